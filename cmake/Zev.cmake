@@ -1,0 +1,116 @@
+# Shared build helpers: every library, test, benchmark and fuzzer goes through these,
+# so warnings, sanitizers and include roots are set in one place.
+
+set(ZEV_ROOT ${CMAKE_CURRENT_LIST_DIR}/..)
+get_filename_component(ZEV_ROOT ${ZEV_ROOT} ABSOLUTE)
+
+set(ZEV_WARNINGS -Wall -Wextra -Werror)
+
+set(ZEV_ONLY_LABEL "" CACHE STRING "Build only the tests that carry this label (jvm, tsan); empty builds all")
+set(ZEV_SAN_FLAGS "")
+if(ZEV_SANITIZE STREQUAL "address")
+  set(ZEV_SAN_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+elseif(ZEV_SANITIZE STREQUAL "thread")
+  set(ZEV_SAN_FLAGS -fsanitize=thread -fno-omit-frame-pointer)
+elseif(NOT ZEV_SANITIZE STREQUAL "none")
+  message(FATAL_ERROR "ZEV_SANITIZE must be none, address or thread")
+endif()
+if(ZEV_FUZZ)
+  list(APPEND ZEV_SAN_FLAGS -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  list(REMOVE_DUPLICATES ZEV_SAN_FLAGS)
+endif()
+add_compile_options(${ZEV_SAN_FLAGS})
+add_link_options(${ZEV_SAN_FLAGS})
+
+# True when a process of this build may host a JVM (HotSpot and ASan do not mix).
+if(ZEV_SANITIZE STREQUAL "none" AND NOT ZEV_FUZZ)
+  set(ZEV_JVM_OK TRUE)
+else()
+  set(ZEV_JVM_OK FALSE)
+endif()
+
+# Adds every immediate subfolder of DIR that has a CMakeLists.txt.
+function(zev_add_subdirectories dir)
+  file(GLOB children RELATIVE ${ZEV_ROOT}/${dir} ${ZEV_ROOT}/${dir}/*)
+  list(SORT children)
+  foreach(child ${children})
+    if(IS_DIRECTORY ${ZEV_ROOT}/${dir}/${child} AND EXISTS ${ZEV_ROOT}/${dir}/${child}/CMakeLists.txt)
+      add_subdirectory(${ZEV_ROOT}/${dir}/${child} ${CMAKE_BINARY_DIR}/${dir}/${child})
+    endif()
+  endforeach()
+endfunction()
+
+function(zev_project_target target)
+  target_compile_options(${target} PRIVATE ${ZEV_WARNINGS})
+  target_include_directories(${target} PUBLIC ${ZEV_ROOT})
+endfunction()
+
+# zev_library(name SOURCES ... [DEPS ...])  - a static library of the project.
+function(zev_library name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${A_SOURCES})
+  zev_project_target(${name})
+  target_link_libraries(${name} PUBLIC ${A_DEPS} Threads::Threads)
+endfunction()
+
+# zev_test(name SOURCES ... [DEPS ...] [LABELS ...] [JVM] [NO_MAIN] [ENV var=value ...])
+# One GoogleTest executable; its cases are discovered by CTest at test time.
+# JVM tests are built only where a JVM may run (no AddressSanitizer).
+function(zev_test name)
+  cmake_parse_arguments(A "JVM;NO_MAIN" "" "SOURCES;DEPS;LABELS;ENV" ${ARGN})
+  if(A_JVM AND NOT ZEV_JVM_OK)
+    return()
+  endif()
+  set(labels ${A_LABELS})
+  if(A_JVM)
+    list(APPEND labels jvm)
+  endif()
+  # A build made for one kind of test (jvm, tsan) compiles only those.
+  if(ZEV_ONLY_LABEL AND NOT ZEV_ONLY_LABEL IN_LIST labels)
+    return()
+  endif()
+  add_executable(${name} ${A_SOURCES})
+  zev_project_target(${name})
+  if(A_NO_MAIN)
+    target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock Threads::Threads)
+  else()
+    target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS "${labels}" ENVIRONMENT "${A_ENV}" TIMEOUT 300
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+endfunction()
+
+# zev_bench(name SOURCES ... [DEPS ...])
+function(zev_bench name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  zev_project_target(${name})
+  target_link_libraries(${name} PRIVATE ${A_DEPS} benchmark::benchmark Threads::Threads)
+endfunction()
+
+# zev_fuzzer(name SOURCES ... [DEPS ...] [SECONDS n])
+# A libFuzzer target; CTest runs it for a short, bounded time under label "fuzz".
+function(zev_fuzzer name)
+  cmake_parse_arguments(A "" "SECONDS" "SOURCES;DEPS" ${ARGN})
+  if(NOT A_SECONDS)
+    set(A_SECONDS 20)
+  endif()
+  add_executable(${name} ${A_SOURCES})
+  zev_project_target(${name})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${name} PRIVATE ${A_DEPS} Threads::Threads)
+  set(corpus ${CMAKE_CURRENT_BINARY_DIR}/${name}-corpus)
+  file(MAKE_DIRECTORY ${corpus})
+  set(seeds ${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name})
+  if(EXISTS ${seeds})
+    set(seedarg ${seeds})
+  else()
+    set(seedarg "")
+  endif()
+  add_test(NAME fuzz.${name}
+    COMMAND ${name} -max_total_time=${A_SECONDS} -rss_limit_mb=2048 -print_final_stats=1 ${corpus} ${seedarg})
+  set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT 600)
+endfunction()

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Builds and runs every test:
+#   build/asan  - all tests under AddressSanitizer + UndefinedBehaviorSanitizer
+#   build/plain - the tests that host a JVM (HotSpot and ASan do not mix), benchmarks compiled
+#   build/tsan  - the concurrency tests under ThreadSanitizer
+#   build/fuzz  - each libFuzzer target for a short, bounded time (clang)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+jobs=$(nproc)
+export CCACHE_DIR=${CCACHE_DIR:-$PWD/build/.ccache}
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1
+status=0
+
+run_ctest() { # dir, ctest args...
+  local dir=$1; shift
+  ctest --test-dir "$dir" --output-on-failure -j "$jobs" --no-tests=ignore "$@" || status=1
+}
+
+cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZEV_SANITIZE=address -DZEV_BENCH=OFF
+cmake --build build/asan -j "$jobs"
+run_ctest build/asan -LE 'jvm|tsan|fuzz'
+
+cmake -S . -B build/plain -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEV_SANITIZE=none -DZEV_ONLY_LABEL=jvm
+cmake --build build/plain -j "$jobs"
+run_ctest build/plain -L jvm
+
+cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEV_SANITIZE=thread -DZEV_ONLY_LABEL=tsan -DZEV_BENCH=OFF
+cmake --build build/tsan -j "$jobs"
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 run_ctest build/tsan -L tsan
+
+CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEV_FUZZ=ON -DZEV_TESTS=OFF -DZEV_BENCH=OFF
+cmake --build build/fuzz -j "$jobs"
+ASAN_OPTIONS=detect_leaks=1 run_ctest build/fuzz -L fuzz
+
+exit $status
