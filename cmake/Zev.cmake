@@ -77,10 +77,25 @@ function(zev_test name)
     target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   endif()
   gtest_discover_tests(${name}
+    TEST_PREFIX "${name}."
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${labels}" ENVIRONMENT "${A_ENV}" TIMEOUT 300
+    PROPERTIES TIMEOUT 300
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  # Labels and environment are list-valued, which the discovery script cannot carry;
+  # a script included after it sets them on every discovered case.
+  set(props "")
+  if(labels)
+    string(APPEND props " LABELS [==[${labels}]==]")
+  endif()
+  if(A_ENV)
+    string(APPEND props " ENVIRONMENT [==[${A_ENV}]==]")
+  endif()
+  if(props)
+    set(script ${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake)
+    file(WRITE ${script} "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES${props})\nendif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
+  endif()
 endfunction()
 
 # zev_bench(name SOURCES ... [DEPS ...])

@@ -1,0 +1,369 @@
+#include "platform/services/TAV6.h"
+
+#include <fcntl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <map>
+#include <mutex>
+
+std::atomic<unsigned> TAV6_GenerationWord{1};
+
+namespace {
+
+constexpr unsigned kDefaultFlags = 0x80;
+
+// Process-wide trace state. Allocated once and never freed, so that threads still tracing while
+// the process exits never see it destroyed.
+struct TraceState {
+    std::mutex configMutex;  // flag table and generation
+    std::map<std::string, unsigned> flags;
+    unsigned defaultFlags = kDefaultFlags;
+
+    std::mutex outputMutex;  // output descriptor and capture
+    int fd = 2;
+    bool capturing = false;
+    std::vector<TAV6_CapturedLine> captured;
+};
+
+std::string upper(const std::string& s) {
+    std::string r(s);
+    for (char& c : r) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return r;
+}
+
+std::string trim(const std::string& s) {
+    std::size_t b = 0;
+    std::size_t e = s.size();
+    while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
+    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
+    return s.substr(b, e - b);
+}
+
+// Parses "*=0x80,ZEVCAGFR=0xC1" into the state (caller holds configMutex). Malformed entries are
+// skipped: a bad trace setting must never stop the agent.
+void parseSettings(TraceState& st, const char* settings) {
+    st.flags.clear();
+    st.defaultFlags = kDefaultFlags;
+    if (!settings) return;
+    std::string all(settings);
+    std::size_t pos = 0;
+    while (pos <= all.size()) {
+        std::size_t comma = all.find(',', pos);
+        if (comma == std::string::npos) comma = all.size();
+        std::string entry = all.substr(pos, comma - pos);
+        pos = comma + 1;
+        std::size_t eq = entry.find('=');
+        if (eq == std::string::npos) continue;
+        std::string name = upper(trim(entry.substr(0, eq)));
+        std::string value = trim(entry.substr(eq + 1));
+        if (name.empty() || value.empty()) continue;
+        errno = 0;
+        char* end = nullptr;
+        unsigned long v = std::strtoul(value.c_str(), &end, 0);
+        if (errno != 0 || !end || *end != '\0' || v > 0xFFFFFFFFul) continue;
+        if (name == "*") {
+            st.defaultFlags = static_cast<unsigned>(v);
+        } else {
+            st.flags[name] = static_cast<unsigned>(v);
+        }
+    }
+}
+
+void openOutput(TraceState& st) {
+    if (st.fd > 2) ::close(st.fd);
+    st.fd = 2;
+    const char* file = std::getenv("ZEV_TRACE_FILE");
+    if (file && *file) {
+        int fd = ::open(file, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+        if (fd >= 0) st.fd = fd;
+    }
+}
+
+void bumpGeneration() {
+    unsigned next = TAV6_GenerationWord.load(std::memory_order_relaxed) + 1;
+    if (next == 0) next = 1;
+    TAV6_GenerationWord.store(next, std::memory_order_release);
+}
+
+TraceState& state() {
+    static TraceState* st = [] {
+        auto* s = new TraceState;
+        parseSettings(*s, std::getenv("ZEV_TRACE"));
+        openOutput(*s);
+        return s;
+    }();
+    return *st;
+}
+
+unsigned flagsLocked(TraceState& st, const char* component) {
+    if (component) {
+        auto it = st.flags.find(upper(component));
+        if (it != st.flags.end()) return it->second;
+    }
+    return st.defaultFlags;
+}
+
+unsigned long long threadId() {
+    thread_local unsigned long long tid = static_cast<unsigned long long>(::syscall(SYS_gettid));
+    return tid;
+}
+
+void writeAll(int fd, const char* data, std::size_t len) {
+    while (len > 0) {
+        ssize_t n = ::write(fd, data, len);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return;  // nowhere left to report a failing trace
+        }
+        data += n;
+        len -= static_cast<std::size_t>(n);
+    }
+}
+
+struct PendingLine {
+    const char* component;
+    const char* function;
+    int line;
+    std::string text;
+};
+
+std::string prefix(const char* component, const char* function, int line, unsigned long long tid) {
+    struct timespec ts;
+    ::clock_gettime(CLOCK_REALTIME, &ts);
+    struct tm tmv;
+    ::localtime_r(&ts.tv_sec, &tmv);
+    char stamp[64];
+    std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d.%03ld", tmv.tm_year + 1900,
+                  tmv.tm_mon + 1, tmv.tm_mday, tmv.tm_hour, tmv.tm_min, tmv.tm_sec,
+                  ts.tv_nsec / 1000000L);
+    std::string p(stamp);
+    p += ' ';
+    p += std::to_string(tid);
+    p += ' ';
+    p += component && *component ? component : "-";
+    p += ' ';
+    p += function && *function ? function : "-";
+    p += ':';
+    p += std::to_string(line);
+    p += ' ';
+    return p;
+}
+
+// Emits lines as one group: nothing of another thread comes between them. Each line is one write.
+void emit(const std::vector<PendingLine>& lines) {
+    TraceState& st = state();
+    unsigned long long tid = threadId();
+    std::vector<std::string> full;
+    full.reserve(lines.size());
+    for (const PendingLine& l : lines) {
+        full.push_back(prefix(l.component, l.function, l.line, tid) + l.text);
+    }
+    std::lock_guard<std::mutex> lock(st.outputMutex);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (st.capturing) {
+            const PendingLine& l = lines[i];
+            st.captured.push_back(TAV6_CapturedLine{l.component ? l.component : "",
+                                                    l.function ? l.function : "", l.line, tid,
+                                                    l.text, full[i]});
+        } else {
+            full[i] += '\n';
+            writeAll(st.fd, full[i].data(), full[i].size());
+        }
+    }
+}
+
+std::string vformat(const char* format, va_list args) {
+    if (!format) return std::string();
+    char small[512];
+    va_list copy;
+    va_copy(copy, args);
+    int n = std::vsnprintf(small, sizeof small, format, copy);
+    va_end(copy);
+    if (n < 0) return std::string();
+    std::string text;
+    if (static_cast<std::size_t>(n) < sizeof small) {
+        text.assign(small, static_cast<std::size_t>(n));
+    } else {
+        text.resize(static_cast<std::size_t>(n) + 1);
+        std::vsnprintf(&text[0], text.size(), format, args);
+        text.resize(static_cast<std::size_t>(n));
+    }
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    return text;
+}
+
+const char* componentOf(const TAV6_Block* block) {
+    return block && block->unit ? block->unit->component : nullptr;
+}
+const char* functionOf(const TAV6_Block* block) { return block ? block->traceName : nullptr; }
+
+}  // namespace
+
+unsigned TAV6_Sync(TAV6_Block* block) {
+    TraceState& st = state();
+    std::lock_guard<std::mutex> lock(st.configMutex);
+    unsigned generation = TAV6_GenerationWord.load(std::memory_order_acquire);
+    unsigned flags = flagsLocked(st, componentOf(block));
+    if (block) {
+        block->cache.store((static_cast<unsigned long long>(generation) << 32) | flags,
+                           std::memory_order_release);
+    }
+    return flags;
+}
+
+void TAV6_Event(TAV6_Block* block, int line, int kind, long long value) {
+    char text[96];
+    switch (kind) {
+        case TAV6_EVENT_ENTRY:
+            std::snprintf(text, sizeof text, "Entry");
+            break;
+        case TAV6_EVENT_EXIT:
+            std::snprintf(text, sizeof text, "Exit");
+            break;
+        case TAV6_EVENT_EXIT_VALUE:
+            std::snprintf(text, sizeof text, "Exit, result %lld (0x%llX)", value,
+                          static_cast<unsigned long long>(value));
+            break;
+        default:
+            std::snprintf(text, sizeof text, "Event %d", kind);
+            break;
+    }
+    emit({PendingLine{componentOf(block), functionOf(block), line, text}});
+}
+
+void TAV6_VPrintf(TAV6_Block* block, int line, const char* format, va_list args) {
+    emit({PendingLine{componentOf(block), functionOf(block), line, vformat(format, args)}});
+}
+
+void TAV6__Printf(TAV6_Block* block, int line, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    TAV6_VPrintf(block, line, format, args);
+    va_end(args);
+}
+
+void TAV6_VPrintfFor(const char* file, const char* function, int line, const char* format,
+                     va_list args) {
+    emit({PendingLine{file, function, line, vformat(format, args)}});
+}
+
+void TAV6__PrintfFor(const char* file, const char* function, int line, const char* format,
+                     ...) {
+    va_list args;
+    va_start(args, format);
+    TAV6_VPrintfFor(file, function, line, format, args);
+    va_end(args);
+}
+
+void TAV6_Dump(TAV6_Block* block, int line, const void* address, std::size_t length,
+               const char* title) {
+    const char* component = componentOf(block);
+    const char* function = functionOf(block);
+    std::vector<PendingLine> lines;
+    char head[96];
+    std::snprintf(head, sizeof head, " (%zu bytes at %p)", length, address);
+    lines.push_back(PendingLine{component, function, line, std::string(title ? title : "") + head});
+    const auto* bytes = static_cast<const unsigned char*>(address);
+    if (bytes) {
+        static const char hex[] = "0123456789ABCDEF";
+        for (std::size_t off = 0; off < length; off += 16) {
+            std::size_t n = length - off < 16 ? length - off : 16;
+            char offset[24];
+            std::snprintf(offset, sizeof offset, "%08zX  ", off);
+            std::string row(offset);
+            for (std::size_t i = 0; i < 16; ++i) {
+                if (i < n) {
+                    row += hex[bytes[off + i] >> 4];
+                    row += hex[bytes[off + i] & 0x0F];
+                } else {
+                    row += "  ";
+                }
+                if (i % 4 == 3) row += ' ';
+            }
+            row += " *";
+            for (std::size_t i = 0; i < n; ++i) {
+                unsigned char c = bytes[off + i];
+                row += (c >= 0x20 && c <= 0x7E) ? static_cast<char>(c) : '.';
+            }
+            row += '*';
+            lines.push_back(PendingLine{component, function, line, row});
+        }
+    }
+    emit(lines);
+}
+
+void TAV6_SetFlags(const char* component, unsigned flags) {
+    if (!component) return;
+    TraceState& st = state();
+    std::lock_guard<std::mutex> lock(st.configMutex);
+    std::string name = upper(component);
+    if (name == "*") {
+        st.defaultFlags = flags;
+    } else {
+        st.flags[name] = flags;
+    }
+    bumpGeneration();
+}
+
+void TAV6_Configure(const char* settings) {
+    TraceState& st = state();
+    std::lock_guard<std::mutex> lock(st.configMutex);
+    parseSettings(st, settings);
+    bumpGeneration();
+}
+
+void TAV6_Reload() {
+    TraceState& st = state();
+    {
+        std::lock_guard<std::mutex> lock(st.outputMutex);
+        openOutput(st);
+    }
+    std::lock_guard<std::mutex> lock(st.configMutex);
+    parseSettings(st, std::getenv("ZEV_TRACE"));
+    bumpGeneration();
+}
+
+unsigned TAV6_FlagsFor(const char* component) {
+    TraceState& st = state();
+    std::lock_guard<std::mutex> lock(st.configMutex);
+    return flagsLocked(st, component);
+}
+
+unsigned TAV6_Generation() { return TAV6_GenerationWord.load(std::memory_order_acquire); }
+
+void TAV6_CaptureStart() {
+    TraceState& st = state();
+    std::lock_guard<std::mutex> lock(st.outputMutex);
+    st.captured.clear();
+    st.capturing = true;
+}
+
+std::vector<TAV6_CapturedLine> TAV6_CaptureStop() {
+    TraceState& st = state();
+    std::lock_guard<std::mutex> lock(st.outputMutex);
+    st.capturing = false;
+    std::vector<TAV6_CapturedLine> out;
+    out.swap(st.captured);
+    return out;
+}
+
+std::vector<TAV6_CapturedLine> TAV6_Captured() {
+    TraceState& st = state();
+    std::lock_guard<std::mutex> lock(st.outputMutex);
+    return st.captured;
+}
+
+std::size_t TAV6_Capture::count(const std::string& needle) const {
+    std::size_t n = 0;
+    for (const TAV6_CapturedLine& l : lines()) {
+        if (l.text.find(needle) != std::string::npos) ++n;
+    }
+    return n;
+}

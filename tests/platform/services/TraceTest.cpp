@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <regex>
+#include <string>
+
+#include "platform/services/TAV6.h"
+
+TAV6_UNIT("ZEVTTEST")
+
+namespace {
+
+TAV6_FUNCTION(probeBlock, "probe", 0x200);
+
+// A second component, for settings that name one component and not another.
+const TAV6_Unit otherUnit = {0x190u, 0x8000u, "other.cpp", 9, "", 0, "", 0, "ZEVOTHER", 8};
+TAV6_Block otherBlock = {&otherUnit, "other", 5, 1, &TAV6_GenerationWord, 0x800, {0ull}};
+
+// Follows the entry/exit convention: events only when 0x40 was set at entry.
+int traced(int v) {
+    TAV6_FUNCTION(tb, "traced", 0x200);
+    unsigned flags = TAV6_Flags(&tb);
+    if (flags & TAV6_ENTRY_EXIT) TAV6_Event(&tb, __LINE__, TAV6_EVENT_ENTRY);
+    int result = v * 2;
+    if (flags & TAV6_ENTRY_EXIT) TAV6_Event(&tb, __LINE__, TAV6_EVENT_EXIT_VALUE, result);
+    return result;
+}
+
+class Trace : public ::testing::Test {
+protected:
+    void SetUp() override { TAV6_Configure(nullptr); }
+    void TearDown() override {
+        ::unsetenv("ZEV_TRACE");
+        TAV6_Configure(nullptr);
+    }
+};
+
+TEST_F(Trace, FlagChangeBumpsGenerationAndBlocksPickUpNewFlags) {
+    EXPECT_EQ(TAV6_Flags(&probeBlock), 0x80u);
+    unsigned g0 = TAV6_Generation();
+    EXPECT_EQ(TAV6_CachedGeneration(&probeBlock), g0);
+
+    TAV6_SetFlags("ZEVTTEST", 0xC1);
+    unsigned g1 = TAV6_Generation();
+    EXPECT_NE(g1, g0);
+    EXPECT_NE(g1, 0u);
+    // The block still holds the old word until it is used again.
+    EXPECT_EQ(TAV6_CachedFlags(&probeBlock), 0x80u);
+    EXPECT_EQ(TAV6_Flags(&probeBlock), 0xC1u);
+    EXPECT_EQ(TAV6_CachedGeneration(&probeBlock), g1);
+    EXPECT_EQ(TAV6_Flags(&otherBlock), 0x80u);
+
+    // A changed ZEV_TRACE, read again, works the same way; names match without regard to case.
+    ::setenv("ZEV_TRACE", "*=0x01,zevttest=0x50", 1);
+    TAV6_Reload();
+    EXPECT_NE(TAV6_Generation(), g1);
+    EXPECT_EQ(TAV6_Flags(&probeBlock), 0x50u);
+    EXPECT_EQ(TAV6_Flags(&otherBlock), 0x01u);
+
+    ::unsetenv("ZEV_TRACE");
+    TAV6_Reload();
+    EXPECT_EQ(TAV6_Flags(&probeBlock), 0x80u);
+    EXPECT_EQ(TAV6_Flags(&otherBlock), 0x80u);
+}
+
+TEST_F(Trace, SettingsTextIsReadPerComponentAndBadEntriesAreSkipped) {
+    struct Case {
+        const char* settings;
+        unsigned named;  // flags of ZEVCAGFR
+        unsigned other;  // flags of any other component
+    };
+    const Case cases[] = {
+        {nullptr, 0x80, 0x80},
+        {"", 0x80, 0x80},
+        {"*=0x80,ZEVCAGFR=0xC1", 0xC1, 0x80},
+        {"ZEVCAGFR=0xC1", 0xC1, 0x80},
+        {"*=16", 16, 16},
+        {" ZEVCAGFR = 0x41 , * = 0 ", 0x41, 0},
+        {"garbage,ZEVCAGFR=zz,*=0x10,=5,ZEVCAGFR=", 0x10, 0x10},
+        {"zevcagfr=7", 7, 0x80},
+        {"*=0x1FFFFFFFF,ZEVCAGFR=1", 1, 0x80},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.settings ? c.settings : "(null)");
+        TAV6_Configure(c.settings);
+        EXPECT_EQ(TAV6_FlagsFor("ZEVCAGFR"), c.named);
+        EXPECT_EQ(TAV6_FlagsFor("ZEVCLOCK"), c.other);
+    }
+}
+
+TEST_F(Trace, EntryAndExitEventsAppearOnlyWith0x40) {
+    struct Case {
+        unsigned flags;
+        bool events;
+    };
+    const Case cases[] = {{0x80, false}, {0x01, false}, {0x10, false}, {0x40, true}, {0xC1, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        TAV6_SetFlags("ZEVTTEST", c.flags);
+        TAV6_Capture capture;
+        EXPECT_EQ(traced(21), 42);
+        auto lines = capture.lines();
+        if (!c.events) {
+            EXPECT_TRUE(lines.empty());
+            continue;
+        }
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_EQ(lines[0].component, "ZEVTTEST");
+        EXPECT_EQ(lines[0].function, "traced");
+        EXPECT_EQ(lines[0].text, "Entry");
+        EXPECT_EQ(lines[1].text, "Exit, result 42 (0x2A)");
+        EXPECT_GT(lines[1].line, lines[0].line);
+    }
+}
+
+TEST_F(Trace, TitlesAndDataHoldingPercentPrintAsTheyAre) {
+    TAV6_Capture capture;
+    const char data[] = "100%s%n\x01";
+    TAV6_Dump(&probeBlock, 10, data, 8, "title %s %n 100%");
+    TAV6_Printf(&probeBlock, 11, "%s", "50% %d %s");
+    TAV6_PrintfFor("zevcutil", "SnapHex", 12, "%s", "0000-2525 *%%*");
+    auto lines = capture.lines();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0].text.rfind("title %s %n 100% (8 bytes at ", 0), 0u) << lines[0].text;
+    EXPECT_NE(lines[1].text.find("31303025 73256E01"), std::string::npos) << lines[1].text;
+    EXPECT_NE(lines[1].text.find("*100%s%n.*"), std::string::npos) << lines[1].text;
+    EXPECT_EQ(lines[2].text, "50% %d %s");
+    EXPECT_EQ(lines[3].text, "0000-2525 *%%*");
+}
+
+TEST_F(Trace, DumpWritesOneRowPerSixteenBytes) {
+    unsigned char bytes[17];
+    for (int i = 0; i < 17; ++i) bytes[i] = static_cast<unsigned char>(0x1F + i);
+    TAV6_Capture capture;
+    TAV6_Dump(&probeBlock, 1, bytes, 17, "struct tm:");
+    TAV6_Dump(&probeBlock, 2, bytes, 0, "empty");
+    TAV6_Dump(&probeBlock, 3, nullptr, 4, nullptr);
+    auto lines = capture.lines();
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[0].text.rfind("struct tm: (17 bytes at ", 0), 0u);
+    EXPECT_EQ(lines[1].text,
+              "00000000  1F202122 23242526 2728292A 2B2C2D2E  *. !\"#$%&'()*+,-.*");
+    EXPECT_EQ(lines[2].text, "00000010  2F" + std::string(35, ' ') + "*/*");
+    EXPECT_EQ(lines[3].text.rfind("empty (0 bytes at ", 0), 0u);
+    EXPECT_EQ(lines[4].text.rfind(" (4 bytes at ", 0), 0u);
+}
+
+TEST_F(Trace, LineOnBehalfOfACallerNamesItsFileFunctionAndLine) {
+    TAV6_Capture capture;
+    TAV6_PrintfFor("zevcagfr", "ZEVAgent::start", 321, "%s %s %s", "07/14/2006 13:05:09",
+                   "ZEV0007I hello", "\r\n");
+    auto lines = capture.lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].component, "zevcagfr");
+    EXPECT_EQ(lines[0].function, "ZEVAgent::start");
+    EXPECT_EQ(lines[0].line, 321);
+    EXPECT_EQ(lines[0].text, "07/14/2006 13:05:09 ZEV0007I hello ");
+    std::regex shape(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} \d+ zevcagfr ZEVAgent::start:321 07/14/2006 13:05:09 ZEV0007I hello $)");
+    EXPECT_TRUE(std::regex_match(lines[0].full, shape)) << lines[0].full;
+}
+
+TEST_F(Trace, LongLinesAreKeptWhole) {
+    std::string big(5000, 'x');
+    TAV6_Capture capture;
+    TAV6_Printf(&probeBlock, 1, "<%s>", big.c_str());
+    auto lines = capture.lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].text, "<" + big + ">");
+}
+
+}  // namespace
