@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds and runs every test:
-#   build/asan  - all tests under AddressSanitizer + UndefinedBehaviorSanitizer
+#   build/asan  - all tests but the JVM ones under AddressSanitizer + UndefinedBehaviorSanitizer
 #   build/plain - the tests that host a JVM (HotSpot and ASan do not mix), benchmarks compiled
 #   build/tsan  - the concurrency tests under ThreadSanitizer
 #   build/fuzz  - each libFuzzer target for a short, bounded time (clang)
@@ -20,7 +20,7 @@ run_ctest() { # dir, ctest args...
 
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZEV_SANITIZE=address -DZEV_BENCH=OFF
 cmake --build build/asan -j "$jobs"
-run_ctest build/asan -LE 'jvm|tsan|fuzz'
+run_ctest build/asan -LE 'jvm|fuzz'
 
 cmake -S . -B build/plain -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEV_SANITIZE=none -DZEV_ONLY_LABEL=jvm
 cmake --build build/plain -j "$jobs"

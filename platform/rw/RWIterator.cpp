@@ -1,0 +1,3 @@
+#include "platform/rw/RWIterator.h"
+
+RWIterator::~RWIterator() = default;

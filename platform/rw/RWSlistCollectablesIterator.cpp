@@ -1,0 +1,3 @@
+#include "platform/rw/RWSlistCollectablesIterator.h"
+
+RWSlistCollectablesIterator::~RWSlistCollectablesIterator() = default;
