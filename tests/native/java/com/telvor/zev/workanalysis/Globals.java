@@ -1,0 +1,17 @@
+// Stand-in for the data collector class of the same name: it declares the natives that
+// libzevprof implements, so the library can be exercised by a real JVM.
+package com.telvor.zev.workanalysis;
+
+public final class Globals {
+    private Globals() {}
+
+    public static native void writeToMVSConsoleNative(String text);
+
+    public static native int getNativeLibraryBuildLevel();
+
+    public static native boolean testJavaCompatibleBuildLevel(int level);
+
+    public static native String getWorkloadConfigurationFileNameFromProfiler();
+
+    public static native String getCurrentWorkingDirectoryNative();
+}

@@ -1,0 +1,11 @@
+// Stand-in for the data collector class of the same name: it declares the natives that
+// libzevprof implements, so the library can be exercised by a real JVM.
+package com.telvor.zev.workanalysis;
+
+public final class InstrumentedStack {
+    private InstrumentedStack() {}
+
+    public static native long registerWithProfilerNative(int unused);
+
+    public static native long getCurrentThreadCPUTimeNative(long token);
+}
