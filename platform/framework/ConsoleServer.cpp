@@ -1,0 +1,254 @@
+#include "platform/framework/ConsoleServer.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
+
+#include "platform/framework/ConsoleRequest.h"
+#include "platform/framework/ConsoleSession.h"
+#include "platform/services/MOK6.h"
+#include "platform/services/TAV6.h"
+
+TAV6_UNIT("VUAXO");
+
+namespace {
+
+const int kMaxConnections = 32;
+const int kPollMs = 200;
+// A client gets this long to send its request and to take each answer line.
+const int kClientTimeoutMs = 30000;
+
+bool sendAll(int fd, const std::string& data, const std::atomic<bool>& stopping) {
+    std::size_t done = 0;
+    int waited = 0;
+    while (done < data.size()) {
+        ssize_t n = ::send(fd, data.data() + done, data.size() - done,
+                           MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+            waited = 0;
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (stopping.load() || waited >= kClientTimeoutMs)
+                return false;
+            pollfd p{fd, POLLOUT, 0};
+            ::poll(&p, 1, kPollMs);
+            waited += kPollMs;
+            continue;
+        }
+        return false;
+    }
+    return true;
+}
+
+// Reads the request line; false when the client sent none in time or too much.
+bool readLine(int fd, std::string& line, std::string& error, const std::atomic<bool>& stopping) {
+    int waited = 0;
+    char buffer[1024];
+    while (!stopping.load()) {
+        std::size_t nl = line.find('\n');
+        if (nl != std::string::npos) {
+            line.resize(nl);
+            return true;
+        }
+        if (line.size() > CONSOLE_MAX_LINE) {
+            error = "request line too long";
+            return false;
+        }
+        pollfd p{fd, POLLIN, 0};
+        int ready = ::poll(&p, 1, kPollMs);
+        if (ready == 0) {
+            waited += kPollMs;
+            if (waited >= kClientTimeoutMs) {
+                error = "no request received";
+                return false;
+            }
+            continue;
+        }
+        if (ready < 0 && errno == EINTR)
+            continue;
+        ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n > 0) {
+            line.append(buffer, static_cast<std::size_t>(n));
+            continue;
+        }
+        if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
+            continue;
+        // End of input: a last line without its line end still counts.
+        if (n == 0 && !line.empty())
+            return true;
+        error = "no request received";
+        return false;
+    }
+    error = "the agent is stopping";
+    return false;
+}
+
+// True while the client keeps its end open.
+bool clientPresent(int fd) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 0) <= 0)
+        return true;
+    if (p.revents & (POLLHUP | POLLERR))
+        return false;
+    char buffer[256];
+    ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+    return n > 0 || (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR));
+}
+
+bool peerAllowed(int fd) {
+    struct ucred cred {};
+    socklen_t len = sizeof cred;
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0)
+        return false;
+    return cred.uid == ::geteuid() || cred.uid == 0;
+}
+
+void traceError(const char* what, const std::string& detail) {
+    TAV6_FUNCTION(tb, "ConsoleServer", 0x200);
+    if (TAV6_Flags(&tb) & TAV6_ERROR)
+        TAV6_Printf(&tb, __LINE__, "console: %s: %s", what, detail.c_str());
+}
+
+}  // namespace
+
+std::string ConsoleServer::DefaultPath() {
+    std::string path = MOK6_GetEnv("ZEV_CONSOLE_SOCKET", "");
+    if (!path.empty())
+        return path;
+    std::string dir = MOK6_GetEnv("VUAXO_LOG_PATH", "");
+    if (dir.empty())
+        return "zevagent.sock";
+    if (dir.back() != '/')
+        dir += '/';
+    return dir + "zevagent.sock";
+}
+
+bool ConsoleServer::Start(const std::string& path, std::string& error) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.empty() || path.size() >= sizeof address.sun_path) {
+        error = "console socket path is empty or too long: " + path;
+        return false;
+    }
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0) {
+        if (!S_ISSOCK(st.st_mode)) {
+            error = path + " exists and is not a socket";
+            return false;
+        }
+        int probe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (probe >= 0) {
+            bool live = ::connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+            ::close(probe);
+            if (live) {
+                error = "another console serves " + path;
+                return false;
+            }
+        }
+        ::unlink(path.c_str());
+    }
+
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        error = std::string("socket: ") + std::strerror(errno);
+        return false;
+    }
+    // The socket file gets mode 0600 right after bind; the peer check on every connection
+    // covers the moment in between.
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        error = "bind " + path + ": " + std::strerror(errno);
+        ::close(fd);
+        return false;
+    }
+    if (::chmod(path.c_str(), 0600) != 0 || ::lstat(path.c_str(), &st) != 0 ||
+        ::listen(fd, 16) != 0) {
+        error = "listen " + path + ": " + std::strerror(errno);
+        ::close(fd);
+        ::unlink(path.c_str());
+        return false;
+    }
+    socketDev_ = st.st_dev;
+    socketIno_ = st.st_ino;
+    path_ = path;
+    listenFd_ = fd;
+    stopping_.store(false);
+    return true;
+}
+
+void ConsoleServer::AcceptOne() {
+    if (listenFd_ < 0)
+        return;
+    int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0)
+        return;
+    {
+        std::lock_guard<std::mutex> hold(mutex_);
+        if (active_ >= kMaxConnections || stopping_.load()) {
+            sendAll(fd, "ERROR the console is busy\n", stopping_);
+            ::close(fd);
+            return;
+        }
+        ++active_;
+    }
+    try {
+        std::thread([this, fd] { serve(fd); }).detach();
+    } catch (...) {
+        ::close(fd);
+        std::lock_guard<std::mutex> hold(mutex_);
+        --active_;
+        idle_.notify_all();
+    }
+}
+
+void ConsoleServer::serve(int fd) {
+    if (!peerAllowed(fd)) {
+        sendAll(fd, "ERROR permission denied\n", stopping_);
+    } else {
+        std::string line;
+        std::string error;
+        if (!readLine(fd, line, error, stopping_)) {
+            sendAll(fd, "ERROR " + error + "\n", stopping_);
+        } else {
+            auto write = [&](const std::string& text) {
+                return sendAll(fd, text + "\n", stopping_);
+            };
+            auto wanted = [&] { return !stopping_.load() && clientPresent(fd); };
+            ConsoleSession::Run(line, write, wanted);
+        }
+    }
+    ::close(fd);
+    std::lock_guard<std::mutex> hold(mutex_);
+    --active_;
+    idle_.notify_all();
+}
+
+void ConsoleServer::Stop() {
+    if (listenFd_ < 0)
+        return;
+    stopping_.store(true);
+    ::close(listenFd_);
+    listenFd_ = -1;
+    {
+        std::unique_lock<std::mutex> hold(mutex_);
+        idle_.wait(hold, [&] { return active_ == 0; });
+    }
+    // Remove the socket only while it is still the one this console bound.
+    struct stat st {};
+    if (::lstat(path_.c_str(), &st) == 0 && st.st_dev == socketDev_ && st.st_ino == socketIno_)
+        ::unlink(path_.c_str());
+    else
+        traceError("socket replaced meanwhile, left in place", path_);
+}

@@ -1,0 +1,43 @@
+#pragma once
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <sys/types.h>
+
+// dovmain's local console: a Unix-domain stream socket, mode 0600, that takes one request
+// line per connection and answers it (ConsoleSession). Each connection is served on a
+// thread of its own, so a long stream does not hold up other requests. Only the agent's own
+// user (or root) is served.
+class ConsoleServer {
+public:
+    ConsoleServer() = default;
+    ConsoleServer(const ConsoleServer&) = delete;
+    ConsoleServer& operator=(const ConsoleServer&) = delete;
+    ~ConsoleServer() { Stop(); }
+
+    // ZEV_CONSOLE_SOCKET, else "zevagent.sock" in VUAXO_LOG_PATH, else in the working
+    // directory.
+    static std::string DefaultPath();
+
+    // Binds and listens. Refuses a path that another live console serves or that exists and
+    // is not a socket; a stale socket is replaced.
+    bool Start(const std::string& path, std::string& error);
+    int ListenFd() const { return listenFd_; }
+    // Accepts one waiting connection and starts serving it.
+    void AcceptOne();
+    // Stops accepting, ends the streams, waits for every connection and removes the socket.
+    void Stop();
+
+private:
+    void serve(int fd);
+
+    std::string path_;
+    int listenFd_ = -1;
+    dev_t socketDev_ = 0;
+    ino_t socketIno_ = 0;
+    std::atomic<bool> stopping_{false};
+    std::mutex mutex_;
+    std::condition_variable idle_;
+    int active_ = 0;
+};

@@ -1,0 +1,428 @@
+#include "platform/framework/ConsoleSession.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <strings.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/framework/ColumnInfo.h"
+#include "platform/framework/ContextInfo.h"
+#include "platform/framework/FrameworkState.h"
+#include "platform/framework/RequestDetail.h"
+#include "platform/framework/TableManager.h"
+#include "platform/framework/vuaxo.h"
+#include "platform/services/MOK6.h"
+#include "platform/services/TAV6.h"
+
+TAV6_UNIT("VUAXO");
+
+namespace {
+
+struct Column {
+    std::string name;
+    ColumnInfo info;
+};
+
+struct Catalogue {
+    std::vector<Column> columns;
+    unsigned long rowSize = 0;
+};
+
+std::string printable(const std::string& text, bool keepTabs) {
+    std::string out = text;
+    for (char& c : out) {
+        unsigned char u = static_cast<unsigned char>(c);
+        if ((u < 0x20 && !(keepTabs && c == '\t')) || u == 0x7f)
+            c = '.';
+    }
+    return out;
+}
+
+std::string qualifiedName(TableManager* manager) {
+    return std::string(manager->ApplicationName()) + "." + manager->TableName();
+}
+
+// The table's columns, read from a request object that is created for it and never opened.
+bool readCatalogue(TableManager* manager, Catalogue& catalogue, std::string& error) {
+    RequestDetail detail;
+    std::unique_ptr<vuaxo> probe;
+    try {
+        probe.reset(manager->CreateVuaxo(&detail, nullptr));
+        if (!probe) {
+            error = "the table created no request";
+            return false;
+        }
+        catalogue.rowSize = probe->RowSize();
+        unsigned long count = probe->NumColumns();
+        for (unsigned long i = 0; i < count && i < 4096; ++i) {
+            ColumnInfo info{};
+            if (probe->GetColumnInfo(&info, static_cast<int>(i)) != 0)
+                continue;
+            catalogue.columns.push_back(Column{info.name ? info.name : "?", info});
+        }
+    } catch (...) {
+        error = "the table failed to describe its columns";
+        return false;
+    }
+    return true;
+}
+
+const Column* findColumn(const Catalogue& catalogue, const std::string& name) {
+    for (const Column& c : catalogue.columns)
+        if (strcasecmp(c.name.c_str(), name.c_str()) == 0)
+            return &c;
+    return nullptr;
+}
+
+std::string typeText(const ColumnInfo& info) {
+    if (info.type == COLUMNINFO_TYPE_CHAR)
+        return "CHAR(" + std::to_string(info.size) + ")";
+    if (info.type == COLUMNINFO_TYPE_INTEGER)
+        return "INTEGER";
+    return "TYPE" + std::to_string(info.type) + "(" + std::to_string(info.size) + ")";
+}
+
+std::string fieldText(const std::string& row, const ColumnInfo& info) {
+    std::size_t end = static_cast<std::size_t>(info.offset) + info.size;
+    if (end > row.size())
+        return "?";
+    const char* field = row.data() + info.offset;
+    if (info.type == COLUMNINFO_TYPE_INTEGER && info.size == 4) {
+        int value;
+        std::memcpy(&value, field, sizeof value);
+        return std::to_string(value);
+    }
+    if (info.type != COLUMNINFO_TYPE_CHAR)
+        return "?";
+    std::size_t len = 0;
+    while (len < info.size && field[len] != '\0')
+        ++len;
+    while (len > 0 && field[len - 1] == ' ')
+        --len;
+    return printable(std::string(field, len), false);
+}
+
+// Rows as aligned columns: a head line of column names, then one line per row.
+bool writeRows(const Catalogue& catalogue, const std::vector<std::string>& rows,
+               const ConsoleSession::Writer& write) {
+    std::size_t n = catalogue.columns.size();
+    std::vector<std::vector<std::string>> cells;
+    std::vector<std::size_t> widths(n);
+    for (std::size_t c = 0; c < n; ++c)
+        widths[c] = catalogue.columns[c].name.size();
+    for (const std::string& row : rows) {
+        std::vector<std::string> line;
+        for (std::size_t c = 0; c < n; ++c) {
+            line.push_back(fieldText(row, catalogue.columns[c].info));
+            widths[c] = std::max(widths[c], line.back().size());
+        }
+        cells.push_back(std::move(line));
+    }
+    auto render = [&](const std::vector<std::string>& values) {
+        std::string text;
+        for (std::size_t c = 0; c < n; ++c) {
+            text += values[c];
+            if (c + 1 < n)
+                text += std::string(widths[c] - values[c].size() + 2, ' ');
+        }
+        while (!text.empty() && text.back() == ' ')
+            text.pop_back();
+        return text;
+    };
+    std::vector<std::string> head;
+    for (const Column& c : catalogue.columns)
+        head.push_back(c.name);
+    if (!write(render(head)))
+        return false;
+    for (const auto& line : cells)
+        if (!write(render(line)))
+            return false;
+    return true;
+}
+
+bool buildDetail(const ConsoleRequest& request, const Catalogue& catalogue,
+                 RequestDetail& detail, std::string& error) {
+    for (const ConsolePredicate& p : request.predicates) {
+        if (p.column == "PARMA") {
+            detail.AddTextPredicate(p.column, p.oper, p.value);
+            continue;
+        }
+        const Column* column = findColumn(catalogue, p.column);
+        if (!column) {
+            error = "the table has no column " + p.column;
+            return false;
+        }
+        if (column->info.type == COLUMNINFO_TYPE_INTEGER) {
+            char* end = nullptr;
+            errno = 0;
+            long value = std::strtol(p.value.c_str(), &end, 10);
+            if (p.value.empty() || *end != '\0' || errno == ERANGE || value < INT_MIN ||
+                value > INT_MAX) {
+                error = "the value of integer column " + p.column + " is no number";
+                return false;
+            }
+            detail.AddIntegerPredicate(p.column, p.oper, static_cast<int>(value));
+        } else {
+            detail.AddTextPredicate(p.column, p.oper, p.value);
+        }
+    }
+    if (request.subnodes.empty()) {
+        for (const FrameworkState::Subnode& s : FrameworkState::instance().subnodes())
+            detail.AddSubnode(s.name);
+    } else {
+        for (const std::string& s : request.subnodes)
+            detail.AddSubnode(s);
+    }
+    detail.SetHistory(request.history)
+        .SetInterval(request.interval)
+        .SetSampleType(request.sampleType)
+        .SetSituation(request.situation);
+    return true;
+}
+
+// The table's own print of a request goes to the trace under the detail flag. To show it,
+// the detail flag is raised for the call and the trace is captured; lines other threads wrote
+// meanwhile are written out again, so nothing of theirs is lost.
+std::vector<std::string> printSelfText(vuaxo* request) {
+    static std::mutex serial;
+    std::lock_guard<std::mutex> hold(serial);
+    // The default, the framework's own component and every component ZEV_TRACE names.
+    std::vector<std::string> components{"*", "VUAXO"};
+    std::string settings = MOK6_GetEnv("ZEV_TRACE", "");
+    std::size_t start = 0;
+    while (start <= settings.size()) {
+        std::size_t comma = settings.find(',', start);
+        std::string item = settings.substr(start, comma == std::string::npos ? std::string::npos
+                                                                              : comma - start);
+        std::string name = item.substr(0, item.find('='));
+        while (!name.empty() && name.front() == ' ')
+            name.erase(name.begin());
+        while (!name.empty() && name.back() == ' ')
+            name.pop_back();
+        if (!name.empty() && name != "*")
+            components.push_back(name);
+        if (comma == std::string::npos)
+            break;
+        start = comma + 1;
+    }
+    std::vector<unsigned> saved;
+    for (const std::string& c : components)
+        saved.push_back(TAV6_FlagsFor(c.c_str()));
+    for (std::size_t i = 0; i < components.size(); ++i)
+        TAV6_SetFlags(components[i].c_str(), saved[i] | TAV6_DETAIL);
+    TAV6_CaptureStart();
+    try {
+        request->PrintSelf();
+    } catch (...) {
+    }
+    std::vector<TAV6_CapturedLine> lines = TAV6_CaptureStop();
+    for (std::size_t i = 0; i < components.size(); ++i)
+        TAV6_SetFlags(components[i].c_str(), saved[i]);
+    unsigned long long self = static_cast<unsigned long long>(::syscall(SYS_gettid));
+    std::vector<std::string> out;
+    for (const TAV6_CapturedLine& line : lines) {
+        if (line.threadId == self) {
+            out.push_back(printable(line.text, true));
+        } else {
+            TAV6_PrintfFor(line.component.c_str(), line.function.c_str(), line.line, "%s",
+                           line.text.c_str());
+        }
+    }
+    return out;
+}
+
+void runHelp(const ConsoleSession::Writer& write) {
+    std::string usage = ConsoleUsage();
+    std::size_t start = 0;
+    while (start < usage.size()) {
+        std::size_t nl = usage.find('\n', start);
+        if (nl == std::string::npos)
+            nl = usage.size();
+        if (!write(usage.substr(start, nl - start)))
+            return;
+        start = nl + 1;
+    }
+    write("OK");
+}
+
+void runTables(const ConsoleSession::Writer& write) {
+    std::vector<TableManager*> managers = FrameworkState::instance().managers();
+    for (TableManager* manager : managers) {
+        Catalogue catalogue;
+        std::string error;
+        if (!readCatalogue(manager, catalogue, error)) {
+            if (!write("TABLE " + qualifiedName(manager) + " (" + error + ")"))
+                return;
+            continue;
+        }
+        if (!write("TABLE " + qualifiedName(manager) + " columns=" +
+                   std::to_string(catalogue.columns.size()) +
+                   " rowsize=" + std::to_string(catalogue.rowSize)))
+            return;
+        std::size_t width = 0;
+        for (const Column& c : catalogue.columns)
+            width = std::max(width, c.name.size());
+        for (const Column& c : catalogue.columns) {
+            std::string line = "  " + printable(c.name, false);
+            line += std::string(width - c.name.size() + 2, ' ');
+            line += typeText(c.info) + " @" + std::to_string(c.info.offset);
+            if (!write(line))
+                return;
+        }
+    }
+    write("OK " + std::to_string(managers.size()) + " tables");
+}
+
+void runSubnodes(const ConsoleSession::Writer& write) {
+    std::vector<FrameworkState::Subnode> subnodes = FrameworkState::instance().subnodes();
+    for (const FrameworkState::Subnode& s : subnodes) {
+        if (!write("SUBNODE " + printable(s.name, false) + " product=" +
+                   printable(s.product, false) + " version=" + printable(s.version, false)))
+            return;
+    }
+    write("OK " + std::to_string(subnodes.size()) + " subnodes");
+}
+
+void runQuery(const ConsoleRequest& request, const ConsoleSession::Writer& write) {
+    FrameworkState& state = FrameworkState::instance();
+    TableManager* manager = state.findManager(request.table);
+    if (!manager) {
+        write("ERROR unknown table " + request.table);
+        return;
+    }
+    Catalogue catalogue;
+    std::string error;
+    RequestDetail detail;
+    if (!readCatalogue(manager, catalogue, error) ||
+        !buildDetail(request, catalogue, detail, error)) {
+        write("ERROR " + error);
+        return;
+    }
+    ContextInfo context("console");
+    vuaxo* open = state.openRequest(manager, &detail, &context);
+    if (!open) {
+        write("ERROR the table did not open a request");
+        return;
+    }
+    bool completed = state.runTakeSample(open);
+    std::vector<std::string> rows;
+    std::vector<std::string> printed;
+    if (request.printSelf) {
+        printed = printSelfText(open);
+    } else {
+        int count = open->NumDataItems();
+        for (int i = 0; i < count; ++i) {
+            const char* row = open->Data(i);
+            if (row)
+                rows.emplace_back(row, open->RowSize());
+        }
+    }
+    std::size_t total = request.printSelf ? static_cast<std::size_t>(open->NumDataItems())
+                                          : rows.size();
+    state.closeRequest(open->Handle());
+    if (request.printSelf) {
+        for (const std::string& line : printed)
+            if (!write(line))
+                return;
+    } else if (!writeRows(catalogue, rows, write)) {
+        return;
+    }
+    if (completed)
+        write("OK " + std::to_string(total) + " rows");
+    else
+        write("ERROR the table request ended early (" + std::to_string(total) + " rows)");
+}
+
+void runStream(const ConsoleRequest& request, const ConsoleSession::Writer& write,
+               const ConsoleSession::StillWanted& wanted) {
+    FrameworkState& state = FrameworkState::instance();
+    TableManager* manager = state.findManager(request.table);
+    if (!manager) {
+        write("ERROR unknown table " + request.table);
+        return;
+    }
+    Catalogue catalogue;
+    std::string error;
+    RequestDetail detail;
+    if (!readCatalogue(manager, catalogue, error) ||
+        !buildDetail(request, catalogue, detail, error)) {
+        write("ERROR " + error);
+        return;
+    }
+    ContextInfo context("console");
+    vuaxo* open = state.openRequest(manager, &detail, &context);
+    if (!open) {
+        write("ERROR the table did not open a request");
+        return;
+    }
+    unsigned int handle = open->Handle();
+    bool alive = write("STREAMING " + qualifiedName(manager));
+    while (alive && wanted()) {
+        if (!open->WaitForBatch(200))
+            continue;
+        for (const auto& batch : open->TakeDispatchedBatches()) {
+            if (batch.empty())
+                continue;
+            if (!writeRows(catalogue, batch, write)) {
+                alive = false;
+                break;
+            }
+        }
+    }
+    state.closeRequest(handle);
+    if (alive)
+        write("END");
+}
+
+void runAction(const ConsoleRequest& request, const ConsoleSession::Writer& write) {
+    FrameworkState::CommandOutcome outcome =
+        FrameworkState::instance().runCommand(request.command, request.user, request.subnode);
+    if (!outcome.delivered) {
+        write("ERROR " + outcome.error);
+        return;
+    }
+    if (!write(outcome.hasResult ? "RESULT " + std::to_string(outcome.result)
+                                 : std::string("RESULT none")))
+        return;
+    if (!write("MESSAGE " + printable(outcome.message, false)))
+        return;
+    write(outcome.finished ? "OK" : "OK (the command was not marked finished)");
+}
+
+}  // namespace
+
+void ConsoleSession::Run(const std::string& line, const Writer& write,
+                         const StillWanted& wanted) {
+    ConsoleRequest request;
+    std::string error;
+    if (!ParseConsoleRequest(line, request, error)) {
+        write("ERROR " + printable(error, false));
+        return;
+    }
+    Run(request, write, wanted);
+}
+
+void ConsoleSession::Run(const ConsoleRequest& request, const Writer& write,
+                         const StillWanted& wanted) {
+    try {
+        switch (request.verb) {
+        case ConsoleVerb::Help: runHelp(write); break;
+        case ConsoleVerb::Tables: runTables(write); break;
+        case ConsoleVerb::Subnodes: runSubnodes(write); break;
+        case ConsoleVerb::Query: runQuery(request, write); break;
+        case ConsoleVerb::Stream: runStream(request, write, wanted); break;
+        case ConsoleVerb::Action: runAction(request, write); break;
+        }
+    } catch (...) {
+        write("ERROR the request failed inside the agent");
+    }
+}

@@ -1,0 +1,18 @@
+#include "platform/framework/VuaxoAutomationCapsule.h"
+
+VuaxoAutomationCapsule::VuaxoAutomationCapsule(const char* command, const char* user,
+                                               vuaxo* request, int dataRowNum)
+    : command_(command ? command : ""),
+      user_(user ? user : ""),
+      request_(request),
+      dataRowNum_(dataRowNum) {
+}
+
+void VuaxoAutomationCapsule::SetResults(long result) {
+    result_ = result;
+    hasResult_ = true;
+}
+
+void VuaxoAutomationCapsule::SetMessage(const char* message) {
+    message_ = message ? message : "";
+}

@@ -1,0 +1,172 @@
+#pragma once
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/framework/ColumnInfo.h"
+#include "platform/framework/GIR6_FILTERINFO.h"
+#include "platform/framework/IntfOper.h"
+
+class ContextInfo;
+class RequestDetail;
+class TableManager;
+class VuaxoAutomationCapsule;
+
+// One open request on a table and its result rows. A table derives its row class from it
+// and fills rows in TakeSample; the framework filters them (CheckForException, which asks
+// the table's ColumnIsException once per predicate) and keeps them in a result buffer.
+//
+// Rows live in two buffers. The result buffer collects what TakeSample inserts. A push
+// (UseHandle(Handle()), AddData, Dispatch, ClearCount, Drop) works on a separate push
+// buffer that belongs to the thread that called UseHandle, so a push reaching a request
+// whose TakeSample is running, on the same thread or another, never mixes with or clears
+// the pulled rows. NumDataItems, Data, InsertRow, Dispatch and ClearCount act on the buffer
+// of the calling context.
+class vuaxo {
+public:
+    vuaxo(RequestDetail* request, ContextInfo* context, TableManager* manager);
+    vuaxo(const vuaxo&) = delete;
+    vuaxo& operator=(const vuaxo&) = delete;
+
+    // Virtual operations, in slot order.
+    virtual void PrintSelf();
+    virtual void TakeSample() = 0;
+    virtual unsigned long NumColumns();
+    virtual unsigned long GetColumnInfo(ColumnInfo* info, int index);
+    virtual long ExecuteCommand(char* command, int length, char* user);
+    virtual ~vuaxo();
+    virtual unsigned long InsertRow(char* row);
+    virtual unsigned long CheckForException(char* row);
+    virtual unsigned long ColumnIsException(char* row, char* column, _IntfOper oper,
+                                            char* value);
+    virtual void CommandCompleted(VuaxoAutomationCapsule* capsule);
+
+    // The same two operations for callers that hold a typed row record.
+    unsigned long InsertRow(const void* row) {
+        return InsertRow(static_cast<char*>(const_cast<void*>(row)));
+    }
+    unsigned long CheckForException(const void* row) {
+        return CheckForException(static_cast<char*>(const_cast<void*>(row)));
+    }
+
+    // Result buffer.
+    void SetRowSize(unsigned long bytes);
+    void SetAllocationDefault(unsigned long rows);
+    unsigned long RowSize() const { return rowSize_; }
+    int NumDataItems();
+    int NumRowsAllocated();
+    int AllocationDefault() const { return static_cast<int>(allocationDefault_); }
+    char* Data(int index);  // buffer start + index * row size
+    void ClearCount();      // row count back to 0
+
+    // Predicate tests: nonzero when "field oper value" holds. A character field is compared
+    // over its width up to its first zero byte, trailing blanks ignored on both sides,
+    // byte by byte. The value of an integer predicate is read as a decimal number; text
+    // that is no number makes the predicate fail.
+    unsigned long IsException(_IntfOper oper, const char* field, const char* value, int width);
+    unsigned long IsException(_IntfOper oper, long field, const char* value);
+    unsigned long IsException(_IntfOper oper, int field, const char* value) {
+        return IsException(oper, static_cast<long>(field), value);
+    }
+
+    // Facts of the request.
+    const char* ApplicationName() const { return application_.c_str(); }
+    const char* TableName() const { return table_.c_str(); }
+    int Interval() const { return interval_; }                // seconds
+    int _get_interval() const { return interval_ * 1000; }    // milliseconds
+    int _get_sampletype() const { return sampleType_; }
+    int IsHistoryRequest() const { return history_ ? 1 : 0; }
+    const char* SituationName() const { return situation_.c_str(); }  // "" when none
+    const char* DestinationNode() const { return destination_.c_str(); }
+    void DumpThresholds();
+    TableManager* Manager() const { return manager_; }
+
+    // Subnode walk: GetSubnode gives the next subnode of the request, null after the last.
+    void ResetGetSubnode() { nextSubnode_ = 0; }
+    const char* GetSubnode();
+
+    // Predicate walk: 0 and the next predicate, nonzero when none is left (the walk then
+    // starts over on the next call).
+    int GetFilterInfo(GIR6_FILTERINFO** info);
+    void ResetGetFilterInfo() { nextFilter_ = 0; }
+
+    // Column lookup by name, case-insensitive; 0 when the table has the column.
+    unsigned long GetColumnInfoByName(ColumnInfo* info, const char* name);
+    unsigned long GetColumnInfoByName(ColumnInfo& info, const char* name) {
+        return GetColumnInfoByName(&info, name);
+    }
+
+    // Take Action: the command carried by this request is complete.
+    void FinishedAutomationCommand(VuaxoAutomationCapsule* capsule);
+
+    // Push path.
+    unsigned int Handle() const { return handle_; }
+    unsigned int SequenceNumber() const { return sequence_; }
+    static int UseHandle(unsigned int handle);  // 0 when the handle names an open request
+    unsigned long Dispatch();                   // 0 when sent
+    void Drop();
+
+    // Framework side: what pushes delivered, and faults on demand.
+    std::vector<std::vector<std::string>> DispatchedBatches();
+    // Removes and returns the batches delivered so far (the console's stream reads them).
+    std::vector<std::vector<std::string>> TakeDispatchedBatches();
+    // Waits until at least count batches were delivered in total; false on timeout.
+    bool WaitForDispatches(std::size_t count, int timeoutMs);
+    std::size_t DispatchCount();
+    void FailInsertAt(int insertNumber);  // the insertNumber-th InsertRow (from 0) fails
+    void FailDispatches(int count);       // the next count dispatches fail
+    // Waits until a delivered batch is waiting to be taken; false on timeout.
+    bool WaitForBatch(int timeoutMs);
+
+private:
+    struct RowBuffer {
+        char* data = nullptr;
+        int count = 0;
+        int capacity = 0;
+    };
+    struct StoredPredicate {
+        std::string column;
+        std::string bytes;
+        std::string text;  // the value as text, for ColumnIsException
+        GIR6_FILTERINFO info;
+    };
+
+    RowBuffer& active();
+    unsigned long grow(RowBuffer& buffer);
+
+    TableManager* manager_;
+    std::string application_;
+    std::string table_;
+    std::vector<std::unique_ptr<StoredPredicate>> predicates_;
+    std::vector<std::string> subnodes_;
+    bool history_ = false;
+    int interval_ = 0;
+    int sampleType_ = 0;
+    std::string situation_;
+    std::string destination_;
+    std::size_t nextSubnode_ = 0;
+    std::size_t nextFilter_ = 0;
+
+    unsigned long rowSize_ = 0;
+    unsigned long allocationDefault_ = 1;
+    RowBuffer result_;
+    RowBuffer push_;
+    std::atomic<int> insertsSeen_{0};
+    std::atomic<int> failInsertAt_{-1};
+
+    unsigned int handle_;
+    unsigned int sequence_;
+
+    std::mutex dispatchMutex_;
+    std::condition_variable dispatchCv_;
+    std::deque<std::vector<std::string>> dispatched_;
+    std::size_t dispatchTotal_ = 0;
+    int failDispatches_ = 0;
+
+    friend class FrameworkState;
+};

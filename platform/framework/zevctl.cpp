@@ -1,0 +1,145 @@
+// zevctl: the command-line client of the agent's local console.
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <strings.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include "platform/framework/ConsoleRequest.h"
+#include "platform/framework/ConsoleServer.h"
+
+namespace {
+
+void usage(FILE* out) {
+    std::fprintf(out,
+                 "usage: zevctl [--socket PATH] REQUEST [ARGUMENTS ...]\n"
+                 "       zevctl --help\n"
+                 "\n"
+                 "Sends one request to the local console of a running zevagent and prints the\n"
+                 "answer. The socket is PATH, else $ZEV_CONSOLE_SOCKET, else zevagent.sock in\n"
+                 "$VUAXO_LOG_PATH (or in the working directory). Arguments are sent as words;\n"
+                 "an argument with blanks stays one word.\n"
+                 "\n%s\n"
+                 "Examples:\n"
+                 "  zevctl TABLES\n"
+                 "  zevctl QUERY ZEV.ZEVAPPSRV WHERE SERVER_NAM EQ server1\n"
+                 "  zevctl QUERY ZEVAPPSRV SUBNODE=server1:host:ZEVB FORMAT=PRINTSELF\n"
+                 "  zevctl STREAM ZEVASERR\n"
+                 "  zevctl ACTION server1:host:ZEVB admin JVMSTAT Type=T\n"
+                 "\n"
+                 "Exit status: 0 when the agent answered OK (or a stream ended), 1 when it\n"
+                 "answered ERROR, 2 when the request could not be sent.\n",
+                 ConsoleUsage().c_str());
+}
+
+// The request line: words quoted as needed, except a raw command text at the end.
+std::string requestLine(int argc, char** argv, int first) {
+    int rawAfter = 0;
+    for (std::size_t i = 0; i < ConsoleKeywordCount; ++i)
+        if (strcasecmp(argv[first], ConsoleKeywords[i].word) == 0)
+            rawAfter = ConsoleKeywords[i].rawTailAfter;
+    std::string line;
+    for (int i = first; i < argc; ++i) {
+        if (!line.empty())
+            line += ' ';
+        bool raw = rawAfter > 0 && i - first >= rawAfter;
+        line += raw ? std::string(argv[i]) : ConsoleQuoteWord(argv[i]);
+    }
+    return line;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::signal(SIGPIPE, SIG_IGN);
+    std::string path;
+    int first = 1;
+    while (first < argc && argv[first][0] == '-') {
+        std::string option = argv[first];
+        if (option == "--help" || option == "-h") {
+            usage(stdout);
+            return 0;
+        }
+        if (option == "--socket" && first + 1 < argc) {
+            path = argv[first + 1];
+            first += 2;
+            continue;
+        }
+        std::fprintf(stderr, "zevctl: unknown option %s\n", option.c_str());
+        usage(stderr);
+        return 2;
+    }
+    if (first >= argc) {
+        usage(stderr);
+        return 2;
+    }
+    if (path.empty())
+        path = ConsoleServer::DefaultPath();
+    std::string line = requestLine(argc, argv, first);
+    if (line.size() > CONSOLE_MAX_LINE) {
+        std::fprintf(stderr, "zevctl: request longer than %zu characters\n", CONSOLE_MAX_LINE);
+        return 2;
+    }
+
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path) {
+        std::fprintf(stderr, "zevctl: socket path too long: %s\n", path.c_str());
+        return 2;
+    }
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        std::fprintf(stderr, "zevctl: cannot connect to %s: %s\n", path.c_str(),
+                     std::strerror(errno));
+        return 2;
+    }
+    line += '\n';
+    std::size_t sent = 0;
+    while (sent < line.size()) {
+        ssize_t n = ::send(fd, line.data() + sent, line.size() - sent, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            std::fprintf(stderr, "zevctl: cannot send to %s: %s\n", path.c_str(),
+                         std::strerror(errno));
+            return 2;
+        }
+        sent += static_cast<std::size_t>(n);
+    }
+
+    std::string pending;
+    std::string last;
+    char buffer[4096];
+    for (;;) {
+        ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        pending.append(buffer, static_cast<std::size_t>(n));
+        std::size_t nl;
+        while ((nl = pending.find('\n')) != std::string::npos) {
+            last = pending.substr(0, nl);
+            std::fwrite(pending.data(), 1, nl + 1, stdout);
+            pending.erase(0, nl + 1);
+        }
+        std::fflush(stdout);
+    }
+    if (!pending.empty()) {
+        last = pending;
+        std::fwrite(pending.data(), 1, pending.size(), stdout);
+        std::fputc('\n', stdout);
+    }
+    ::close(fd);
+    if (last.compare(0, 2, "OK") == 0 || last == "END")
+        return 0;
+    if (last.compare(0, 5, "ERROR") == 0)
+        return 1;
+    std::fprintf(stderr, "zevctl: the agent gave no answer\n");
+    return 2;
+}

@@ -1,0 +1,182 @@
+// The console's request language and its answers, in process.
+#include "platform/framework/AXO.h"
+#include "platform/framework/ConsoleRequest.h"
+#include "platform/framework/ConsoleSession.h"
+#include "tests/platform/framework/FrameworkTestFixture.h"
+
+TEST(ConsoleRequestTest, WellFormedRequestsParse) {
+    ConsoleRequest r;
+    std::string error;
+    ASSERT_TRUE(ParseConsoleRequest("tables\r\n", r, error)) << error;
+    EXPECT_EQ(r.verb, ConsoleVerb::Tables);
+
+    ASSERT_TRUE(ParseConsoleRequest(
+        "QUERY zvs.sample subnode=a SUBNODE=\"b c\" history=yes INTERVAL=30 SampleType=7 "
+        "SITUATION=S1 FORMAT=printself WHERE name eq \"x y\" AND value GE -4 "
+        "and PARMA EQ \"TOP;ROWS;1\"",
+        r, error))
+        << error;
+    EXPECT_EQ(r.verb, ConsoleVerb::Query);
+    EXPECT_EQ(r.table, "zvs.sample");
+    EXPECT_EQ(r.subnodes, (std::vector<std::string>{"a", "b c"}));
+    EXPECT_TRUE(r.history);
+    EXPECT_EQ(r.interval, 30);
+    EXPECT_EQ(r.sampleType, 7);
+    EXPECT_EQ(r.situation, "S1");
+    EXPECT_TRUE(r.printSelf);
+    ASSERT_EQ(r.predicates.size(), 3u);
+    EXPECT_EQ(r.predicates[0].column, "NAME");
+    EXPECT_EQ(r.predicates[0].oper, INTF_EQ);
+    EXPECT_EQ(r.predicates[0].value, "x y");
+    EXPECT_EQ(r.predicates[1].oper, INTF_GE);
+    EXPECT_EQ(r.predicates[1].value, "-4");
+    EXPECT_EQ(r.predicates[2].column, "PARMA");
+
+    ASSERT_TRUE(ParseConsoleRequest("ACTION \"s1:h:ZEVB\" admin  ZV JVMSTAT 'Type=a b' \"q", r,
+                                    error))
+        << error;
+    EXPECT_EQ(r.verb, ConsoleVerb::Action);
+    EXPECT_EQ(r.subnode, "s1:h:ZEVB");
+    EXPECT_EQ(r.user, "admin");
+    EXPECT_EQ(r.command, "ZV JVMSTAT 'Type=a b' \"q");  // the command text stays raw
+
+    ASSERT_TRUE(ParseConsoleRequest("STREAM ZEVASERR", r, error));
+    EXPECT_EQ(r.verb, ConsoleVerb::Stream);
+}
+
+TEST(ConsoleRequestTest, MalformedRequestsGetAReason) {
+    const char* bad[][2] = {
+        {"", "empty request"},
+        {"   ", "empty request"},
+        {"FROB", "unknown request FROB"},
+        {"TABLES now", "takes no arguments"},
+        {"QUERY", "table name is missing"},
+        {"QUERY bad/name", "invalid table name"},
+        {"QUERY T WHERE", "needs <column> <op> <value>"},
+        {"QUERY T WHERE a EQ", "needs <column> <op> <value>"},
+        {"QUERY T WHERE a LIKE b", "unknown operator LIKE"},
+        {"QUERY T WHERE a EQ b c EQ d", "AND expected"},
+        {"QUERY T WHERE a-b EQ c", "invalid column name"},
+        {"QUERY T WHERE a EQ \"open", "unterminated quoted word"},
+        {"QUERY T COLOUR=red", "unknown option COLOUR"},
+        {"QUERY T INTERVAL=ten", "INTERVAL needs a number"},
+        {"QUERY T INTERVAL=99999999", "INTERVAL needs a number"},
+        {"QUERY T INTERVAL=-1", "INTERVAL needs a number"},
+        {"QUERY T HISTORY=maybe", "HISTORY needs YES or NO"},
+        {"QUERY T FORMAT=xml", "FORMAT needs COLUMNS or PRINTSELF"},
+        {"QUERY T SUBNODE=", "SUBNODE needs a value"},
+        {"ACTION s1 admin", "ACTION needs"},
+        {"ACTION s1", "ACTION needs"},
+        {"QUERY T\x01", "control character"},
+    };
+    for (const auto& c : bad) {
+        ConsoleRequest r;
+        std::string error;
+        EXPECT_FALSE(ParseConsoleRequest(c[0], r, error)) << c[0];
+        EXPECT_NE(error.find(c[1]), std::string::npos) << c[0] << " -> " << error;
+    }
+    ConsoleRequest r;
+    std::string error;
+    EXPECT_FALSE(ParseConsoleRequest("QUERY " + std::string(CONSOLE_MAX_LINE, 'x'), r, error));
+    EXPECT_EQ(error, "request line too long");
+}
+
+TEST(ConsoleRequestTest, QuotedWordsReadBackUnchanged) {
+    for (const std::string word : {"plain", "", "two words", "quote\"inside", "back\\slash",
+                                   "\"", "tab\there"}) {
+        ConsoleRequest r;
+        std::string error;
+        ASSERT_TRUE(ParseConsoleRequest("QUERY T SITUATION=x WHERE C EQ " +
+                                            ConsoleQuoteWord(word),
+                                        r, error))
+            << word << ": " << error;
+        EXPECT_EQ(r.predicates.at(0).value, word);
+    }
+    std::string usage = ConsoleUsage();
+    for (std::size_t i = 0; i < ConsoleKeywordCount; ++i)
+        EXPECT_NE(usage.find(ConsoleKeywords[i].word), std::string::npos);
+}
+
+class ConsoleSessionTest : public FrameworkFixture {
+protected:
+    std::vector<std::string> Run(const std::string& line) {
+        std::vector<std::string> out;
+        ConsoleSession::Run(
+            line,
+            [&](const std::string& text) {
+                out.push_back(text);
+                return true;
+            },
+            [] { return false; });
+        return out;
+    }
+};
+
+TEST_F(ConsoleSessionTest, TablesListTheirColumnsAndSubnodesAreListed) {
+    AXO_Subnode_Register("n1:host:ZEVB", "aff", "ZV", "01.30.00");
+    AXO_Subnode_SendRequest();
+    EXPECT_EQ(Run("TABLES"),
+              (std::vector<std::string>{
+                  "TABLE ZVS.SAMPLE columns=3 rowsize=52", "  originnode  CHAR(32) @0",
+                  "  name        CHAR(16) @32", "  value       INTEGER @48",
+                  "TABLE ZVS.SAMPEVT columns=3 rowsize=60", "  originnode  CHAR(32) @0",
+                  "  text        CHAR(24) @32", "  severity    INTEGER @56", "OK 2 tables"}));
+    EXPECT_EQ(Run("SUBNODES"),
+              (std::vector<std::string>{"SUBNODE n1:host:ZEVB product=ZV version=01.30.00",
+                                        "OK 1 subnodes"}));
+}
+
+TEST_F(ConsoleSessionTest, QueryPrintsAlignedColumnsOfTheFilteredRows) {
+    AXO_Subnode_Register("n1", "aff", "ZV", "01.30.00");
+    AXO_Subnode_SendRequest();
+    SampleTables::SetRows({{"n1", "first", 1}, {"n1", "second-longer", 22}, {"n2", "other", 3},
+                           {"n1", "third", -5}});
+    // Without SUBNODE= the request is for every registered subnode.
+    EXPECT_EQ(Run("QUERY sample WHERE value NE 1"),
+              (std::vector<std::string>{"originnode  name           value",
+                                        "n1          second-longer  22",
+                                        "n1          third          -5", "OK 2 rows"}));
+    EXPECT_EQ(Run("QUERY ZVS.SAMPLE SUBNODE=n2 WHERE PARMA EQ TOP;ROWS;1"),
+              (std::vector<std::string>{"originnode  name   value", "n2          other  3",
+                                        "OK 1 rows"}));
+    EXPECT_EQ(SampleTables::Observed().filters.at(0).column, "PARMA");
+    EXPECT_EQ(Run("QUERY SAMPLE SUBNODE=none"),
+              (std::vector<std::string>{"originnode  name  value", "OK 0 rows"}));
+
+    auto printed = Run("QUERY SAMPLE FORMAT=PRINTSELF INTERVAL=2");
+    ASSERT_FALSE(printed.empty());
+    EXPECT_EQ(printed.back(), "OK 3 rows");
+    std::string all;
+    for (const auto& line : printed)
+        all += line + "\n";
+    EXPECT_NE(all.find("vuaxo @"), std::string::npos) << all;
+    EXPECT_NE(all.find("interval=2000"), std::string::npos) << all;
+    EXPECT_NE(all.find("count=3"), std::string::npos) << all;
+}
+
+TEST_F(ConsoleSessionTest, BadRequestsAnswerWithOneErrorLine) {
+    EXPECT_EQ(Run("QUERY NOSUCH"), (std::vector<std::string>{"ERROR unknown table NOSUCH"}));
+    EXPECT_EQ(Run("QUERY SAMPLE WHERE colour EQ red"),
+              (std::vector<std::string>{"ERROR the table has no column COLOUR"}));
+    EXPECT_EQ(Run("QUERY SAMPLE WHERE value EQ ten"),
+              (std::vector<std::string>{"ERROR the value of integer column VALUE is no number"}));
+    EXPECT_EQ(Run("ACTION n1 admin ZV JVMSTAT"),
+              (std::vector<std::string>{"ERROR no command callback is registered"}));
+    auto garbage = Run(std::string("\x7f\x01 QUERY", 8));
+    ASSERT_EQ(garbage.size(), 1u);
+    EXPECT_EQ(garbage[0], "ERROR control character in request");
+    auto help = Run("help");
+    EXPECT_EQ(help.back(), "OK");
+}
+
+TEST_F(ConsoleSessionTest, ActionPrintsTheResultAndMessage) {
+    AXO_RegisterCommandCallback("ZV", SampleTables::Command);
+    EXPECT_EQ(Run("ACTION n1:h:ZEVB admin ZV JVMSTAT Type=T"),
+              (std::vector<std::string>{"RESULT 52",
+                                        "MESSAGE TYPE=ATR;ATTR=ZEVCOMND.RESULT;ENUM=52;~", "OK"}));
+    auto seen = SampleTables::Observed().commands;
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].text, "ZV JVMSTAT Type=T");
+    EXPECT_EQ(seen[0].user, "admin");
+    EXPECT_EQ(seen[0].destination, "n1:h:ZEVB");
+}
