@@ -1,0 +1,26 @@
+# Lays out the simulated installation trees in the build tree (cmake -P).
+# In: SRC (sim source folder), DST (sim build folder), JVM (this machine's libjvm.so),
+#     FAMILIES (tree names), BINDIRS (bin folders below DST/was that get the scripts).
+foreach(family ${FAMILIES})
+  file(COPY ${SRC}/was/${family} DESTINATION ${DST}/was PATTERN "*.in" EXCLUDE)
+  # Files that name their own location (admin.config) are written with the tree's real path.
+  set(WAS_HOME ${DST}/was/${family})
+  file(GLOB_RECURSE templates RELATIVE ${SRC}/was/${family} ${SRC}/was/${family}/*.in)
+  foreach(t ${templates})
+    string(REGEX REPLACE "\\.in$" "" out ${t})
+    configure_file(${SRC}/was/${family}/${t} ${WAS_HOME}/${out} @ONLY)
+  endforeach()
+  set(lib ${DST}/was/${family}/java/jre/lib/sparc)
+  file(MAKE_DIRECTORY ${lib}/client)
+  # Where the agent looks for the JVM library of each version; both are links to the real one.
+  file(CREATE_LINK ${JVM} ${lib}/libjvm.so SYMBOLIC)
+  file(CREATE_LINK ${JVM} ${lib}/client/libjvm.so SYMBOLIC)
+  file(MAKE_DIRECTORY ${DST}/was/${family}/logs)
+endforeach()
+foreach(bin ${BINDIRS})
+  file(GLOB scripts ${SRC}/scripts/*.sh)
+  file(COPY ${scripts} DESTINATION ${DST}/was/${bin}
+       FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                        WORLD_READ WORLD_EXECUTE)
+endforeach()
+file(MAKE_DIRECTORY ${DST}/home/logs)

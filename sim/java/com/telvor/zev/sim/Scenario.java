@@ -1,0 +1,224 @@
+package com.telvor.zev.sim;
+
+import java.io.IOException;
+import java.nio.charset.StandardCharsets;
+import java.nio.file.Files;
+import java.nio.file.Paths;
+import java.util.ArrayList;
+import java.util.Arrays;
+import java.util.List;
+
+/**
+ * Scenario rules that override what the simulated cell answers. The file is named by the system
+ * property "zev.standin.scenario"; it is looked at on every call and parsed again whenever its
+ * content changes (rules that were used up by "times" come back then).
+ *
+ * <pre>
+ * # comment
+ * on METHOD [SUBJECT]         SUBJECT: a server name (the call's first string), or * (default)
+ *   times N                   the rule applies N times, then it is passed over
+ *   delay MS                  sleep first; without an answer below, the cell then answers
+ *   null                      answer null
+ *   throw ID STATUS [VAR...]  throw the family's client exception (VAR may be "quoted text")
+ *   foreign TEXT              throw a runtime exception that is not a client exception
+ *   type N                    sample type of the rows below (default: the method's own)
+ *   row                       the lines up to "end" form one row (keyword=value lines)
+ *   end
+ *   text TEXT                 answer this string (host name, levels text, runner output)
+ *   int N                     answer this int (setupJVMConfig, processConfigRequest, process)
+ *   bool true|false           answer this boolean (setTAV6LogFile)
+ *   element TEXT|null|nonstring   one element of a list answer (restartApps, takeSamples)
+ * end
+ * </pre>
+ * The first rule whose method and subject match wins.
+ */
+public final class Scenario {
+    public static final String PROPERTY = "zev.standin.scenario";
+
+    public enum Action { PASS, NULL, THROW, FOREIGN, ROWS, TEXT, INT, BOOL, LIST }
+
+    /** One "on" block. */
+    public static final class Rule {
+        public String method;
+        public String subject = "*";
+        public int times = -1;
+        public long delayMs;
+        public Action action = Action.PASS;
+        public int type;
+        public final List<String> rows = new ArrayList<>();
+        public String text;
+        public int intValue;
+        public boolean boolValue;
+        public int faultId;
+        public int faultStatus;
+        public final List<String> vars = new ArrayList<>();
+        /** List elements; null stands for a null element, NONSTRING for a non-string one. */
+        public final List<String> elements = new ArrayList<>();
+    }
+
+    public static final String NONSTRING = "\u0000nonstring";
+
+    private static final Object LOCK = new Object();
+    private static List<Rule> rules = new ArrayList<>();
+    private static byte[] loadedContent;
+    private static String loadedPath;
+
+    private Scenario() {
+    }
+
+    /** The rule for this call, or null when the cell answers by itself. Uses up one "times". */
+    public static Rule match(String method, String subject) {
+        synchronized (LOCK) {
+            reloadIfChanged();
+            for (Rule r : rules) {
+                if (!r.method.equals(method) || r.times == 0) {
+                    continue;
+                }
+                if (!r.subject.equals("*") && !r.subject.equals(subject)) {
+                    continue;
+                }
+                if (r.times > 0) {
+                    r.times--;
+                }
+                return r;
+            }
+            return null;
+        }
+    }
+
+    private static void reloadIfChanged() {
+        String path = System.getProperty(PROPERTY);
+        byte[] content = null;
+        if (path != null && !path.isEmpty()) {
+            try {
+                content = Files.readAllBytes(Paths.get(path));
+            } catch (IOException e) {
+                content = null;
+            }
+        }
+        if (content == null) {
+            rules = new ArrayList<>();
+            loadedPath = null;
+            loadedContent = null;
+            return;
+        }
+        if (path.equals(loadedPath) && Arrays.equals(content, loadedContent)) {
+            return;
+        }
+        try {
+            rules = parse(Arrays.asList(new String(content, StandardCharsets.UTF_8).split("\\R", -1)));
+        } catch (IllegalArgumentException e) {
+            System.err.println("zev.standin: scenario " + path + " not used: " + e.getMessage());
+            rules = new ArrayList<>();
+        }
+        loadedPath = path;
+        loadedContent = content;
+    }
+
+    static List<Rule> parse(List<String> lines) {
+        List<Rule> out = new ArrayList<>();
+        Rule rule = null;
+        StringBuilder row = null;
+        int lineNo = 0;
+        for (String raw : lines) {
+            lineNo++;
+            String line = raw.strip();
+            if (row != null) {
+                if (line.equals("end")) {
+                    rule.rows.add(row.toString());
+                    row = null;
+                } else if (!line.isEmpty()) {
+                    if (row.length() > 0) {
+                        row.append('\n');
+                    }
+                    row.append(line);
+                }
+                continue;
+            }
+            if (line.isEmpty() || line.startsWith("#")) {
+                continue;
+            }
+            List<String> words = words(line);
+            String word = words.get(0);
+            if (rule == null) {
+                if (!word.equals("on") || words.size() < 2) {
+                    throw new IllegalArgumentException("line " + lineNo + ": expected 'on METHOD [SUBJECT]'");
+                }
+                rule = new Rule();
+                rule.method = words.get(1);
+                if (words.size() > 2) {
+                    rule.subject = words.get(2);
+                }
+                continue;
+            }
+            String rest = line.substring(word.length()).strip();
+            switch (word) {
+                case "end":
+                    out.add(rule);
+                    rule = null;
+                    break;
+                case "times": rule.times = Integer.parseInt(rest); break;
+                case "delay": rule.delayMs = Long.parseLong(rest); break;
+                case "null": rule.action = Action.NULL; break;
+                case "throw":
+                    if (words.size() < 3) {
+                        throw new IllegalArgumentException("line " + lineNo + ": throw ID STATUS [VAR...]");
+                    }
+                    rule.action = Action.THROW;
+                    rule.faultId = Integer.parseInt(words.get(1));
+                    rule.faultStatus = Integer.parseInt(words.get(2));
+                    rule.vars.addAll(words.subList(3, words.size()));
+                    break;
+                case "foreign": rule.action = Action.FOREIGN; rule.text = rest; break;
+                case "type": rule.type = Integer.parseInt(rest); break;
+                case "row":
+                    rule.action = Action.ROWS;
+                    row = new StringBuilder();
+                    break;
+                case "text": rule.action = Action.TEXT; rule.text = rest; break;
+                case "int": rule.action = Action.INT; rule.intValue = Integer.parseInt(rest); break;
+                case "bool": rule.action = Action.BOOL; rule.boolValue = Boolean.parseBoolean(rest); break;
+                case "element":
+                    rule.action = Action.LIST;
+                    rule.elements.add(rest.equals("null") ? null : rest.equals("nonstring") ? NONSTRING : rest);
+                    break;
+                default:
+                    throw new IllegalArgumentException("line " + lineNo + ": unknown word '" + word + "'");
+            }
+        }
+        if (rule != null || row != null) {
+            throw new IllegalArgumentException("missing 'end' at end of file");
+        }
+        return out;
+    }
+
+    /** Splits at blanks; "double quoted" words keep their blanks. */
+    static List<String> words(String line) {
+        List<String> out = new ArrayList<>();
+        int i = 0;
+        while (i < line.length()) {
+            char c = line.charAt(i);
+            if (Character.isWhitespace(c)) {
+                i++;
+                continue;
+            }
+            StringBuilder w = new StringBuilder();
+            if (c == '"') {
+                i++;
+                while (i < line.length() && line.charAt(i) != '"') {
+                    if (line.charAt(i) == '\\' && i + 1 < line.length()) {
+                        i++;
+                    }
+                    w.append(line.charAt(i++));
+                }
+                i++;
+            } else {
+                while (i < line.length() && !Character.isWhitespace(line.charAt(i))) {
+                    w.append(line.charAt(i++));
+                }
+            }
+            out.add(w.toString());
+        }
+        return out;
+    }
+}

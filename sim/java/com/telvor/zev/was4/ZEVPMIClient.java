@@ -1,0 +1,112 @@
+package com.telvor.zev.was4;
+
+import com.telvor.zev.sim.Engine;
+import java.util.ArrayList;
+/**
+ * Simulated PMI client of the WebSphere 4.0 family. Every call is journalled and may be
+ * overridden by the scenario; otherwise the simulated cell answers (see com.telvor.zev.sim).
+ */
+public class ZEVPMIClient {
+    static final String FAMILY = "4.0";
+    private final Engine engine;
+
+    protected ZEVPMIClient(Engine engine) {
+        this.engine = engine;
+    }
+
+    static ZEVPMIException fault(int id, int status, String[] vars) {
+        return new ZEVPMIException(id, status, vars);
+    }
+
+    public static ZEVPMIClient getPMIClient(int bootstrapPort, int traceLevel, String nodeName)
+            throws ZEVPMIException {
+        Engine e = new Engine(FAMILY, 40, nodeName, ZEVPMIClient::fault, ZEVPMISample::new);
+        return e.factory("getPMIClient", bootstrapPort, traceLevel, nodeName) ? new ZEVPMIClient(e) : null;
+    }
+
+    public static boolean setTAV6LogFile(String path) throws ZEVPMIException {
+        return Engine.setLogFile(FAMILY, ZEVPMIClient::fault, path);
+    }
+
+    public void setDelimiter(char delimiter) throws ZEVPMIException {
+        engine.setDelimiter(delimiter);
+    }
+
+    public String getLocalHostName() throws ZEVPMIException {
+        return engine.localHostName();
+    }
+
+    public ZEVPMISample getWASInstances() throws ZEVPMIException {
+        return (ZEVPMISample) engine.wasInstances();
+    }
+
+    public ZEVPMISample pingWASInstances(String server) throws ZEVPMIException {
+        return (ZEVPMISample) engine.pingWASInstances(server);
+    }
+
+    public void getPmiNameSpaces(String server) throws ZEVPMIException {
+        engine.nameSpaces("getPmiNameSpaces", server);
+    }
+
+    public ZEVPMISample getAdminServer() throws ZEVPMIException {
+        return (ZEVPMISample) engine.adminServer();
+    }
+
+    public void setInstruLevel(String server, String[] pmiPath, int level) throws ZEVPMIException {
+        engine.setInstruLevel(server, pmiPath, level);
+    }
+
+    public String getInstrumentationLevels(String server) throws ZEVPMIException {
+        return engine.instrumentationLevels(server);
+    }
+
+    public ArrayList<Object> takeSamples(String server) throws ZEVPMIException {
+        return engine.takeSamples(server);
+    }
+
+    public void getRemoteReferences() throws ZEVPMIException {
+        engine.plain("getRemoteReferences");
+    }
+
+    public void cleanup() throws ZEVPMIException {
+        engine.plain("cleanup");
+    }
+
+    public ZEVPMISample getAppServerSample(String server) throws ZEVPMIException {
+        return (ZEVPMISample) engine.data("getAppServerSample", server);
+    }
+
+    public ZEVPMISample getContainerSample(String server, String container) throws ZEVPMIException {
+        return (ZEVPMISample) engine.data("getContainerSample", server, container);
+    }
+
+    public ZEVPMISample getTransactionSample(String server, String container) throws ZEVPMIException {
+        return (ZEVPMISample) engine.data("getTransactionSample", server, container);
+    }
+
+    public ZEVPMISample getObjectPoolSample(String server, String container) throws ZEVPMIException {
+        return (ZEVPMISample) engine.data("getObjectPoolSample", server, container);
+    }
+
+    public ZEVPMISample getEJBSample(String server, String container, String ejb) throws ZEVPMIException {
+        return (ZEVPMISample) engine.data("getEJBSample", server, container, ejb);
+    }
+
+    public ZEVPMISample getEJBMethodSample(String server, String container, String ejb, String method)
+            throws ZEVPMIException {
+        return (ZEVPMISample) engine.data("getEJBMethodSample", server, container, ejb, method);
+    }
+
+    public ZEVPMISample getDBConnectPoolSample(String server, String dataSource) throws ZEVPMIException {
+        return (ZEVPMISample) engine.data("getDBConnectPoolSample", server, dataSource);
+    }
+
+    public ZEVPMISample getApplicationSample(String server, String application) throws ZEVPMIException {
+        return (ZEVPMISample) engine.data("getApplicationSample", server, application);
+    }
+
+    public ZEVPMISample getServletSample(String server, String application, String servlet)
+            throws ZEVPMIException {
+        return (ZEVPMISample) engine.data("getServletSample", server, application, servlet);
+    }
+}

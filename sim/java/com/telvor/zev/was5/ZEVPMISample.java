@@ -1,0 +1,24 @@
+package com.telvor.zev.was5;
+
+/** One sample set of the simulated 5.x and 6.x client: rows of keyword=value lines of one sample type. */
+public class ZEVPMISample {
+    private final String[] rows;
+    private final int sampleType;
+
+    public ZEVPMISample(String[] rows, int sampleType) {
+        this.rows = rows.clone();
+        this.sampleType = sampleType;
+    }
+
+    public int getSampleSize() {
+        return rows.length;
+    }
+
+    public String getARow(int index) {
+        return rows[index];
+    }
+
+    public int getSampleType() {
+        return sampleType;
+    }
+}
