@@ -1,0 +1,11 @@
+#include "agent/runtime/LockHolder.h"
+
+LockHolder::LockHolder(const pthread_t& id, int count, unsigned long printable)
+    : requestCount(count), threadId(id), printableId(printable) {}
+
+LockHolder::~LockHolder() = default;
+
+bool LockHolder::isEqual(const RWCollectable* other) const {
+    if (!other || other->isA() != isA()) return false;
+    return pthread_equal(threadId, static_cast<const LockHolder*>(other)->threadId) != 0;
+}

@@ -1,0 +1,33 @@
+// The record of one thread's shared hold of a ZEVLock: the thread and how many nested
+// shared holds it has. The record doubles as the hold's token in the thread's held-lock
+// table, which is how a thread finds its own hold again without the lock mutex.
+#pragma once
+
+#include "agent/runtime/ZEVCollectable.h"
+
+#include <pthread.h>
+
+class LockHolder : public ZEVCollectable {
+public:
+    // `printableId` is the number trace lines show for the thread.
+    LockHolder(const pthread_t& threadId, int requestCount, unsigned long printableId = 0);
+    ~LockHolder() override;
+    LockHolder(const LockHolder&) = delete;
+    LockHolder& operator=(const LockHolder&) = delete;
+
+    RWClassID isA() const override { return 0x7FFB; }
+    // Two records are equal when they name the same thread.
+    bool isEqual(const RWCollectable* other) const override;
+
+    void incrReqCount() { ++requestCount; }
+    int decrReqCount() { return --requestCount; }
+    int getReqCount() const { return requestCount; }
+    const pthread_t& getThreadId() const { return threadId; }
+    unsigned long getPrintableId() const { return printableId; }
+
+private:
+    // Changed only by the holding thread.
+    int requestCount;
+    const pthread_t threadId;
+    const unsigned long printableId;
+};

@@ -1,0 +1,260 @@
+#include "agent/runtime/ZEVSystemCommand.h"
+
+#include "agent/runtime/ZEVReturnCode.h"
+#include "agent/runtime/ZEVTrace.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+ZEV_TRACE_UNIT("ZEVCSYCO");
+
+namespace {
+// Writes the text with write(2) alone: the child of a multi-threaded process may only use
+// async-signal-safe calls, so it never goes through the message log or the trace.
+void childReport(int fd, const char* prefix, int errorNumber) {
+    char number[16];
+    int pos = static_cast<int>(sizeof number);
+    unsigned value = static_cast<unsigned>(errorNumber < 0 ? -errorNumber : errorNumber);
+    do {
+        number[--pos] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0 && pos > 0);
+    ssize_t ignored = write(fd, prefix, std::strlen(prefix));
+    ignored = write(fd, number + pos, sizeof number - static_cast<std::size_t>(pos));
+    ignored = write(fd, "\n", 1);
+    (void)ignored;
+}
+
+int decodeStatus(int status) {
+    if (WIFEXITED(status))
+        return WEXITSTATUS(status);
+    if (WIFSIGNALED(status))
+        return 128 + WTERMSIG(status);
+    return -1;
+}
+}  // namespace
+
+ZEVSystemCommand::ZEVSystemCommand(const char* dir, const char* prog, const char* args)
+    : processId(0), directory(dir ? dir : ""), program(prog ? prog : ""),
+      arguments(args ? args : ""), outputRc(ZEVReturnCode::Success),
+      errorRc(ZEVReturnCode::Success), started(0), exitStatus(-1) {
+    ZEV_ENTRY("ZEVSystemCommand::ZEVSystemCommand", ZEV_MINOR);
+}
+
+ZEVSystemCommand::~ZEVSystemCommand() {
+    ZEV_ENTRY("ZEVSystemCommand::~ZEVSystemCommand", ZEV_MINOR);
+    stop();
+}
+
+int ZEVSystemCommand::isValidProgramName(const char* name) {
+    if (!name || !*name || name[0] == '-' || std::strcmp(name, ".") == 0 ||
+        std::strcmp(name, "..") == 0)
+        return 0;
+    for (const char* p = name; *p; ++p) {
+        unsigned char c = static_cast<unsigned char>(*p);
+        if (c == '/' || c < 0x20 || c == 0x7F)
+            return 0;
+    }
+    return 1;
+}
+
+std::vector<RWCString> ZEVSystemCommand::splitArguments(const char* text) {
+    std::vector<RWCString> vector;
+    RWCString rest(text ? text : "");
+    for (;;) {
+        // The last slot takes whatever is left, so the vector never outgrows its bound.
+        if (static_cast<int>(vector.size()) == MaxArguments - 1) {
+            vector.push_back(rest);
+            break;
+        }
+        std::size_t blank = rest.first(' ');
+        if (blank != RW_NPOS && blank > 0) {
+            vector.push_back(RWCString(rest.data(), blank));
+            rest = RWCString(rest.data() + blank + 1, rest.length() - blank - 1);
+        } else {
+            vector.push_back(rest);
+            break;
+        }
+    }
+    return vector;
+}
+
+unsigned ZEVSystemCommand::start() {
+    ZEV_ENTRY("ZEVSystemCommand::start", ZEV_PUBLIC);
+    const unsigned failed = ZEVReturnCode::UnableStartNewProcess;
+    if (started)
+        ZEV_RETURN(failed);
+    if (!isValidProgramName(program.data()) || directory.isNull() ||
+        directory.length() != std::strlen(directory.data())) {
+        ZEV_TRACE_ERROR("Program name refused: %s", program.data());
+        ZEVPipe::logSystemCallFailure(__FILE__, "ZEVSystemCommand::start", __LINE__, "execv",
+                                      EINVAL);
+        ZEV_RETURN(failed);
+    }
+    int outWrite = standardOutput.getWriteEnd();
+    int errWrite = standardError.getWriteEnd();
+    int outRead = standardOutput.getReadEnd();
+    int errRead = standardError.getReadEnd();
+    if (outWrite == 0 || errWrite == 0 || outRead == 0 || errRead == 0)
+        ZEV_RETURN(failed);
+
+    RWCString path = directory + "/" + program;
+    ZEV_TRACE_FLOW("%s>%s", directory.data(), path.data());
+
+    // Everything the child needs is made here: after fork it may not allocate.
+    std::vector<RWCString> texts = splitArguments(arguments.data());
+    std::vector<char*> argv;
+    for (RWCString& text : texts)
+        argv.push_back(const_cast<char*>(text.data()));
+    argv.push_back(nullptr);
+    RWCString execFailure = "Unable to run " + path + ": execv failed, errno=";
+    const char* dupFailure = "Unable to set up the child's output: dup2 failed, errno=";
+    ZEV_TRACE_FLOW("Std Output <%i,%i> Std Error <%i,%i>", outWrite, 1, errWrite, 2);
+
+    started = 1;
+    pid_t pid = fork();
+    if (pid == 0) {
+        sigset_t none;
+        sigemptyset(&none);
+        pthread_sigmask(SIG_SETMASK, &none, nullptr);
+        close(outRead);
+        close(errRead);
+        if (dup2(outWrite, 1) < 0 || dup2(errWrite, 2) < 0) {
+            childReport(errWrite, dupFailure, errno);
+            _exit(127);
+        }
+        close(outWrite);
+        close(errWrite);
+        if (chdir(directory.data()) != 0) {
+            // The program path does not depend on the working directory; run it anyway.
+        }
+        execv(path.data(), argv.data());
+        childReport(2, execFailure.data(), errno);
+        _exit(127);
+    }
+    if (pid < 0) {
+        processId = -1;
+        ZEVPipe::logSystemCallFailure(__FILE__, "ZEVSystemCommand::start", __LINE__, "fork",
+                                      errno);
+        ZEV_RETURN(failed);
+    }
+    processId = static_cast<int>(pid);
+    ZEV_TRACE_FLOW("Parent continues");
+    // Only the child and its descendants hold the write ends now, so end of file comes
+    // when they have all closed them.
+    standardOutput.closeWriteEnd();
+    standardError.closeWriteEnd();
+    ZEV_RETURN(static_cast<unsigned>(ZEVReturnCode::Success));
+}
+
+void ZEVSystemCommand::pump(int timeoutMs) {
+    struct Stream {
+        ZEVPipe* pipe;
+        RWCString* text;
+        unsigned* rc;
+    } streams[2] = {{&standardOutput, &outputText, &outputRc},
+                    {&standardError, &errorText, &errorRc}};
+    struct pollfd fds[2];
+    Stream* owners[2];
+    nfds_t count = 0;
+    for (Stream& stream : streams) {
+        // A pipe still holding its write end belongs to a child not started: nothing comes.
+        if (stream.pipe->getReadEnd() != 0 && stream.pipe->getWriteEnd() == 0) {
+            fds[count].fd = stream.pipe->getReadEnd();
+            fds[count].events = POLLIN;
+            fds[count].revents = 0;
+            owners[count] = &stream;
+            ++count;
+        }
+    }
+    if (count == 0)
+        return;
+    int ready = poll(fds, count, timeoutMs);
+    if (ready <= 0)
+        return;  // timeout, or EINTR: the caller loops
+    for (nfds_t i = 0; i < count; ++i) {
+        if (fds[i].revents == 0)
+            continue;
+        Stream& stream = *owners[i];
+        char buffer[4096];
+        ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
+        if (got > 0) {
+            stream.text->append(buffer, static_cast<std::size_t>(got));
+        } else if (got == 0) {
+            stream.pipe->closeReadEnd();
+        } else if (errno != EINTR && errno != EAGAIN) {
+            ZEVPipe::logSystemCallFailure(__FILE__, "ZEVSystemCommand::pump", __LINE__, "read",
+                                          errno);
+            *stream.rc = ZEVReturnCode::BrokenPipe;
+            stream.pipe->closeReadEnd();
+        }
+    }
+}
+
+void ZEVSystemCommand::collect() {
+    while ((standardOutput.getReadEnd() != 0 && standardOutput.getWriteEnd() == 0) ||
+           (standardError.getReadEnd() != 0 && standardError.getWriteEnd() == 0))
+        pump(-1);
+}
+
+unsigned ZEVSystemCommand::stop() {
+    ZEV_ENTRY("ZEVSystemCommand::stop", ZEV_PUBLIC);
+    if (processId > 0) {
+        ZEV_TRACE_FLOW("Waiting for process %i to finish", processId);
+        for (;;) {
+            int status = 0;
+            pid_t done = waitpid(processId, &status, WNOHANG);
+            if (done == processId) {
+                exitStatus = decodeStatus(status);
+                break;
+            }
+            if (done < 0 && errno != EINTR)
+                break;  // no such child any more (reaped elsewhere)
+            if (done == 0) {
+                bool draining = (standardOutput.getReadEnd() != 0) ||
+                                (standardError.getReadEnd() != 0);
+                if (draining) {
+                    // Keep the pipes moving while the child runs, so it cannot block on a
+                    // full pipe while we wait for it; what it wrote is kept for the getters.
+                    pump(50);
+                } else {
+                    done = waitpid(processId, &status, 0);
+                    if (done == processId) {
+                        exitStatus = decodeStatus(status);
+                        break;
+                    }
+                    if (done < 0 && errno != EINTR)
+                        break;
+                }
+            }
+        }
+        processId = 0;
+    }
+    ZEV_RETURN(static_cast<unsigned>(ZEVReturnCode::Success));
+}
+
+unsigned ZEVSystemCommand::getOutput(RWCString* text) {
+    ZEV_ENTRY("ZEVSystemCommand::getOutput", ZEV_PUBLIC);
+    collect();
+    ZEV_TRACE_FLOW("Standard output:\n%s", outputText.data());
+    if (text)
+        text->append(outputText);
+    outputText = RWCString();
+    unsigned rc = outputRc;
+    ZEV_RETURN(rc);
+}
+
+unsigned ZEVSystemCommand::getError(RWCString* text) {
+    ZEV_ENTRY("ZEVSystemCommand::getError", ZEV_PUBLIC);
+    collect();
+    ZEV_TRACE_FLOW("Standard error:\n%s", errorText.data());
+    if (text)
+        text->append(errorText);
+    errorText = RWCString();
+    unsigned rc = errorRc;
+    ZEV_RETURN(rc);
+}

@@ -1,0 +1,71 @@
+// Runs one program as a child process, with no shell: the program is started with execv and
+// an argument vector, its standard output and standard error each captured through a pipe.
+// Every start of an outside program by the agent goes through here.
+//
+// Order of use: construct, start, getOutput and getError (each returns what the child wrote
+// to that stream once the child and its descendants have closed it), stop (or the
+// destructor, which stops). The two streams are drained together, so a child that writes
+// much to one stream never blocks while the other is being read.
+#pragma once
+
+#include "agent/runtime/ZEVMemoryManager.h"
+#include "agent/runtime/ZEVPipe.h"
+#include "platform/rw/RWCString.h"
+
+#include <vector>
+
+class ZEVSystemCommand : public ZEVMemoryManager {
+public:
+    // The most arguments the child gets; the last one takes the rest of the argument string.
+    static const int MaxArguments = 19;
+
+    // `directory` holds the program and becomes the child's working directory; `program` is
+    // a simple file name within it; `arguments` are blank-separated, the first being the
+    // child's argument 0.
+    ZEVSystemCommand(const char* directory, const char* program, const char* arguments);
+    ~ZEVSystemCommand() override;
+    ZEVSystemCommand(const ZEVSystemCommand&) = delete;
+    ZEVSystemCommand& operator=(const ZEVSystemCommand&) = delete;
+
+    // Starts the child. 43 when it cannot be started here: a refused program name, pipes
+    // that could not be made, a second start, or a failed fork. A child whose program cannot
+    // be run writes the reason to its standard error and ends with exit status 127.
+    unsigned start();
+    // Waits until the child has ended (draining its output meanwhile, so it cannot block on
+    // a full pipe). Returns at once when no child was started.
+    unsigned stop();
+    unsigned getOutput(RWCString* text);
+    unsigned getError(RWCString* text);
+
+    int getProcessId() const { return processId; }
+    // The child's exit status after stop: its exit code, or 128 plus the number of the
+    // signal that ended it; -1 before.
+    int getExitStatus() const { return exitStatus; }
+
+    // The argument vector of an argument string: split at each single blank; a text that
+    // begins with a blank (as after a doubled blank), or the text after the 18th split,
+    // is taken whole as the last argument.
+    static std::vector<RWCString> splitArguments(const char* arguments);
+    // 1 when the name is a simple file name a program may have: not empty, not "." or "..",
+    // no "/", no leading "-", no control characters.
+    static int isValidProgramName(const char* name);
+
+private:
+    // Reads what the open pipes offer, waiting at most timeoutMs (-1 without limit);
+    // a pipe at its end is closed.
+    void pump(int timeoutMs);
+    void collect();
+
+    int processId;
+    RWCString directory;
+    RWCString program;
+    RWCString arguments;
+    ZEVPipe standardOutput;
+    ZEVPipe standardError;
+    RWCString outputText;
+    RWCString errorText;
+    unsigned outputRc;
+    unsigned errorRc;
+    int started;
+    int exitStatus;
+};

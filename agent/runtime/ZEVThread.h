@@ -1,0 +1,175 @@
+// The agent's thread: one object per system thread. It starts a detached POSIX thread that
+// runs the entry function, keeps the run state, and posts a done event when the thread
+// finishes, for those who wait for its end.
+//
+// ZEVLock reports grants, ends of holds and waits to the requesting thread's object through
+// the lock hooks below; the held-lock tables behind them belong to the named locks.
+#pragma once
+
+#include "agent/runtime/ZEVCollectable.h"
+
+#include <atomic>
+#include <cstddef>
+#include <pthread.h>
+
+class ZEVEvent;
+class ZEVLock;
+class ZEVMutex;
+class ZEVThreadManager;
+
+class ZEVThread : public ZEVCollectable {
+public:
+    enum _ThreadState {
+        WaitingToRun = 0,
+        Running = 1,
+        Paused = 2,
+        WaitingForLock = 3,
+        WaitingForEvent = 4,
+        Suspended = 5,
+        Completed = 6
+    };
+    typedef int (*EntryPoint)(void*, ZEVThread*);
+
+    // For an object built for a thread that is already running; never started.
+    ZEVThread();
+    // With a nonzero length the argument block is copied and owned; with 0 the pointer
+    // itself is passed. A stack size of 0 gives the system's default.
+    ZEVThread(EntryPoint entry, void* argument, int argumentLength, std::size_t stackSize);
+    ZEVThread(const ZEVThread& other);
+    ZEVThread& operator=(const ZEVThread&) = delete;
+    // Waits for the thread to finish first.
+    ~ZEVThread() override;
+
+    RWClassID isA() const override { return 32767; }
+
+    virtual int supposedToRegister() const { return 0; }
+    virtual void registerThread() {}
+    virtual void deregisterThread() {}
+    virtual void callThreadEP();
+    // Starts the system thread; 1 when it was created, else 0 (at once, nothing waits).
+    virtual int start(ZEVThreadManager* manager);
+    virtual int kill();
+    // Returns when the thread is not running; any number of threads may wait.
+    virtual void waitForThreadToFinish();
+    virtual int threadFailed() const { return 0; }
+    virtual int deleteThreadWhenFinished() const { return 0; }
+    virtual void setState(_ThreadState newState);
+
+    // Lock hooks, called by ZEVLock on the requesting thread's own object.
+    virtual int waitForUnavailableLock(const ZEVLock& lock, int type);
+    // 1 when the hold was recorded, 0 when it could not be (the lock then takes it back).
+    virtual int lockAcquired(ZEVLock& lock, int type, void* token);
+    // The thread gave up waiting for the lock (a refused deadlock): it runs again.
+    virtual void lockWaitAbandoned(const ZEVLock& lock);
+    virtual void lockFreed(ZEVLock& lock, int type);
+    virtual void diagDump() const;
+    virtual void* getLockToken(ZEVLock& lock) const;
+    virtual void callForEachLockHeld(void (*fn)(const ZEVLock*, const ZEVThread*, void*),
+                                     void* user) const;
+    virtual void freeAllLocks();
+
+    static void* ThreadDispatcher(void* thread);
+    void enterNewThread();
+    int isThisCurrentThread() const;
+    const pthread_t* getThreadId() const { return &threadId; }
+    _ThreadState getState() const { return state.load(std::memory_order_relaxed); }
+    int isRunning() const { return running.load(std::memory_order_acquire); }
+    int getExitCode() const { return exitCode; }
+    const void* getArgument() const { return argument; }
+    const ZEVLock* getAwaitedLock() const { return awaitedLock.load(std::memory_order_relaxed); }
+
+    // The text of a state value, "Unknown" beyond the table.
+    static const char* stateText(int value);
+
+    // The locks a thread holds in one mode: 50 placeholders of (lock, token). Nested holds
+    // of one lock take one placeholder. Changed only by the owning thread, under the lock
+    // mutex; its own token look-ups read it without.
+    class HeldLockPlaceholderTable {
+    public:
+        // The reverse of _LockRequestType's numbering.
+        enum _Mode { Exclusive = 0, Shared = 1 };
+        static constexpr int Size = 50;
+
+        class HeldLockPlaceholder {
+        public:
+            HeldLockPlaceholder() : lock(nullptr), token(nullptr) {}
+            HeldLockPlaceholder(const ZEVLock* l, const void* t) : lock(l), token(t) {}
+            bool operator==(const ZEVLock* other) const { return lock == other; }
+            bool isClear() const { return lock == nullptr; }
+            void clear() { lock = nullptr; }
+            const ZEVLock* getLock() const { return lock; }
+            const void* getToken() const { return token; }
+
+        private:
+            const ZEVLock* lock;
+            const void* token;
+        };
+
+        class HeldLockPlaceholderIterator {
+        public:
+            explicit HeldLockPlaceholderIterator(const HeldLockPlaceholderTable& t)
+                : table(t), index(0) {}
+            // The lock of the next used placeholder; null at the end.
+            const ZEVLock* next();
+
+        private:
+            const HeldLockPlaceholderTable& table;
+            int index;
+        };
+
+        explicit HeldLockPlaceholderTable(_Mode mode);
+        // Stores the pair in the lowest clear placeholder: 1. When all are used, raises
+        // exception 4 through the current recovery element; without one answers 0.
+        int addNewEntry(const ZEVLock* lock, const void* token);
+        void removeEntry(const ZEVLock* lock);
+        const void* getTokenFor(const ZEVLock* lock);
+        int isLockOwned(const ZEVLock* lock);
+        int entries() const { return entryCount; }
+        // The lock of the lowest used placeholder, or null.
+        const ZEVLock* first() const;
+        int getHighIndex() const { return highIndex; }
+        void diagDump() const;
+
+    private:
+        int find(const ZEVLock* lock);
+        void clearAt(int index);
+
+        HeldLockPlaceholder placeholders[Size];
+        int size;
+        int freeCount;
+        int entryCount;
+        int lastIndex;
+        int highIndex;
+        _Mode mode;
+    };
+    // The number that names the thread in trace lines: its kernel thread id, as the trace
+    // facility prints it; 0 before the thread has started.
+    unsigned long printableId() const { return kernelThreadId.load(std::memory_order_relaxed); }
+
+protected:
+    // Marks the object as the calling thread's own (objects built for running threads).
+    void setThreadIdToCaller();
+    // The lock part of diagDump: the awaited lock and the locks held.
+    void diagDumpLocks() const;
+
+    std::size_t stackSize;
+    EntryPoint entryFunction;
+    int exitCode;
+    void* argument;
+    int argumentLength;
+    int argumentOwned;
+    std::atomic<int> running;
+    ZEVEvent* doneEvent;
+    ZEVMutex* mutex;
+    std::atomic<_ThreadState> state;
+    std::atomic<const ZEVLock*> awaitedLock;
+    pthread_t createdId;
+    pthread_attr_t attributes;
+    int attributesSet;
+    pthread_t threadId;
+    ZEVThreadManager* threadManager;
+    std::atomic<unsigned long> kernelThreadId;
+    // Created with the first grant, owned.
+    HeldLockPlaceholderTable* exclusiveTable = nullptr;
+    HeldLockPlaceholderTable* sharedTable = nullptr;
+};

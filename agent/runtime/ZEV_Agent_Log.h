@@ -1,0 +1,49 @@
+// The agent's numbered-message log. Each message number has a row in the static message
+// table (severity, number and kinds of parameters); the text comes from the message
+// catalogue "ZEVMSGS" in the directory named by ZEV_MSG_PATH (beside the executable when
+// that is unset or empty). A logged message becomes one trace line "<time> <text>",
+// attributed to the caller's place in the source, and one product event.
+//
+// The log keeps no state that changes after construction: any thread may log at any time.
+#pragma once
+
+#include "agent/runtime/ZEV_Log.h"
+
+class ZEVException;
+
+// One row of the message table.
+struct ZEVMsgTableEntry {
+    int msgNumber;
+    int severity;       // 0 I, 1 W, 2 E, 3 S
+    int numParms;       // 0 to 10
+    int parmTypes[10];  // 0 text, 1 "%i", 2 "%X"
+};
+
+class ZEV_Agent_Log : public ZEV_Log {
+public:
+    // Parameter kinds of a row.
+    enum { ParmString = 0, ParmInt = 1, ParmHex = 2 };
+
+    ZEV_Agent_Log();
+    ~ZEV_Agent_Log();
+
+    using ZEV_Log::SendMessage;
+    void SendMessage(const char* file, const char* function, const int line, int messageNumber,
+                     va_list& args, int errorFlag) const override;
+    void LogMessage(const char* file, const char* function, const int line, int messageNumber,
+                    ...) const override;
+    void LogError(const char* file, const char* function, const int line, int messageNumber,
+                  ...) const override;
+
+    // The row of a message number, or null.
+    static const ZEVMsgTableEntry* findMessage(int messageNumber);
+    // "ZEV%04i%s" with the number and the row's severity letter; `buffer` holds 16 bytes.
+    static void buildIdentifier(const ZEVMsgTableEntry& row, char* buffer);
+
+    static const ZEVMsgTableEntry ZEVMsgTable[];
+    static const int AgentMessageTableSize;
+
+private:
+    unsigned char catalogHandle[8];
+    int catalogOpened;
+};

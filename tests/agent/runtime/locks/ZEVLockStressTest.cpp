@@ -1,0 +1,148 @@
+// Eight threads take four locks at random, shared, exclusive and by conversion, and check
+// on every grant that no exclusive hold ever overlaps another hold. Locks are taken in
+// index order and only the last one taken is converted, so no cycle can form: a refused
+// wait would be a false deadlock. The run is bounded in rounds and in time; a lost wake-up
+// shows as a thread that does not finish.
+#include "agent/runtime/ZEVAgentEnvironment.h"
+#include "agent/runtime/ZEVLock.h"
+#include "agent/runtime/ZEVRecovery.h"
+#include "platform/services/JEX6.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <thread>
+#include <vector>
+
+namespace {
+
+const int Threads = 8;
+const int Locks = 4;
+const int Rounds = 4000;
+const auto TimeBudget = std::chrono::seconds(20);
+
+struct Guarded {
+    ZEVLock lock{"stress"};
+    std::atomic<int> readers{0};
+    std::atomic<int> writers{0};
+};
+
+struct Outcome {
+    std::atomic<int> overlaps{0};
+    std::atomic<int> refused{0};
+    std::atomic<int> rounds{0};
+};
+
+void enterShared(Guarded& g, Outcome& out) {
+    g.readers.fetch_add(1);
+    if (g.writers.load() != 0) out.overlaps.fetch_add(1);
+}
+
+void enterExclusive(Guarded& g, Outcome& out) {
+    if (g.writers.fetch_add(1) != 0 || g.readers.load() != 0) out.overlaps.fetch_add(1);
+}
+
+void worker(Guarded* locks, Outcome& out, unsigned seed,
+            std::chrono::steady_clock::time_point deadline) {
+    std::mt19937 random(seed);
+    ZEVProtect("ZEVTLOCK", "stressWorker", [&] {
+        for (int round = 0; round < Rounds && std::chrono::steady_clock::now() < deadline;
+             ++round) {
+            // One or two locks, in index order.
+            int first = static_cast<int>(random() % Locks);
+            int count = (random() % 2 == 0 || first == Locks - 1) ? 1 : 2;
+            int held[2] = {first, count == 2 ? first + 1 + static_cast<int>(random() % (Locks - first - 1)) : -1};
+            int modes[2] = {0, 0};  // 0 shared, 1 exclusive, 2 both after a conversion
+            bool ok = true;
+            for (int i = 0; i < count && ok; ++i) {
+                Guarded& g = locks[held[i]];
+                _LockRequestType type = random() % 2 ? ZEVShared : ZEVExclusive;
+                int rc = -1;
+                if (!JEX6_Protect([&] { rc = g.lock.get(type, ZEVWait); }) || rc != 0) {
+                    out.refused.fetch_add(1);
+                    ok = false;
+                    count = i;
+                    break;
+                }
+                if (type == ZEVShared) {
+                    enterShared(g, out);
+                    modes[i] = 0;
+                } else {
+                    enterExclusive(g, out);
+                    modes[i] = 1;
+                }
+            }
+            // Convert the last lock when it is held shared. A converting thread gives up its
+            // shared hold while it waits, so it stops counting as a reader first.
+            if (ok && count > 0 && modes[count - 1] == 0 && random() % 3 == 0) {
+                Guarded& g = locks[held[count - 1]];
+                g.readers.fetch_sub(1);
+                int rc = -1;
+                if (!JEX6_Protect([&] { rc = g.lock.get(ZEVExclusive, ZEVWait); }) || rc != 0) {
+                    out.refused.fetch_add(1);
+                    enterShared(g, out);
+                } else {
+                    enterExclusive(g, out);
+                    modes[count - 1] = 2;
+                }
+            }
+            if (random() % 4 == 0) std::this_thread::yield();
+            for (int i = count - 1; i >= 0; --i) {
+                Guarded& g = locks[held[i]];
+                if (modes[i] == 2) {
+                    g.writers.fetch_sub(1);
+                    g.lock.release(ZEVExclusive);
+                    // Still held shared: nobody may hold it exclusively now.
+                    enterShared(g, out);
+                    g.readers.fetch_sub(1);
+                    g.lock.release(ZEVShared);
+                } else if (modes[i] == 1) {
+                    g.writers.fetch_sub(1);
+                    g.lock.release(ZEVExclusive);
+                } else {
+                    g.readers.fetch_sub(1);
+                    g.lock.release(ZEVShared);
+                }
+            }
+            out.rounds.fetch_add(1);
+        }
+    });
+}
+
+TEST(ZEVLockStressTest, RandomHoldsNeverOverlapAndEveryWaiterWakes) {
+    ZEVLock::init();
+    ZEVAgentEnvironment environment;
+    Guarded locks[Locks];
+    Outcome out;
+    std::atomic<int> finished{0};
+    auto deadline = std::chrono::steady_clock::now() + TimeBudget;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < Threads; ++t)
+        threads.emplace_back([&, t] {
+            worker(locks, out, 1234u + static_cast<unsigned>(t), deadline);
+            finished.fetch_add(1);
+        });
+    // A lost wake-up leaves a thread waiting forever: give up loudly instead of hanging.
+    auto limit = deadline + std::chrono::seconds(60);
+    while (finished.load() < Threads && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (finished.load() < Threads) {
+        std::fprintf(stderr, "lock stress: %d of %d threads never finished\n",
+                     Threads - finished.load(), Threads);
+        std::abort();
+    }
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(0, out.overlaps.load());
+    EXPECT_EQ(0, out.refused.load());
+    EXPECT_GT(out.rounds.load(), Threads * 100);
+    for (auto& g : locks) {
+        EXPECT_EQ(0, g.readers.load());
+        EXPECT_EQ(0, g.writers.load());
+    }
+}
+
+}  // namespace

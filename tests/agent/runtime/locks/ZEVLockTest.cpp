@@ -1,0 +1,509 @@
+// Named locks: grants, nesting, conversion, no-wait requests and wake-ups as a table of
+// scripted cases; the deadlock test across two threads; the held-lock limits; freeing the
+// holds of a thread that ends.
+#include "agent/runtime/ZEVAgentEnvironment.h"
+#include "agent/runtime/ZEVLock.h"
+#include "agent/runtime/ZEVRecoverableThread.h"
+#include "agent/runtime/ZEVThread.h"
+#include "platform/services/TAV6.h"
+#include "tests/agent/runtime/locks/LockActor.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <future>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+const _LockRequestType S = ZEVShared;
+const _LockRequestType X = ZEVExclusive;
+const _LockRequestType All = ZEVAllHolds;
+const _WaitRequestType W = ZEVWait;
+const _WaitRequestType NW = ZEVNoWait;
+
+enum Op {
+    Get,      // the actor asks and gets the expected result at once
+    Start,    // the actor asks and is seen waiting
+    Await,    // the actor's waiting request ends with the expected result
+    Waiting,  // the actor's waiting request has not ended
+    Release,  // the actor releases
+    Probe     // a fresh thread asks without waiting; expected 0 (then releases) or 4
+};
+
+struct Step {
+    int actor;
+    Op op;
+    _LockRequestType type;
+    _WaitRequestType wait;
+    int expect;
+};
+
+struct Case {
+    const char* name;
+    std::vector<Step> steps;
+};
+
+Step get(int a, _LockRequestType t, int expect = 0, _WaitRequestType w = W) {
+    return {a, Get, t, w, expect};
+}
+Step start(int a, _LockRequestType t) { return {a, Start, t, W, 0}; }
+Step await(int a, int expect = 0) { return {a, Await, S, W, expect}; }
+Step waiting(int a) { return {a, Waiting, S, W, 0}; }
+Step release(int a, _LockRequestType t) { return {a, Release, t, W, 0}; }
+Step probe(_LockRequestType t, int expect) { return {-1, Probe, t, NW, expect}; }
+
+const std::vector<Case>& cases() {
+    static const std::vector<Case> table = {
+        {"exclusive holds nest and count down",
+         {get(0, X), get(0, X), get(0, X), release(0, X), release(0, X), probe(X, 4), probe(S, 4),
+          release(0, X), probe(X, 0)}},
+        {"the exclusive owner asking shared gets a nested exclusive hold",
+         {get(0, X), get(0, S), release(0, S), probe(S, 4), release(0, X), probe(X, 0)}},
+        {"shared holds nest and count down",
+         {get(0, S), get(0, S), release(0, S), probe(X, 4), probe(S, 0), release(0, S),
+          probe(X, 0)}},
+        {"release all by the exclusive owner frees at once and wakes every waiter",
+         {get(0, X), get(0, X), get(0, X), start(1, S), start(2, S), release(0, All), await(1),
+          await(2), release(1, S), release(2, S), probe(X, 0)}},
+        {"release all by a shared holder removes its hold at once",
+         {get(0, S), get(0, S), get(0, S), release(0, All), probe(X, 0)}},
+        {"the only shared holder converts at once and keeps its shared hold",
+         {get(0, S), get(0, X), probe(S, 4), release(0, X), probe(X, 4), probe(S, 0),
+          release(0, S), probe(X, 0)}},
+        {"a waiting conversion is served before an ordinary waiter",
+         {get(0, S), get(1, S), start(2, X), start(0, X), release(1, S), await(0), waiting(2),
+          release(0, X), waiting(2), release(0, S), await(2), release(2, X), probe(X, 0)}},
+        {"no-wait requests that would wait answer 4 and change nothing",
+         {get(0, X), get(1, S, 4, NW), get(1, X, 4, NW), release(0, X), get(0, S), get(1, S),
+          get(0, X, 4, NW), release(1, S), probe(X, 4), release(0, S), probe(X, 0)}},
+        {"a shared request overtakes a waiting exclusive request",
+         {get(0, S), start(1, X), get(2, S), release(2, S), waiting(1), release(0, S), await(1),
+          release(1, X), probe(X, 0)}},
+        {"a release by a thread that holds nothing changes nothing",
+         {get(0, X), release(1, X), release(1, S), release(1, All), probe(S, 4), release(0, X),
+          probe(X, 0), get(0, S), start(1, X), release(2, X), waiting(1), release(0, S), await(1),
+          release(1, X), probe(X, 0)}},
+    };
+    return table;
+}
+
+class ZEVLockTest : public ::testing::Test {
+protected:
+    void SetUp() override { ZEVLock::init(); }
+    ZEVAgentEnvironment environment;
+};
+
+TEST_F(ZEVLockTest, ScriptedCases) {
+    for (const Case& c : cases()) {
+        SCOPED_TRACE(c.name);
+        ZEVLock lock("Scripted");
+        LockActor actors[3];
+        std::map<int, std::future<int>> pending;
+        int index = 0;
+        for (const Step& step : c.steps) {
+            SCOPED_TRACE("step " + std::to_string(index++));
+            ZEVLock* l = &lock;
+            _LockRequestType type = step.type;
+            _WaitRequestType wait = step.wait;
+            switch (step.op) {
+            case Get:
+                EXPECT_EQ(step.expect, actors[step.actor].call([=] { return l->get(type, wait); }));
+                break;
+            case Start:
+                pending[step.actor] = actors[step.actor].post([=] { return l->get(type, W); });
+                EXPECT_TRUE(actors[step.actor].waitUntilWaitingForLock());
+                break;
+            case Await:
+                ASSERT_TRUE(pending.count(step.actor));
+                EXPECT_EQ(step.expect, LockActor::await(std::move(pending[step.actor])));
+                pending.erase(step.actor);
+                break;
+            case Waiting:
+                ASSERT_TRUE(pending.count(step.actor));
+                EXPECT_NE(std::future_status::ready,
+                          pending[step.actor].wait_for(std::chrono::milliseconds(20)));
+                EXPECT_EQ(ZEVThread::WaitingForLock, actors[step.actor].object()->getState());
+                break;
+            case Release:
+                actors[step.actor].call([=] {
+                    l->release(type);
+                    return 0;
+                });
+                break;
+            case Probe: {
+                LockActor prober;
+                EXPECT_EQ(step.expect, prober.call([=] {
+                    int rc = l->get(type, NW);
+                    if (rc == 0) l->release(type);
+                    return rc;
+                }));
+                break;
+            }
+            }
+            if (HasFatalFailure()) return;
+        }
+        EXPECT_TRUE(pending.empty());
+    }
+}
+
+TEST_F(ZEVLockTest, InitKeepsTheOneLockMutex) {
+    ZEVMutex* first = ZEVLock::pLockMutex.load();
+    ASSERT_NE(nullptr, first);
+    ZEVLock::init();
+    EXPECT_EQ(first, ZEVLock::pLockMutex.load());
+}
+
+TEST_F(ZEVLockTest, UnusableAndUnnamedLocks) {
+    ZEVLock unnamed(nullptr);
+    EXPECT_STREQ("Unknown", unnamed.getName());
+    EXPECT_EQ(1, unnamed.OK());
+    EXPECT_TRUE(unnamed.isEqual(&unnamed));
+    ZEVLock other("other");
+    EXPECT_FALSE(unnamed.isEqual(&other));
+
+    TAV6_Capture capture;
+    unnamed.diagDump();
+    std::vector<TAV6_CapturedLine> lines = capture.lines();
+    ASSERT_EQ(2u, lines.size());
+    EXPECT_NE(std::string::npos, lines[0].text.find("Lock name = Unknown"));
+    EXPECT_EQ("      Lock is available", lines[1].text);
+}
+
+TEST_F(ZEVLockTest, DiagDumpNamesHoldersAndWaiters) {
+    ZEVLock lock("Dumped");
+    LockActor holder, waiter;
+    ASSERT_EQ(0, holder.call([&] { return lock.get(S, W); }));
+    std::future<int> waiting = waiter.post([&] { return lock.get(X, W); });
+    ASSERT_TRUE(waiter.waitUntilWaitingForLock());
+    unsigned long holderId = holder.object()->printableId();
+    {
+        TAV6_Capture capture;
+        holder.call([&] {
+            lock.diagDump();
+            return 0;
+        });
+        std::vector<TAV6_CapturedLine> lines = capture.lines();
+        ASSERT_EQ(3u, lines.size());
+        EXPECT_EQ("      Lock is held shared by threadid " + std::to_string(holderId), lines[1].text);
+        EXPECT_EQ("      1 threads are waiting for this lock", lines[2].text);
+    }
+    holder.call([&] {
+        lock.release(S);
+        return 0;
+    });
+    EXPECT_EQ(0, LockActor::await(std::move(waiting)));
+    waiter.call([&] {
+        lock.release(X);
+        return 0;
+    });
+}
+
+// Thread A holds lock 1 and waits for lock 2; thread B holds locks 2 and 3 and asks for
+// lock 1. B is refused with exception 6 and keeps its holds; A goes on once B releases; a
+// later request of A for lock 3 then waits instead of being taken for another deadlock.
+TEST_F(ZEVLockTest, TwoThreadCycleIsRefusedInTheSecondThread) {
+    ZEVLock lock1("L1"), lock2("L2"), lock3("L3");
+    LockActor a, b;
+    ASSERT_EQ(0, b.call([&] { return lock2.get(X, W); }));
+    ASSERT_EQ(0, b.call([&] { return lock3.get(X, W); }));
+    ASSERT_EQ(0, a.call([&] { return lock1.get(X, W); }));
+    std::future<int> aWaitsFor2 = a.post([&] { return lock2.get(X, W); });
+    ASSERT_TRUE(a.waitUntilWaitingForLock());
+
+    std::vector<TAV6_CapturedLine> lines;
+    int refused;
+    {
+        TAV6_Capture capture;
+        refused = b.call([&] { return lock1.get(X, W); });
+        lines = capture.lines();
+    }
+    EXPECT_EQ(LockActor::RaisedBase + 6, refused);
+    char expected[256];
+    std::snprintf(expected, sizeof expected,
+                  "Deadlock condition detected between thread %lu and thread %lu  Lock 1 = %p  "
+                  "Lock 2 = %p",
+                  b.object()->printableId(), a.object()->printableId(),
+                  static_cast<const void*>(&lock2), static_cast<const void*>(&lock1));
+    int reports = 0;
+    for (const TAV6_CapturedLine& line : lines)
+        if (line.text == expected) ++reports;
+    EXPECT_EQ(1, reports) << "expected: " << expected;
+    // The refusal left nothing behind: B is running and waits for nothing.
+    EXPECT_EQ(ZEVThread::Running, b.object()->getState());
+    EXPECT_EQ(nullptr, b.object()->getAwaitedLock());
+    // The exception is recoverable.
+    EXPECT_EQ(1, b.call([] {
+        return ZEVAgentEnvironment::getEnvironment()
+            ->getCurrentRecoveryElement()
+            ->getCurrentException()
+            ->isRecoverable();
+    }));
+
+    EXPECT_EQ(std::future_status::timeout, aWaitsFor2.wait_for(std::chrono::milliseconds(20)));
+    b.call([&] {
+        lock2.release(X);
+        return 0;
+    });
+    EXPECT_EQ(0, LockActor::await(std::move(aWaitsFor2)));
+
+    std::future<int> aWaitsFor3 = a.post([&] { return lock3.get(X, W); });
+    ASSERT_TRUE(a.waitUntilWaitingForLock());
+    b.call([&] {
+        lock3.release(X);
+        return 0;
+    });
+    EXPECT_EQ(0, LockActor::await(std::move(aWaitsFor3)));
+    a.call([&] {
+        lock3.release(X);
+        lock2.release(X);
+        lock1.release(X);
+        return 0;
+    });
+}
+
+// A cycle through a conversion: both hold the lock shared, B waits for another lock that A
+// holds, A asks to convert.
+TEST_F(ZEVLockTest, ConversionThatClosesACycleIsRefusedAndKeepsTheSharedHold) {
+    ZEVLock shared("shared"), other("other");
+    LockActor a, b;
+    ASSERT_EQ(0, a.call([&] { return other.get(X, W); }));
+    ASSERT_EQ(0, a.call([&] { return shared.get(S, W); }));
+    ASSERT_EQ(0, b.call([&] { return shared.get(S, W); }));
+    std::future<int> bWaits = b.post([&] { return other.get(X, W); });
+    ASSERT_TRUE(b.waitUntilWaitingForLock());
+    EXPECT_EQ(LockActor::RaisedBase + 6, a.call([&] { return shared.get(X, W); }));
+    // A still holds the lock shared: a writer is refused, a reader is not.
+    LockActor prober;
+    EXPECT_EQ(4, prober.call([&] { return shared.get(X, NW); }));
+    a.call([&] {
+        other.release(X);
+        return 0;
+    });
+    EXPECT_EQ(0, LockActor::await(std::move(bWaits)));
+    b.call([&] {
+        other.release(X);
+        shared.release(S);
+        return 0;
+    });
+    a.call([&] {
+        shared.release(S);
+        return 0;
+    });
+    EXPECT_EQ(0, prober.call([&] {
+        int rc = shared.get(X, NW);
+        if (rc == 0) shared.release(X);
+        return rc;
+    }));
+}
+
+// A lock whose deadlock test always finds a cycle, to reach the path of a thread that has
+// no recovery element to raise through.
+class AlwaysDeadlockedLock : public ZEVLock {
+public:
+    int testDeadlockCondition() override { return 1; }
+};
+
+TEST_F(ZEVLockTest, DeadlockWithoutARecoveryElementReturns6WithoutWaiting) {
+    AlwaysDeadlockedLock lock;
+    LockActor holder;
+    ASSERT_EQ(0, holder.call([&] { return lock.get(X, W); }));
+    // This test's own thread has no recovery element.
+    ASSERT_EQ(nullptr, environment.getCurrentRecoveryElement());
+    EXPECT_EQ(6, lock.get(X, W));
+    holder.call([&] {
+        lock.release(X);
+        return 0;
+    });
+}
+
+class HeldLockLimitTest : public ZEVLockTest, public ::testing::WithParamInterface<_LockRequestType> {};
+
+// 50 different locks per mode are recorded; the 51st raises 4 (not recoverable) and is not
+// left held, so every lock stays releasable. Nested holds take no further placeholder.
+TEST_P(HeldLockLimitTest, FiftyLocksPerModeAndTheFirstOneOverRaises4) {
+    const _LockRequestType mode = GetParam();
+    std::vector<std::unique_ptr<ZEVLock>> locks;
+    for (int i = 0; i < 51; ++i) locks.push_back(std::make_unique<ZEVLock>("limit"));
+    LockActor holder, prober;
+    for (int i = 0; i < 50; ++i) ASSERT_EQ(0, holder.call([&, i] { return locks[i]->get(mode, W); }));
+    for (int i = 0; i < 100; ++i) ASSERT_EQ(0, holder.call([&] { return locks[7]->get(mode, W); }));
+    for (int i = 0; i < 100; ++i)
+        holder.call([&] {
+            locks[7]->release(mode);
+            return 0;
+        });
+
+    EXPECT_EQ(LockActor::RaisedBase + 4, holder.call([&] { return locks[50]->get(mode, W); }));
+    EXPECT_EQ(0, holder.call([] {
+        return ZEVAgentEnvironment::getEnvironment()
+            ->getCurrentRecoveryElement()
+            ->getCurrentException()
+            ->isRecoverable();
+    }));
+    // The refused lock is free: another thread takes it exclusively.
+    EXPECT_EQ(0, prober.call([&] {
+        int rc = locks[50]->get(X, NW);
+        if (rc == 0) locks[50]->release(X);
+        return rc;
+    }));
+    // The other mode still has all its room.
+    const _LockRequestType otherMode = mode == S ? X : S;
+    std::vector<std::unique_ptr<ZEVLock>> others;
+    for (int i = 0; i < 50; ++i) others.push_back(std::make_unique<ZEVLock>("other"));
+    for (int i = 0; i < 50; ++i)
+        ASSERT_EQ(0, holder.call([&, i] { return others[i]->get(otherMode, W); }));
+
+    holder.call([&] {
+        for (auto& lock : locks) lock->release(mode);
+        for (auto& lock : others) lock->release(otherMode);
+        return 0;
+    });
+    for (auto* list : {&locks, &others})
+        for (auto& lock : *list)
+            EXPECT_EQ(0, prober.call([&] {
+                int rc = lock->get(X, NW);
+                if (rc == 0) lock->release(X);
+                return rc;
+            }));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothModes, HeldLockLimitTest, ::testing::Values(ZEVExclusive, ZEVShared),
+                         [](const ::testing::TestParamInfo<_LockRequestType>& info) {
+                             return std::string(info.param == ZEVShared ? "Shared" : "Exclusive");
+                         });
+
+struct NestedHolds {
+    ZEVLock* exclusive;
+    ZEVLock* shared;
+    std::promise<void> taken;
+    std::shared_future<void> finish;
+};
+
+int takeNestedHoldsAndEnd(void* argument, ZEVThread*) {
+    NestedHolds* holds = static_cast<NestedHolds*>(argument);
+    for (int i = 0; i < 3; ++i) holds->exclusive->get(X, W);
+    for (int i = 0; i < 2; ++i) holds->shared->get(S, W);
+    holds->taken.set_value();
+    holds->finish.wait();
+    return 0;
+}
+
+// A thread that ends holding a lock exclusively three times and another shared twice
+// leaves both free: its deregistration releases every hold.
+TEST_F(ZEVLockTest, DeregistrationFreesNestedHolds) {
+    ZEVLock exclusive("nestedX"), shared("nestedS");
+    std::promise<void> finish;
+    NestedHolds holds{&exclusive, &shared, {}, finish.get_future().share()};
+    std::future<void> taken = holds.taken.get_future();
+    ZEVRecoverableThread thread(&takeNestedHoldsAndEnd, &holds, 0, 0);
+    ASSERT_EQ(1, thread.start(nullptr));
+    taken.wait();
+
+    LockActor prober;
+    EXPECT_EQ(4, prober.call([&] { return exclusive.get(S, NW); }));
+    EXPECT_EQ(4, prober.call([&] { return shared.get(X, NW); }));
+    // Each held-lock table shows its hold once, whatever the nesting.
+    std::vector<const ZEVLock*> seen;
+    thread.callForEachLockHeld(
+        [](const ZEVLock* lock, const ZEVThread*, void* user) {
+            static_cast<std::vector<const ZEVLock*>*>(user)->push_back(lock);
+        },
+        &seen);
+    EXPECT_EQ((std::vector<const ZEVLock*>{&exclusive, &shared}), seen);
+
+    finish.set_value();
+    thread.waitForThreadToFinish();
+    for (ZEVLock* lock : {&exclusive, &shared})
+        EXPECT_EQ(0, prober.call([&] {
+            int rc = lock->get(X, NW);
+            if (rc == 0) lock->release(X);
+            return rc;
+        }));
+}
+
+}  // namespace
+
+namespace {
+
+using Table = ZEVThread::HeldLockPlaceholderTable;
+
+// The placeholder table on its own: lowest clear placeholder first, the high index drops by
+// one when its placeholder is cleared, and a full table without a recovery element answers
+// 0 instead of raising.
+TEST(HeldLockPlaceholderTableTest, PlaceholdersAreReusedLowestFirst) {
+    std::vector<std::unique_ptr<ZEVLock>> locks;
+    for (int i = 0; i < 53; ++i) locks.push_back(std::make_unique<ZEVLock>("placeholder"));
+    Table table(Table::Shared);
+    int token = 0;
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(1, table.addNewEntry(locks[i].get(), &token));
+    EXPECT_EQ(2, table.getHighIndex());
+    table.removeEntry(locks[2].get());
+    EXPECT_EQ(1, table.getHighIndex());
+    table.removeEntry(locks[0].get());
+    EXPECT_EQ(1, table.getHighIndex());
+    EXPECT_EQ(1, table.entries());
+    ASSERT_EQ(1, table.addNewEntry(locks[3].get(), nullptr));
+    EXPECT_EQ(locks[3].get(), table.first());  // took placeholder 0 again
+    EXPECT_EQ(&token, table.getTokenFor(locks[1].get()));
+    EXPECT_EQ(nullptr, table.getTokenFor(locks[2].get()));
+    EXPECT_EQ(0, table.isLockOwned(locks[0].get()));
+    table.removeEntry(locks[0].get());  // not there: nothing changes
+    EXPECT_EQ(2, table.entries());
+
+    for (int i = 4; i < 52 && table.entries() < Table::Size; ++i)
+        ASSERT_EQ(1, table.addNewEntry(locks[i].get(), nullptr));
+    EXPECT_EQ(Table::Size, table.entries());
+    EXPECT_EQ(0, table.addNewEntry(locks[52].get(), nullptr));
+    EXPECT_EQ(0, table.isLockOwned(locks[52].get()));
+
+    std::vector<const ZEVLock*> listed;
+    Table::HeldLockPlaceholderIterator it(table);
+    while (const ZEVLock* lock = it.next()) listed.push_back(lock);
+    EXPECT_EQ(static_cast<std::size_t>(Table::Size), listed.size());
+}
+
+TEST_F(ZEVLockTest, ThreadDumpShowsTheAwaitedLockAndTheLocksHeld) {
+    ZEVLock held("HeldOne"), wanted("WantedOne");
+    LockActor owner, waiter;
+    ASSERT_EQ(0, owner.call([&] { return wanted.get(X, W); }));
+    ASSERT_EQ(0, waiter.call([&] { return held.get(S, W); }));
+    std::future<int> waits = waiter.post([&] { return wanted.get(X, W); });
+    ASSERT_TRUE(waiter.waitUntilWaitingForLock());
+    std::vector<std::string> texts;
+    {
+        TAV6_Capture capture;
+        waiter.object()->diagDump();
+        for (const TAV6_CapturedLine& line : capture.lines()) texts.push_back(line.text);
+    }
+    auto at = [&](const std::string& text) {
+        for (std::size_t i = 0; i < texts.size(); ++i)
+            if (texts[i].find(text) != std::string::npos) return static_cast<int>(i);
+        return -1;
+    };
+    EXPECT_NE(std::string::npos, texts.at(0).find("Current State Waiting for lock"));
+    int waitingFor = at("   Dump of lock waiting for follows");
+    int heldFollows = at("   Dump of locks held follows");
+    ASSERT_GE(waitingFor, 0);
+    ASSERT_GT(heldFollows, waitingFor);
+    EXPECT_GT(at("Lock name = WantedOne"), waitingFor);
+    EXPECT_LT(at("Lock name = WantedOne"), heldFollows);
+    EXPECT_EQ(heldFollows + 1, at("   The following lock is held shared"));
+    EXPECT_EQ(heldFollows + 2, at("Lock name = HeldOne"));
+
+    owner.call([&] {
+        wanted.release(X);
+        return 0;
+    });
+    EXPECT_EQ(0, LockActor::await(std::move(waits)));
+    waiter.call([&] {
+        wanted.release(X);
+        held.release(S);
+        return 0;
+    });
+}
+
+}  // namespace

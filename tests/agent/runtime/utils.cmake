@@ -1,0 +1,41 @@
+# Key/value sets, masks, the quoted-string parser, files and properties files, pipes and
+# child processes, and the thread manager. Once-per-process settings get executables of
+# their own.
+set(ZEV_UTILS_TEST_DIR ${CMAKE_CURRENT_LIST_DIR}/utils)
+
+# The child program the system-command tests start.
+add_executable(zev_utils_child ${ZEV_UTILS_TEST_DIR}/ZEVUtilsChild.cpp)
+target_compile_options(zev_utils_child PRIVATE ${ZEV_WARNINGS})
+
+zev_test(zev_utils_test
+  SOURCES ${ZEV_UTILS_TEST_DIR}/ZEVUtilsTextTest.cpp
+          ${ZEV_UTILS_TEST_DIR}/ZEVUtilsFileTest.cpp
+          ${ZEV_UTILS_TEST_DIR}/ZEVUtilsCommandTest.cpp
+  DEPS zev_runtime
+  ENV ZEV_MSG_PATH=${ZEV_ROOT}/messages)
+if(TARGET zev_utils_test)
+  add_dependencies(zev_utils_test zev_utils_child)
+  target_compile_definitions(zev_utils_test PRIVATE
+    ZEV_UTILS_FIXTURES="${ZEV_UTILS_TEST_DIR}/fixtures"
+    ZEV_UTILS_CHILD_DIR="$<TARGET_FILE_DIR:zev_utils_child>"
+    ZEV_UTILS_CHILD_NAME="$<TARGET_FILE_NAME:zev_utils_child>")
+endif()
+
+zev_test(zev_utils_thread_manager_test
+  SOURCES ${ZEV_UTILS_TEST_DIR}/ZEVThreadManagerTest.cpp
+  DEPS zev_runtime
+  LABELS tsan)
+
+# The default maximum is decided once per process: one executable per setting.
+zev_test(zev_utils_tm_default_unset_test
+  SOURCES ${ZEV_UTILS_TEST_DIR}/ZEVThreadManagerDefaultTest.cpp
+  DEPS zev_runtime
+  ENV ZEV_TEST_EXPECTED_MAX=20)
+zev_test(zev_utils_tm_default_zero_test
+  SOURCES ${ZEV_UTILS_TEST_DIR}/ZEVThreadManagerDefaultTest.cpp
+  DEPS zev_runtime
+  ENV ZEV_MAX_TM_THREADS=0 ZEV_TEST_EXPECTED_MAX=20)
+zev_test(zev_utils_tm_default_five_test
+  SOURCES ${ZEV_UTILS_TEST_DIR}/ZEVThreadManagerDefaultTest.cpp
+  DEPS zev_runtime
+  ENV ZEV_MAX_TM_THREADS=5 ZEV_TEST_EXPECTED_MAX=5)

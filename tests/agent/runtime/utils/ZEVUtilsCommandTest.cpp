@@ -1,0 +1,197 @@
+// Pipes and child processes, with a real child program built beside the tests.
+#include "agent/runtime/ZEVPipe.h"
+#include "agent/runtime/ZEVSystemCommand.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+const char* childDirectory() { return ZEV_UTILS_CHILD_DIR; }
+const char* childProgram() { return ZEV_UTILS_CHILD_NAME; }
+
+std::vector<std::string> split(const char* arguments) {
+    std::vector<std::string> out;
+    for (const RWCString& a : ZEVSystemCommand::splitArguments(arguments))
+        out.emplace_back(a.data(), a.length());
+    return out;
+}
+
+TEST(ZEVSystemCommand, ArgumentSplittingTable) {
+    std::string many;
+    for (int i = 1; i <= 25; ++i)
+        many += (i > 1 ? " t" : "t") + std::to_string(i);
+    std::vector<std::string> manyExpected;
+    for (int i = 1; i <= 18; ++i)
+        manyExpected.push_back("t" + std::to_string(i));
+    manyExpected.push_back("t19 t20 t21 t22 t23 t24 t25");
+
+    const struct {
+        std::string text;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"prog one two", {"prog", "one", "two"}},
+        {"prog  two", {"prog", " two"}},
+        {"prog one  two three", {"prog", "one", " two three"}},
+        {" leading blank", {" leading blank"}},
+        {"", {""}},
+        {"prog ", {"prog", ""}},
+        {"prog\ttab", {"prog\ttab"}},
+        {many, manyExpected},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(split(c.text.c_str()), c.expected) << "'" << c.text << "'";
+}
+
+TEST(ZEVSystemCommand, ProgramNamesAreSimpleNames) {
+    for (const char* good : {"startServer.sh", "wscp.sh", "a", "name with blank"})
+        EXPECT_EQ(ZEVSystemCommand::isValidProgramName(good), 1) << good;
+    for (const char* bad : {"", ".", "..", "../bin/sh", "-rf", "a/b", "bad\nname", "tab\tname"})
+        EXPECT_EQ(ZEVSystemCommand::isValidProgramName(bad), 0) << bad;
+    ZEVSystemCommand refused(childDirectory(), "../zev_utils_child", "x");
+    EXPECT_EQ(refused.start(), 43u);
+    EXPECT_EQ(refused.stop(), 0u);
+}
+
+TEST(ZEVSystemCommand, CapturesOutputErrorAndArguments) {
+    std::string arguments = std::string("zevchild echo a b  c d");
+    ZEVSystemCommand command(childDirectory(), childProgram(), arguments.c_str());
+    ASSERT_EQ(command.start(), 0u);
+    EXPECT_GT(command.getProcessId(), 0);
+    RWCString out("kept:");
+    RWCString err;
+    EXPECT_EQ(command.getOutput(&out), 0u);
+    EXPECT_EQ(command.getError(&err), 0u);
+    EXPECT_EQ(command.stop(), 0u);
+    EXPECT_EQ(command.getExitStatus(), 0);
+    EXPECT_EQ(command.getProcessId(), 0);
+    EXPECT_EQ(std::string(out.data()), "kept:0:[zevchild]\n1:[echo]\n2:[a]\n3:[b]\n4:[ c d]\n");
+    EXPECT_EQ(std::string(err.data()), "to stderr\n");
+
+    RWCString more;
+    EXPECT_EQ(command.getOutput(&more), 0u);  // everything was handed out already
+    EXPECT_TRUE(more.isNull());
+}
+
+TEST(ZEVSystemCommand, RunsInItsDirectory) {
+    ZEVSystemCommand command(childDirectory(), childProgram(), "zevchild pwd");
+    ASSERT_EQ(command.start(), 0u);
+    RWCString out;
+    command.getOutput(&out);
+    command.stop();
+    char expected[PATH_MAX];
+    ASSERT_NE(realpath(childDirectory(), expected), nullptr);
+    EXPECT_EQ(std::string(out.data()), expected);
+}
+
+TEST(ZEVSystemCommand, BothStreamsDrainTogether) {
+    // 1 MiB on standard error first would block a child whose reader waits on standard
+    // output alone.
+    ZEVSystemCommand command(childDirectory(), childProgram(), "zevchild flood");
+    ASSERT_EQ(command.start(), 0u);
+    RWCString out, err;
+    EXPECT_EQ(command.getOutput(&out), 0u);
+    EXPECT_EQ(command.getError(&err), 0u);
+    command.stop();
+    EXPECT_EQ(out.length(), 1024u * 1024u);
+    EXPECT_EQ(err.length(), 1024u * 1024u);
+    EXPECT_EQ(command.getExitStatus(), 3);
+}
+
+TEST(ZEVSystemCommand, StopWithoutReadingDoesNotHang) {
+    ZEVSystemCommand command(childDirectory(), childProgram(), "zevchild flood");
+    ASSERT_EQ(command.start(), 0u);
+    EXPECT_EQ(command.stop(), 0u);
+    EXPECT_EQ(command.getExitStatus(), 3);
+    RWCString err;
+    command.getError(&err);
+    EXPECT_EQ(err.length(), 1024u * 1024u);
+}
+
+TEST(ZEVSystemCommand, ExecFailureShowsInErrorAndStatus) {
+    ZEVSystemCommand command(childDirectory(), "no-such-program", "no-such-program arg");
+    ASSERT_EQ(command.start(), 0u);
+    RWCString out, err;
+    command.getOutput(&out);
+    command.getError(&err);
+    command.stop();
+    EXPECT_TRUE(out.isNull());
+    EXPECT_NE(std::string(err.data()).find("execv failed, errno=2"), std::string::npos) << err.data();
+    EXPECT_EQ(command.getExitStatus(), 127);
+}
+
+TEST(ZEVSystemCommand, SecondStartAndNeverStarted) {
+    ZEVSystemCommand idle(childDirectory(), childProgram(), "zevchild echo");
+    EXPECT_EQ(idle.stop(), 0u);
+    RWCString out;
+    EXPECT_EQ(idle.getOutput(&out), 0u);  // no child: nothing comes, nothing waits
+    EXPECT_TRUE(out.isNull());
+
+    ZEVSystemCommand once(childDirectory(), childProgram(), "zevchild echo");
+    ASSERT_EQ(once.start(), 0u);
+    EXPECT_EQ(once.start(), 43u);
+}
+
+TEST(ZEVPipe, ReadWriteAndClose) {
+    ZEVPipe pipe;
+    ASSERT_GT(pipe.getReadEnd(), 2);
+    ASSERT_GT(pipe.getWriteEnd(), 2);
+    RWCString message("hello\0world", 11);
+    EXPECT_EQ(pipe.Write(&message), 0u);
+    EXPECT_EQ(pipe.closeWriteEnd(), 0u);
+    EXPECT_EQ(pipe.getWriteEnd(), 0);
+    RWCString text("before:");
+    EXPECT_EQ(pipe.Read(&text), 0u);
+    EXPECT_EQ(std::string(text.data(), text.length()), std::string("before:hello\0world", 18));
+    int end = pipe.getReadEnd();
+    EXPECT_EQ(pipe.destroy(&end), 0u);
+    EXPECT_EQ(end, 0);
+    EXPECT_EQ(pipe.destroy(&end), 0u);  // a closed end is left alone
+
+    ZEVPipe empty;
+    empty.closeWriteEnd();
+    RWCString unchanged("same");
+    EXPECT_EQ(empty.Read(&unchanged), 0u);
+    EXPECT_EQ(std::string(unchanged.data()), "same");
+    EXPECT_EQ(empty.closeReadEnd(), 0u);
+    EXPECT_EQ(empty.closeReadEnd(), 0u);
+}
+
+TEST(ZEVPipe, WriteWithoutReaderReportsBrokenPipe) {
+    ZEVPipe pipe;
+    pipe.closeReadEnd();
+    RWCString message("nobody listens");
+    EXPECT_EQ(pipe.Write(&message), 44u);  // and the process lives on
+    EXPECT_EQ(pipe.Write(&message), 44u);
+}
+
+}  // namespace
+
+#include "agent/runtime/ZEVAgentEnvironment.h"
+#include "agent/runtime/ZEVPropertiesFile.h"
+#include "platform/services/TAV6.h"
+
+namespace {
+
+// Failures reach the operator as numbered messages through the environment's log.
+TEST(ZEVUtilsMessages, OpenAndSystemCallFailuresAreLogged) {
+    ZEVAgentEnvironment environment;
+    TAV6_Capture capture;
+    {
+        ZEVReturnCode rc;
+        ZEVPropertiesFile missing("/nonexistent-dir-of-zev-tests", "login.props", rc,
+                                  ZEVFile::OpenOutput);
+        EXPECT_EQ(static_cast<unsigned>(rc), 79u);
+        ZEVSystemCommand refused(childDirectory(), "-x", "x");
+        EXPECT_EQ(refused.start(), 43u);
+    }
+    EXPECT_EQ(capture.count("ZEV0083E The properties file login.props could not be opened."), 1u);
+    EXPECT_EQ(capture.count("ZEV0030E Operation failed: execv: errno=22"), 1u);
+}
+
+}  // namespace
