@@ -149,17 +149,19 @@ void ZEVThread::enterNewThread() {
         ~EndOfLife() {
             int previous = 0;
             pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, &previous);
-            if (t->mutex)
-                t->mutex->get();
             t->setState(Completed);
             if (t->supposedToRegister())
                 t->deregisterThread();
-            t->running.store(0, std::memory_order_release);
-            int deleteIt = 0;
+            // The manager takes its own mutex and then, to start the next waiting thread,
+            // that thread's mutex; reporting under our own mutex would invert that order.
+            // The running flag stays set until the report is made, so a killer waiting for
+            // this end cannot delete the object under it.
             if (t->threadManager)
                 t->threadManager->ThreadIsDone(*t);
-            else
-                deleteIt = t->deleteThreadWhenFinished();
+            if (t->mutex)
+                t->mutex->get();
+            t->running.store(0, std::memory_order_release);
+            int deleteIt = t->threadManager ? 0 : t->deleteThreadWhenFinished();
             if (t->doneEvent)
                 t->doneEvent->post();
             if (t->mutex)

@@ -75,6 +75,14 @@ ZEVThread* gated(Board& board, int id) {
     return new ZEVThread(&gatedEntry, &ticket, sizeof ticket, 0);
 }
 
+// ThreadSanitizer does not follow the unwinding of a cancelled thread: what the cancelled
+// thread does on its way out looks unsynchronised to it. Those cases run in the other builds.
+#if defined(__SANITIZE_THREAD__)
+#define ZEV_SKIP_UNDER_TSAN() GTEST_SKIP() << "thread cancellation is not modelled by ThreadSanitizer"
+#else
+#define ZEV_SKIP_UNDER_TSAN() (void)0
+#endif
+
 TEST(ZEVThreadManager, LimitAndArrivalOrder) {
     Board board(4);
     ZEVThreadManager manager(nullptr, 2);
@@ -129,6 +137,7 @@ TEST(ZEVThreadManager, KillAllWithNothingExecutingClosesTheManager) {
 }
 
 TEST(ZEVThreadManager, KillAllCancelsExecutingAndDropsWaiting) {
+    ZEV_SKIP_UNDER_TSAN();
     Board board(3);
     {
         ZEVThreadManager manager(nullptr, 2);
@@ -148,6 +157,7 @@ TEST(ZEVThreadManager, KillAllCancelsExecutingAndDropsWaiting) {
 }
 
 TEST(ZEVThreadManager, DestructorKillsWhatStillRuns) {
+    ZEV_SKIP_UNDER_TSAN();
     Board board(2);
     ZEVThreadManager* manager = new ZEVThreadManager(nullptr, 2);
     for (int id = 1; id <= 2; ++id) {
