@@ -1,0 +1,366 @@
+#include "agent/config/ZEVConfigParms.h"
+
+#include "agent/config/ZEVConfigLog.h"
+#include "agent/config/ZEV_XML.h"
+#include "agent/runtime/ZEVPortable.h"
+#include "agent/runtime/ZEVReturnCode.h"
+#include "agent/runtime/ZEVTrace.h"
+#include "agent/runtime/ZEVUtilities.h"
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+ZEV_TRACE_UNIT("ZEVCCONF");
+
+namespace {
+
+using AgentRow = ZEVParmRow<ZEVAgentConfigParms>;
+using ServerRow = ZEVParmRow<ZEVAppServerConfigParms>;
+
+// The one array of the file: its elements are read as per-server sets, not applied as keys.
+const char* const MonitorAppServer = "MonitorAppServer";
+
+struct KeyMatch {
+    const AgentRow* agent = nullptr;
+    const ServerRow* server = nullptr;
+    bool array = false;
+    bool found() const { return agent || server || array; }
+};
+
+template <class Set>
+const ZEVParmRow<Set>* findRow(const ZEVParmRow<Set>* rows, std::size_t count, const char* key) {
+    for (std::size_t i = 0; i < count; ++i)
+        for (const char* name : rows[i].keys)
+            if (name && ZEVstricmp(name, key) == 0) return &rows[i];
+    return nullptr;
+}
+
+// Keys compare without regard to case; no two keys differ only in case.
+KeyMatch findKey(const char* key) {
+    KeyMatch match;
+    match.agent = findRow(ZEVAgentConfigParms::ParmTable, ZEVAgentConfigParms::ParmTableSize, key);
+    if (!match.agent)
+        match.server =
+            findRow(ZEVAppServerConfigParms::ParmTable, ZEVAppServerConfigParms::ParmTableSize, key);
+    if (!match.found()) match.array = ZEVstricmp(key, MonitorAppServer) == 0;
+    return match;
+}
+
+// atoi's reading (leading blanks, a sign, the leading digits; else 0), kept within int.
+int integerForm(const char* value) {
+    if (!value) return 0;
+    long n = std::strtol(value, nullptr, 10);
+    if (n > INT_MAX) return INT_MAX;
+    if (n < INT_MIN) return INT_MIN;
+    return static_cast<int>(n);
+}
+
+bool holdsPassword(const std::string& text) {
+    std::string lower(text);
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower.find("password") != std::string::npos;
+}
+
+// Option words as the printout shows them: a password given as "name=value" is never shown.
+std::string maskedOptions(const char* options) {
+    std::string shown(options ? options : "");
+    std::size_t start = 0;
+    while (start < shown.size()) {
+        std::size_t end = shown.find(' ', start);
+        if (end == std::string::npos) end = shown.size();
+        std::size_t equals = shown.find('=', start);
+        if (equals != std::string::npos && equals < end && holdsPassword(shown.substr(start, equals - start))) {
+            shown.replace(equals + 1, end - equals - 1, "********");
+            end = equals + 1 + 8;
+        }
+        start = end + 1;
+    }
+    return shown;
+}
+
+// One printout line: formatted in full, however long its value.
+void appendLine(std::string& text, const char* indent, const char* format, ...) {
+    char line[512];
+    va_list args;
+    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
+    int n = std::vsnprintf(line, sizeof line, format, args);
+    text += indent;
+    if (n >= 0 && static_cast<std::size_t>(n) < sizeof line) {
+        text += line;
+    } else if (n >= 0) {
+        std::string longer(static_cast<std::size_t>(n) + 1, '\0');
+        std::vsnprintf(&longer[0], longer.size(), format, again);
+        longer.resize(static_cast<std::size_t>(n));
+        text += longer;
+    }
+    va_end(again);
+    va_end(args);
+}
+
+template <class Set>
+void appendRows(std::string& text, const ZEVParmRow<Set>* rows, std::size_t count, const Set& set,
+                const char* headerIndent, const char* lineIndent) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const ZEVParmRow<Set>& row = rows[i];
+        switch (row.print) {
+        case ZEVPrintNone:
+            break;
+        case ZEVPrintHeader:
+            appendLine(text, headerIndent, row.format, (set.*row.getText)());
+            break;
+        case ZEVPrintNumber:
+            appendLine(text, lineIndent, row.format, (set.*row.getNumber)());
+            break;
+        case ZEVPrintText:
+            appendLine(text, lineIndent, row.format, (set.*row.getText)());
+            break;
+        case ZEVPrintTextIfSet: {
+            const char* value = (set.*row.getText)();
+            if (value && *value) appendLine(text, lineIndent, row.format, value);
+            break;
+        }
+        case ZEVPrintYesNo:
+            appendLine(text, lineIndent, row.format, (set.*row.getNumber)() ? "Y" : "N");
+            break;
+        case ZEVPrintLockLevel: {
+            static const char* const Names[] = {"Disabled", "Enabled", "High"};
+            int level = (set.*row.getNumber)();
+            char number[16];
+            std::snprintf(number, sizeof number, "%d", level);
+            appendLine(text, lineIndent, row.format, level >= 0 && level <= 2 ? Names[level] : number);
+            break;
+        }
+        case ZEVPrintOptions:
+            appendLine(text, lineIndent, row.format, maskedOptions((set.*row.getText)()).c_str());
+            break;
+        case ZEVPrintJoined: {
+            RWCString joined;
+            appendLine(text, lineIndent, row.format, (set.*row.getJoined)(&joined));
+            break;
+        }
+        }
+    }
+}
+
+}  // namespace
+
+ZEVConfigParms::ZEVConfigParms() : defaultParms(nullptr), ready(0) {
+    ZEV_ENTRY("ZEVConfigParms::ZEVConfigParms", ZEV_PUBLIC);
+    agentConfigParms.applyDefaults();
+    defaultParms.applyDefaults();
+}
+
+ZEVConfigParms::~ZEVConfigParms() {
+    ZEV_ENTRY("ZEVConfigParms::~ZEVConfigParms", ZEV_PUBLIC);
+    appServers.clearAndDestroy();
+}
+
+int ZEVConfigParms::isNumeric(const char* text) {
+    if (!text) return 0;
+    for (const char* p = text; *p; ++p)
+        if (!std::isdigit(static_cast<unsigned char>(*p))) return 0;
+    return 1;
+}
+
+void ZEVConfigParms::setParameter(ZEVAppServerConfigParms* set, const char* key, const char* value) {
+    ZEV_ENTRY("ZEVConfigParms::setParameter", ZEV_PRIVATE);
+    if (!key) return;
+    ZEV_TRACE_FLOW("Parameter %s", key);
+    KeyMatch match = findKey(key);
+    if (!match.found()) {
+        ZEV_CONFIG_LOG(LogMessage, "ZEVConfigParms::setParameter", 32, key[0] == '@' ? key + 1 : key);
+        return;
+    }
+    int number = integerForm(value);
+
+    if (const AgentRow* row = match.agent) {
+        if (row->isNumber())
+            (agentConfigParms.*row->setNumber)(number);
+        else if (value)
+            (agentConfigParms.*row->setText)(value);
+        return;
+    }
+    const ServerRow* row = match.server;
+    if (!row || !set) return;
+    switch (row->conversion) {
+    case ZEVConvText:
+        if (value) (set->*row->setText)(value);
+        break;
+    case ZEVConvInteger:
+        (set->*row->setNumber)(number);
+        break;
+    case ZEVConvDigits:
+        if (!value) break;
+        if (isNumeric(value))
+            (set->*row->setNumber)(number);
+        else
+            ZEV_CONFIG_LOG(LogMessage, "ZEVConfigParms::setParameter", 125, "JVMProfilerSampleInterval",
+                           value, 60);
+        break;
+    case ZEVConvWholeY:
+        if (value) (set->*row->setNumber)(ZEVstricmp(value, "Y") == 0 ? 1 : 0);
+        break;
+    case ZEVConvFirstY:
+        if (value) (set->*row->setNumber)(value[0] == 'Y' || value[0] == 'y' ? 1 : 0);
+        break;
+    case ZEVConvLockLevel:
+        if (!value) break;
+        if (ZEVstricmp(value, "Disabled") == 0)
+            (set->*row->setNumber)(0);
+        else if (ZEVstricmp(value, "Enabled") == 0)
+            (set->*row->setNumber)(1);
+        else if (ZEVstricmp(value, "High") == 0)
+            (set->*row->setNumber)(2);
+        break;
+    }
+}
+
+unsigned ZEVConfigParms::readFromFile(const char* path) {
+    ZEV_ENTRY("ZEVConfigParms::readFromFile", ZEV_PUBLIC);
+    ZEV_TRACE_FLOW("File Name <%s>", path ? path : "");
+    ZEVReturnCode rc;
+
+    FILE* file = path ? std::fopen(path, "r") : nullptr;
+    if (file) {
+        ZEV_XML xml;
+        rc = xml.parse(file);
+        if (rc.OK()) {
+            // The root's fields first, all of them, so every per-server set below starts from
+            // the complete default set wherever the root attributes stand in the file.
+            int count = xml.getElementCount(nullptr);
+            for (int i = 0; i < count; ++i) {
+                WUBFIELDINFO info = WubFieldInfoTemplate;
+                xml.getElementInfo(nullptr, i, &info);
+                // A field the parser could not describe is never applied under another name.
+                if (info.name[0] == '\0') continue;
+                setParameter(&defaultParms, info.name, xml.getString(nullptr, info.name));
+            }
+            for (int i = 0; i < count; ++i) {
+                WUBFIELDINFO info = WubFieldInfoTemplate;
+                xml.getElementInfo(nullptr, i, &info);
+                if (info.name[0] == '\0' || ZEVstricmp(info.name, MonitorAppServer) != 0) continue;
+                long occurrences = xml.getArrayLength(nullptr, info.name);
+                for (long j = 0; j < occurrences; ++j) {
+                    WubCFieldContainer* element = nullptr;
+                    if (xml.getElement(nullptr, info.name, j, &element) != ZEVReturnCode::Success)
+                        continue;
+                    auto* set = new ZEVAppServerConfigParms(defaultParms);
+                    if (!set) continue;
+                    appServers.append(set);
+                    WUBFIELDINFO whole = WubFieldInfoTemplate;
+                    xml.getElementInfo(element, -1, &whole);
+                    for (long k = 0; k < whole.fieldCount; ++k) {
+                        WUBFIELDINFO field = WubFieldInfoTemplate;
+                        xml.getElementInfo(element, k, &field);
+                        if (field.name[0] == '\0') continue;
+                        setParameter(set, field.name, xml.getString(element, field.name));
+                    }
+                }
+            }
+        }
+        std::fclose(file);
+    } else {
+        // Not an error: the defaults stand. The path is traced so a mistyped one shows.
+        RWCString reason;
+        ZEVGetLastError(&reason, errno);
+        ZEV_TRACE_ERROR("Parameter file <%s> could not be opened (%s); using default parameters",
+                        path ? path : "", reason.data());
+    }
+    int savedErrno = errno;
+
+    ready.store(1, std::memory_order_release);
+    readyEvent.post();
+
+    if (!rc.OK()) {
+        RWCString reason;
+        ZEV_CONFIG_LOG(LogMessage, "ZEVConfigParms::readFromFile", 27, ZEVGetLastError(&reason, savedErrno));
+    }
+    print();
+    ZEV_RETURN(static_cast<unsigned>(rc));
+}
+
+void ZEVConfigParms::waitUntilReady() {
+    while (ready.load(std::memory_order_acquire) == 0) readyEvent.waitWithTimeout(1);
+}
+
+ZEVAgentConfigParms* ZEVConfigParms::getAgentConfigParms() {
+    waitUntilReady();
+    return &agentConfigParms;
+}
+
+ZEVAppServerConfigParms* ZEVConfigParms::getAppServerConfigParms(const char* name) {
+    ZEV_ENTRY("ZEVConfigParms::getAppServerConfigParms", ZEV_PRIVATE);
+    waitUntilReady();
+    if (name) {
+        ZEVAppServerConfigParms probe(name);
+        if (RWCollectable* found = appServers.find(&probe))
+            ZEV_RETURN(static_cast<ZEVAppServerConfigParms*>(found));
+    }
+    ZEV_TRACE_FLOW("Configuration parameters not found for application server <%s>; using default parameters",
+                   name ? name : "(null)");
+    ZEV_RETURN(&defaultParms);
+}
+
+int ZEVConfigParms::isExcluded(const char* name) {
+    return ZEVstricmp(getAppServerConfigParms(name)->getExclude(), "Yes") == 0 ? 1 : 0;
+}
+
+int ZEVConfigParms::isAuthorized(const char* user, const char* name) {
+    return getAppServerConfigParms(name)->isAuthorized(user);
+}
+
+RWSlistCollectablesIterator* ZEVConfigParms::getAppServersIterator() {
+    return new RWSlistCollectablesIterator(appServers);
+}
+
+std::string ZEVConfigParms::printText() {
+    const char* indent = "    ";
+    const char* twoIndents = "        ";
+    std::string text = "ZEVAgent configuration parameters:\n";
+    appendLine(text, indent, "Global parameters:\n");
+    appendRows(text, ZEVAgentConfigParms::ParmTable, ZEVAgentConfigParms::ParmTableSize,
+               agentConfigParms, indent, twoIndents);
+    appendRows(text, ZEVAppServerConfigParms::ParmTable, ZEVAppServerConfigParms::ParmTableSize,
+               defaultParms, indent, twoIndents);
+    RWSlistCollectablesIterator next(appServers);
+    while (RWCollectable* item = next())
+        appendRows(text, ZEVAppServerConfigParms::ParmTable, ZEVAppServerConfigParms::ParmTableSize,
+                   *static_cast<const ZEVAppServerConfigParms*>(item), indent, twoIndents);
+    return text;
+}
+
+void ZEVConfigParms::print() {
+    ZEV_ENTRY("ZEVConfigParms::print", ZEV_PUBLIC);
+    std::string text = printText();
+    ZEV_TRACE_ALWAYS("%s", text.c_str());
+}
+
+namespace {
+const std::vector<const char*>& allKeys() {
+    static const std::vector<const char*> keys = [] {
+        std::vector<const char*> k;
+        for (std::size_t i = 0; i < ZEVAgentConfigParms::ParmTableSize; ++i)
+            for (const char* name : ZEVAgentConfigParms::ParmTable[i].keys)
+                if (name) k.push_back(name);
+        for (std::size_t i = 0; i < ZEVAppServerConfigParms::ParmTableSize; ++i)
+            for (const char* name : ZEVAppServerConfigParms::ParmTable[i].keys)
+                if (name) k.push_back(name);
+        k.push_back(MonitorAppServer);
+        return k;
+    }();
+    return keys;
+}
+}  // namespace
+
+std::size_t ZEVConfigParms::keyCount() { return allKeys().size(); }
+
+const char* ZEVConfigParms::keyName(std::size_t index) {
+    return index < allKeys().size() ? allKeys()[index] : nullptr;
+}

@@ -1,0 +1,63 @@
+// The parameter store: reads the XML parameter file once, at start-up, into the agent-wide
+// parameters, the default application-server set and one set per "MonitorAppServer"
+// element, and answers every later question about them.
+//
+// Every getter waits until reading has finished (also when it failed). The ready flag is
+// stored with release and loaded with acquire, so a reader that sees it set also sees every
+// value the reader thread wrote before it; afterwards nothing changes and nothing locks.
+#pragma once
+
+#include "agent/config/ZEVAgentConfigParms.h"
+#include "agent/config/ZEVAppServerConfigParms.h"
+#include "agent/runtime/ZEVEvent.h"
+#include "agent/runtime/ZEVMemoryManager.h"
+#include "platform/rw/RWSlistCollectables.h"
+#include "platform/rw/RWSlistCollectablesIterator.h"
+
+#include <atomic>
+#include <string>
+
+class ZEVConfigParms : public ZEVMemoryManager {
+public:
+    // Built-in defaults everywhere, no per-server sets, not ready.
+    ZEVConfigParms();
+    ~ZEVConfigParms() override;
+    ZEVConfigParms(const ZEVConfigParms&) = delete;
+    ZEVConfigParms& operator=(const ZEVConfigParms&) = delete;
+
+    // Reads and applies the file, becomes ready, prints every parameter to the trace. OK also
+    // when the file cannot be opened (the defaults stay); 113 when it cannot be parsed.
+    unsigned readFromFile(const char* path);
+    // Applies one key: server keys to `set`, agent-wide keys to the store's own parameters.
+    void setParameter(ZEVAppServerConfigParms* set, const char* key, const char* value);
+    // 1 when every character is a decimal digit (the empty text included), else 0.
+    static int isNumeric(const char* text);
+
+    void waitUntilReady();
+    ZEVAgentConfigParms* getAgentConfigParms();
+    // The first set of that exact name in file order, else the default set. Never null.
+    ZEVAppServerConfigParms* getAppServerConfigParms(const char* name);
+    // 1 when the server's "@Exclude" is "Yes" in any case.
+    int isExcluded(const char* name);
+    // The Take Action check of the server's set; a null name asks the default set.
+    int isAuthorized(const char* user, const char* name);
+    // A new iterator over the per-server sets in file order; the caller deletes it. Does not
+    // wait for reading to finish.
+    RWSlistCollectablesIterator* getAppServersIterator();
+
+    // Writes every parameter to the trace as one record.
+    void print();
+    // The text print() writes.
+    std::string printText();
+
+    // Every key of the parameter file, "MonitorAppServer" included (diagnostics and tests).
+    static std::size_t keyCount();
+    static const char* keyName(std::size_t index);
+
+private:
+    RWSlistCollectables appServers;
+    ZEVAgentConfigParms agentConfigParms;
+    ZEVAppServerConfigParms defaultParms;
+    ZEVEvent readyEvent;
+    std::atomic<int> ready;
+};

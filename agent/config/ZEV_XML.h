@@ -1,0 +1,46 @@
+// The configuration's access to the message parser: reads the parameter file into memory,
+// parses it, and walks its fields. Every failing parser call is logged as message 30 with
+// the call's name and the parser's error text, and answers a neutral result (0, null, the
+// record unchanged, or a return code other than OK) so the reader can go on.
+//
+// A null container means the document's root. One ZEV_XML parses once; the containers and
+// texts it hands out live as long as it does.
+#pragma once
+
+#include "agent/runtime/ZEVMemoryManager.h"
+#include "platform/xml/wub.h"
+
+#include <cstdio>
+
+class ZEV_XML : public ZEVMemoryManager {
+public:
+    ZEV_XML();
+    ~ZEV_XML() override;
+    ZEV_XML(const ZEV_XML&) = delete;
+    ZEV_XML& operator=(const ZEV_XML&) = delete;
+
+    // Reads the whole file (borrowed, never closed here) and parses it; OK for a null file.
+    unsigned parse(FILE* file);
+    // OK, or 113 when the parser rejects the text (message 30 logged).
+    unsigned parse(char* text, long length);
+
+    int getElementCount(WubCFieldContainer* container);
+    long getArrayLength(WubCFieldContainer* container, char* name);
+    // Index -1 describes the container itself. Always OK; on failure the record is unchanged.
+    unsigned getElementInfo(WubCFieldContainer* container, long index, WUBFIELDINFO* info);
+    unsigned getElement(WubCFieldContainer* container, char* name, long occurrence,
+                        WubCFieldContainer** result);
+    const char* getString(WubCFieldContainer* container, const char* name);
+    long getNumeric(WubCFieldContainer* container, const char* name);
+    // The text of the parser's last error, held in `error`.
+    const char* getErrorMessage(WUBERROR* error);
+
+private:
+    WubCFieldContainer* container(WubCFieldContainer* given) const {
+        return given ? given : documentHandle;
+    }
+    void logFailure(const char* function, const char* parserCall);
+
+    FILE* inputFile;
+    WubCFieldContainer* documentHandle;
+};

@@ -1,0 +1,434 @@
+// The parameter store reading real files: the demo parameter file, every default, key lookup,
+// per-server sets, conversions, unreadable and unparsable files.
+#include "ZEVConfigTestSupport.h"
+
+#include "agent/config/ZEV_XML.h"
+#include "agent/runtime/ZEVReturnCode.h"
+#include "platform/services/TAV6.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <map>
+#include <unistd.h>
+
+namespace {
+
+using StoreTest = ConfigTest;
+
+std::vector<std::string> setNames(ZEVConfigParms& store) {
+    std::vector<std::string> names;
+    std::unique_ptr<RWSlistCollectablesIterator> next(store.getAppServersIterator());
+    while (RWCollectable* item = (*next)())
+        names.push_back(static_cast<ZEVAppServerConfigParms*>(item)->getName());
+    return names;
+}
+
+TEST_F(StoreTest, TheDemoParameterFileIsWalkedIntoEverySet) {
+    unsigned rc = 1;
+    auto store = readPath(ZEV_DEMO_PARM_FILE, &rc);
+    EXPECT_EQ(0u, rc);
+    // Not even the element fields, which have no text, give a message.
+    EXPECT_TRUE(identifiers().empty()) << identifiers().front();
+
+    ZEVAgentConfigParms* agent = store->getAgentConfigParms();
+    EXPECT_STREQ("demo", agent->getAgentId());
+    EXPECT_EQ(130, agent->getVersion());
+    EXPECT_STREQ("was/was61", agent->getWASAppServerRoot());
+    EXPECT_STREQ("was/was61/profiles/AppSrv01", agent->getWASInstanceRoot());
+    EXPECT_EQ(5, agent->getDiscoverInterval());
+    EXPECT_EQ(63335, agent->getCollectorSessionPort());
+    EXPECT_EQ(2809, agent->getNamingServerPort());
+    EXPECT_EQ(20, agent->getRetainProductEvents());
+    EXPECT_EQ(30, agent->getTimeBetweenPings());
+    EXPECT_EQ(600, agent->getTimeRefreshNameCache());
+    EXPECT_EQ(120, agent->getSocketReceiveTimeout());
+    EXPECT_EQ(10, agent->getMaxReferenceSearchTime());
+    EXPECT_STREQ("-Xms64m -Xmx256m", agent->getJVMExtraOptions());
+    EXPECT_STREQ("was/was61/profiles/AppSrv01/properties/sas.server.props", agent->getSasServerProps());
+
+    EXPECT_EQ((std::vector<std::string>{"server1", "server2"}), setNames(*store));
+
+    ZEVAppServerConfigParms* defaults = store->getAppServerConfigParms(nullptr);
+    EXPECT_STREQ("All Application Servers default", defaults->getName());
+    EXPECT_EQ(15, defaults->getMinimumSamplingInterval());
+    EXPECT_EQ(7200, defaults->getRetainHistory());
+    EXPECT_EQ(0x07u, defaults->getHistoricalCollection());
+    EXPECT_STREQ("PMI,WA,LOG", defaults->getHistoricalCollectionString());
+
+    // server1: its own values over a copy of the default set.
+    ZEVAppServerConfigParms* s1 = store->getAppServerConfigParms("server1");
+    EXPECT_STREQ("server1", s1->getName());
+    EXPECT_STREQ("shop", s1->getSubnodeAliasName());
+    EXPECT_EQ(30, s1->getLogScanInterval());
+    EXPECT_EQ(10, s1->getRetainLogFileEvents());
+    EXPECT_EQ(7200, s1->getRetainHistory());
+    EXPECT_EQ(15, s1->getMinimumSamplingInterval());
+    EXPECT_EQ(1, s1->getCollectWorkloadAllCalls());
+    EXPECT_EQ(8, s1->getCollectWorkloadMaxDepth());
+    EXPECT_EQ(1, s1->getMonitorAccessCollectionLevel());
+    EXPECT_EQ(50, s1->getMonitorAccessCollectionMinCost());
+    EXPECT_EQ(1, s1->getGCCollectAction());
+    EXPECT_EQ(0x7Fu, s1->getHistoricalCollection());
+    EXPECT_STREQ("/shop/checkout", s1->getExceptionWorkloadName());
+    EXPECT_EQ(1, store->isAuthorized("shopops", "server1"));
+    EXPECT_EQ(0, store->isAuthorized("shopops", "server2"));
+    EXPECT_EQ(1, store->isAuthorized("OPERATOR7", "server2"));
+    EXPECT_EQ(0, store->isAuthorized("shopops", nullptr));
+
+    ZEVAppServerConfigParms* s2 = store->getAppServerConfigParms("server2");
+    EXPECT_STREQ("server2", s2->getName());
+    EXPECT_EQ(0x07u, s2->getHistoricalCollection());
+    EXPECT_EQ(0, s2->getGCCollectAction());
+    EXPECT_EQ(0, store->isExcluded("server1"));
+    EXPECT_EQ(1, store->isExcluded("server2"));
+    EXPECT_EQ(0, store->isExcluded("server3"));
+    EXPECT_EQ(defaults, store->getAppServerConfigParms("server3"));
+}
+
+// Every built-in default, read by each table's getters after a file that cannot be opened.
+TEST_F(StoreTest, AMissingFileLeavesEveryDefaultAndSaysWhichPathWasTried) {
+    ScopedEnv logPath("VUAXO_LOG_PATH", "/var/log/zev");
+    const std::string missing = folder() + "/no-such-dir/zev.xml";
+    TAV6_Capture capture;
+    unsigned rc = 99;
+    auto store = readPath(missing, &rc);
+    EXPECT_EQ(0u, rc);
+    EXPECT_TRUE(identifiers().empty());
+    EXPECT_EQ(1u, capture.count("Parameter file <" + missing + "> could not be opened"));
+
+    const std::map<std::string, int> agentNumbers = {
+        {"@Version", 130},           {"@DiscoverInterval", 15},        {"@CollectorSessionPort", 65535},
+        {"@NamingServerPort", 900},  {"@RetainProductEvents", 5},      {"@TimeBetweenPings", 60},
+        {"@TimeRefreshNameCache", 300}, {"@SocketReceiveTimeout", 300}, {"@MaxReferenceSearchTime", 5},
+        {"@ExceptionWorkloadHistoricalMax", 10}};
+    const std::map<std::string, std::string> agentTexts = {
+        {"@AgentId", ""},           {"@WASAppServerRoot", ""}, {"@WAS5AppServerRoots", ""},
+        {"@WASInstanceRoot", ""},   {"@AppTraceDirectory", "/var/log/zev"},
+        {"@JVMExtraOptions", ""},   {"@SasServerProps", ""},   {"@SasClientProps", ""},
+        {"@SOAPClientProps", ""},   {"@LogScanDateFormat", ""}, {"@JavaLogFileName", "ZEVTAV6_Java.log"},
+        {"@ConfigNodeName", ""},    {"@AES_ConfigFileName", ""}};
+    ZEVAgentConfigParms* agent = store->getAgentConfigParms();
+    for (std::size_t i = 0; i < ZEVAgentConfigParms::ParmTableSize; ++i) {
+        const auto& row = ZEVAgentConfigParms::ParmTable[i];
+        if (row.getNumber) {
+            EXPECT_EQ(agentNumbers.at(row.keys[0]), (agent->*row.getNumber)()) << row.keys[0];
+        } else {
+            EXPECT_EQ(agentTexts.at(row.keys[0]), (agent->*row.getText)()) << row.keys[0];
+        }
+    }
+    EXPECT_EQ(agentNumbers.size() + agentTexts.size(), ZEVAgentConfigParms::ParmTableSize);
+
+    const std::map<std::string, int> serverNumbers = {
+        {"@JVMProfilerSampleInterval", 60}, {"@JVMProfilerCPUSampleInterval", 5},
+        {"@JVMProfilerCollectStopAfter", 300}, {"@LogScanInterval", 60}, {"@RetainLogFileEvents", 5},
+        {"@DefaultGCDiscard", 1}, {"@DefaultGCMaxRecords", 200}, {"@StatisticInterval", 60},
+        {"@MinimumSamplingInterval", 10}, {"@CollectWorkloadMaxDepth", 0}, {"@InflightThreshold", 5},
+        {"@WorkloadCapturePercent", 100}, {"@HeapCapturePercent", 100}, {"@LockAnalysisLevel", 0},
+        {"@CollectLockAnalysisMinCost", 0}, {"@CollectWorkloadMeasureAllCalls", 0},
+        {"@ExceptionWorkloadMax", 10}, {"@ExceptionWorkloadMinRespTime", 100}, {"@GCCollect", 0},
+        {"@GCPollFrequency", 60}, {"@RetainHistory", 3600}};
+    const std::map<std::string, std::string> serverTexts = {
+        {"@Name", "All Application Servers default"}, {"@Exclude", "No"}, {"@SubnodeAliasName", ""},
+        {"@JVMProfilerCollect", ""}, {"@JVMProfilerCollectClasses", ""}, {"@JVMProfilerIgnoreMethods", ""},
+        {"@CollectWorkloadClassType", ""}, {"@CollectWorkloadClassName", ""}, {"@CollectHeapClasses", ""},
+        {"@CollectHeapLevel", ""}, {"@ExceptionWorkloadName", ""}, {"@CollectHistorical", "ALL"}};
+    ZEVAppServerConfigParms* defaults = store->getAppServerConfigParms(nullptr);
+    for (std::size_t i = 0; i < ZEVAppServerConfigParms::ParmTableSize; ++i) {
+        const auto& row = ZEVAppServerConfigParms::ParmTable[i];
+        if (row.getNumber) {
+            EXPECT_EQ(serverNumbers.at(row.keys[0]), (defaults->*row.getNumber)()) << row.keys[0];
+        } else if (row.getText) {
+            EXPECT_EQ(serverTexts.at(row.keys[0]), (defaults->*row.getText)()) << row.keys[0];
+        }
+    }
+    EXPECT_EQ(serverNumbers.size() + serverTexts.size() + 1, ZEVAppServerConfigParms::ParmTableSize);
+    EXPECT_EQ(0x7Fu, defaults->getHistoricalCollection());
+    EXPECT_TRUE(defaults->getTakeActionAuthUsers()->isEmpty());
+    EXPECT_EQ(0, store->isAuthorized("admin", nullptr));
+    EXPECT_TRUE(setNames(*store).empty());
+}
+
+TEST_F(StoreTest, TheTraceDirectoryIsEmptyWithoutTheEnvironmentOrWhenTheFileEmptiesIt) {
+    {
+        ScopedEnv logPath("VUAXO_LOG_PATH", nullptr);
+        ZEVConfigParms store;
+        store.readFromFile(nullptr);
+        EXPECT_STREQ("", store.getAgentConfigParms()->getAppTraceDirectory());
+    }
+    ScopedEnv logPath("VUAXO_LOG_PATH", "/var/log/zev");
+    auto store = readXml("<r AppTraceDirectory=\"\"/>");
+    EXPECT_STREQ("", store->getAgentConfigParms()->getAppTraceDirectory());
+}
+
+// Every key of the file, written in lower case on the root, is known.
+TEST_F(StoreTest, EveryKeyIsFoundWithoutRegardToCase) {
+    EXPECT_EQ(90u, ZEVConfigParms::keyCount());
+    std::string xml = "<r";
+    for (std::size_t i = 0; i < ZEVConfigParms::keyCount(); ++i) {
+        std::string key = ZEVConfigParms::keyName(i);
+        if (key[0] != '@') continue;
+        std::string lower = key.substr(1);
+        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+        xml += " " + lower + "=\"7\"";
+    }
+    xml += "><MONITORAPPSERVER NAME=\"s1\" AGENTID=\"inner\"/></r>";
+    unsigned rc = 1;
+    auto store = readXml(xml, &rc);
+    EXPECT_EQ(0u, rc);
+    // "7" is no historical-collection text (98, once per spelling); everything else is taken.
+    EXPECT_EQ((std::vector<std::string>{"ZEV0098E", "ZEV0098E"}), identifiers());
+    EXPECT_STREQ("inner", store->getAgentConfigParms()->getAgentId());
+    EXPECT_EQ(7, store->getAgentConfigParms()->getDiscoverInterval());
+    EXPECT_EQ(7, store->getAppServerConfigParms(nullptr)->getStatisticInterval());
+    EXPECT_EQ(std::vector<std::string>{"s1"}, setNames(*store));
+    EXPECT_EQ(7, store->getAppServerConfigParms("s1")->getJVMProfilerSampleInterval());
+}
+
+TEST_F(StoreTest, UnknownKeysAndChildElementsAreReportedWithoutTheirAt) {
+    unsigned rc = 1;
+    auto store = readXml(
+        "<r xmlns=\"urn:zev\" Colour=\"blue\" AgentId=\"a\"><Extra/>"
+        "<MonitorAppServer Name=\"s1\" Shade=\"x\"><Nested/></MonitorAppServer></r>",
+        &rc);
+    EXPECT_EQ(0u, rc);
+    std::vector<std::string> described;
+    for (const LoggedMessage& m : messages()) {
+        EXPECT_EQ("ZEV0032W", m.identifier);
+        described.push_back(m.description);
+    }
+    ASSERT_EQ(5u, described.size());
+    const char* names[] = {"xmlns", "Colour", "Extra", "Shade", "Nested"};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_NE(std::string::npos, described[i].find(std::string(" ") + names[i] + ";")) << described[i];
+        EXPECT_EQ(std::string::npos, described[i].find("@")) << described[i];
+    }
+    EXPECT_STREQ("a", store->getAgentConfigParms()->getAgentId());
+}
+
+// Agent-wide keys apply wherever they stand, the later one winning; root keys reach every
+// per-server set, however many fields the root has.
+TEST_F(StoreTest, AgentWideKeysInsideElementsWinInFileOrder) {
+    auto store = readXml(
+        "<r AgentId=\"root\" CollectorSessionPort=\"1000\" DefaultExclude=\"Yes\" DefaultLogScanInterval=\"42\">"
+        "<MonitorAppServer Name=\"a\" AgentId=\"first\" JVMProfilingPort=\"2000\"/>"
+        "<MonitorAppServer Name=\"b\" AgentId=\"second\" CollectorSessionPort=\"3000\" JVMProfilingPort=\"4000\""
+        " DefaultExclude=\"No\"/>"
+        "<MonitorAppServer Name=\"c\"/>"
+        "</r>");
+    EXPECT_STREQ("second", store->getAgentConfigParms()->getAgentId());
+    EXPECT_EQ(4000, store->getAgentConfigParms()->getCollectorSessionPort());
+    for (const char* name : {"a", "b", "c"})
+        EXPECT_EQ(42, store->getAppServerConfigParms(name)->getLogScanInterval()) << name;
+    EXPECT_EQ(1, store->isExcluded("a"));
+    EXPECT_EQ(0, store->isExcluded("b"));
+    EXPECT_EQ(1, store->isExcluded("c"));
+    EXPECT_EQ(1, store->isExcluded("unnamed"));
+    EXPECT_STREQ("Yes", store->getAppServerConfigParms(nullptr)->getExclude());
+}
+
+TEST_F(StoreTest, ServerLookupsAreExactCaseWithTheDefaultSetOtherwise) {
+    TAV6_SetFlags("ZEVCCONF", 0x81);
+    TAV6_Capture capture;
+    auto store = readXml(
+        "<r><MonitorAppServer Name=\"Server1\" StatisticInterval=\"1\"/>"
+        "<MonitorAppServer Name=\"Server1\" StatisticInterval=\"2\"/>"
+        "<MonitorAppServer StatisticInterval=\"3\"/></r>");
+    ZEVAppServerConfigParms* defaults = store->getAppServerConfigParms(nullptr);
+    EXPECT_EQ(1, store->getAppServerConfigParms("Server1")->getStatisticInterval());
+    EXPECT_EQ(defaults, store->getAppServerConfigParms("server1"));
+    EXPECT_EQ(defaults, store->getAppServerConfigParms("SERVER1"));
+    // An element without a name keeps the default set's name, and that name finds it.
+    ZEVAppServerConfigParms* unnamed = store->getAppServerConfigParms("All Application Servers default");
+    EXPECT_NE(defaults, unnamed);
+    EXPECT_EQ(3, unnamed->getStatisticInterval());
+    EXPECT_EQ(60, defaults->getStatisticInterval());
+    EXPECT_EQ(1u, capture.count("Configuration parameters not found for application server <server1>; "
+                                "using default parameters"));
+    TAV6_SetFlags("ZEVCCONF", 0x80);
+}
+
+TEST_F(StoreTest, OnlyYesInAnyCaseExcludes) {
+    const struct {
+        const char* value;
+        int excluded;
+    } cases[] = {{"Yes", 1}, {"YES", 1}, {"yes", 1}, {"yEs", 1}, {"Y", 0}, {"y", 0},
+                 {"No", 0},  {"", 0},    {" Yes", 0}, {"Yes ", 0}, {"True", 0}};
+    for (const auto& c : cases) {
+        auto store = readXml(std::string("<r><MonitorAppServer Name=\"s\" Exclude=\"") + c.value + "\"/></r>");
+        EXPECT_EQ(c.excluded, store->isExcluded("s")) << c.value;
+        EXPECT_EQ(0, store->isExcluded("other")) << c.value;
+    }
+}
+
+// The store's Take Action check: the named server's set, or the default set.
+TEST_F(StoreTest, TakeActionChecksUseTheServersSetOrTheDefaultSet) {
+    auto store = readXml(
+        "<r TakeActionAuthUsers=\"admin,oper*\">"
+        "<MonitorAppServer Name=\"s1\" TakeActionAuthUsers=\"a,,b\"/>"
+        "<MonitorAppServer Name=\"s2\" TakeActionAuthUsers=\"\"/>"
+        "<MonitorAppServer Name=\"s3\"/></r>");
+    const struct {
+        const char* user;
+        const char* server;
+        int allowed;
+    } cases[] = {
+        {"ADMIN", nullptr, 1},    {"operator1", nullptr, 1}, {"op", nullptr, 0},
+        {"ADMIN", "unknown", 1},  {"op", "unknown", 0},      {"a", "s1", 1},
+        {"b", "s1", 0},           {",b", "s1", 1},           {"admin", "s1", 0},
+        {"admin", "s2", 0},       {"", "s2", 0},             {"operator1", "s3", 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.allowed, store->isAuthorized(c.user, c.server))
+            << c.user << " on " << (c.server ? c.server : "(null)");
+}
+
+// Conversions of the values: each case is one attribute on one element.
+TEST_F(StoreTest, ValuesAreConvertedAsEachKeySays) {
+    using Get = int (ZEVAppServerConfigParms::*)() const;
+    const Get sample = &ZEVAppServerConfigParms::getJVMProfilerSampleInterval;
+    const struct {
+        const char* attribute;
+        Get get;
+        int expected;
+        bool warns;  // message 125
+    } cases[] = {
+        {"JVMProfilerSampleInterval=\"30s\"", sample, 60, true},
+        {"JVMProfilerSampleInterval=\"030\"", sample, 30, false},
+        {"JVMProfilerSampleInterval=\"\"", sample, 0, false},
+        {"JVMProfilerSampleInterval=\" 30\"", sample, 60, true},
+        {"JVMProfilerSampleInterval=\"+30\"", sample, 60, true},
+        {"CollectorSessionSampleInterval=\"45\"", sample, 45, false},
+        {"DefaultCollectorSessionSampleInterval=\"-5\"", sample, 60, true},
+        {"JVMProfilerCPUSampleInterval=\"30s\"", &ZEVAppServerConfigParms::getJVMProfilerCPUSampleInterval, 30, false},
+        {"StatisticInterval=\"  12\"", &ZEVAppServerConfigParms::getStatisticInterval, 12, false},
+        {"StatisticInterval=\"abc\"", &ZEVAppServerConfigParms::getStatisticInterval, 0, false},
+        {"StatisticInterval=\"99999999999\"", &ZEVAppServerConfigParms::getStatisticInterval, 2147483647, false},
+        {"LockAnalysisLevel=\"high\"", &ZEVAppServerConfigParms::getMonitorAccessCollectionLevel, 2, false},
+        {"LockAnalysisLevel=\"ENABLED\"", &ZEVAppServerConfigParms::getMonitorAccessCollectionLevel, 1, false},
+        {"LockAnalysisLevel=\"2\"", &ZEVAppServerConfigParms::getMonitorAccessCollectionLevel, 0, false},
+        {"GCCollect=\"yes\"", &ZEVAppServerConfigParms::getGCCollectAction, 1, false},
+        {"GCCollect=\"\"", &ZEVAppServerConfigParms::getGCCollectAction, 0, false},
+        {"GCCollect=\"No\"", &ZEVAppServerConfigParms::getGCCollectAction, 0, false},
+        {"DefaultGCDiscard=\"no\"", &ZEVAppServerConfigParms::getGCCollectDiscard, 0, false},
+        {"CollectWorkloadMeasureAllCalls=\"Yes\"", &ZEVAppServerConfigParms::getCollectWorkloadAllCalls, 0, false},
+        {"CollectWorkloadMeasureAllCalls=\"y\"", &ZEVAppServerConfigParms::getCollectWorkloadAllCalls, 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.attribute);
+        clearMessages();
+        auto store = readXml(std::string("<r><MonitorAppServer Name=\"s\" ") + c.attribute + "/></r>");
+        EXPECT_EQ(c.expected, (store->getAppServerConfigParms("s")->*c.get)());
+        std::vector<LoggedMessage> logged = messages();
+        ASSERT_EQ(c.warns ? 1u : 0u, logged.size());
+        if (c.warns) {
+            EXPECT_EQ("ZEV0125W", logged[0].identifier);
+            EXPECT_NE(std::string::npos, logged[0].description.find("JVMProfilerSampleInterval"));
+            EXPECT_NE(std::string::npos, logged[0].description.find(" 60 "));
+        }
+    }
+    // The agent-wide integers take atoi's reading too.
+    auto store = readXml("<r DiscoverInterval=\"abc\" NamingServerPort=\"  9100x\"/>");
+    EXPECT_EQ(0, store->getAgentConfigParms()->getDiscoverInterval());
+    EXPECT_EQ(9100, store->getAgentConfigParms()->getNamingServerPort());
+}
+
+// Files the parser rejects: 113, messages 30 and 27, every default kept, still ready.
+TEST_F(StoreTest, UnparsableFilesGive113WithMessages30And27) {
+    char secretPath[] = "/tmp/zevsecretXXXXXX";
+    int fd = mkstemp(secretPath);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(6, write(fd, "stolen", 6));
+    close(fd);
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"empty", ""},
+        {"not XML", "AgentId=prod\n"},
+        {"truncated", "<r AgentId=\"prod\"><MonitorAppServer Name=\"s1\"/>"},
+        {"duplicate attribute", "<r AgentId=\"a\" AgentId=\"b\"/>"},
+        {"external entity", std::string("<!DOCTYPE r [<!ENTITY x SYSTEM \"file://") + secretPath +
+                                "\">]><r><MonitorAppServer Name=\"&x;\"/></r>"},
+        {"external entity in attribute", std::string("<!DOCTYPE r [<!ENTITY x SYSTEM \"") + secretPath +
+                                             "\">]><r AgentId=\"&x;\"/>"},
+    };
+    for (const auto& [label, xml] : cases) {
+        SCOPED_TRACE(label);
+        clearMessages();
+        TAV6_Capture capture;
+        unsigned rc = 0;
+        auto store = readXml(xml, &rc);
+        EXPECT_EQ(113u, rc);
+        std::vector<LoggedMessage> logged = messages();
+        ASSERT_EQ(2u, logged.size());
+        EXPECT_EQ("ZEV0030E", logged[0].identifier);
+        EXPECT_NE(std::string::npos, logged[0].description.find("wubParseMessage"));
+        EXPECT_EQ("ZEV0027E", logged[1].identifier);
+        EXPECT_NE(std::string::npos, logged[1].description.find("errno="));
+        EXPECT_STREQ("", store->getAgentConfigParms()->getAgentId());
+        EXPECT_TRUE(setNames(*store).empty());
+        // The defaults are printed all the same.
+        EXPECT_EQ(1u, capture.count("ZEVAgent configuration parameters:"));
+    }
+    unlink(secretPath);
+}
+
+// A file is parsed with all its bytes, whatever its size against the 512-byte reads.
+TEST_F(StoreTest, FilesOf512And513BytesAreReadWhole) {
+    for (std::size_t size : {std::size_t{511}, std::size_t{512}, std::size_t{513}, std::size_t{1024},
+                             std::size_t{5000}}) {
+        SCOPED_TRACE(size);
+        const std::string head = "<r AgentId=\"";
+        const std::string tail = "Z\"/>";
+        std::string id(size - head.size() - tail.size(), 'x');
+        std::string xml = head + id + tail;
+        ASSERT_EQ(size, xml.size());
+        unsigned rc = 1;
+        auto store = readXml(xml, &rc);
+        EXPECT_EQ(0u, rc);
+        EXPECT_EQ(id + "Z", store->getAgentConfigParms()->getAgentId());
+    }
+    ZEV_XML xml;
+    EXPECT_EQ(0u, xml.parse(static_cast<FILE*>(nullptr)));
+}
+
+// The access layer's failures: message 30 naming the parser call, a neutral answer.
+TEST_F(StoreTest, AccessLayerFailuresLog30AndAnswerNeutralResults) {
+    std::string text = "<r a=\"1\"><c/></r>";
+    ZEV_XML xml;
+    ASSERT_EQ(0u, xml.parse(&text[0], static_cast<long>(text.size())));
+    clearMessages();
+
+    EXPECT_EQ(0, xml.getArrayLength(nullptr, const_cast<char*>("missing")));
+    WubCFieldContainer* found = nullptr;
+    EXPECT_NE(0u, xml.getElement(nullptr, const_cast<char*>("c"), 1, &found));
+    EXPECT_EQ(nullptr, found);
+    EXPECT_EQ(nullptr, xml.getString(nullptr, "@b"));
+    EXPECT_EQ(0, xml.getNumeric(nullptr, "missing"));
+    WUBFIELDINFO info = WubFieldInfoTemplate;
+    std::strcpy(info.name, "kept");
+    EXPECT_EQ(0u, xml.getElementInfo(nullptr, 5, &info));
+    EXPECT_STREQ("kept", info.name);
+
+    const char* calls[] = {"wubGetArrayLength", "wubGetField", "wubGetString", "wubGetULong", "wubGetFieldInfo"};
+    std::vector<LoggedMessage> logged = messages();
+    ASSERT_EQ(5u, logged.size());
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ("ZEV0030E", logged[i].identifier);
+        EXPECT_NE(std::string::npos, logged[i].description.find(calls[i])) << logged[i].description;
+    }
+    EXPECT_EQ(2, xml.getElementCount(nullptr));
+    EXPECT_EQ(1, xml.getNumeric(nullptr, "@a"));
+
+    // A failed parse leaves nothing to close.
+    ZEV_XML failed;
+    std::string bad = "<r>";
+    EXPECT_EQ(113u, failed.parse(&bad[0], static_cast<long>(bad.size())));
+}
+
+TEST_F(StoreTest, IsNumericTakesDigitsOnly) {
+    EXPECT_EQ(1, ZEVConfigParms::isNumeric(""));
+    EXPECT_EQ(1, ZEVConfigParms::isNumeric("0123"));
+    for (const char* text : {" 1", "1 ", "+1", "-1", "1.5", "30s", "x"})
+        EXPECT_EQ(0, ZEVConfigParms::isNumeric(text)) << text;
+}
+
+}  // namespace
