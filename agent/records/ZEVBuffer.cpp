@@ -1,0 +1,126 @@
+#include "agent/records/ZEVBuffer.h"
+
+#include "agent/records/ZEVSocketConnection.h"
+#include "agent/runtime/ZEVTrace.h"
+
+#include <cstring>
+
+ZEV_TRACE_UNIT("ZEVCBUFF");
+
+ZEVBuffer::ZEVBuffer(ZEVSocketConnection& owner) : connection(&owner) {
+    ZEV_ENTRY("ZEVBuffer::ZEVBuffer", ZEV_MINOR);
+}
+
+ZEVBuffer::ZEVBuffer(ZEVSocketConnection& owner, const RWCString& bytes)
+    : ZEVCollectableString(bytes), connection(&owner) {
+    ZEV_ENTRY("ZEVBuffer::ZEVBuffer", ZEV_MINOR);
+}
+
+ZEVBuffer::ZEVBuffer() {
+    ZEV_ENTRY("ZEVBuffer::ZEVBuffer", ZEV_MINOR);
+}
+
+void ZEVBuffer::streamShortInt(unsigned short value) {
+    ZEV_ENTRY("ZEVBuffer::streamShortInt", ZEV_MINOR);
+    const char bytes[2] = {static_cast<char>((value >> 8) & 0xFF), static_cast<char>(value & 0xFF)};
+    append(bytes, sizeof bytes);
+}
+
+void ZEVBuffer::streamInt(unsigned long value) {
+    ZEV_ENTRY("ZEVBuffer::streamInt", ZEV_MINOR);
+    const char bytes[4] = {static_cast<char>((value >> 24) & 0xFF), static_cast<char>((value >> 16) & 0xFF),
+                           static_cast<char>((value >> 8) & 0xFF), static_cast<char>(value & 0xFF)};
+    append(bytes, sizeof bytes);
+}
+
+void ZEVBuffer::streamLong(long long value) {
+    ZEV_ENTRY("ZEVBuffer::streamLong", ZEV_MINOR);
+    // The high 32 bits, then the low 32 bits, each most significant byte first.
+    unsigned long long bits = static_cast<unsigned long long>(value);
+    char bytes[8];
+    for (int i = 7; i >= 0; --i) {
+        bytes[i] = static_cast<char>(bits & 0xFF);
+        bits >>= 8;
+    }
+    append(bytes, sizeof bytes);
+}
+
+void ZEVBuffer::streamIntField(int key, long long value) {
+    ZEV_ENTRY("ZEVBuffer::streamIntField", ZEV_MINOR);
+    streamInt(NumericField);
+    streamInt(static_cast<unsigned long>(static_cast<unsigned>(key)));
+    streamLong(value);
+}
+
+void ZEVBuffer::streamStringField(int key, const char* text) {
+    ZEV_ENTRY("ZEVBuffer::streamStringField", ZEV_MINOR);
+    if (!text) text = "";
+    std::size_t length = std::strlen(text);
+    streamInt(StringField);
+    streamInt(static_cast<unsigned long>(static_cast<unsigned>(key)));
+    streamInt(length);
+    append(text, length);
+}
+
+const unsigned char* ZEVBuffer::take(std::size_t n) {
+    std::size_t size = length();
+    if (readOffset > size || size - readOffset < n) {
+        // A cut field: nothing after it can be trusted, so reading stops here for good.
+        overrunSeen = true;
+        readOffset = size;
+        return nullptr;
+    }
+    const unsigned char* at = reinterpret_cast<const unsigned char*>(data()) + readOffset;
+    readOffset += n;
+    return at;
+}
+
+unsigned short ZEVBuffer::getNextShortIntField() {
+    ZEV_ENTRY("ZEVBuffer::getNextShortIntField", ZEV_MINOR);
+    const unsigned char* p = take(2);
+    if (!p) return 0;
+    return static_cast<unsigned short>((p[0] << 8) | p[1]);
+}
+
+unsigned long ZEVBuffer::getNextIntField() {
+    ZEV_ENTRY("ZEVBuffer::getNextIntField", ZEV_MINOR);
+    const unsigned char* p = take(4);
+    if (!p) return 0;
+    return (static_cast<unsigned long>(p[0]) << 24) | (static_cast<unsigned long>(p[1]) << 16) |
+           (static_cast<unsigned long>(p[2]) << 8) | static_cast<unsigned long>(p[3]);
+}
+
+long long ZEVBuffer::getNextLongField() {
+    ZEV_ENTRY("ZEVBuffer::getNextLongField", ZEV_MINOR);
+    const unsigned char* p = take(8);
+    if (!p) return 0;
+    unsigned long long bits = 0;
+    for (int i = 0; i < 8; ++i) bits = (bits << 8) | p[i];
+    return static_cast<long long>(bits);
+}
+
+int ZEVBuffer::getNextKey() {
+    ZEV_ENTRY("ZEVBuffer::getNextKey", ZEV_MINOR);
+    return static_cast<int>(static_cast<unsigned>(getNextIntField()));
+}
+
+RWCString ZEVBuffer::getNextStringField() {
+    ZEV_ENTRY("ZEVBuffer::getNextStringField", ZEV_MINOR);
+    unsigned long n = getNextIntField();
+    if (overrunSeen) return RWCString();
+    const unsigned char* p = take(static_cast<std::size_t>(n));
+    if (!p) return RWCString();
+    return RWCString(reinterpret_cast<const char*>(p), static_cast<std::size_t>(n));
+}
+
+unsigned long ZEVBuffer::getNextFieldType() {
+    ZEV_ENTRY("ZEVBuffer::getNextFieldType", ZEV_MINOR);
+    if (readOffset >= length()) return EndOfBuffer;
+    return getNextIntField();
+}
+
+unsigned ZEVBuffer::send() {
+    ZEV_ENTRY("ZEVBuffer::send", ZEV_MINOR);
+    if (!connection) ZEV_RETURN(0u);
+    ZEV_RETURN(connection->Send(*this));
+}

@@ -1,0 +1,294 @@
+#include "agent/records/ZEVSample.h"
+
+#include "agent/records/ZEVBuffer.h"
+#include "agent/runtime/ZEVMemoryManager.h"
+#include "agent/runtime/ZEVTrace.h"
+
+#include <atomic>
+#include <cstring>
+#include <mutex>
+
+ZEV_TRACE_UNIT("ZEVCSAMP");
+
+namespace {
+
+std::once_flag KeyTableOnce;
+std::atomic<const ZEVSample::_KeyTable*> pKeyTable{nullptr};
+// What ids of 1400 or more, and every id no row names, read as.
+const ZEVSample::_KeyTable NoKeyEntry = {0, 0, 0};
+
+const char EyeCatcher[4] = {'S', 'A', 'M', 'P'};
+
+}  // namespace
+
+const int ZEVSample::SampleIntKeys[] = {SampleTimeKey, IntervalKey};
+const int ZEVSample::NumSampleIntKeys = 2;
+
+// ---- key table ----------------------------------------------------------------------------
+
+const ZEVSample::_KeyTable* ZEVSample::expandKeyTable(const char* wasVersion) {
+    ZEV_ENTRY("ZEVSample::expandKeyTable", ZEV_PRIVATE);
+    // Built once and kept for the life of the process, like the placement arrays.
+    static _KeyTable table[MaxKeyId];
+    for (int i = 0; i < InitKeyTableSize; ++i) {
+        const _InitialKeyTable& row = InitKeyTable[i];
+        if (row.keyId < 0 || static_cast<unsigned>(row.keyId) >= MaxKeyId) continue;
+        table[row.keyId] = {row.valueType, row.scaleIndex, row.relatedKey};
+    }
+    // On WebSphere 3.x and 4.x the active global and local transactions are load
+    // statistics; every later version reports them as counters.
+    const char first = (wasVersion != nullptr) ? wasVersion[0] : ' ';
+    if (first != '3' && first != '4') {
+        table[373].valueType = CounterValue;
+        table[374].valueType = CounterValue;
+    }
+    ZEV_TRACE_FLOW("Key table expanded for WebSphere version text \"%s\"",
+                   wasVersion != nullptr ? wasVersion : " ");
+    return table;
+}
+
+int ZEVSample::initKeyTable(const char* wasVersion) {
+    int built = 0;
+    std::call_once(KeyTableOnce, [&] {
+        pKeyTable.store(expandKeyTable(wasVersion), std::memory_order_release);
+        built = 1;
+    });
+    return built;
+}
+
+const ZEVSample::_KeyTable* ZEVSample::ensureKeyTable() {
+    const _KeyTable* table = pKeyTable.load(std::memory_order_acquire);
+    if (table != nullptr) return table;
+    // Nobody named the collector's version yet: decide as for an agent without one.
+    initKeyTable(" ");
+    return pKeyTable.load(std::memory_order_acquire);
+}
+
+const ZEVSample::_KeyTable* ZEVSample::getKeyTableEntry(unsigned key) {
+    if (key >= MaxKeyId) return &NoKeyEntry;
+    return &ensureKeyTable()[key];
+}
+
+unsigned ZEVSample::getScaleFactorMultiplier(unsigned scaleIndex) {
+    static const unsigned ScaleFactors[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+    // The key table uses indexes 0 to 6 only; anything else keeps values unscaled.
+    if (scaleIndex >= sizeof(ScaleFactors) / sizeof(ScaleFactors[0])) return 1;
+    return ScaleFactors[scaleIndex];
+}
+
+void ZEVSample::createKeyPlacementArray(int* placementArray, const unsigned* keys, unsigned count) {
+    if (placementArray == nullptr || keys == nullptr) return;
+    for (unsigned i = 0; i < count; ++i) {
+        if (keys[i] < MaxKeyId) placementArray[keys[i]] = static_cast<int>(i + 1);
+    }
+}
+
+// ---- construction -------------------------------------------------------------------------
+
+ZEVSample::ZEVSample()
+    : sampleTime(), interval(0), values(nullptr), keyCount(0), keyList(nullptr),
+      ratesCalculated(0), sampleType(0) {
+    std::memcpy(eyeCatcher, EyeCatcher, sizeof(eyeCatcher));
+}
+
+ZEVSample::ZEVSample(unsigned count, const unsigned* keys)
+    : sampleTime(), interval(0), values(nullptr), keyCount(static_cast<int>(count)),
+      keyList(keys), ratesCalculated(0), sampleType(0) {
+    allocateSlots(keyCount);
+    ensureKeyTable();
+    std::memcpy(eyeCatcher, EyeCatcher, sizeof(eyeCatcher));
+}
+
+ZEVSample::ZEVSample(const ZEVSample& other) : ZEVSample() {
+    *this = other;
+    ratesCalculated = other.ratesCalculated;
+}
+
+ZEVSample& ZEVSample::operator=(const ZEVSample& other) {
+    if (this == &other) return *this;
+    if (values != nullptr && keyCount != other.keyCount) freeSlots();
+    sampleTime = other.sampleTime;
+    interval = other.interval;
+    keyCount = other.keyCount;
+    keyList = other.keyList;
+    ratesCalculated = other.ratesCalculated;
+    if (values == nullptr) allocateSlots(keyCount);
+    if (values != nullptr && other.values != nullptr) {
+        std::memcpy(values, other.values, sizeof(_NumericValue) * static_cast<std::size_t>(keyCount));
+    }
+    sampleType = other.sampleType;
+    ZEVTransportableData::operator=(other);
+    return *this;
+}
+
+ZEVSample::~ZEVSample() { freeSlots(); }
+
+void ZEVSample::allocateSlots(int count) {
+    values = nullptr;
+    if (count <= 0) return;
+    const std::size_t size = sizeof(_NumericValue) * static_cast<std::size_t>(count);
+    values = static_cast<_NumericValue*>(ZEVMemoryManager::operator new(size));
+    // Without memory the sample carries no keys rather than pointing at nothing.
+    if (values == nullptr) {
+        keyCount = 0;
+        return;
+    }
+    std::memset(values, 0, size);
+}
+
+void ZEVSample::freeSlots() {
+    if (values == nullptr) return;
+    ZEVMemoryManager::operator delete(values, sizeof(_NumericValue) * static_cast<std::size_t>(keyCount));
+    values = nullptr;
+}
+
+// ---- keys and slots -----------------------------------------------------------------------
+
+int ZEVSample::getNumNumericKeys() const {
+    return ZEVTransportableData::getNumNumericKeys() + NumSampleIntKeys + keyCount;
+}
+
+void ZEVSample::numericKeys(int* keys) const {
+    ZEVTransportableData::numericKeys(keys);
+    int at = ZEVTransportableData::getNumNumericKeys();
+    for (int i = 0; i < NumSampleIntKeys; ++i) keys[at++] = SampleIntKeys[i];
+    for (int i = 0; i < keyCount; ++i) keys[at++] = static_cast<int>(keyList[i]);
+}
+
+int ZEVSample::slotIndex(unsigned key) const {
+    if (key >= MaxKeyId || values == nullptr) return -1;
+    const int* placement = getKeyPlacementArray();
+    if (placement == nullptr) return -1;
+    const int position = placement[key];
+    if (position <= 0 || position > keyCount) return -1;
+    return position - 1;
+}
+
+ZEVSample::_NumericValue* ZEVSample::getNumericValueEntry(unsigned key) {
+    const int index = slotIndex(key);
+    return index < 0 ? nullptr : &values[index];
+}
+
+const ZEVSample::_NumericValue* ZEVSample::getNumericValueEntry(unsigned key) const {
+    const int index = slotIndex(key);
+    return index < 0 ? nullptr : &values[index];
+}
+
+// ---- storing and reading ------------------------------------------------------------------
+
+void ZEVSample::saveNumericData(int key, long long value) {
+    if (key == SampleTimeKey) {
+        // Seconds since 1901. Times keep 64 bits here, so only a negative value is cut to
+        // its low 32 bits as the collector's 32-bit clock would have it.
+        const unsigned long seconds = value >= 0 ? static_cast<unsigned long>(value)
+                                                 : static_cast<unsigned long>(value & 0xFFFFFFFFLL);
+        sampleTime = ZEVTime(seconds);
+        return;
+    }
+    if (key == IntervalKey) {
+        interval = static_cast<unsigned>(value & 0xFFFFFFFFLL);
+        return;
+    }
+    _NumericValue* slot = getNumericValueEntry(static_cast<unsigned>(key));
+    if (slot == nullptr) {
+        ZEVTransportableData::saveNumericData(key, value);
+        return;
+    }
+    if (value == -1) {
+        slot->hasValue = 0;
+        return;
+    }
+    slot->hasValue = 1;
+    switch (getKeyTableEntry(static_cast<unsigned>(key))->valueType) {
+    case PlainValue:
+    case MaximumValue:
+    case MinimumValue:
+        slot->area.numeric.value = value;
+        break;
+    case CounterValue:
+    case CounterFromZeroValue:
+        slot->area.count.total = value;
+        break;
+    case PercentValue:
+        slot->area.percent.total = value;
+        break;
+    default:  // strings, and statistics, which arrive through saveStatInfoData
+        break;
+    }
+}
+
+long long ZEVSample::getNumericData(int key) const {
+    if (key == SampleTimeKey) return static_cast<long long>(sampleTime.seconds());
+    if (key == IntervalKey) return static_cast<long long>(interval);
+    const _NumericValue* slot = getNumericValueEntry(static_cast<unsigned>(key));
+    if (slot == nullptr) return ZEVTransportableData::getNumericData(key);
+    switch (getKeyTableEntry(static_cast<unsigned>(key))->valueType) {
+    case PlainValue:
+    case MaximumValue:
+    case MinimumValue:
+        return slot->hasValue ? slot->area.numeric.value : -1;
+    case CounterValue:
+    case CounterFromZeroValue:
+        return slot->area.count.derivedValid ? slot->area.count.delta : -1;
+    case PercentValue:
+        return slot->area.percent.derivedValid ? slot->area.percent.delta : -1;
+    case StatisticValue:
+    case StatisticValue2:
+        return slot->area.statinfo.derivedValid ? slot->area.statinfo.average : -1;
+    default:
+        return -1;
+    }
+}
+
+long long ZEVSample::getNumericValueForStream(unsigned key) const {
+    if (key == SampleTimeKey || key == IntervalKey) return getNumericData(static_cast<int>(key));
+    const _NumericValue* slot = getNumericValueEntry(key);
+    if (slot == nullptr) return getNumericData(static_cast<int>(key));
+    if (!slot->hasValue) return -1;
+    switch (getKeyTableEntry(key)->valueType) {
+    case PlainValue:
+    case MaximumValue:
+    case MinimumValue:
+        return slot->area.numeric.value;
+    case CounterValue:
+    case CounterFromZeroValue:
+        return slot->area.count.total;
+    case PercentValue:
+        return slot->area.percent.total;
+    default:
+        return 0;
+    }
+}
+
+int ZEVSample::valueIsNull(long long value) const { return value == -1 ? 1 : 0; }
+
+ZEVTransportableData::_DataType ZEVSample::getDataType() const {
+    return Sample;
+}
+
+ZEVTransportableData* ZEVSample::clone() const { return new ZEVSample(*this); }
+
+void ZEVSample::streamID(ZEVBuffer& buffer) const {
+    ZEVTransportableData::streamID(buffer);
+    buffer.streamInt(static_cast<unsigned long>(static_cast<unsigned>(getSampleType())));
+}
+
+void ZEVSample::copySampleTimeAndDuration(char* timeField, long& duration) const {
+    std::memset(timeField, ' ', 16);
+    char stamp[17] = {0};
+    sampleTime.getVUTime(stamp, sizeof(stamp));
+    const std::size_t length = strnlen(stamp, 16);
+    std::memcpy(timeField, stamp, length);
+    duration = static_cast<long>(interval);
+}
+
+// ---- base answers of the introduced slots -------------------------------------------------
+
+const ZEVSample::_EPMKeywordTable* ZEVSample::getEPMKeywordTable() const { return nullptr; }
+const int* ZEVSample::getKeyPlacementArray() const { return nullptr; }
+ZEVSample::_SampleType ZEVSample::getSampleType() const { return UnknownSampleType; }
+RWCString ZEVSample::getResourceName() const { return RWCString(""); }
+RWCollectable* ZEVSample::getResourceAnchor() const { return nullptr; }
+int ZEVSample::isIntervalSample() const { return 0; }
+int ZEVSample::shouldCreateSummarySamples() const { return 0; }
+void ZEVSample::createSummarizedSamples(RWCollection*) {}

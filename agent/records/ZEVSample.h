@@ -1,0 +1,297 @@
+// The base of every sample: one row of data about one monitored resource at one moment.
+//
+// A concrete class supplies its static list of numeric key ids (passed to the keyed
+// constructor), its key placement array, its sample type, its string keys and, where it
+// applies, its PMI keyword table, anchor and summary behaviour. The meaning of every
+// numeric key id (value type, scale index, related key) comes from the one key table
+// shared by all classes.
+//
+// Value types: 0 plain, 1 string, 2 counter, 3 counter counted from zero, 4 percent of
+// the related key, 5 and 6 statistic (a total and a count, read as an average),
+// 7 maximum, 8 minimum. A sample's numeric field is null at -1.
+//
+// Sample classes of higher subsystems reach the factory through registerSampleClass
+// (type -> creator), so nothing here names them.
+#pragma once
+
+#include "agent/records/ZEVKeyPlacementArray.h"
+#include "agent/records/ZEVTransportableData.h"
+#include "agent/runtime/ZEVTime.h"
+#include "platform/rw/RWCString.h"
+#include "platform/rw/RWCollectable.h"
+#include "platform/rw/RWCollection.h"
+
+#include <cstddef>
+
+class ZEVBuffer;
+
+class ZEVSample : public ZEVTransportableData {
+public:
+    enum _SampleType {
+        UnknownSampleType = 0,
+        AppServerSampleType = 1,
+        ContainerSampleType = 2,
+        TransactionSampleType = 3,
+        ObjectPoolSampleType = 4,
+        EJBSampleType = 5,
+        EJBMethodSampleType = 6,
+        DBConnectPoolSampleType = 7,
+        ApplicationSampleType = 8,
+        ServletSampleType = 9,
+        ThreadSampleType = 10,
+        MethodUsageSampleType = 11,
+        ContentionSampleType = 12,
+        HeapSampleType = 13,
+        GarbageCollectionSampleType = 14,
+        AppServerEventSampleType = 15,
+        ProductEventSampleType = 16,
+        ProfilerErrorSampleType = 17,
+        ProfilerResourceSampleType = 18,
+        StringAbbreviationSampleType = 59,
+        MessageSampleType = 62,
+        FullPollQuerySampleType = 997,
+        EndSampleType = 998
+    };
+
+    enum _DataSource {
+        PMIDataSource = 0,
+        ProfilerDataSource = 1,
+        WorkloadAnalysisDataSource = 2,
+        WebSphereLogFilesDataSource = 3,
+        SMAPIDataSource = 4,
+        SMFDataSource = 5,
+        GarbageCollectionDataSource = 6,
+        HeapAnalysisDataSource = 7,
+        LockAnalysisDataSource = 8,
+        UnknownDataSource = 9
+    };
+
+    enum _ValueType {
+        PlainValue = 0,
+        StringValue = 1,
+        CounterValue = 2,
+        CounterFromZeroValue = 3,
+        PercentValue = 4,
+        StatisticValue = 5,
+        StatisticValue2 = 6,
+        MaximumValue = 7,
+        MinimumValue = 8
+    };
+
+    // Key 17 carries the summary flag of a sample (a plain value).
+    enum _SummarySample { NotSummarySample = 0, SummarySample = 1 };
+    static constexpr int SummaryFlagKey = 17;
+    static constexpr int SampleTimeKey = 20;
+    static constexpr int IntervalKey = 21;
+    static constexpr unsigned MaxKeyId = ZEVKeyPlacementArray::MaxKeyId;
+
+    struct _InitialKeyTable {
+        int keyId;
+        int valueType;
+        int scaleIndex;
+        int relatedKey;
+    };
+    struct _KeyTable {
+        int valueType;
+        int scaleIndex;
+        int relatedKey;
+    };
+
+    // One value slot per key of a class's key list.
+    struct _NumericTypeArea {  // value types 0, 7, 8
+        long long value;
+    };
+    struct _CountTypeArea {  // value types 2, 3
+        int derivedValid;
+        long long total;
+        long long delta;
+        long long rate;
+    };
+    struct _PercentTypeArea {  // value type 4
+        int derivedValid;
+        long long total;
+        long long delta;
+        long long percent;
+    };
+    struct _StatinfoTypeArea {  // value types 5, 6
+        int derivedValid;
+        long long average;
+        double total;
+        double count;
+    };
+    union _NumericValueArea {
+        _NumericTypeArea numeric;
+        _CountTypeArea count;
+        _PercentTypeArea percent;
+        _StatinfoTypeArea statinfo;
+    };
+    struct _NumericValue {
+        int hasValue;
+        _NumericValueArea area;
+    };
+
+    // One row of a PMI class's keyword table; a table ends with a null keyword.
+    struct _EPMKeywordTable {
+        const char* keyword;
+        int key;
+    };
+
+    // One row of the sample-type table: the English name (null where the type has none),
+    // the data source and whether the factory builds a class for it.
+    struct _SampleTypeRow {
+        int type;
+        const char* name;
+        _DataSource dataSource;
+        int hasClass;
+    };
+    struct _DataSourceRow {
+        _DataSource source;
+        const char* name;
+    };
+
+    using SampleCreator = ZEVSample* (*)();
+
+    // ---- construction -------------------------------------------------------------------
+    ZEVSample();
+    ZEVSample(unsigned keyCount, const unsigned* keyList);
+    ZEVSample(const ZEVSample& other);
+    ZEVSample& operator=(const ZEVSample& other);
+    ~ZEVSample() override;
+
+    // ---- transportable record -----------------------------------------------------------
+    int getNumNumericKeys() const override;
+    void numericKeys(int* keys) const override;
+    void streamID(ZEVBuffer& buffer) const override;
+    void buildFromDataString(const char* text) override;
+    long long getNumericValueForStream(unsigned key) const override;
+    int valueIsNull(long long value) const override;
+    using ZEVTransportableData::valueIsNull;
+    _DataType getDataType() const override;
+    void saveNumericData(int key, long long value) override;
+    long long getNumericData(int key) const override;
+    ZEVTransportableData* clone() const override;
+
+    // ---- introduced by samples ----------------------------------------------------------
+    virtual const _EPMKeywordTable* getEPMKeywordTable() const;
+    virtual const int* getKeyPlacementArray() const;
+    virtual void sumStatInfoData(int key, double total, double count);
+    virtual void sumNumericData(int key, long long value);
+    virtual void mergeNumericData(const ZEVSample& other, int key, _NumericValue* slot);
+    virtual _SampleType getSampleType() const;
+    virtual void saveStatInfoData(int key, double total, double count);
+    virtual RWCString getResourceName() const;
+    virtual void calculateRates(const ZEVSample* previous);
+    // A new anchor describing the sample's resource, owned by the caller; null for kinds
+    // filed under no anchor.
+    virtual RWCollectable* getResourceAnchor() const;
+    virtual int isIntervalSample() const;
+    virtual void mergeSampleData(const ZEVSample* other);
+    virtual void mergeIntoHistoricalSample(const ZEVSample* other);
+    virtual int shouldCreateSummarySamples() const;
+    virtual void resetRates();
+    virtual void createSummarizedSamples(RWCollection* summaryAnchors);
+
+    // ---- values -------------------------------------------------------------------------
+    _NumericValue* getNumericValueEntry(unsigned key);
+    const _NumericValue* getNumericValueEntry(unsigned key) const;
+    int wereRatesCalculated() const { return ratesCalculated; }
+    long long getRate(int key) const;
+    long long getPercent(int key) const;
+    long long getTotalCount(int key) const;
+    double getTotalForStatinfo(int key) const;
+    long long getTotalNumSamplesForStatinfo(int key) const;
+
+    void copySampleTimeAndDuration(char* timeField, long& duration) const;
+    ZEVTime& getTimeOfSample() { return sampleTime; }
+    const ZEVTime& getTimeOfSample() const { return sampleTime; }
+    unsigned getInterval() const { return interval; }
+    int getKeyCount() const { return keyCount; }
+    const unsigned* getKeyList() const { return keyList; }
+    // The type the factory stored (0 in a sample built otherwise).
+    int getStoredSampleType() const { return sampleType; }
+    _DataSource getDataSource() const { return getDataSource(getSampleType()); }
+
+    // ---- key table ----------------------------------------------------------------------
+    // Expands the key table with the WebSphere version text of the chosen PMI data
+    // collector (" " when there is none). The agent calls it once the collector variant is
+    // known; the first call (or the first keyed construction, which uses " ") decides for
+    // the process. Answers 1 when this call built the table, 0 when it was built already.
+    static int initKeyTable(const char* wasVersion);
+    // The entry of a key id; ids of 1400 or more read as an all-zero entry.
+    static const _KeyTable* getKeyTableEntry(unsigned key);
+    static unsigned getScaleFactorMultiplier(unsigned scaleIndex);
+    static void createKeyPlacementArray(int* placementArray, const unsigned* keys, unsigned count);
+
+    // ---- factory and PMI text form ------------------------------------------------------
+    // Registers the class a sample type builds; only types the sample-type table names
+    // with a class can be registered. Answers 1 when registered.
+    static int registerSampleClass(int type, SampleCreator creator);
+    static ZEVSample* buildFromType(int type);
+    static ZEVSample* buildFromBuffer(ZEVBuffer& buffer);
+    static ZEVSample* buildFromSampleString(int type, const char* text);
+    void buildFromSampleString(const char* text);
+
+    static long long convertStringValueToInt(const char* text, unsigned scaleIndex);
+    static double convertStringValueToDouble(const char* text);
+    static void convertPerfLoadValue(const char* text, double& total, double& count);
+
+    static _DataSource getDataSource(int type);
+    // 1 when the sample-type table names a class for the type.
+    static int sampleTypeHasClass(int type);
+    static const char* getSampleTypeInEnglish(int type);
+    static const char* getDataSourceTypeInEnglish(int type);
+
+    // ---- summaries ----------------------------------------------------------------------
+    // Files a reset clone of each summary anchor's latest sample as that anchor's latest
+    // sample: server.saveSample(clone, 0, cycle). The iterator yields the anchors of the
+    // collection (as RWCollectable*, null at the end); Anchor::getLastSample() answers the
+    // anchor's latest sample or null.
+    template <class Anchor, class Server, class Iterator>
+    static void saveSummarizedSamples(Server& server, Iterator& anchors, unsigned cycle) {
+        while (RWCollectable* item = anchors()) {
+            const ZEVSample* last = static_cast<const Anchor*>(item)->getLastSample();
+            if (last == nullptr) continue;
+            ZEVSample* summary = static_cast<ZEVSample*>(last->clone());
+            if (summary == nullptr) continue;
+            summary->resetRates();
+            server.saveSample(summary, 0, cycle);
+        }
+    }
+
+    // ---- static data --------------------------------------------------------------------
+    static const int SampleIntKeys[];
+    static const int NumSampleIntKeys;
+    static const _InitialKeyTable InitKeyTable[];
+    static const int InitKeyTableSize;
+    static const _SampleTypeRow SampleTypeTable[];
+    static const int SampleTypeTableSize;
+    static const _DataSourceRow DataSourceTypeTable[];
+    static const int DataSourceTypeTableSize;
+    static const char PairDelim[];
+    static const char KeywordDelim[];
+    static const char DecimalDelim[];
+    static const char LoadDelim[];
+
+protected:
+    _NumericValue* valueSlots() { return values; }
+    const _NumericValue* valueSlots() const { return values; }
+    // Position of a key in the key list, or -1.
+    int slotIndex(unsigned key) const;
+
+private:
+    static const _KeyTable* ensureKeyTable();
+    static const _KeyTable* expandKeyTable(const char* wasVersion);
+    void allocateSlots(int count);
+    void freeSlots();
+    void deriveKey(unsigned key, _NumericValue& slot, const _KeyTable& entry,
+                   const ZEVSample* previous, int interval);
+
+    ZEVTime sampleTime;
+    unsigned interval;
+    _NumericValue* values;
+    int keyCount;
+    const unsigned* keyList;
+    int ratesCalculated;
+    char eyeCatcher[4];
+    int sampleType;
+};

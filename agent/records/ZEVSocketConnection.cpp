@@ -1,0 +1,312 @@
+#include "agent/records/ZEVSocketConnection.h"
+
+#include "agent/records/ZEVBuffer.h"
+#include "agent/runtime/ZEVAgentEnvironment.h"
+#include "agent/runtime/ZEVMemoryManager.h"
+#include "agent/runtime/ZEVTrace.h"
+#include "agent/runtime/ZEVUtilities.h"
+
+#include <arpa/inet.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+
+ZEV_TRACE_UNIT("ZEVCSOCK");
+
+std::atomic<int> ZEVSocketConnection::LastError{0};
+
+namespace {
+
+const char* const UnknownName = "**unknown**";
+
+using Clock = std::chrono::steady_clock;
+
+// Dump titles carry a connection name, which comes from outside: they are built here with
+// the name as data and handed to the dump as finished text, never as a format.
+RWCString titleWithName(const char* prefix, const RWCString& name) {
+    RWCString title(prefix);
+    title.append(name);
+    return title;
+}
+
+}  // namespace
+
+ZEVSocketConnection::ZEVSocketConnection(unsigned short portNumber, const char* connectionName)
+    : port(portNumber), address(), socketDescriptor(-1), usable(0),
+      name(connectionName ? connectionName : UnknownName) {
+    ZEV_ENTRY("ZEVSocketConnection::ZEVSocketConnection", ZEV_PUBLIC);
+    LastError.store(0, std::memory_order_relaxed);
+    // Close-on-exec: children the agent starts must not keep the collector port open.
+    socketDescriptor = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (socketDescriptor >= 0) {
+        usable = 1;
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ZEV_TRACE_DETAIL("New socket %X created  ZEVSocketConnection = %p",
+                         static_cast<unsigned>(socketDescriptor), static_cast<const void*>(this));
+    } else {
+        usable = 0;
+        returnCode = determineError();
+        ZEV_TRACE_DETAIL("Unable to create new socket.  RC = %i", static_cast<int>(static_cast<unsigned>(returnCode)));
+    }
+}
+
+ZEVSocketConnection::ZEVSocketConnection(int descriptor, unsigned short portNumber, const char* connectionName)
+    : port(portNumber), address(), socketDescriptor(descriptor), usable(1),
+      name(connectionName ? connectionName : UnknownName) {
+    ZEV_ENTRY("ZEVSocketConnection::ZEVSocketConnection", ZEV_PUBLIC);
+    LastError.store(0, std::memory_order_relaxed);
+    ZEV_TRACE_DETAIL("New socket %X created for port %i ZEVSocketConnection = %p",
+                     static_cast<unsigned>(descriptor), static_cast<int>(port), static_cast<const void*>(this));
+}
+
+ZEVSocketConnection::~ZEVSocketConnection() {
+    ZEV_ENTRY("ZEVSocketConnection::~ZEVSocketConnection", ZEV_PUBLIC);
+    if (socketDescriptor != -1) {
+        ZEV_TRACE_DETAIL("Socket %p %s being shut down", static_cast<const void*>(this), name.data());
+        ::shutdown(socketDescriptor, SHUT_RDWR);
+        ::close(socketDescriptor);
+        socketDescriptor = -1;
+    }
+}
+
+bool ZEVSocketConnection::isEqual(const RWCollectable* other) const {
+    return other != nullptr && other->isA() == ClassId && other == this;
+}
+
+void ZEVSocketConnection::setConnectionName(const char* connectionName) {
+    ZEV_ENTRY("ZEVSocketConnection::setConnectionName", ZEV_PUBLIC);
+    name = connectionName ? connectionName : UnknownName;
+}
+
+void ZEVSocketConnection::shutdownSocket() {
+    ZEV_ENTRY("ZEVSocketConnection::shutdownSocket", ZEV_PUBLIC);
+    if (socketDescriptor != -1) ::shutdown(socketDescriptor, SHUT_RDWR);
+}
+
+unsigned ZEVSocketConnection::determineError() {
+    ZEV_ENTRY("ZEVSocketConnection::determineError", ZEV_RESTRICTED);
+    int number = errno;
+    LastError.store(number, std::memory_order_relaxed);
+    unsigned code;
+    switch (number) {
+    case EINTR: code = ZEVReturnCode::SocketRequestInterruptedSignal; break;
+    case EIO: code = ZEVReturnCode::SocketIOErrorOccurred; break;
+    case ENOMEM: code = ZEVReturnCode::InsufficientMemoryOpenSocketConnection; break;
+    case EACCES: code = ZEVReturnCode::PermissionCreateSocketInterfaceDenied; break;
+    case EMFILE: code = ZEVReturnCode::UnableOpenSocketFileDescriptionTableFull; break;
+    case ENOSR: code = ZEVReturnCode::InsufficientStreamsAvailableOpenSocketConnection; break;
+    case EMSGSIZE: code = ZEVReturnCode::MessageTooLongSocketConnection; break;
+    case EPROTONOSUPPORT: code = ZEVReturnCode::UnableOpenSocketConnectionUnsupportedProtocol; break;
+    default: code = ZEVReturnCode::SocketErrorOccurred; break;
+    }
+    ZEV_TRACE_DETAIL("LastError is %i \n", number);
+    ZEV_RETURN(code);
+}
+
+void ZEVSocketConnection::logSocketError(const char* operation, unsigned code, const char* function,
+                                         int line) const {
+    ZEV_ENTRY("ZEVSocketConnection::logSocketError", ZEV_PRIVATE);
+    RWCString errorText;
+    ZEVGetLastError(&errorText, LastError.load(std::memory_order_relaxed));
+    const char* description = ZEVReturnCode::getDescription(code);
+    if (ZEVAgentEnvironment* environment = ZEVAgentEnvironment::getEnvironment()) {
+        environment->getLog()->LogError(__FILE__, function, line, 79, operation, name.data(), description,
+                                        errorText.data());
+    } else {
+        ZEV_TRACE_ERROR("Socket %s failed on connection %s: %s (%s)", operation, name.data(), description,
+                         errorText.data());
+    }
+}
+
+unsigned ZEVSocketConnection::waitReadable(int descriptor, long long millis) {
+    ZEV_ENTRY("ZEVSocketConnection::waitReadable", ZEV_PRIVATE);
+    Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(millis);
+    for (;;) {
+        long long left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) ZEV_RETURN(static_cast<unsigned>(ZEVReturnCode::TheSocketRequestTimed));
+        pollfd wanted{descriptor, POLLIN, 0};
+        int rc = ::poll(&wanted, 1, left > INT_MAX ? INT_MAX : static_cast<int>(left));
+        if (rc > 0) ZEV_RETURN(0u);
+        if (rc == 0) continue;  // the deadline decides, not poll's rounding
+        unsigned code = determineError();
+        if (code != ZEVReturnCode::SocketRequestInterruptedSignal) ZEV_RETURN(code);
+    }
+}
+
+unsigned ZEVSocketConnection::waitForSocketOrTimeout(long seconds, int& descriptor) {
+    ZEV_ENTRY("ZEVSocketConnection::waitForSocketOrTimeout", ZEV_RESTRICTED);
+    // Far beyond any wait the agent asks for; keeps the millisecond count from overflowing.
+    const long longest = 100L * 365 * 24 * 3600;
+    long long millis = static_cast<long long>(seconds > longest ? longest : seconds) * 1000;
+    ZEV_RETURN(waitReadable(descriptor, millis));
+}
+
+unsigned ZEVSocketConnection::receiveInto(char* area, std::size_t length) {
+    ZEV_ENTRY("ZEVSocketConnection::receiveInto", ZEV_RESTRICTED);
+    std::size_t done = 0;
+    while (done < length) {
+        ssize_t n = ::recv(socketDescriptor, area + done, length - done, 0);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+            continue;
+        }
+        unsigned code = n == 0 ? static_cast<unsigned>(ZEVReturnCode::TheSocketConnectionTerminated)
+                               : determineError();
+        if (code == ZEVReturnCode::SocketRequestInterruptedSignal) continue;
+        markBroken();
+        ZEV_RETURN(code);
+    }
+    ZEV_RETURN(0u);
+}
+
+unsigned ZEVSocketConnection::sendFrom(const char* area, std::size_t length) {
+    ZEV_ENTRY("ZEVSocketConnection::sendFrom", ZEV_RESTRICTED);
+    std::size_t done = 0;
+    while (done < length) {
+        ssize_t n = ::send(socketDescriptor, area + done, length - done, MSG_NOSIGNAL);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+            continue;
+        }
+        unsigned code = n == 0 ? static_cast<unsigned>(ZEVReturnCode::TheSocketConnectionTerminated)
+                               : determineError();
+        if (code == ZEVReturnCode::SocketRequestInterruptedSignal) continue;
+        markBroken();
+        ZEV_RETURN(code);
+    }
+    ZEV_RETURN(0u);
+}
+
+unsigned ZEVSocketConnection::sendFrame(const char* payload, std::size_t length) {
+    ZEV_ENTRY("ZEVSocketConnection::sendFrame", ZEV_PRIVATE);
+    unsigned char prefix[4] = {static_cast<unsigned char>((length >> 24) & 0xFF),
+                               static_cast<unsigned char>((length >> 16) & 0xFF),
+                               static_cast<unsigned char>((length >> 8) & 0xFF),
+                               static_cast<unsigned char>(length & 0xFF)};
+    // One call for length and payload: no small segment waiting on the peer's delayed ACK.
+    iovec parts[2] = {{prefix, sizeof prefix}, {const_cast<char*>(payload), length}};
+    std::size_t total = sizeof prefix + length;
+    std::size_t done = 0;
+    while (done < total) {
+        iovec rest[2];
+        int count = 0;
+        if (done < sizeof prefix) {
+            rest[count++] = {prefix + done, sizeof prefix - done};
+            if (length) rest[count++] = parts[1];
+        } else {
+            std::size_t into = done - sizeof prefix;
+            rest[count++] = {const_cast<char*>(payload) + into, length - into};
+        }
+        msghdr message{};
+        message.msg_iov = rest;
+        message.msg_iovlen = static_cast<std::size_t>(count);
+        ssize_t n = ::sendmsg(socketDescriptor, &message, MSG_NOSIGNAL);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+            continue;
+        }
+        unsigned code = n == 0 ? static_cast<unsigned>(ZEVReturnCode::TheSocketConnectionTerminated)
+                               : determineError();
+        if (code == ZEVReturnCode::SocketRequestInterruptedSignal) continue;
+        markBroken();
+        ZEV_RETURN(code);
+    }
+    ZEV_RETURN(0u);
+}
+
+unsigned ZEVSocketConnection::Send(const ZEVBuffer& buffer) {
+    ZEV_ENTRY("ZEVSocketConnection::Send", ZEV_PUBLIC);
+    if (isBroken()) {
+        ZEV_TRACE_DETAIL("Connection %s is broken: nothing sent", name.data());
+        ZEV_RETURN(static_cast<unsigned>(ZEVReturnCode::TheSocketConnectionTerminated));
+    }
+    std::size_t length = buffer.length();
+    unsigned code;
+    if (length > MaxFrameLength) {
+        // Nothing went out, so the stream is still at a frame boundary.
+        ZEV_TRACE_ERROR("Frame of %zu bytes not sent on %s: longer than %zu", length, name.data(),
+                        MaxFrameLength);
+        code = ZEVReturnCode::MessageTooLongSocketConnection;
+    } else {
+        code = sendFrame(buffer.data(), length);
+    }
+    if (code != 0) {
+        logSocketError("Send", code, "ZEVSocketConnection::Send", __LINE__);
+    } else if (ZEV_TRACE_ON(TAV6_DETAIL)) {
+        RWCString title = titleWithName("Data sent across socket ", name);
+        TAV6_Dump(&zevTraceBlock_, __LINE__, buffer.data(), length, title.data());
+    }
+    ZEV_RETURN(code);
+}
+
+ZEVBuffer* ZEVSocketConnection::receive(ZEVReturnCode& rc, long timeoutSeconds,
+                                        _TimeoutMessageRequired timeoutMessage) {
+    ZEV_ENTRY("ZEVSocketConnection::receive", ZEV_PUBLIC);
+    if (isBroken()) {
+        ZEV_TRACE_DETAIL("Connection %s is broken: nothing received", name.data());
+        rc = static_cast<unsigned>(ZEVReturnCode::TheSocketConnectionTerminated);
+        ZEV_RETURN(static_cast<ZEVBuffer*>(nullptr));
+    }
+    rc = 0u;
+    if (timeoutSeconds != 0) {
+        rc = waitForSocketOrTimeout(timeoutSeconds, socketDescriptor);
+        if (rc.bad()) {
+            ZEV_TRACE_DETAIL("Bad return code from receive %i Name = %s", static_cast<int>(static_cast<unsigned>(rc)),
+                             name.data());
+            ZEV_RETURN(static_cast<ZEVBuffer*>(nullptr));
+        }
+    }
+
+    ZEVBuffer* buffer = nullptr;
+    unsigned char prefix[4];
+    rc = receiveInto(reinterpret_cast<char*>(prefix), sizeof prefix);
+    if (rc.OK()) {
+        std::size_t length = (static_cast<std::size_t>(prefix[0]) << 24) | (static_cast<std::size_t>(prefix[1]) << 16) |
+                             (static_cast<std::size_t>(prefix[2]) << 8) | static_cast<std::size_t>(prefix[3]);
+        ZEV_TRACE_DETAIL("About to receive message of length %zu \n", length);
+        if (length > MaxFrameLength) {
+            // The peer asks for more than any record needs; its bytes are not read, so the
+            // stream cannot be resynchronised.
+            ZEV_TRACE_ERROR("Frame of %zu bytes refused on %s: longer than %zu", length, name.data(),
+                            MaxFrameLength);
+            markBroken();
+            rc = static_cast<unsigned>(ZEVReturnCode::MessageTooLongSocketConnection);
+        } else {
+            char* area = length ? static_cast<char*>(ZEVMemoryManager::operator new(length)) : nullptr;
+            if (length && !area) {
+                markBroken();
+                rc = static_cast<unsigned>(ZEVReturnCode::OutOfStorage);
+            } else {
+                rc = receiveInto(area, length);
+                if (rc.OK()) {
+                    buffer = new ZEVBuffer(*this, RWCString(area, length));
+                    if (!buffer) rc = static_cast<unsigned>(ZEVReturnCode::OutOfStorage);
+                }
+                if (area) ZEVMemoryManager::operator delete(area, length);
+            }
+        }
+    }
+
+    if (buffer && ZEV_TRACE_ON(TAV6_DETAIL)) {
+        RWCString title = titleWithName("Data received from socket ", name);
+        TAV6_Dump(&zevTraceBlock_, __LINE__, buffer->data(), buffer->length(), title.data());
+    }
+    if (rc.bad() && !(rc == ZEVReturnCode::TheSocketRequestTimed && timeoutMessage == NoTimeoutMessage))
+        logSocketError("Receive", rc, "ZEVSocketConnection::receive", __LINE__);
+    ZEV_RETURN(buffer);
+}
+
+extern "C" void ZEVSocketSignalHandler(int signalNumber) {
+    ZEV_ENTRY_TRACE_ONLY("ZEVSocketSignalHandler", ZEV_PRIVATE);
+    ZEV_TRACE_ERROR("ZEVSocketSignalHandler Receive Signal = %d\n", signalNumber);
+}

@@ -1,0 +1,104 @@
+// One TCP connection of the collector session. A record travels as one frame: a 4-byte
+// big-endian payload length, then the payload.
+//
+// Failures are return codes 15 to 30 (see determineError) and agent message 79. Beyond the
+// plain transfer the connection guards itself:
+// - a frame longer than MaxFrameLength is refused (code 28) in either direction; a received
+//   one also breaks the connection, since its bytes can no longer be skipped safely;
+// - once a transfer failed part-way the byte stream no longer starts at a frame boundary,
+//   so the connection is broken for good: every later Send and receive answers 16 at once;
+// - every descriptor is close-on-exec, sends never raise SIGPIPE, a frame goes out in one
+//   sendmsg (length and payload together), and waits use poll.
+//
+// Send and receive are used by one thread at a time; the class takes no lock for them.
+#pragma once
+
+#include "agent/runtime/ZEVCollectable.h"
+#include "agent/runtime/ZEVReturnCode.h"
+#include "platform/rw/RWCString.h"
+
+#include <netinet/in.h>
+
+#include <atomic>
+#include <cstddef>
+
+class ZEVBuffer;
+
+class ZEVSocketConnection : public ZEVCollectable {
+public:
+    // Third argument of receive: with NoTimeoutMessage a time-out logs no message 79.
+    enum _TimeoutMessageRequired { TimeoutMessage = 0, NoTimeoutMessage = 1 };
+
+    static const RWClassID ClassId = 32756;
+    // The longest payload accepted or sent: 16 MiB.
+    static const std::size_t MaxFrameLength = 16u * 1024u * 1024u;
+
+    // A new TCP socket, not yet connected, addressed to 127.0.0.1 and the port.
+    ZEVSocketConnection(unsigned short port, const char* name);
+    // Wraps a descriptor that accept returned; usable at once.
+    ZEVSocketConnection(int descriptor, unsigned short port, const char* name);
+    // Shuts the connection down both ways and closes it.
+    ~ZEVSocketConnection() override;
+    ZEVSocketConnection(const ZEVSocketConnection&) = delete;
+    ZEVSocketConnection& operator=(const ZEVSocketConnection&) = delete;
+
+    RWClassID isA() const override { return ClassId; }
+    // Equal only to this very connection.
+    bool isEqual(const RWCollectable* other) const override;
+
+    // Sends the buffer's bytes as one frame. 0 when the whole frame went out.
+    virtual unsigned Send(const ZEVBuffer& buffer);
+    // Receives one frame into a new buffer bound to this connection (the caller deletes
+    // it), or answers null. A timeout of 0 waits in the read for as long as it takes.
+    virtual ZEVBuffer* receive(ZEVReturnCode& rc, long timeoutSeconds,
+                               _TimeoutMessageRequired timeoutMessage);
+
+    // The return code of the calling thread's errno, which it also records in LastError.
+    static unsigned determineError();
+    // Waits until the descriptor is readable (for a listening socket: a connection is
+    // waiting). 0, 30 when the time ran out, or the code of a failed wait.
+    unsigned waitForSocketOrTimeout(long seconds, int& descriptor);
+    // Transfer exactly `length` bytes on the blocking socket. 0 when all went through.
+    unsigned receiveInto(char* area, std::size_t length);
+    unsigned sendFrom(const char* area, std::size_t length);
+
+    // Shuts the connection down both ways without closing the descriptor.
+    void shutdownSocket();
+    void setConnectionName(const char* name);
+    int ok() const { return usable; }
+
+    const RWCString& getConnectionName() const { return name; }
+    const ZEVReturnCode& getReturnCode() const { return returnCode; }
+    unsigned short getPort() const { return port; }
+    int getSocketDescriptor() const { return socketDescriptor; }
+    // 1 once a transfer failed part-way (see above).
+    int isBroken() const { return broken.load(std::memory_order_relaxed) ? 1 : 0; }
+
+    // The error number of the most recent failure of any connection, for message 79.
+    static std::atomic<int> LastError;
+
+protected:
+    // Logs message 79 for the operation ("Send", "Receive", "bind or listen").
+    void logSocketError(const char* operation, unsigned code, const char* function, int line) const;
+    // Waits up to `millis` milliseconds (negative: no limit) for the descriptor to become
+    // readable, repeating after signals with the time that is left.
+    unsigned waitReadable(int descriptor, long long millis);
+    void markBroken() { broken.store(true, std::memory_order_relaxed); }
+
+    unsigned short port;
+    sockaddr_in address;
+    int socketDescriptor;
+    int usable;
+    ZEVReturnCode returnCode;
+    RWCString name;
+
+private:
+    // Sends the length prefix and the payload in one sendmsg, looping over partial sends.
+    unsigned sendFrame(const char* payload, std::size_t length);
+
+    std::atomic<bool> broken{false};
+};
+
+// The SIGPIPE handler of the collector session: traces the signal and nothing else. Sends use
+// MSG_NOSIGNAL, so the agent has no need to install it.
+extern "C" void ZEVSocketSignalHandler(int signalNumber);

@@ -1,0 +1,89 @@
+// One application server's string abbreviations: the collector may send "#<number>" in
+// place of a string field's value after defining it with a type-59 sample. The table maps
+// each abbreviation to its full string.
+//
+// A leading "#" of a real value is sent doubled ("##..."); convertNonAbbreviatedString
+// takes one away again.
+//
+// Lookups take the table's own lock shared, definitions and clearing exclusively, and a
+// one-entry cache of the entry last found or defined sits in front of the hash table.
+// Lookups hand out a copy of the full string, so a definition or a clear on another thread
+// can never pull the text from under a caller. The table holds at most a fixed number of
+// entries (the collector chooses how many it defines); past that, new abbreviations are
+// refused with a trace line until the table is cleared.
+#pragma once
+
+#include "agent/runtime/ZEVCollectable.h"
+#include "agent/runtime/ZEVLock.h"
+#include "platform/rw/RWCString.h"
+#include "platform/rw/RWHashTable.h"
+
+#include <atomic>
+#include <cstddef>
+
+class ZEVStringAbbreviationSample;
+
+class ZEVStringAbbreviationTable : public RWHashTable {
+public:
+    // Entries one table holds at most unless its constructor says otherwise.
+    static constexpr std::size_t DefaultMaxEntries = 50000;
+
+    class Entry : public ZEVCollectable {
+    public:
+        static constexpr RWClassID EntryClassID = 32678;
+
+        // Either text may be null: the field stays empty (and the number 0).
+        Entry(const char* fullString, const char* abbreviation);
+        Entry(const Entry& other);
+        Entry& operator=(const Entry& other);
+        ~Entry() override = default;
+
+        RWClassID isA() const override { return EntryClassID; }
+        unsigned hash() const override { return static_cast<unsigned>(number); }
+        bool isEqual(const RWCollectable* other) const override;
+
+        const char* getFullString() const { return fullString.data(); }
+        const char* getAbbreviation() const { return abbreviation.data(); }
+        int getNumber() const { return number; }
+
+        // The number after the leading "#": blanks skipped, optional sign, digits; 0 when
+        // no digit follows; clamped to the range of an int.
+        static int abbreviationNumber(const char* abbreviation);
+
+    private:
+        RWCString fullString;
+        RWCString abbreviation;
+        int number;
+    };
+
+    explicit ZEVStringAbbreviationTable(unsigned buckets, std::size_t maxEntries = DefaultMaxEntries);
+    ~ZEVStringAbbreviationTable() override;
+    ZEVStringAbbreviationTable(const ZEVStringAbbreviationTable&) = delete;
+    ZEVStringAbbreviationTable& operator=(const ZEVStringAbbreviationTable&) = delete;
+
+    // Defines or redefines the sample's abbreviation; answers the table's entry, or null
+    // when the table is full or its lock could not be had.
+    Entry* createAbbreviation(const ZEVStringAbbreviationSample& sample);
+    // Copies the full string of the abbreviation into fullString and answers 1; answers 0
+    // (and leaves fullString alone) when the table does not know the abbreviation.
+    int getFullStringForAbbreviation(const char* abbreviation, RWCString& fullString) const;
+
+    // Forgets every abbreviation under the table's lock. Both collection operations that
+    // empty the table come here: the table owns its entries and its cache must not
+    // outlive them.
+    void clearAndDestroy() override;
+    void clear() override;
+
+    std::size_t getMaxEntries() const { return maxEntries; }
+
+    static int isAbbreviatedString(const char* text);
+    static RWCString& convertNonAbbreviatedString(RWCString& text);
+
+private:
+    void destroyAllEntries();
+
+    mutable std::atomic<Entry*> cachedEntry;
+    mutable ZEVLock lock;
+    std::size_t maxEntries;
+    bool fullReported;
+};

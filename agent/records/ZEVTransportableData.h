@@ -1,0 +1,95 @@
+// The base of every record exchanged with the in-JVM data collector: requests and responses
+// (data type 1) and samples (data type 2). A record is a set of numbered numeric fields
+// (signed 64-bit) and string fields, plus optional extra fields sent after them. The base
+// holds no field values: each subclass stores the fields it knows and answers for them
+// through the virtual operations below; the base turns any record into the wire layout of
+// ZEVBuffer and back.
+//
+// Null values are not sent: a numeric value is null when valueIsNull says so (0 here, -1 for
+// samples) and a string when it is empty. Extra fields are always sent, last, in the set's
+// iteration order.
+//
+// A received payload is refused as a whole (buildFromBuffer answers null) when it is
+// shorter than its header or ends inside a field.
+#pragma once
+
+#include "agent/runtime/ZEVCollectable.h"
+#include "platform/rw/RWCString.h"
+
+class ZEVBuffer;
+class ZEVKeyValueSet;
+class ZEVSocketConnection;
+
+class ZEVTransportableData : public ZEVCollectable {
+public:
+    enum _DataType { Transportable = 0, Request = 1, Sample = 2 };
+    // Character encodings by small id; 0 is the agent's own. As a conversion target, 2
+    // stands for the platform's native encoding.
+    enum _CharacterEncoding { NativeEncoding = 0, PlatformNative = 2 };
+
+    static const RWClassID ClassId = 32757;
+    // The agent's own character encoding; never changed.
+    static const int PlatformNativeFormat;
+
+    ZEVTransportableData();
+    ZEVTransportableData(const ZEVTransportableData& other);
+    ZEVTransportableData& operator=(const ZEVTransportableData& other);
+    ~ZEVTransportableData() override;
+
+    RWClassID isA() const override { return ClassId; }
+
+    virtual int getNumNumericKeys() const;
+    virtual int getNumStringKeys() const;
+    // Fill the caller's array (of getNum...Keys entries) with the key ids in sending order.
+    virtual void numericKeys(int* keys) const;
+    virtual void stringKeys(int* keys) const;
+    // The record header's start: the outgoing encoding and the data type, 16 bits each.
+    // Subclasses append their 32-bit request or sample type.
+    virtual void streamID(ZEVBuffer& buffer) const;
+    // Every non-null field of the record, then every extra field.
+    virtual void streamData(ZEVBuffer& buffer) const;
+    virtual void buildFromDataString(const char* text);
+    virtual long long getNumericValueForStream(unsigned key) const;
+    virtual int valueIsNull(long long value) const;
+    virtual int valueIsNull(const RWCString& text) const;
+    virtual void stream(ZEVBuffer& buffer) const;
+    virtual _DataType getDataType() const;
+    virtual void saveNumericData(int key, long long value);
+    virtual long long getNumericData(int key) const;
+    // The record's fields as parallel arrays allocated here; release them with
+    // freeDataArrays. Pointers are null for a count of 0.
+    virtual void getDataArrays(int& numericCount, int& stringCount, int** numericKeyArray,
+                               long long** numericValueArray, int** stringKeyArray,
+                               RWCString** stringValueArray) const;
+    // Sends the record as one frame; the code of ZEVSocketConnection::Send.
+    virtual unsigned send(ZEVSocketConnection& connection) const;
+    virtual void saveStringData(int key, const char* text);
+    virtual RWCString getStringData(int key) const;
+    virtual ZEVTransportableData* clone() const;
+    // Replaces the extra fields by a deep copy of the set.
+    virtual void save(const ZEVKeyValueSet& extraFields);
+
+    static void freeDataArrays(int numericCount, int stringCount, int* numericKeyArray,
+                               long long* numericValueArray, int* stringKeyArray,
+                               RWCString* stringValueArray);
+
+    // Decodes every remaining field of the buffer into this record. Answers false when the
+    // buffer ended inside a field (what was read before stays stored).
+    bool saveData(ZEVBuffer& buffer);
+    // A new record rebuilt from a received payload, or null; the caller owns it.
+    static ZEVTransportableData* buildFromBuffer(ZEVBuffer& buffer);
+    // Texts are never converted: a copy, traced when the encodings differ.
+    static RWCString convertString(const char* text, _CharacterEncoding from, _CharacterEncoding to);
+    // Hex dump of the record's encoded bytes into the trace.
+    void dumpToLog() const;
+
+    int getIncomingEncoding() const { return incomingEncoding; }
+    int getOutgoingEncoding() const { return outgoingEncoding; }
+    // The extra fields, or null.
+    const ZEVKeyValueSet* getExtraFields() const { return extraFields; }
+
+private:
+    int incomingEncoding;
+    int outgoingEncoding;
+    ZEVKeyValueSet* extraFields;
+};
