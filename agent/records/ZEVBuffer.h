@@ -20,7 +20,7 @@ class ZEVSocketConnection;
 class ZEVBuffer : public ZEVCollectableString {
 public:
     // What stands in front of every field; 0 is the end of the bytes.
-    enum _NextFieldType { EndOfBuffer = 0, NumericField = 1, StringField = 2 };
+    enum _NextFieldType : int { EndOfBuffer = 0, NumericField = 1, StringField = 2 };
 
     // Empty, bound to the connection through which it will be sent.
     explicit ZEVBuffer(ZEVSocketConnection& connection);

@@ -22,10 +22,11 @@ class ZEVSocketConnection;
 
 class ZEVTransportableData : public ZEVCollectable {
 public:
-    enum _DataType { Transportable = 0, Request = 1, Sample = 2 };
+    // Both come off the wire: a fixed underlying type makes any received value representable.
+    enum _DataType : int { Transportable = 0, Request = 1, Sample = 2 };
     // Character encodings by small id; 0 is the agent's own. As a conversion target, 2
     // stands for the platform's native encoding.
-    enum _CharacterEncoding { NativeEncoding = 0, PlatformNative = 2 };
+    enum _CharacterEncoding : int { NativeEncoding = 0, PlatformNative = 2 };
 
     static const RWClassID ClassId = 32757;
     // The agent's own character encoding; never changed.
