@@ -1,0 +1,3 @@
+#include "agent/anchors/ZEVMessagesAnchor.h"
+
+ZEVMessagesAnchor::ZEVMessagesAnchor() : ZEVResourceAnchor(ZEVAnchorSampleType(62), "") {}

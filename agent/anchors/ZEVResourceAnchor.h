@@ -1,0 +1,131 @@
+// The key and the sample store of one monitored resource of one application server.
+//
+// A sample builds the anchor of its resource; the server files the sample under the
+// equal anchor of its anchor table (hash, isEqual) or inserts the new one. A table agent
+// builds a query anchor with wildcards in the keys it leaves open; the server answers a
+// specific query by one hash lookup and any other by asking every filed anchor of the
+// query's sample type doesItMatch(query).
+//
+// The anchor keeps the latest sample (merged with further samples of the same interval)
+// and an accumulated historical sample, and walks the delete states active -> pending ->
+// logically deleted. It has no lock: every operation on a filed anchor runs under the
+// lock of its server (exclusive for filing, marking and historical returns; a normal
+// return only reads).
+//
+// The keys of every class are described once in a key table (ZEVAnchorKeyTable); the
+// shared table code does hashing, equality, matching and specificity for all classes.
+#pragma once
+
+#include "agent/anchors/ZEVAnchorKeyTable.h"
+#include "agent/anchors/ZEVSampleCallback.h"
+#include "agent/records/ZEVSample.h"
+#include "agent/runtime/ZEVCollectable.h"
+#include "platform/rw/RWCString.h"
+
+#include <cstddef>
+
+class ZEVKeyValueSet;
+
+class ZEVResourceAnchor : public ZEVCollectable {
+public:
+    enum _SaveSampleType { NormalSample = 0, HistoricalSample = 1 };
+    static const RWClassID ClassId = 32761;
+
+    ZEVResourceAnchor();
+    ZEVResourceAnchor(ZEVSample::_SampleType type, const char* name);
+    // Copies the keys, the collect-historical flag and the cached hash, and clones the
+    // samples; the copy starts with interval id 0 and no delete flag.
+    ZEVResourceAnchor(const ZEVResourceAnchor& other);
+    // Anchors are never assigned: an assignment would leave the cached hash of the old keys.
+    ZEVResourceAnchor& operator=(const ZEVResourceAnchor&) = delete;
+    ~ZEVResourceAnchor() override;
+
+    // ---- collectable ----------------------------------------------------------------------
+    RWClassID isA() const override;
+    // The hash key, computed once by getHashKey.
+    unsigned hash() const override;
+    bool isEqual(const RWCollectable* other) const override;
+
+    // ---- anchor operations ----------------------------------------------------------------
+    virtual unsigned getHashKey() const;
+    virtual const ZEVSample* getLastSample() const;
+    // The historical sample, its rates computed first when they were not; changes the
+    // sample, so only under the server's exclusive lock.
+    virtual const ZEVSample* getLastHistoricalSample();
+    virtual void saveNewSample(ZEVSample* sample, unsigned intervalId);
+    virtual void saveNewHistoricalSample(ZEVSample* sample);
+    // Asked of a filed anchor with the query as argument; wildcards come from the query.
+    virtual int doesItMatch(const ZEVResourceAnchor& query) const;
+    virtual int isSpecific() const;
+    virtual ZEVResourceAnchor* clone() const;
+    virtual void resetHistoricalSample();
+    virtual int returnSamples(ZEVSampleCallback callback, ZEVSampleCallbackParms* parms,
+                              _SaveSampleType type, const ZEVApplicationServerBase* server);
+    virtual int isObsolete(unsigned intervalId) const;
+    // Extra keys for an on-demand poll of the data collector; null, or a set the caller owns.
+    virtual ZEVKeyValueSet* getAdditionalPollParameters() const;
+    // The description of this class's keys.
+    virtual const ZEVAnchorKeyTable* keyTable() const;
+
+    // Hash of one key string: the first and the last four bytes as big-endian words,
+    // combined by exclusive or; shorter keys are padded with zero bytes.
+    static unsigned createHashKey(const char* key);
+    static unsigned createHashKey(const char* bytes, std::size_t length);
+
+    const char* getResourceName() const { return resourceName.data(); }
+    ZEVSample::_SampleType getSampleType() const { return sampleType; }
+    void setLogicallyDeleted();
+    int isLogicallyDeleted() const { return logicallyDeleted; }
+    int isPendingLogicallyDeleted() const { return pendingLogicallyDeleted; }
+    void setCollectHistorical(int flag) { collectHistorical = flag; }
+
+    // The table every anchor class without keys of its own shares: sample type and
+    // resource name, no class test.
+    static const ZEVAnchorKeyTable KeyTable;
+
+protected:
+    // Non-zero for a sample whose values describe one collection interval.
+    static int isInterval(const ZEVSample* sample) { return sample->isIntervalSample(); }
+    static ZEVSample* cloneSample(const ZEVSample* sample);
+
+    ZEVSample::_SampleType sampleType;
+    RWCString resourceName;
+    ZEVSample* lastSample;
+    ZEVSample* historicalSample;
+    unsigned lastIntervalId;
+    int pendingLogicallyDeleted;
+    int logicallyDeleted;
+    int collectHistorical;
+    mutable unsigned hashKey;
+    mutable int hashKeyValid;
+
+private:
+    // The second half of a historical save: a pending anchor that has delivered its
+    // history becomes logically deleted and drops its latest sample.
+    void finishHistoricalSave();
+    static const ZEVAnchorKey Keys[];
+};
+
+// Builds a key string from a caller's pointer; a null pointer stands for "".
+inline const char* ZEVAnchorText(const char* text) { return text != nullptr ? text : ""; }
+
+// The sample type a concrete anchor class fixes.
+inline ZEVSample::_SampleType ZEVAnchorSampleType(int type) { return static_cast<ZEVSample::_SampleType>(type); }
+
+// What every concrete anchor class declares alike: its class id, its copy (the base copy
+// and then its own keys), a clone of its own class and its key table. Copy assignment
+// stays deleted, as in the base.
+#define ZEV_ANCHOR_CLASS(Cls, id)                                                                  \
+public:                                                                                            \
+    static const RWClassID ClassId = (id);                                                         \
+    Cls(const Cls& other) = default;                                                               \
+    ~Cls() override = default;                                                                     \
+    RWClassID isA() const override { return ClassId; }                                             \
+    ZEVResourceAnchor* clone() const override { return new Cls(*this); }                         \
+    const ZEVAnchorKeyTable* keyTable() const override { return &KeyTable; }                       \
+    static const ZEVAnchorKeyTable KeyTable
+
+// Shorthands for the rows of the key tables.
+#define ZEV_KEY_C ZEVAnchorKey::Compared
+#define ZEV_KEY_CH (ZEVAnchorKey::Compared | ZEVAnchorKey::Hashed)
+#define ZEV_KEY_S ZEVAnchorKey::SpecificOnly
