@@ -37,6 +37,18 @@ zevsim_valid_name() {
     return 0
 }
 
+# What the server scripts do first: record the call, then refuse it (status 2) unless the first
+# argument is a plain server name. Usage: zevsim_server_script <script name> "$@"
+zevsim_server_script() {
+    zevsim_script="$1"
+    shift
+    zevsim_record "$zevsim_script" "$@"
+    if [ "$#" -lt 1 ] || ! zevsim_valid_name "$1"; then
+        echo "$zevsim_script: usage: $zevsim_script <server> [options]" >&2
+        exit 2
+    fi
+}
+
 # Sets one server's line of the state file: name, status, process id, start time (ms).
 zevsim_set_state() {
     mkdir -p -- "$ZEVSIM_LOGS" || return 1

@@ -4,11 +4,7 @@
 # server's log. Usage: startServer.sh <server> [options]
 ZEVSIM_SOURCED=1
 . "$(dirname -- "$0")/setupCmdLine.sh"
-zevsim_record startServer.sh "$@"
-if [ $# -lt 1 ] || ! zevsim_valid_name "$1"; then
-    echo "startServer.sh: usage: startServer.sh <server> [options]" >&2
-    exit 2
-fi
+zevsim_server_script startServer.sh "$@"
 zevsim_set_state "$1" 3 "${PPID:-0}" || exit 1
 zevsim_log_start "$1" "${PPID:-0}"
 echo "Server $1 open for work; process id is ${PPID:-0}"

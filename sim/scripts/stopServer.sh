@@ -4,11 +4,7 @@
 # Usage: stopServer.sh <server> [options]
 ZEVSIM_SOURCED=1
 . "$(dirname -- "$0")/setupCmdLine.sh"
-zevsim_record stopServer.sh "$@"
-if [ $# -lt 1 ] || ! zevsim_valid_name "$1"; then
-    echo "stopServer.sh: usage: stopServer.sh <server> [options]" >&2
-    exit 2
-fi
+zevsim_server_script stopServer.sh "$@"
 zevsim_set_state "$1" 5 0 || exit 1
 zevsim_log_stop "$1"
 echo "Server $1 stop completed."

@@ -1,43 +1,31 @@
 package com.telvor.zev;
 
+import com.telvor.zev.sim.Client;
 import com.telvor.zev.sim.Engine;
-import java.util.ArrayList;
 
 /**
  * Simulated PMI client of the WebSphere 3.5 family. Every call is journalled and may be overridden
- * by the scenario; otherwise the simulated cell answers (see com.telvor.zev.sim).
+ * by the scenario; otherwise the simulated cell answers (see com.telvor.zev.sim). The calls that
+ * name no family class are inherited.
  */
-public class ZEVEPMClient {
+public class ZEVEPMClient extends Client {
     static final String FAMILY = "3.5";
-    private final Engine engine;
 
     protected ZEVEPMClient(Engine engine) {
-        this.engine = engine;
-    }
-
-    private static ZEVEPMException fault(int id, int status, String[] vars) {
-        return new ZEVEPMException(id, status, vars);
+        super(engine);
     }
 
     public static ZEVEPMClient getEPMClient(int bootstrapPort, int traceLevel, String nodeName)
             throws ZEVEPMException {
-        Engine e = new Engine(FAMILY, 35, nodeName, ZEVEPMClient::fault, ZEVEPMSample::new);
-        return e.factory("getEPMClient", bootstrapPort, traceLevel, nodeName) ? new ZEVEPMClient(e) : null;
+        Engine e = new Engine(FAMILY, 35, nodeName, ZEVEPMException::new, ZEVEPMSample::new);
+        return e.factory(ZEVEPMClient::new, "getEPMClient", bootstrapPort, traceLevel, nodeName);
     }
 
     // optional:begin (the jar variant without this method is built from this file without this block)
     public static boolean setTAV6LogFile(String path) throws ZEVEPMException {
-        return Engine.setLogFile(FAMILY, ZEVEPMClient::fault, path);
+        return Engine.setLogFile(FAMILY, ZEVEPMException::new, path);
     }
     // optional:end
-
-    public void setDelimiter(char delimiter) throws ZEVEPMException {
-        engine.setDelimiter(delimiter);
-    }
-
-    public String getLocalHostName() throws ZEVEPMException {
-        return engine.localHostName();
-    }
 
     public ZEVEPMSample getWASInstances() throws ZEVEPMException {
         return (ZEVEPMSample) engine.wasInstances();
@@ -53,26 +41,6 @@ public class ZEVEPMClient {
 
     public ZEVEPMSample getAdminServer() throws ZEVEPMException {
         return (ZEVEPMSample) engine.adminServer();
-    }
-
-    public void setInstruLevel(String server, String[] pmiPath, int level) throws ZEVEPMException {
-        engine.setInstruLevel(server, pmiPath, level);
-    }
-
-    public String getInstrumentationLevels(String server) throws ZEVEPMException {
-        return engine.instrumentationLevels(server);
-    }
-
-    public ArrayList<Object> takeSamples(String server) throws ZEVEPMException {
-        return engine.takeSamples(server);
-    }
-
-    public void getRemoteReferences() throws ZEVEPMException {
-        engine.plain("getRemoteReferences");
-    }
-
-    public void cleanup() throws ZEVEPMException {
-        engine.plain("cleanup");
     }
 
     public ZEVEPMSample getAppServerSample(String server) throws ZEVEPMException {

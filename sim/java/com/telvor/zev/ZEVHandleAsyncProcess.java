@@ -8,6 +8,7 @@ import java.io.InputStream;
 import java.nio.charset.StandardCharsets;
 import java.util.ArrayList;
 import java.util.List;
+import java.util.function.Supplier;
 
 /**
  * Simulated command runner. Type 1 with mode 1 runs a command line: the line is split at blanks
@@ -116,20 +117,20 @@ public class ZEVHandleAsyncProcess {
     }
 
     public String getReturnText() {
-        Journal.record(FAMILY, "getReturnText");
-        Scenario.Rule rule = rule("getReturnText");
-        if (rule != null) {
-            return rule.action == Scenario.Action.TEXT ? rule.text : null;
-        }
-        return returnText;
+        return text("getReturnText", () -> returnText);
     }
 
     public String getErrorText() {
-        Journal.record(FAMILY, "getErrorText");
-        Scenario.Rule rule = rule("getErrorText");
+        return text("getErrorText", () -> errorText);
+    }
+
+    /** A text answer: the scenario's text, null under any other rule, else what the command wrote. */
+    private String text(String method, Supplier<String> output) {
+        Journal.record(FAMILY, method);
+        Scenario.Rule rule = rule(method);
         if (rule != null) {
             return rule.action == Scenario.Action.TEXT ? rule.text : null;
         }
-        return errorText;
+        return output.get();
     }
 }

@@ -6,6 +6,7 @@ import java.net.InetAddress;
 import java.nio.charset.StandardCharsets;
 import java.util.ArrayList;
 import java.util.List;
+import java.util.function.Function;
 import java.util.function.Supplier;
 import java.util.regex.Pattern;
 
@@ -17,12 +18,12 @@ import java.util.regex.Pattern;
 public final class Engine {
     /** Makes the family's client exception. */
     public interface Faults {
-        Throwable make(int id, int status, String[] vars);
+        ClientException make(int id, int status, String[] vars);
     }
 
     /** Makes the family's sample set from rows already joined with the delimiter. */
     public interface Wrap {
-        Object wrap(String[] rows, int type);
+        ClientSample wrap(String[] rows, int type);
     }
 
     private enum Kind { SET, LIST, STRING, INT, BOOL, VOID, OBJECT }
@@ -145,9 +146,9 @@ public final class Engine {
 
     // ---- the client's operations ----
 
-    /** The static factory; false when a rule made it answer null. */
-    public boolean factory(String method, Object... args) {
-        return call(method, Kind.OBJECT, 0, () -> Boolean.TRUE, args) != null;
+    /** The static factory: the family's client on this engine, or null when a rule says so. */
+    public <C extends Client> C factory(Function<Engine, C> client, String method, Object... args) {
+        return call(method, Kind.OBJECT, 0, () -> Boolean.TRUE, args) != null ? client.apply(this) : null;
     }
 
     /** The optional static log-file method: opens the Java trace log for appending. */

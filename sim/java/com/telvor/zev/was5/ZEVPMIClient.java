@@ -1,41 +1,29 @@
 package com.telvor.zev.was5;
 
+import com.telvor.zev.sim.Client;
 import com.telvor.zev.sim.Engine;
-import java.util.ArrayList;
 import java.util.List;
 
 /**
  * Simulated PMI client of the WebSphere 5.x family. Every call is journalled and may be
- * overridden by the scenario; otherwise the simulated cell answers (see com.telvor.zev.sim).
+ * overridden by the scenario; otherwise the simulated cell answers (see com.telvor.zev.sim). The
+ * calls that name no family class are inherited.
  */
-public class ZEVPMIClient {
+public class ZEVPMIClient extends Client {
     static final String FAMILY = "5.x";
-    private final Engine engine;
 
     protected ZEVPMIClient(Engine engine) {
-        this.engine = engine;
-    }
-
-    static ZEVPMIException fault(int id, int status, String[] vars) {
-        return new ZEVPMIException(id, status, vars);
+        super(engine);
     }
 
     public static ZEVPMIClient getPMIClient(String wasVersion, int traceLevel, String nodeName)
             throws ZEVPMIException {
-        Engine e = new Engine(FAMILY, 50, nodeName, ZEVPMIClient::fault, ZEVPMISample::new);
-        return e.factory("getPMIClient", wasVersion, traceLevel, nodeName) ? new ZEVPMIClient(e) : null;
+        Engine e = new Engine(FAMILY, 50, nodeName, ZEVPMIException::new, ZEVPMISample::new);
+        return e.factory(ZEVPMIClient::new, "getPMIClient", wasVersion, traceLevel, nodeName);
     }
 
     public static boolean setTAV6LogFile(String path) throws ZEVPMIException {
-        return Engine.setLogFile(FAMILY, ZEVPMIClient::fault, path);
-    }
-
-    public void setDelimiter(char delimiter) throws ZEVPMIException {
-        engine.setDelimiter(delimiter);
-    }
-
-    public String getLocalHostName() throws ZEVPMIException {
-        return engine.localHostName();
+        return Engine.setLogFile(FAMILY, ZEVPMIException::new, path);
     }
 
     public ZEVPMISample getWASInstances() throws ZEVPMIException {
@@ -52,26 +40,6 @@ public class ZEVPMIClient {
 
     public ZEVPMISample getAdminServer() throws ZEVPMIException {
         return (ZEVPMISample) engine.adminServer();
-    }
-
-    public void setInstruLevel(String server, String[] pmiPath, int level) throws ZEVPMIException {
-        engine.setInstruLevel(server, pmiPath, level);
-    }
-
-    public String getInstrumentationLevels(String server) throws ZEVPMIException {
-        return engine.instrumentationLevels(server);
-    }
-
-    public ArrayList<Object> takeSamples(String server) throws ZEVPMIException {
-        return engine.takeSamples(server);
-    }
-
-    public void getRemoteReferences() throws ZEVPMIException {
-        engine.plain("getRemoteReferences");
-    }
-
-    public void cleanup() throws ZEVPMIException {
-        engine.plain("cleanup");
     }
 
     public ZEVPMISample getAppServerSample(String server) throws ZEVPMIException {

@@ -1,24 +1,10 @@
 package com.telvor.zev.was5;
 
-/** One sample set of the simulated 5.x and 6.x client: rows of keyword=value lines of one sample type. */
-public class ZEVPMISample {
-    private final String[] rows;
-    private final int sampleType;
+import com.telvor.zev.sim.ClientSample;
 
+/** One sample set of the simulated 5.x and 6.x client (see ClientSample). */
+public class ZEVPMISample extends ClientSample {
     public ZEVPMISample(String[] rows, int sampleType) {
-        this.rows = rows.clone();
-        this.sampleType = sampleType;
-    }
-
-    public int getSampleSize() {
-        return rows.length;
-    }
-
-    public String getARow(int index) {
-        return rows[index];
-    }
-
-    public int getSampleType() {
-        return sampleType;
+        super(rows, sampleType);
     }
 }

@@ -11,7 +11,7 @@ public class ZEVWAS6PMIClient extends ZEVPMIClient {
     public static ZEVWAS6PMIClient getWAS6PMIClient(String wasVersion, int traceLevel, String nodeName)
             throws ZEVPMIException {
         int code = wasVersion != null && wasVersion.startsWith("6.1") ? 61 : 60;
-        Engine e = new Engine("6.x", code, nodeName, ZEVPMIClient::fault, ZEVPMISample::new);
-        return e.factory("getWAS6PMIClient", wasVersion, traceLevel, nodeName) ? new ZEVWAS6PMIClient(e) : null;
+        Engine e = new Engine("6.x", code, nodeName, ZEVPMIException::new, ZEVPMISample::new);
+        return e.factory(ZEVWAS6PMIClient::new, "getWAS6PMIClient", wasVersion, traceLevel, nodeName);
     }
 }
