@@ -17,8 +17,11 @@ namespace {
 // -1 not yet read. Threads racing at the first read may each report the level; they agree.
 std::atomic<int> ZEV_Debug{-1};
 
-// Reads a small /proc file whole; false when it cannot be opened or holds nothing.
-bool readProcFile(const char* path, char* buffer, std::size_t size) {
+// Reads the small file /proc/self/task/<tid>/<leaf> whole; false when it cannot be opened or
+// holds nothing.
+bool readThreadFile(std::int64_t tid, const char* leaf, char* buffer, std::size_t size) {
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/self/task/%" PRId64 "/%s", tid, leaf);
   const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     return false;
@@ -41,10 +44,8 @@ bool readProcFile(const char* path, char* buffer, std::size_t size) {
 
 // Nanoseconds the thread has run, from the scheduler's accounting.
 bool schedRuntime(std::int64_t tid, std::int64_t& nanoseconds) {
-  char path[64];
-  std::snprintf(path, sizeof path, "/proc/self/task/%" PRId64 "/schedstat", tid);
   char text[128];
-  if (!readProcFile(path, text, sizeof text)) {
+  if (!readThreadFile(tid, "schedstat", text, sizeof text)) {
     return false;
   }
   char* end = nullptr;
@@ -59,10 +60,8 @@ bool schedRuntime(std::int64_t tid, std::int64_t& nanoseconds) {
 
 // Hosts without scheduler statistics: user and system clock ticks of the thread's stat file.
 bool tickRuntime(std::int64_t tid, std::int64_t& microseconds) {
-  char path[64];
-  std::snprintf(path, sizeof path, "/proc/self/task/%" PRId64 "/stat", tid);
   char text[1024];
-  if (!readProcFile(path, text, sizeof text)) {
+  if (!readThreadFile(tid, "stat", text, sizeof text)) {
     return false;
   }
   // The command name may hold blanks and parentheses; the fields follow its last ')'.

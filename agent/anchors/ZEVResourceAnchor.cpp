@@ -13,31 +13,13 @@ const ZEVAnchorKey ZEVResourceAnchor::Keys[] = {
 const ZEVAnchorKeyTable ZEVResourceAnchor::KeyTable = {0, ZEVAnchorKeyTable::XorRule, Keys,
                                                        ZEV_ANCHOR_KEY_COUNT(Keys)};
 
-ZEVResourceAnchor::ZEVResourceAnchor()
-    : sampleType(ZEVSample::UnknownSampleType),
-      lastSample(nullptr),
-      historicalSample(nullptr),
-      lastIntervalId(0),
-      pendingLogicallyDeleted(0),
-      logicallyDeleted(0),
-      collectHistorical(1),
-      hashKey(0),
-      hashKeyValid(0) {
+ZEVResourceAnchor::ZEVResourceAnchor() {
     ZEV_ENTRY("ZEVResourceAnchor::ZEVResourceAnchor", ZEV_MINOR);
     ZEV_TRACE_DETAIL("ZEVResourceAnchor constructor 1 called for %p", static_cast<void*>(this));
 }
 
 ZEVResourceAnchor::ZEVResourceAnchor(ZEVSample::_SampleType type, const char* name)
-    : sampleType(type),
-      resourceName(ZEVAnchorText(name)),
-      lastSample(nullptr),
-      historicalSample(nullptr),
-      lastIntervalId(0),
-      pendingLogicallyDeleted(0),
-      logicallyDeleted(0),
-      collectHistorical(1),
-      hashKey(0),
-      hashKeyValid(0) {
+    : sampleType(type), resourceName(ZEVAnchorText(name)) {
     ZEV_ENTRY("ZEVResourceAnchor::ZEVResourceAnchor", ZEV_MINOR);
     ZEV_TRACE_DETAIL("ZEVResourceAnchor constructor 2 called for %p", static_cast<void*>(this));
 }
@@ -48,9 +30,7 @@ ZEVResourceAnchor::ZEVResourceAnchor(const ZEVResourceAnchor& other)
       resourceName(other.resourceName),
       lastSample(other.lastSample != nullptr ? cloneSample(other.lastSample) : nullptr),
       historicalSample(other.historicalSample != nullptr ? cloneSample(other.historicalSample) : nullptr),
-      lastIntervalId(0),
-      pendingLogicallyDeleted(0),
-      logicallyDeleted(0),
+      // A copy starts with no interval and in no delete state.
       collectHistorical(other.collectHistorical),
       hashKey(other.hashKey),
       hashKeyValid(other.hashKeyValid) {

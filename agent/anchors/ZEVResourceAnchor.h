@@ -88,16 +88,16 @@ protected:
     static int isInterval(const ZEVSample* sample) { return sample->isIntervalSample(); }
     static ZEVSample* cloneSample(const ZEVSample* sample);
 
-    ZEVSample::_SampleType sampleType;
+    ZEVSample::_SampleType sampleType = ZEVSample::UnknownSampleType;
     RWCString resourceName;
-    ZEVSample* lastSample;
-    ZEVSample* historicalSample;
-    unsigned lastIntervalId;
-    int pendingLogicallyDeleted;
-    int logicallyDeleted;
-    int collectHistorical;
-    mutable unsigned hashKey;
-    mutable int hashKeyValid;
+    ZEVSample* lastSample = nullptr;
+    ZEVSample* historicalSample = nullptr;
+    unsigned lastIntervalId = 0;
+    int pendingLogicallyDeleted = 0;
+    int logicallyDeleted = 0;
+    int collectHistorical = 1;
+    mutable unsigned hashKey = 0;
+    mutable int hashKeyValid = 0;
 
 private:
     // The second half of a historical save: a pending anchor that has delivered its

@@ -240,24 +240,12 @@ long long ZEVSample::getNumericData(int key) const {
     }
 }
 
+// A key with a value slot streams the total that getTotalCount reads; the time keys and the
+// keys without a slot stream the record's own field.
 long long ZEVSample::getNumericValueForStream(unsigned key) const {
-    if (key == SampleTimeKey || key == IntervalKey) return getNumericData(static_cast<int>(key));
-    const _NumericValue* slot = getNumericValueEntry(key);
-    if (slot == nullptr) return getNumericData(static_cast<int>(key));
-    if (!slot->hasValue) return -1;
-    switch (getKeyTableEntry(key)->valueType) {
-    case PlainValue:
-    case MaximumValue:
-    case MinimumValue:
-        return slot->area.numeric.value;
-    case CounterValue:
-    case CounterFromZeroValue:
-        return slot->area.count.total;
-    case PercentValue:
-        return slot->area.percent.total;
-    default:
-        return 0;
-    }
+    if (key == SampleTimeKey || key == IntervalKey || getNumericValueEntry(key) == nullptr)
+        return getNumericData(static_cast<int>(key));
+    return getTotalCount(static_cast<int>(key));
 }
 
 int ZEVSample::valueIsNull(long long value) const { return value == -1 ? 1 : 0; }

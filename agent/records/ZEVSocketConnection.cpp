@@ -151,11 +151,14 @@ unsigned ZEVSocketConnection::waitForSocketOrTimeout(long seconds, int& descript
     ZEV_RETURN(waitReadable(descriptor, millis));
 }
 
-unsigned ZEVSocketConnection::receiveInto(char* area, std::size_t length) {
-    ZEV_ENTRY("ZEVSocketConnection::receiveInto", ZEV_RESTRICTED);
+// Repeats `step` (given the bytes done so far; it answers what one recv or send call
+// answers) until `total` bytes went through. A signal only repeats the call; an end of stream
+// or any other failure leaves the stream part-way through a frame, so the connection breaks.
+template <class Step>
+unsigned ZEVSocketConnection::transferAll(std::size_t total, Step step) {
     std::size_t done = 0;
-    while (done < length) {
-        ssize_t n = ::recv(socketDescriptor, area + done, length - done, 0);
+    while (done < total) {
+        ssize_t n = step(done);
         if (n > 0) {
             done += static_cast<std::size_t>(n);
             continue;
@@ -164,27 +167,23 @@ unsigned ZEVSocketConnection::receiveInto(char* area, std::size_t length) {
                                : determineError();
         if (code == ZEVReturnCode::SocketRequestInterruptedSignal) continue;
         markBroken();
-        ZEV_RETURN(code);
+        return code;
     }
-    ZEV_RETURN(0u);
+    return 0u;
+}
+
+unsigned ZEVSocketConnection::receiveInto(char* area, std::size_t length) {
+    ZEV_ENTRY("ZEVSocketConnection::receiveInto", ZEV_RESTRICTED);
+    ZEV_RETURN(transferAll(length, [&](std::size_t done) {
+        return ::recv(socketDescriptor, area + done, length - done, 0);
+    }));
 }
 
 unsigned ZEVSocketConnection::sendFrom(const char* area, std::size_t length) {
     ZEV_ENTRY("ZEVSocketConnection::sendFrom", ZEV_RESTRICTED);
-    std::size_t done = 0;
-    while (done < length) {
-        ssize_t n = ::send(socketDescriptor, area + done, length - done, MSG_NOSIGNAL);
-        if (n > 0) {
-            done += static_cast<std::size_t>(n);
-            continue;
-        }
-        unsigned code = n == 0 ? static_cast<unsigned>(ZEVReturnCode::TheSocketConnectionTerminated)
-                               : determineError();
-        if (code == ZEVReturnCode::SocketRequestInterruptedSignal) continue;
-        markBroken();
-        ZEV_RETURN(code);
-    }
-    ZEV_RETURN(0u);
+    ZEV_RETURN(transferAll(length, [&](std::size_t done) {
+        return ::send(socketDescriptor, area + done, length - done, MSG_NOSIGNAL);
+    }));
 }
 
 unsigned ZEVSocketConnection::sendFrame(const char* payload, std::size_t length) {
@@ -195,9 +194,7 @@ unsigned ZEVSocketConnection::sendFrame(const char* payload, std::size_t length)
                                static_cast<unsigned char>(length & 0xFF)};
     // One call for length and payload: no small segment waiting on the peer's delayed ACK.
     iovec parts[2] = {{prefix, sizeof prefix}, {const_cast<char*>(payload), length}};
-    std::size_t total = sizeof prefix + length;
-    std::size_t done = 0;
-    while (done < total) {
+    auto sendRest = [&](std::size_t done) {
         iovec rest[2];
         int count = 0;
         if (done < sizeof prefix) {
@@ -210,18 +207,9 @@ unsigned ZEVSocketConnection::sendFrame(const char* payload, std::size_t length)
         msghdr message{};
         message.msg_iov = rest;
         message.msg_iovlen = static_cast<std::size_t>(count);
-        ssize_t n = ::sendmsg(socketDescriptor, &message, MSG_NOSIGNAL);
-        if (n > 0) {
-            done += static_cast<std::size_t>(n);
-            continue;
-        }
-        unsigned code = n == 0 ? static_cast<unsigned>(ZEVReturnCode::TheSocketConnectionTerminated)
-                               : determineError();
-        if (code == ZEVReturnCode::SocketRequestInterruptedSignal) continue;
-        markBroken();
-        ZEV_RETURN(code);
-    }
-    ZEV_RETURN(0u);
+        return ::sendmsg(socketDescriptor, &message, MSG_NOSIGNAL);
+    };
+    ZEV_RETURN(transferAll(sizeof prefix + length, sendRest));
 }
 
 unsigned ZEVSocketConnection::Send(const ZEVBuffer& buffer) {

@@ -95,6 +95,9 @@ protected:
 private:
     // Sends the length prefix and the payload in one sendmsg, looping over partial sends.
     unsigned sendFrame(const char* payload, std::size_t length);
+    // The loop of the three transfers above over partial calls, signals and failures.
+    template <class Step>
+    unsigned transferAll(std::size_t total, Step step);
 
     std::atomic<bool> broken{false};
 };

@@ -23,35 +23,28 @@ int openFlags(int extra) {
 }
 }  // namespace
 
-ZEVFile::ZEVFile()
-    : state_(Closed), extension_("TMP"), handle_(nullptr), disposition_(KeepFile), generated_(0),
-      created_(0), ownerOnly_(0), credential_(0) {
+ZEVFile::ZEVFile() : extension_("TMP") {
     ZEV_ENTRY("ZEVFile constructor 1", ZEV_MINOR);
 }
 
 ZEVFile::ZEVFile(const char* directory, const char* fileName, ZEVReturnCode& rc,
-                 _InitialStatus status, const char* extension)
-    : state_(Closed), handle_(nullptr), disposition_(KeepFile), generated_(0), created_(0),
-      ownerOnly_(0), credential_(0) {
+                 _InitialStatus status, const char* extension) {
     ZEV_ENTRY("ZEVFile constructor 2", ZEV_MINOR);
     setExtension(extension);
     createFileName(directory, fileName);
-    if (status != OpenInput) {
-        rc = OpenForOutput();
-        disposition_ = DeleteFile;
-    } else {
-        rc = OpenForInput();
-        disposition_ = KeepFile;
-    }
+    rc = openAsAsked(status);
 }
 
 ZEVFile::ZEVFile(const char* path, ZEVReturnCode& rc, _InitialStatus status,
-                 const char* extension)
-    : state_(Closed), handle_(nullptr), disposition_(KeepFile), generated_(0), created_(0),
-      ownerOnly_(0), credential_(0) {
+                 const char* extension) {
     ZEV_ENTRY("ZEVFile constructor 3", ZEV_MINOR);
     setExtension(extension);
     setNames(RWCString(path ? path : ""));
+    rc = openAsAsked(status);
+}
+
+unsigned ZEVFile::openAsAsked(_InitialStatus status) {
+    unsigned rc;
     if (status != OpenInput) {
         rc = OpenForOutput();
         disposition_ = DeleteFile;
@@ -59,6 +52,7 @@ ZEVFile::ZEVFile(const char* path, ZEVReturnCode& rc, _InitialStatus status,
         rc = OpenForInput();
         disposition_ = KeepFile;
     }
+    return rc;
 }
 
 ZEVFile::~ZEVFile() {
@@ -150,33 +144,31 @@ unsigned ZEVFile::OpenForOutput() {
     } else {
         file = std::fopen(name_.data(), "we");
     }
-    if (file) {
-        handle_ = file;
-        state_ = OpenForOutputState;
-        ZEV_TRACE_DETAIL("File %s is open for output", name_.data());
-        ZEV_RETURN(static_cast<unsigned>(ZEVReturnCode::Success));
-    }
-    state_ = Gone;
-    unsigned rc = ZEVReturnCode::UnableOpenOutputPropertiesFile;
-    ZEV_TRACE_DETAIL("File %s cannot be opened for output - RC = %i", name_.data(),
-                     static_cast<int>(rc));
-    ZEV_RETURN(rc);
+    ZEV_RETURN(settleOpen(file, true, zevTrace_));
 }
 
 unsigned ZEVFile::OpenForInput() {
     ZEV_ENTRY("ZEVFile::OpenForInput", ZEV_MINOR);
-    FILE* file = std::fopen(name_.data(), "re");
+    ZEV_RETURN(settleOpen(std::fopen(name_.data(), "re"), false, zevTrace_));
+}
+
+unsigned ZEVFile::settleOpen(FILE* file, bool output, const ZEVFunctionTrace& trace) {
+    const char* direction = output ? "output" : "input";
+    const bool detail = (trace.flags() & TAV6_DETAIL) != 0;
     if (file) {
         handle_ = file;
-        state_ = OpenForInputState;
-        ZEV_TRACE_DETAIL("File %s is open for input", name_.data());
-        ZEV_RETURN(static_cast<unsigned>(ZEVReturnCode::Success));
+        state_ = output ? OpenForOutputState : OpenForInputState;
+        if (detail)
+            TAV6_Printf(trace.block(), __LINE__, "File %s is open for %s", name_.data(), direction);
+        return ZEVReturnCode::Success;
     }
-    state_ = Closed;
-    unsigned rc = ZEVReturnCode::UnableOpenInputPropertiesFile;
-    ZEV_TRACE_DETAIL("File %s cannot be opened for input - RC = %i", name_.data(),
-                     static_cast<int>(rc));
-    ZEV_RETURN(rc);
+    state_ = output ? Gone : Closed;
+    unsigned rc = output ? ZEVReturnCode::UnableOpenOutputPropertiesFile
+                         : ZEVReturnCode::UnableOpenInputPropertiesFile;
+    if (detail)
+        TAV6_Printf(trace.block(), __LINE__, "File %s cannot be opened for %s - RC = %i", name_.data(),
+                    direction, static_cast<int>(rc));
+    return rc;
 }
 
 unsigned ZEVFile::CloseFile() {

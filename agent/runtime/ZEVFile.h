@@ -17,6 +17,8 @@
 
 #include <cstdio>
 
+class ZEVFunctionTrace;
+
 class ZEVFile : public ZEVCollectable {
 public:
     enum _InitialStatus { OpenInput = 0, OpenOutput = 1 };
@@ -72,20 +74,25 @@ protected:
 
 private:
     FILE* openGeneratedForOutput();
+    // Takes the outcome of an open for output or input: records the handle and the state and
+    // answers the return code, tracing under the calling open's trace block.
+    unsigned settleOpen(FILE* file, bool output, const ZEVFunctionTrace& trace);
+    // The open a constructor was asked for; a file opened for output is deleted with the object.
+    unsigned openAsAsked(_InitialStatus status);
     void setNames(const RWCString& path);
 
-    int state_;
+    int state_ = Closed;
     RWCString name_;
     RWCString fullName_;
     RWCString extension_;
-    FILE* handle_;
-    _Disposition disposition_;
+    FILE* handle_ = nullptr;
+    _Disposition disposition_ = KeepFile;
     // The name was generated here: output opens create it exclusively.
-    int generated_;
+    int generated_ = 0;
     // This object created the generated file, so a later open for output reopens that file.
-    int created_;
+    int created_ = 0;
     // Directory and "ZEV_<pid>_<h>_<m>_<s>" of a generated name, without sequence number.
     RWCString stem_;
-    int ownerOnly_;
-    int credential_;
+    int ownerOnly_ = 0;
+    int credential_ = 0;
 };

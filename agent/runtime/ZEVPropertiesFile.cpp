@@ -27,14 +27,8 @@ ZEVPropertiesFile::ZEVPropertiesFile(ZEVPropertiesFile& source, ZEVReturnCode& r
                                      const char* directory, const char* fileName,
                                      _OpenStatus openStatus) {
     ZEV_ENTRY("ZEVPropertiesFile constructor 2", ZEV_MINOR);
-    setExtension("PROPS");
-    createFileName(directory, fileName);
-    rc = OpenForOutput();
-    if (rc.bad()) {
-        logOpenFailure(fileName, __LINE__);
+    if (!startWriting(rc, directory, fileName, false, __LINE__))
         return;
-    }
-    setDisposition(DeleteFile);
     while (rc.OK()) {
         ZEVJavaProperty property = source.getNextProp(rc);
         if (rc.OK()) {
@@ -53,17 +47,8 @@ ZEVPropertiesFile::ZEVPropertiesFile(ZEVJavaPropertySet& set, ZEVReturnCode& rc,
                                      const char* directory, const char* fileName,
                                      _OpenStatus openStatus) {
     ZEV_ENTRY("ZEVPropertiesFile constructor 3", ZEV_MINOR);
-    setExtension("PROPS");
-    createFileName(directory, fileName);
-    // Decided before the file exists, so that it is never readable by others.
-    if (set.holdsCredential())
-        markCredentialFile();
-    rc = OpenForOutput();
-    if (rc.bad()) {
-        logOpenFailure(fileName, __LINE__);
+    if (!startWriting(rc, directory, fileName, set.holdsCredential(), __LINE__))
         return;
-    }
-    setDisposition(DeleteFile);
     RWIterator* next = set.getIterator();
     while (rc.OK()) {
         RWCollectable* item = (*next)();
@@ -80,6 +65,22 @@ ZEVPropertiesFile::ZEVPropertiesFile(ZEVJavaPropertySet& set, ZEVReturnCode& rc,
 }
 
 ZEVPropertiesFile::~ZEVPropertiesFile() = default;
+
+bool ZEVPropertiesFile::startWriting(ZEVReturnCode& rc, const char* directory, const char* fileName,
+                                     bool credential, int line) {
+    setExtension("PROPS");
+    createFileName(directory, fileName);
+    // Decided before the file exists, so that it is never readable by others.
+    if (credential)
+        markCredentialFile();
+    rc = OpenForOutput();
+    if (rc.bad()) {
+        logOpenFailure(fileName, line);
+        return false;
+    }
+    setDisposition(DeleteFile);
+    return true;
+}
 
 void ZEVPropertiesFile::finishWriting(ZEVReturnCode& rc, _OpenStatus openStatus) {
     if (openStatus == CloseWhenWritten) {

@@ -33,5 +33,10 @@ public:
 
 private:
     void logOpenFailure(const char* givenName, int line);
+    // Names and creates the file a constructor writes (marked as a credential file first when
+    // asked) and lets it be deleted; false, with message 83 logged for `line`, when it cannot
+    // be opened.
+    bool startWriting(ZEVReturnCode& rc, const char* directory, const char* fileName, bool credential,
+                      int line);
     void finishWriting(ZEVReturnCode& rc, _OpenStatus openStatus);
 };

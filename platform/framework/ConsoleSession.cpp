@@ -292,27 +292,42 @@ void runSubnodes(const ConsoleSession::Writer& write) {
     write("OK " + std::to_string(subnodes.size()) + " subnodes");
 }
 
+// What the console opens a request on a table from. It lives as long as the request: the
+// request object keeps pointers to the detail and the context.
+struct OpenTable {
+    TableManager* manager = nullptr;
+    Catalogue catalogue;
+    RequestDetail detail;
+    ContextInfo context{"console"};
+};
+
+// Finds the named table, builds the request's detail and opens it; null, with the ERROR line
+// written, when any of that fails.
+vuaxo* openTable(const ConsoleRequest& request, const ConsoleSession::Writer& write, OpenTable& table) {
+    FrameworkState& state = FrameworkState::instance();
+    table.manager = state.findManager(request.table);
+    if (!table.manager) {
+        write("ERROR unknown table " + request.table);
+        return nullptr;
+    }
+    std::string error;
+    if (!readCatalogue(table.manager, table.catalogue, error) ||
+        !buildDetail(request, table.catalogue, table.detail, error)) {
+        write("ERROR " + error);
+        return nullptr;
+    }
+    vuaxo* open = state.openRequest(table.manager, &table.detail, &table.context);
+    if (!open)
+        write("ERROR the table did not open a request");
+    return open;
+}
+
 void runQuery(const ConsoleRequest& request, const ConsoleSession::Writer& write) {
     FrameworkState& state = FrameworkState::instance();
-    TableManager* manager = state.findManager(request.table);
-    if (!manager) {
-        write("ERROR unknown table " + request.table);
+    OpenTable table;
+    vuaxo* open = openTable(request, write, table);
+    if (!open)
         return;
-    }
-    Catalogue catalogue;
-    std::string error;
-    RequestDetail detail;
-    if (!readCatalogue(manager, catalogue, error) ||
-        !buildDetail(request, catalogue, detail, error)) {
-        write("ERROR " + error);
-        return;
-    }
-    ContextInfo context("console");
-    vuaxo* open = state.openRequest(manager, &detail, &context);
-    if (!open) {
-        write("ERROR the table did not open a request");
-        return;
-    }
     bool completed = state.runTakeSample(open);
     std::vector<std::string> rows;
     std::vector<std::string> printed;
@@ -333,7 +348,7 @@ void runQuery(const ConsoleRequest& request, const ConsoleSession::Writer& write
         for (const std::string& line : printed)
             if (!write(line))
                 return;
-    } else if (!writeRows(catalogue, rows, write)) {
+    } else if (!writeRows(table.catalogue, rows, write)) {
         return;
     }
     if (completed)
@@ -345,34 +360,19 @@ void runQuery(const ConsoleRequest& request, const ConsoleSession::Writer& write
 void runStream(const ConsoleRequest& request, const ConsoleSession::Writer& write,
                const ConsoleSession::StillWanted& wanted) {
     FrameworkState& state = FrameworkState::instance();
-    TableManager* manager = state.findManager(request.table);
-    if (!manager) {
-        write("ERROR unknown table " + request.table);
+    OpenTable table;
+    vuaxo* open = openTable(request, write, table);
+    if (!open)
         return;
-    }
-    Catalogue catalogue;
-    std::string error;
-    RequestDetail detail;
-    if (!readCatalogue(manager, catalogue, error) ||
-        !buildDetail(request, catalogue, detail, error)) {
-        write("ERROR " + error);
-        return;
-    }
-    ContextInfo context("console");
-    vuaxo* open = state.openRequest(manager, &detail, &context);
-    if (!open) {
-        write("ERROR the table did not open a request");
-        return;
-    }
     unsigned int handle = open->Handle();
-    bool alive = write("STREAMING " + qualifiedName(manager));
+    bool alive = write("STREAMING " + qualifiedName(table.manager));
     while (alive && wanted()) {
         if (!open->WaitForBatch(200))
             continue;
         for (const auto& batch : open->TakeDispatchedBatches()) {
             if (batch.empty())
                 continue;
-            if (!writeRows(catalogue, batch, write)) {
+            if (!writeRows(table.catalogue, batch, write)) {
                 alive = false;
                 break;
             }

@@ -23,31 +23,31 @@ RequestDetail& RequestDetail::AddParma(const std::string& text) {
 }
 
 RequestDetail& RequestDetail::AddSubnode(const std::string& name) {
-    subnodes_.push_back(name);
+    settings_.subnodes.push_back(name);
     return *this;
 }
 
 RequestDetail& RequestDetail::SetHistory(bool history) {
-    history_ = history;
+    settings_.history = history;
     return *this;
 }
 
 RequestDetail& RequestDetail::SetInterval(int seconds) {
-    interval_ = seconds;
+    settings_.interval = seconds;
     return *this;
 }
 
 RequestDetail& RequestDetail::SetSampleType(int sampleType) {
-    sampleType_ = sampleType;
+    settings_.sampleType = sampleType;
     return *this;
 }
 
 RequestDetail& RequestDetail::SetSituation(const std::string& name) {
-    situation_ = name;
+    settings_.situation = name;
     return *this;
 }
 
 RequestDetail& RequestDetail::SetDestinationNode(const std::string& name) {
-    destination_ = name;
+    settings_.destination = name;
     return *this;
 }

@@ -16,6 +16,16 @@ public:
         std::string bytes;   // character bytes, or the 4 bytes of a host-order int32
     };
 
+    // Everything asked besides the predicates; vuaxo keeps a copy as it is.
+    struct Settings {
+        std::vector<std::string> subnodes;
+        bool history = false;
+        int interval = 0;
+        int sampleType = 0;
+        std::string situation;
+        std::string destination;
+    };
+
     RequestDetail() = default;
 
     // Character predicate (value type 452).
@@ -33,19 +43,15 @@ public:
     RequestDetail& SetDestinationNode(const std::string& name);
 
     const std::vector<Predicate>& Predicates() const { return predicates_; }
-    const std::vector<std::string>& Subnodes() const { return subnodes_; }
-    bool History() const { return history_; }
-    int Interval() const { return interval_; }
-    int SampleType() const { return sampleType_; }
-    const std::string& Situation() const { return situation_; }
-    const std::string& DestinationNode() const { return destination_; }
+    const Settings& AllSettings() const { return settings_; }
+    const std::vector<std::string>& Subnodes() const { return settings_.subnodes; }
+    bool History() const { return settings_.history; }
+    int Interval() const { return settings_.interval; }
+    int SampleType() const { return settings_.sampleType; }
+    const std::string& Situation() const { return settings_.situation; }
+    const std::string& DestinationNode() const { return settings_.destination; }
 
 private:
     std::vector<Predicate> predicates_;
-    std::vector<std::string> subnodes_;
-    bool history_ = false;
-    int interval_ = 0;
-    int sampleType_ = 0;
-    std::string situation_;
-    std::string destination_;
+    Settings settings_;
 };

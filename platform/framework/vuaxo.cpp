@@ -85,12 +85,7 @@ vuaxo::vuaxo(RequestDetail* request, ContextInfo* /*context*/, TableManager* man
         stored->info.value = stored->bytes.data();
         predicates_.push_back(std::move(stored));
     }
-    subnodes_ = request->Subnodes();
-    history_ = request->History();
-    interval_ = request->Interval();
-    sampleType_ = request->SampleType();
-    situation_ = request->Situation();
-    destination_ = request->DestinationNode();
+    settings_ = request->AllSettings();
 }
 
 vuaxo::~vuaxo() {
@@ -240,13 +235,13 @@ void vuaxo::DumpThresholds() {
     if (!(TAV6_Flags(&tb) & TAV6_DETAIL))
         return;
     TAV6_Printf(&tb, __LINE__, "\t::thresholds situation=%s\n",
-                situation_.empty() ? "(none)" : situation_.c_str());
+                settings_.situation.empty() ? "(none)" : settings_.situation.c_str());
 }
 
 const char* vuaxo::GetSubnode() {
-    if (nextSubnode_ >= subnodes_.size())
+    if (nextSubnode_ >= settings_.subnodes.size())
         return nullptr;
-    return subnodes_[nextSubnode_++].c_str();
+    return settings_.subnodes[nextSubnode_++].c_str();
 }
 
 int vuaxo::GetFilterInfo(GIR6_FILTERINFO** info) {

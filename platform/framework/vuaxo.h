@@ -11,9 +11,9 @@
 #include "platform/framework/ColumnInfo.h"
 #include "platform/framework/GIR6_FILTERINFO.h"
 #include "platform/framework/IntfOper.h"
+#include "platform/framework/RequestDetail.h"
 
 class ContextInfo;
-class RequestDetail;
 class TableManager;
 class VuaxoAutomationCapsule;
 
@@ -77,12 +77,12 @@ public:
     // Facts of the request.
     const char* ApplicationName() const { return application_.c_str(); }
     const char* TableName() const { return table_.c_str(); }
-    int Interval() const { return interval_; }                // seconds
-    int _get_interval() const { return interval_ * 1000; }    // milliseconds
-    int _get_sampletype() const { return sampleType_; }
-    int IsHistoryRequest() const { return history_ ? 1 : 0; }
-    const char* SituationName() const { return situation_.c_str(); }  // "" when none
-    const char* DestinationNode() const { return destination_.c_str(); }
+    int Interval() const { return settings_.interval; }              // seconds
+    int _get_interval() const { return settings_.interval * 1000; }  // milliseconds
+    int _get_sampletype() const { return settings_.sampleType; }
+    int IsHistoryRequest() const { return settings_.history ? 1 : 0; }
+    const char* SituationName() const { return settings_.situation.c_str(); }  // "" when none
+    const char* DestinationNode() const { return settings_.destination.c_str(); }
     void DumpThresholds();
     TableManager* Manager() const { return manager_; }
 
@@ -143,12 +143,7 @@ private:
     std::string application_;
     std::string table_;
     std::vector<std::unique_ptr<StoredPredicate>> predicates_;
-    std::vector<std::string> subnodes_;
-    bool history_ = false;
-    int interval_ = 0;
-    int sampleType_ = 0;
-    std::string situation_;
-    std::string destination_;
+    RequestDetail::Settings settings_;
     std::size_t nextSubnode_ = 0;
     std::size_t nextFilter_ = 0;
 

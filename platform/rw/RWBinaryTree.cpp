@@ -1,7 +1,5 @@
 #include "platform/rw/RWBinaryTree.h"
 
-#include <vector>
-
 #include "platform/rw/RWBinaryTreeIterator.h"
 
 RWBinaryTree::~RWBinaryTree() = default;
@@ -48,9 +46,7 @@ std::size_t RWBinaryTree::occurrencesOf(const RWCollectable* target) const {
 }
 
 void RWBinaryTree::clearAndDestroy() {
-    std::vector<RWCollectable*> items(items_.begin(), items_.end());
-    items_.clear();
-    destroyAll(items);
+    destroyContents(items_);
 }
 
 RWIterator* RWBinaryTree::newIterator() {

@@ -16,16 +16,6 @@ RWCollectable* RWBinaryTreeIterator::operator()() {
     return cur_ == items.end() ? nullptr : *cur_;
 }
 
-RWCollectable* RWBinaryTreeIterator::findNext(const RWCollectable* target) {
-    if (!target)
-        return nullptr;
-    while (RWCollectable* item = (*this)()) {
-        if (item->isEqual(target))
-            return item;
-    }
-    return nullptr;
-}
-
 RWCollectable* RWBinaryTreeIterator::key() const {
     return (!started_ || cur_ == tree_->items_.end()) ? nullptr : *cur_;
 }

@@ -14,7 +14,6 @@ public:
     explicit RWBinaryTreeIterator(const RWBinaryTree& tree);
     ~RWBinaryTreeIterator() override;
 
-    RWCollectable* findNext(const RWCollectable* target) override; // by isEqual
     RWCollectable* key() const override;
     RWCollectable* operator()() override;
     void reset() override;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <iterator>
-#include <vector>
 
 #include "platform/rw/RWxmsg.h"
 
@@ -64,46 +63,21 @@ RWCollectable* RWCollectableList::removeLast() {
 }
 
 RWCollectable* RWCollectableList::find(const RWCollectable* target) const {
-    if (!target)
-        return nullptr;
-    for (RWCollectable* item : items_) {
-        if (item && item->isEqual(target))
-            return item;
-    }
-    return nullptr;
+    auto it = findEqual(items_.begin(), items_.end(), target);
+    return it == items_.end() ? nullptr : *it;
 }
 
 RWCollectable* RWCollectableList::remove(const RWCollectable* target) {
-    if (!target)
-        return nullptr;
-    for (auto it = items_.begin(); it != items_.end(); ++it) {
-        if (*it && (*it)->isEqual(target)) {
-            RWCollectable* item = *it;
-            items_.erase(it);
-            return item;
-        }
-    }
-    return nullptr;
+    return takeOut(items_, findEqual(items_.begin(), items_.end(), target));
 }
 
 std::size_t RWCollectableList::occurrencesOf(const RWCollectable* target) const {
-    if (!target)
-        return 0;
-    return static_cast<std::size_t>(
-        std::count_if(items_.begin(), items_.end(),
-                      [target](const RWCollectable* item) { return item && item->isEqual(target); }));
+    return countEqual(items_, target);
 }
 
 std::size_t RWCollectableList::index(const RWCollectable* target) const {
-    if (!target)
-        return RW_NPOS;
-    std::size_t i = 0;
-    for (RWCollectable* item : items_) {
-        if (item && item->isEqual(target))
-            return i;
-        ++i;
-    }
-    return RW_NPOS;
+    auto it = findEqual(items_.begin(), items_.end(), target);
+    return it == items_.end() ? RW_NPOS : static_cast<std::size_t>(std::distance(items_.begin(), it));
 }
 
 RWCollectable* RWCollectableList::findReference(const RWCollectable* item) const {
@@ -116,12 +90,7 @@ bool RWCollectableList::containsReference(const RWCollectable* item) const {
 }
 
 RWCollectable* RWCollectableList::removeReference(const RWCollectable* item) {
-    auto it = std::find(items_.begin(), items_.end(), item);
-    if (it == items_.end())
-        return nullptr;
-    RWCollectable* found = *it;
-    items_.erase(it);
-    return found;
+    return takeOut(items_, std::find(items_.begin(), items_.end(), item));
 }
 
 std::size_t RWCollectableList::occurrencesOfReference(const RWCollectable* item) const {
@@ -129,7 +98,5 @@ std::size_t RWCollectableList::occurrencesOfReference(const RWCollectable* item)
 }
 
 void RWCollectableList::clearAndDestroy() {
-    std::vector<RWCollectable*> items(items_.begin(), items_.end());
-    items_.clear();
-    destroyAll(items);
+    destroyContents(items_);
 }

@@ -7,6 +7,7 @@
 // (which deletes each distinct element once, even when inserted twice)
 // and removeAndDestroy. Copying a collection copies the pointers.
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -48,6 +49,47 @@ public:
 protected:
     // Deletes each distinct non-null pointer once (elements already taken out).
     static void destroyAll(std::vector<RWCollectable*>& items);
+
+    // Shared by the collections over standard containers of RWCollectable pointers.
+
+    // Takes every element out of the container (giving back its storage) and deletes each
+    // distinct one once.
+    template <class Container>
+    static void destroyContents(Container& items) {
+        std::vector<RWCollectable*> taken(items.begin(), items.end());
+        Container().swap(items);
+        destroyAll(taken);
+    }
+
+    // The first position in [first, last) holding an element that isEqual(target); last when
+    // none, or when target is null. Null elements match nothing.
+    template <class Iterator>
+    static Iterator findEqual(Iterator first, Iterator last, const RWCollectable* target) {
+        if (!target)
+            return last;
+        return std::find_if(first, last,
+                            [target](const RWCollectable* item) { return item && item->isEqual(target); });
+    }
+
+    // How many elements isEqual(target); 0 for a null target.
+    template <class Container>
+    static std::size_t countEqual(const Container& items, const RWCollectable* target) {
+        if (!target)
+            return 0;
+        return static_cast<std::size_t>(std::count_if(
+            items.begin(), items.end(),
+            [target](const RWCollectable* item) { return item && item->isEqual(target); }));
+    }
+
+    // Erases the element at `position` and returns it; null when position is the end.
+    template <class Container>
+    static RWCollectable* takeOut(Container& items, typename Container::iterator position) {
+        if (position == items.end())
+            return nullptr;
+        RWCollectable* item = *position;
+        items.erase(position);
+        return item;
+    }
 };
 
 #endif

@@ -27,34 +27,23 @@ RWCollectable* RWHashTable::insert(RWCollectable* item) {
 RWCollectable* RWHashTable::find(const RWCollectable* target) const {
     if (!target)
         return nullptr;
-    for (RWCollectable* item : table_[bucketOf(target)]) {
-        if (item->isEqual(target))
-            return item;
-    }
-    return nullptr;
+    const auto& bucket = table_[bucketOf(target)];
+    auto it = findEqual(bucket.begin(), bucket.end(), target);
+    return it == bucket.end() ? nullptr : *it;
 }
 
 RWCollectable* RWHashTable::remove(const RWCollectable* target) {
     if (!target)
         return nullptr;
     auto& bucket = table_[bucketOf(target)];
-    for (auto it = bucket.begin(); it != bucket.end(); ++it) {
-        if ((*it)->isEqual(target)) {
-            RWCollectable* item = *it;
-            bucket.erase(it);
-            --entries_;
-            return item;
-        }
-    }
-    return nullptr;
+    RWCollectable* item = takeOut(bucket, findEqual(bucket.begin(), bucket.end(), target));
+    if (item)
+        --entries_;
+    return item;
 }
 
 std::size_t RWHashTable::occurrencesOf(const RWCollectable* target) const {
-    if (!target)
-        return 0;
-    const auto& bucket = table_[bucketOf(target)];
-    return static_cast<std::size_t>(std::count_if(
-        bucket.begin(), bucket.end(), [target](const RWCollectable* item) { return item->isEqual(target); }));
+    return target ? countEqual(table_[bucketOf(target)], target) : 0;
 }
 
 void RWHashTable::clear() {

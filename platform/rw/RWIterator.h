@@ -13,8 +13,9 @@ class RWCollectable;
 class RWIterator {
 public:
     virtual ~RWIterator();
-    // Advances to the next element that isEqual(target); null when none.
-    virtual RWCollectable* findNext(const RWCollectable* target) = 0;
+    // Advances to the next element that isEqual(target); null when none. This walks with
+    // operator()(), which stops at a null element.
+    virtual RWCollectable* findNext(const RWCollectable* target);
     // The element at the current position; null before the first / after the last.
     virtual RWCollectable* key() const = 0;
     virtual RWCollectable* operator()() = 0;

@@ -53,13 +53,8 @@ RWCollectable* RWOrdered::last() const {
 }
 
 std::size_t RWOrdered::index(const RWCollectable* target) const {
-    if (!target)
-        return RW_NPOS;
-    for (std::size_t i = 0; i < items_.size(); ++i) {
-        if (items_[i] && items_[i]->isEqual(target))
-            return i;
-    }
-    return RW_NPOS;
+    auto it = findEqual(items_.begin(), items_.end(), target);
+    return it == items_.end() ? RW_NPOS : static_cast<std::size_t>(it - items_.begin());
 }
 
 RWCollectable* RWOrdered::find(const RWCollectable* target) const {
@@ -73,11 +68,7 @@ RWCollectable* RWOrdered::remove(const RWCollectable* target) {
 }
 
 std::size_t RWOrdered::occurrencesOf(const RWCollectable* target) const {
-    if (!target)
-        return 0;
-    return static_cast<std::size_t>(
-        std::count_if(items_.begin(), items_.end(),
-                      [target](const RWCollectable* item) { return item && item->isEqual(target); }));
+    return countEqual(items_, target);
 }
 
 RWCollectable* RWOrdered::removeAt(std::size_t i) {
@@ -101,18 +92,11 @@ RWCollectable* RWOrdered::removeLast() {
 }
 
 RWCollectable* RWOrdered::removeReference(const RWCollectable* item) {
-    auto it = std::find(items_.begin(), items_.end(), item);
-    if (it == items_.end())
-        return nullptr;
-    RWCollectable* found = *it;
-    items_.erase(it);
-    return found;
+    return takeOut(items_, std::find(items_.begin(), items_.end(), item));
 }
 
 void RWOrdered::clearAndDestroy() {
-    std::vector<RWCollectable*> items;
-    items.swap(items_);
-    destroyAll(items);
+    destroyContents(items_);
 }
 
 RWIterator* RWOrdered::newIterator() {

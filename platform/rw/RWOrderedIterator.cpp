@@ -13,16 +13,6 @@ RWCollectable* RWOrderedIterator::operator()() {
     return items[next_++];
 }
 
-RWCollectable* RWOrderedIterator::findNext(const RWCollectable* target) {
-    if (!target)
-        return nullptr;
-    while (RWCollectable* item = (*this)()) {
-        if (item->isEqual(target))
-            return item;
-    }
-    return nullptr;
-}
-
 RWCollectable* RWOrderedIterator::key() const {
     const auto& items = ordered_->items_;
     return (next_ == 0 || next_ > items.size()) ? nullptr : items[next_ - 1];

@@ -13,7 +13,6 @@ public:
     explicit RWOrderedIterator(const RWOrdered& ordered);
     ~RWOrderedIterator() override;
 
-    RWCollectable* findNext(const RWCollectable* target) override;
     RWCollectable* key() const override;
     RWCollectable* operator()() override;
     void reset() override;

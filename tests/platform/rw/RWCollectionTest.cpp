@@ -273,6 +273,73 @@ TEST_F(Collections, BinaryTreePutsEqualElementsAfterExistingOnes) {
     tree.clearAndDestroy();
 }
 
+TEST_F(Collections, FindNextWalksTheEqualElementsInIterationOrder) {
+    RWOrdered ordered;
+    RWBinaryTree tree;
+    const std::pair<unsigned, int> elements[] = {{5, 1}, {3, 1}, {5, 2}, {8, 1}, {5, 3}};
+    for (auto e : elements) {
+        ordered.insert(new Keyed(e.first, e.second));
+        tree.insert(new Keyed(e.first, e.second));
+    }
+    RWOrderedIterator inOrdered(ordered);
+    RWBinaryTreeIterator inTree(tree);
+    Keyed five(5);
+    Keyed missing(4);
+    for (RWIterator* it : {static_cast<RWIterator*>(&inOrdered), static_cast<RWIterator*>(&inTree)}) {
+        for (int tag = 1; tag <= 3; ++tag) {
+            RWCollectable* found = it->findNext(&five);
+            ASSERT_NE(nullptr, found);
+            EXPECT_EQ(tag, static_cast<Keyed*>(found)->tag());
+            EXPECT_EQ(found, it->key());
+        }
+        EXPECT_EQ(nullptr, it->findNext(&five));
+        it->reset();
+        EXPECT_EQ(nullptr, it->findNext(nullptr));
+        EXPECT_EQ(nullptr, it->findNext(&missing));
+    }
+    ordered.clearAndDestroy();
+    tree.clearAndDestroy();
+}
+
+TEST_F(Collections, EqualitySearchesPassOverNullElements) {
+    RWOrdered ordered;
+    RWDlistCollectables list;
+    std::vector<RWCollection*> both = {&ordered, &list};
+    for (RWCollection* c : both) {
+        c->insert(nullptr);
+        c->insert(new Keyed(1, 1));
+        c->insert(nullptr);
+        c->insert(new Keyed(1, 2));
+    }
+    Keyed one(1);
+    EXPECT_EQ(1u, ordered.index(&one));
+    EXPECT_EQ(1u, list.index(&one));
+    for (RWCollection* c : both) {
+        EXPECT_EQ(1, static_cast<Keyed*>(c->find(&one))->tag());
+        EXPECT_EQ(2u, c->occurrencesOf(&one));
+        EXPECT_EQ(0u, c->occurrencesOf(nullptr));
+        EXPECT_EQ(nullptr, c->find(nullptr));
+        EXPECT_EQ(nullptr, c->remove(nullptr));
+        std::unique_ptr<Keyed> taken(static_cast<Keyed*>(c->remove(&one)));
+        ASSERT_NE(nullptr, taken);
+        EXPECT_EQ(1, taken->tag());
+        EXPECT_EQ(3u, c->entries());
+        c->clearAndDestroy();  // the null elements are skipped, not deleted
+        EXPECT_EQ(0u, c->entries());
+    }
+    // Taking out by address leaves an equal element at another address alone.
+    Keyed kept(2);
+    Keyed equal(2);
+    ordered.insert(&kept);
+    list.insert(&kept);
+    EXPECT_EQ(nullptr, ordered.removeReference(&equal));
+    EXPECT_EQ(nullptr, list.removeReference(&equal));
+    EXPECT_EQ(&kept, ordered.removeReference(&kept));
+    EXPECT_EQ(&kept, list.removeReference(&kept));
+    EXPECT_TRUE(ordered.isEmpty());
+    EXPECT_TRUE(list.isEmpty());
+}
+
 TEST_F(Collections, CollectableStringsCompareByContent) {
     RWHashTable table;
     table.insert(new RWCollectableString("alpha"));

@@ -125,17 +125,21 @@ std::string snap(const std::vector<unsigned char>& bytes, const char* title = nu
     SnapHex(bytes.data(), static_cast<int>(bytes.size()), title, &out);
     return std::string(out.data(), out.length());
 }
+
+// One expected line: offset and hex, then '*' and the characters from offset 41, then the
+// closing '*' at offset 58.
+std::string snapLine(std::string hex, const std::string& characters) {
+    hex.append(41 - hex.size(), ' ');
+    hex += "*" + characters;
+    hex.append(58 - hex.size(), ' ');
+    return hex + "*\n";
+}
 }  // namespace
 
 TEST(SnapHexTest, LineLayout) {
     // 'A' 'B' '%' LF NUL: the percent sign doubled, the rest of the column blank.
     std::string one = snap({0x41, 0x42, 0x25, 0x0A, 0x00});
-    std::string expected = "0000-4142250A 00";
-    expected.append(41 - expected.size(), ' ');
-    expected += "*AB%%..";
-    expected.append(58 - expected.size(), ' ');
-    expected += "*\n";
-    EXPECT_EQ(expected, one);
+    EXPECT_EQ(snapLine("0000-4142250A 00", "AB%%.."), one);
     EXPECT_EQ(60u, one.size());
 
     // 17 bytes: a full line and a line holding the one byte at 0x10.
@@ -149,12 +153,7 @@ TEST(SnapHexTest, LineLayout) {
     std::string second = two.substr(60);
     // The doubled "%" pushes the last character ("+") under the closing "*".
     EXPECT_EQ("0000-1C1D1E1F 20212223 24252627 28292A2B *.... !\"#$%%&'()**\n", first);
-    std::string tail = "0010-7F";
-    tail.append(41 - tail.size(), ' ');
-    tail += "*.";
-    tail.append(58 - tail.size(), ' ');
-    tail += "*\n";
-    EXPECT_EQ(tail, second);
+    EXPECT_EQ(snapLine("0010-7F", "."), second);
 
     // 0x7E shows as itself.
     EXPECT_EQ('~', snap({0x7E})[42]);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <condition_variable>
 #include <mutex>
 #include <poll.h>
@@ -70,6 +71,12 @@ int blockingEntry(void* argument, ZEVThread*) {
     return 0;
 }
 
+// The manager's threads by state: executing, waiting, finished.
+using Counts = std::array<std::size_t, 3>;
+Counts threadCounts(const ZEVThreadManager& manager) {
+    return {manager.executingThreads(), manager.waitingThreads(), manager.finishedThreads()};
+}
+
 ZEVThread* gated(Board& board, int id) {
     Ticket ticket{&board, id};
     return new ZEVThread(&gatedEntry, &ticket, sizeof ticket, 0);
@@ -103,9 +110,7 @@ TEST(ZEVThreadManager, LimitAndArrivalOrder) {
     board.release(3);
     board.release(4);
     manager.waitForAllThreads();
-    EXPECT_EQ(manager.executingThreads(), 0u);
-    EXPECT_EQ(manager.waitingThreads(), 0u);
-    EXPECT_EQ(manager.finishedThreads(), 4u);
+    EXPECT_EQ(threadCounts(manager), (Counts{0, 0, 4}));
     EXPECT_EQ(board.finished, 4);
     manager.waitForAllThreads();  // nothing left: returns at once
 }
@@ -149,9 +154,7 @@ TEST(ZEVThreadManager, KillAllCancelsExecutingAndDropsWaiting) {
         EXPECT_EQ(manager.waitingThreads(), 1u);
         manager.killAllThreads();
         EXPECT_EQ(manager.OK(), 0);
-        EXPECT_EQ(manager.executingThreads(), 0u);
-        EXPECT_EQ(manager.waitingThreads(), 0u);
-        EXPECT_EQ(manager.finishedThreads(), 3u);
+        EXPECT_EQ(threadCounts(manager), (Counts{0, 0, 3}));
     }  // the destructor deletes the three threads: the killed ones have really ended
     EXPECT_EQ(board.startOrder().size(), 2u);
 }
@@ -192,9 +195,7 @@ TEST(ZEVThreadManager, StartFailureLowersTheMaximum) {
     board.release(1);
     board.release(2);
     manager.waitForAllThreads();
-    EXPECT_EQ(manager.executingThreads(), 0u);
-    EXPECT_EQ(manager.waitingThreads(), 0u);
-    EXPECT_EQ(manager.finishedThreads(), 3u);
+    EXPECT_EQ(threadCounts(manager), (Counts{0, 0, 3}));
     EXPECT_EQ(manager.OK(), 0);
 }
 
