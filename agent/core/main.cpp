@@ -5,7 +5,7 @@
 
 #include <csignal>
 #include <cstdio>
-#include <unistd.h>
+#include <signal.h>
 
 namespace {
 volatile std::sig_atomic_t stopRequested = 0;
@@ -13,6 +13,14 @@ void onStop(int) { stopRequested = 1; }
 } // namespace
 
 int main(int argc, char** argv) {
+    // The stop signals stay blocked except inside sigsuspend, so one arriving between the
+    // flag test and the wait cannot be missed.
+    sigset_t stopSignals, waitMask;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGQUIT);
+    sigprocmask(SIG_BLOCK, &stopSignals, &waitMask);
     std::signal(SIGTERM, onStop);
     std::signal(SIGINT, onStop);
     std::signal(SIGQUIT, onStop);
@@ -24,7 +32,7 @@ int main(int argc, char** argv) {
     std::printf("zevagent started (parameter file: %s)\n", argc > 1 ? argv[1] : "zev.xml");
     std::fflush(stdout);
     while (!stopRequested)
-        pause();
+        sigsuspend(&waitMask);
     delete environment;
     std::printf("zevagent stopped\n");
     return 0;
