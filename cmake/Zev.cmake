@@ -29,13 +29,14 @@ else()
   set(ZEV_JVM_OK FALSE)
 endif()
 
-# Adds every immediate subfolder of DIR that has a CMakeLists.txt.
+# Adds every immediate subfolder of DIR that has a CMakeLists.txt; a further EXCLUDE_FROM_ALL
+# leaves their targets out of the default build (they are built when something needs them).
 function(zev_add_subdirectories dir)
   file(GLOB children RELATIVE ${ZEV_ROOT}/${dir} ${ZEV_ROOT}/${dir}/*)
   list(SORT children)
   foreach(child ${children})
     if(IS_DIRECTORY ${ZEV_ROOT}/${dir}/${child} AND EXISTS ${ZEV_ROOT}/${dir}/${child}/CMakeLists.txt)
-      add_subdirectory(${ZEV_ROOT}/${dir}/${child} ${CMAKE_BINARY_DIR}/${dir}/${child})
+      add_subdirectory(${ZEV_ROOT}/${dir}/${child} ${CMAKE_BINARY_DIR}/${dir}/${child} ${ARGN})
     endif()
   endforeach()
 endfunction()

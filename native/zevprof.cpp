@@ -4,6 +4,7 @@
 
 #include <jni.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -21,19 +22,11 @@ extern char** environ;
 
 namespace {
 
-// The hex dump into a target text, or, without one, to standard output with an empty line
-// after each line (the library has no trace to write to).
-int SnapHex(unsigned char* data, int length, const char* title, std::string* target) {
-  if (target != nullptr) {
-    target->clear();
-    return ZEVSnapHexLines(data, length, title, [target](const char* line, std::size_t size) {
-      target->append(line, size);
-    });
-  }
-  return ZEVSnapHexLines(data, length, title, [](const char* line, std::size_t size) {
-    std::fwrite(line, 1, size, stdout);
-    std::fputc('\n', stdout);
-  });
+// The hex dump into a target text, lines and their line ends in order.
+void SnapHex(const unsigned char* data, int length, const char* title, std::string& target) {
+  target.clear();
+  ZEVSnapHexLines(data, length, title,
+                  [&target](const char* line, std::size_t size) { target.append(line, size); });
 }
 
 // The modified UTF-8 characters of a Java string, released when the holder goes.
@@ -121,16 +114,13 @@ JNIEXPORT jobjectArray JNICALL Java_com_telvor_zev_workanalysis_AgentConnection_
       if (title != nullptr && titleChars.get() == nullptr) {
         return nullptr;
       }
-      SnapHex(copy.data(), static_cast<int>(length), titleChars.get(), &text);
+      SnapHex(copy.data(), static_cast<int>(length), titleChars.get(), text);
     }
     // An empty array dumps nothing; it still answers one (empty) line.
     if (text.empty() || text.back() != '\n') {
       text += '\n';
     }
-    jsize lines = 0;
-    for (char c : text) {
-      lines += c == '\n' ? 1 : 0;
-    }
+    const auto lines = static_cast<jsize>(std::count(text.begin(), text.end(), '\n'));
     jclass elementClass =
         title != nullptr ? env->GetObjectClass(title) : env->FindClass("java/lang/String");
     if (elementClass == nullptr) {

@@ -27,9 +27,14 @@ jars="$*"
 members() {
     mcls=$2
     while [ -n "$mcls" ]; do
-        if ! "$javap" -s -p -cp "$1" "$mcls" > "$tmp/javap.out" 2> "$tmp/javap.err"; then
-            cat "$tmp/javap.err" >&2
-            return 1
+        # Each class is disassembled once per jar: the families share their base classes.
+        raw="$tmp/raw_$(printf '%s' "$1" | tr '/' '_')_$mcls"
+        if [ ! -f "$raw" ]; then
+            if ! "$javap" -s -p -cp "$1" "$mcls" > "$tmp/javap.out" 2> "$tmp/javap.err"; then
+                cat "$tmp/javap.err" >&2
+                return 1
+            fi
+            mv "$tmp/javap.out" "$raw"
         fi
         awk '
             /^    descriptor: / {
@@ -49,8 +54,8 @@ members() {
             }
             /^  [^ ].*\(.*\)/ { decl = $0; sub(/^  /, "", decl); next }
             { decl = "" }
-        ' "$tmp/javap.out"
-        mcls=$(sed -n 's/^.*class [^ ]* extends \([^ {]*\).*$/\1/p' "$tmp/javap.out" | head -n 1)
+        ' "$raw"
+        mcls=$(sed -n 's/^.*class [^ ]* extends \([^ {]*\).*$/\1/p' "$raw" | head -n 1)
         case $mcls in
             java.* | '') mcls='' ;;
         esac
