@@ -20,7 +20,6 @@
 #include "platform/framework/RequestDetail.h"
 #include "platform/framework/TableManager.h"
 #include "platform/framework/vuaxo.h"
-#include "platform/services/MOK6.h"
 #include "platform/services/TAV6.h"
 
 TAV6_UNIT("VUAXO");
@@ -195,25 +194,10 @@ bool buildDetail(const ConsoleRequest& request, const Catalogue& catalogue,
 std::vector<std::string> printSelfText(vuaxo* request) {
     static std::mutex serial;
     std::lock_guard<std::mutex> hold(serial);
-    // The default, the framework's own component and every component ZEV_TRACE names.
-    std::vector<std::string> components{"*", "VUAXO"};
-    std::string settings = MOK6_GetEnv("ZEV_TRACE", "");
-    std::size_t start = 0;
-    while (start <= settings.size()) {
-        std::size_t comma = settings.find(',', start);
-        std::string item = settings.substr(start, comma == std::string::npos ? std::string::npos
-                                                                              : comma - start);
-        std::string name = item.substr(0, item.find('='));
-        while (!name.empty() && name.front() == ' ')
-            name.erase(name.begin());
-        while (!name.empty() && name.back() == ' ')
-            name.pop_back();
-        if (!name.empty() && name != "*")
-            components.push_back(name);
-        if (comma == std::string::npos)
-            break;
-        start = comma + 1;
-    }
+    // The default and every component with a setting of its own: together they cover every
+    // component a table's print may trace under.
+    std::vector<std::string> components = TAV6_Components();
+    components.push_back("*");
     std::vector<unsigned> saved;
     for (const std::string& c : components)
         saved.push_back(TAV6_FlagsFor(c.c_str()));
@@ -292,13 +276,26 @@ void runSubnodes(const ConsoleSession::Writer& write) {
     write("OK " + std::to_string(subnodes.size()) + " subnodes");
 }
 
-// What the console opens a request on a table from. It lives as long as the request: the
-// request object keeps pointers to the detail and the context.
+// What the console opens a request on a table from. It lives as long as the request: a
+// table's request object may keep pointers to the detail and the context. It also closes the
+// request, so that a request that ends early, by an exception too, leaves no open request
+// behind on the table's push list.
 struct OpenTable {
     TableManager* manager = nullptr;
     Catalogue catalogue;
     RequestDetail detail;
     ContextInfo context{"console"};
+    vuaxo* request = nullptr;
+
+    OpenTable() = default;
+    OpenTable(const OpenTable&) = delete;
+    OpenTable& operator=(const OpenTable&) = delete;
+    ~OpenTable() { close(); }
+    void close() {
+        if (request)
+            FrameworkState::instance().closeRequest(request->Handle());
+        request = nullptr;
+    }
 };
 
 // Finds the named table, builds the request's detail and opens it; null, with the ERROR line
@@ -316,10 +313,10 @@ vuaxo* openTable(const ConsoleRequest& request, const ConsoleSession::Writer& wr
         write("ERROR " + error);
         return nullptr;
     }
-    vuaxo* open = state.openRequest(table.manager, &table.detail, &table.context);
-    if (!open)
+    table.request = state.openRequest(table.manager, &table.detail, &table.context);
+    if (!table.request)
         write("ERROR the table did not open a request");
-    return open;
+    return table.request;
 }
 
 void runQuery(const ConsoleRequest& request, const ConsoleSession::Writer& write) {
@@ -343,7 +340,7 @@ void runQuery(const ConsoleRequest& request, const ConsoleSession::Writer& write
     }
     std::size_t total = request.printSelf ? static_cast<std::size_t>(open->NumDataItems())
                                           : rows.size();
-    state.closeRequest(open->Handle());
+    table.close();
     if (request.printSelf) {
         for (const std::string& line : printed)
             if (!write(line))
@@ -359,12 +356,10 @@ void runQuery(const ConsoleRequest& request, const ConsoleSession::Writer& write
 
 void runStream(const ConsoleRequest& request, const ConsoleSession::Writer& write,
                const ConsoleSession::StillWanted& wanted) {
-    FrameworkState& state = FrameworkState::instance();
     OpenTable table;
     vuaxo* open = openTable(request, write, table);
     if (!open)
         return;
-    unsigned int handle = open->Handle();
     bool alive = write("STREAMING " + qualifiedName(table.manager));
     while (alive && wanted()) {
         if (!open->WaitForBatch(200))
@@ -378,7 +373,7 @@ void runStream(const ConsoleRequest& request, const ConsoleSession::Writer& writ
             }
         }
     }
-    state.closeRequest(handle);
+    table.close();
     if (alive)
         write("END");
 }

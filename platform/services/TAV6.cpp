@@ -336,6 +336,15 @@ unsigned TAV6_FlagsFor(const char* component) {
     return flagsLocked(st, component);
 }
 
+std::vector<std::string> TAV6_Components() {
+    TraceState& st = state();
+    std::lock_guard<std::mutex> lock(st.configMutex);
+    std::vector<std::string> names;
+    names.reserve(st.flags.size());
+    for (const auto& entry : st.flags) names.push_back(entry.first);
+    return names;
+}
+
 unsigned TAV6_Generation() { return TAV6_GenerationWord.load(std::memory_order_acquire); }
 
 void TAV6_CaptureStart() {

@@ -135,6 +135,9 @@ void TAV6_Configure(const char* settings);
 void TAV6_Reload();
 // The flag word currently configured for a component.
 unsigned TAV6_FlagsFor(const char* component);
+// The components that have a flag setting of their own (upper case; "*" not among them). Every
+// other component follows "*".
+std::vector<std::string> TAV6_Components();
 // The current generation word.
 unsigned TAV6_Generation();
 

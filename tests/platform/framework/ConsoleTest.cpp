@@ -2,7 +2,12 @@
 #include "platform/framework/AXO.h"
 #include "platform/framework/ConsoleRequest.h"
 #include "platform/framework/ConsoleSession.h"
+#include "platform/framework/FrameworkState.h"
+#include "platform/framework/TableManager.h"
+#include "platform/services/TAV6.h"
 #include "tests/platform/framework/FrameworkTestFixture.h"
+
+#include <stdexcept>
 
 TEST(ConsoleRequestTest, WellFormedRequestsParse) {
     ConsoleRequest r;
@@ -179,4 +184,40 @@ TEST_F(ConsoleSessionTest, ActionPrintsTheResultAndMessage) {
     EXPECT_EQ(seen[0].text, "ZV JVMSTAT Type=T");
     EXPECT_EQ(seen[0].user, "admin");
     EXPECT_EQ(seen[0].destination, "n1:h:ZEVB");
+}
+
+TEST_F(ConsoleSessionTest, AStreamEndedByAnExceptionLeavesNoRequestOpen) {
+    // The writer fails once, as a client connection may; the request it was streaming must not
+    // stay on the table's push list.
+    bool failed = false;
+    std::vector<std::string> out;
+    ConsoleSession::Run(
+        "STREAM SAMPEVT",
+        [&](const std::string& text) {
+            if (!failed) {
+                failed = true;
+                throw std::runtime_error("the client went away");
+            }
+            out.push_back(text);
+            return true;
+        },
+        [] { return true; });
+    EXPECT_EQ(out, (std::vector<std::string>{"ERROR the request failed inside the agent"}));
+    for (TableManager* manager : FrameworkState::instance().managers())
+        EXPECT_EQ(manager->GetVuaxoList().Count(), 0u) << manager->TableName();
+}
+
+TEST_F(ConsoleSessionTest, PrintSelfLeavesTheTraceSettingsAsTheyWere) {
+    TAV6_Configure("*=0x80,ZEVOTHER=0x01");
+    auto printed = Run("QUERY SAMPLE FORMAT=PRINTSELF");
+    ASSERT_FALSE(printed.empty());
+    EXPECT_EQ(printed.back(), "OK 0 rows");
+    EXPECT_NE(printed.front().find("vuaxo @"), std::string::npos) << printed.front();
+    // No component keeps a setting of its own that it did not have: the framework's own
+    // component still follows the default afterwards.
+    EXPECT_EQ(TAV6_Components(), (std::vector<std::string>{"ZEVOTHER"}));
+    EXPECT_EQ(TAV6_FlagsFor("ZEVOTHER"), 0x01u);
+    TAV6_SetFlags("*", 0x81);
+    EXPECT_EQ(TAV6_FlagsFor("VUAXO"), 0x81u);
+    TAV6_Reload();
 }
