@@ -10,21 +10,6 @@
 
 ZEV_TRACE_UNIT("QOBCCMCT");
 
-namespace {
-// Holds the trace's mutex for a scope, so a raise that goes on to the caller's frame
-// releases it exactly once.
-class MutexHold {
-public:
-    explicit MutexHold(ZEVMutex& m) : mutex(m) { mutex.get(); }
-    ~MutexHold() { mutex.release(); }
-    MutexHold(const MutexHold&) = delete;
-    MutexHold& operator=(const MutexHold&) = delete;
-
-private:
-    ZEVMutex& mutex;
-};
-}  // namespace
-
 ZEVComponentTrace::ZEVComponentTrace(int maximum) : maxEntries(maximum) {
     ZEV_ENTRY("ZEVComponentTrace::Constructor", ZEV_MINOR);
 }
@@ -37,7 +22,7 @@ ZEVComponentTrace::~ZEVComponentTrace() {
 RWCollectable* ZEVComponentTrace::insert(RWCollectable* entry) {
     ZEV_ENTRY("ZEVComponentTrace::insert", ZEV_MINOR);
     bool dropped = false;
-    MutexHold hold(mutex);
+    ZEVMutexHold hold(&mutex);
     ZEV_PROTECT_OR_RAISE([&] {
         RWSlistCollectablesQueue::insert(entry);
         while (entries() > static_cast<unsigned>(maxEntries)) {
@@ -56,7 +41,7 @@ RWCString ZEVComponentTrace::getTraceTitle() const {
 
 void ZEVComponentTrace::print() const {
     ZEV_ENTRY("ZEVComponentTrace::print", ZEV_MINOR);
-    MutexHold hold(mutex);
+    ZEVMutexHold hold(&mutex);
     ZEV_PROTECT_OR_RAISE([&] {
         ZEV_TRACE_ALWAYS("%s", getTraceTitle().data());
         RWSlistCollectablesIterator it(const_cast<ZEVComponentTrace&>(*this));
@@ -66,7 +51,7 @@ void ZEVComponentTrace::print() const {
 
 void ZEVComponentTrace::printForThread(const pthread_t* threadId) const {
     ZEV_ENTRY("ZEVComponentTrace::printForThread", ZEV_MINOR);
-    MutexHold hold(mutex);
+    ZEVMutexHold hold(&mutex);
     ZEV_PROTECT_OR_RAISE([&] {
         // The title names the thread by the number its entries show; a thread without an
         // entry is named by its raw id.

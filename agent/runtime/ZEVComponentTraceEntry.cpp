@@ -1,24 +1,16 @@
 #include "agent/runtime/ZEVComponentTraceEntry.h"
 
 #include "agent/runtime/ZEVComponentTraceEntryArgument.h"
+#include "agent/runtime/ZEVThread.h"
 #include "agent/runtime/ZEVTrace.h"
 #include "platform/rw/RWSlistCollectablesIterator.h"
 
 #include <cstdio>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 ZEV_TRACE_UNIT("QOBCCMCT");
 
-namespace {
-unsigned long callerPrintableId() {
-    thread_local unsigned long id = static_cast<unsigned long>(::syscall(SYS_gettid));
-    return id;
-}
-}  // namespace
-
 ZEVComponentTraceEntry::ZEVComponentTraceEntry()
-    : time(), threadId(pthread_self()), printableId(callerPrintableId()), dataBytes(0) {
+    : time(), threadId(pthread_self()), printableId(ZEVThread::callerPrintableId()), dataBytes(0) {
     ZEV_ENTRY("ZEVComponentTraceEntry::Constructor", ZEV_MINOR);
 }
 
@@ -26,7 +18,7 @@ ZEVComponentTraceEntry::ZEVComponentTraceEntry(const ZEVComponentTraceEntry& oth
     : ZEVCollectable(other),
       time(),
       threadId(pthread_self()),
-      printableId(callerPrintableId()),
+      printableId(ZEVThread::callerPrintableId()),
       dataBytes(0) {
     ZEV_ENTRY("ZEVComponentTraceEntry::CopyConstructor", ZEV_MINOR);
     *this = other;

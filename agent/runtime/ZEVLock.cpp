@@ -11,8 +11,6 @@
 #include "platform/rw/RWSlistCollectablesIterator.h"
 
 #include <mutex>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 ZEV_TRACE_UNIT("ZEVCLOCK");
 
@@ -21,12 +19,6 @@ std::atomic<ZEVMutex*> ZEVLock::pLockMutex{nullptr};
 namespace {
 
 const pthread_t NullThreadId = pthread_t();
-
-// The number trace lines show for the calling thread (its kernel thread id).
-unsigned long callerPrintableId() {
-    thread_local unsigned long id = static_cast<unsigned long>(::syscall(SYS_gettid));
-    return id;
-}
 
 unsigned long systemId() { return static_cast<unsigned long>(pthread_self()); }
 
@@ -160,11 +152,11 @@ int ZEVLock::get(_LockRequestType type, _WaitRequestType waitType) {
                 ZEV_TRACE_DETAIL("Thread %lX acquiring exclusive lock %s at %p", systemId(), name,
                                  static_cast<const void*>(this));
                 exclusiveOwner.store(self, std::memory_order_relaxed);
-                exclusiveOwnerPrintable.store(callerPrintableId(), std::memory_order_relaxed);
+                exclusiveOwnerPrintable.store(ZEVThread::callerPrintableId(), std::memory_order_relaxed);
                 exclusiveCount.store(1, std::memory_order_relaxed);
                 result = recordGrant(thread, ZEVExclusive, nullptr) ? 0 : 4;
             } else {
-                LockHolder* holder = new LockHolder(self, 1, callerPrintableId());
+                LockHolder* holder = new LockHolder(self, 1, ZEVThread::callerPrintableId());
                 if (!holder) {
                     result = 4;
                 } else {
@@ -205,7 +197,7 @@ int ZEVLock::convert(ZEVThread* thread, LockHolder* token, _WaitRequestType wait
     for (;;) {
         if (sharedHolders.entries() == 1 && sharedHolders.first() == token) {
             exclusiveOwner.store(self, std::memory_order_relaxed);
-            exclusiveOwnerPrintable.store(callerPrintableId(), std::memory_order_relaxed);
+            exclusiveOwnerPrintable.store(ZEVThread::callerPrintableId(), std::memory_order_relaxed);
             exclusiveCount.store(1, std::memory_order_relaxed);
             // The caller's record stays in the holder list: it now holds the lock both ways.
             result = recordGrant(thread, ZEVExclusive, nullptr) ? 0 : 4;

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <strings.h>
 
@@ -35,6 +36,11 @@ std::atomic<std::size_t> ZEVMemoryManager::CurrentAllocation(0);
 std::atomic<std::size_t> ZEVMemoryManager::HighWaterMark(0);
 
 namespace {
+// Set once the first allocation of the process has decided heap tracing.
+std::atomic<bool> heapTraceDecided(false);
+// True on the thread that is deciding, while it decides.
+thread_local bool decidingHeapTrace = false;
+
 void copyName(char* target, std::size_t size, const RWCString& source) {
     std::size_t length = source.length() < size - 1 ? source.length() : size - 1;
     std::memcpy(target, source.data(), length);
@@ -57,26 +63,35 @@ void recordOutOfStorage() {
 }  // namespace
 
 void ZEVMemoryManager::decideHeapTrace() {
-    int expected = 0;
-    if (!HeapTrace.compare_exchange_strong(expected, 2))
-        return;  // decided already (or being decided by the first allocation)
-    const char* value = MOK6_GetEnv("ZEV_HEAP_DEBUG", "NO");
-    if (!value || strcasecmp(value, "YES") != 0)
+    // The deciding thread allocates the trace mutex through operator new: that allocation
+    // must not wait for the decision it is part of (HeapTrace is 2 then: it is untraced).
+    if (decidingHeapTrace)
         return;
-    // The mutex is allocated through this operator while HeapTrace is still 2, so it is
-    // neither traced nor listed.
-    ZEVMutex* traceMutex = new ZEVMutex;
-    AllocPrefix* head = static_cast<AllocPrefix*>(std::calloc(1, sizeof(AllocPrefix)));
-    if (!traceMutex || !head) {
-        delete traceMutex;
-        std::free(head);
-        return;
-    }
-    head->next = head;
-    head->previous = head;
-    pHeapTraceMutex = traceMutex;
-    pFirstAllocPrefix = head;
-    HeapTrace.store(1, std::memory_order_release);
+    // Every other thread waits until the decision is made. A block handed out untraced
+    // while HeapTrace is still 2 would be freed as a traced one once it turns 1, through
+    // a prefix that was never there.
+    static std::once_flag once;
+    std::call_once(once, [] {
+        decidingHeapTrace = true;
+        HeapTrace.store(2, std::memory_order_release);
+        const char* value = MOK6_GetEnv("ZEV_HEAP_DEBUG", "NO");
+        if (value && strcasecmp(value, "YES") == 0) {
+            ZEVMutex* traceMutex = new ZEVMutex;
+            AllocPrefix* head = static_cast<AllocPrefix*>(std::calloc(1, sizeof(AllocPrefix)));
+            if (traceMutex && head) {
+                head->next = head;
+                head->previous = head;
+                pHeapTraceMutex = traceMutex;
+                pFirstAllocPrefix = head;
+                HeapTrace.store(1, std::memory_order_release);
+            } else {
+                delete traceMutex;
+                std::free(head);
+            }
+        }
+        decidingHeapTrace = false;
+        heapTraceDecided.store(true, std::memory_order_release);
+    });
 }
 
 void ZEVMemoryManager::addToCounters(std::size_t size) {
@@ -87,7 +102,7 @@ void ZEVMemoryManager::addToCounters(std::size_t size) {
 }
 
 void* ZEVMemoryManager::operator new(std::size_t size) noexcept {
-    if (HeapTrace.load(std::memory_order_acquire) == 0)
+    if (!heapTraceDecided.load(std::memory_order_acquire))
         decideHeapTrace();
     bool tracing = HeapTrace.load(std::memory_order_acquire) == 1;
     std::size_t total = size;

@@ -18,11 +18,12 @@ namespace {
 const char* const StTable[] = {"Waiting to run",    "Running",   "Paused",   "Waiting for lock",
                                "Waiting for event", "Suspended", "Completed"};
 const int NumStateTableEntries = sizeof(StTable) / sizeof(StTable[0]);
-
-unsigned long currentKernelThreadId() {
-    return static_cast<unsigned long>(syscall(SYS_gettid));
-}
 }  // namespace
+
+unsigned long ZEVThread::callerPrintableId() {
+    thread_local unsigned long id = static_cast<unsigned long>(::syscall(SYS_gettid));
+    return id;
+}
 
 const char* ZEVThread::stateText(int value) {
     if (value < 0 || value >= NumStateTableEntries)
@@ -85,7 +86,7 @@ ZEVThread::~ZEVThread() {
 
 void ZEVThread::setThreadIdToCaller() {
     threadId = pthread_self();
-    kernelThreadId.store(currentKernelThreadId(), std::memory_order_relaxed);
+    kernelThreadId.store(callerPrintableId(), std::memory_order_relaxed);
 }
 
 void ZEVThread::callThreadEP() {

@@ -145,6 +145,8 @@ public:
     // The number that names the thread in trace lines: its kernel thread id, as the trace
     // facility prints it; 0 before the thread has started.
     unsigned long printableId() const { return kernelThreadId.load(std::memory_order_relaxed); }
+    // The same number for the calling thread, whether or not it has an object.
+    static unsigned long callerPrintableId();
 
 protected:
     // Marks the object as the calling thread's own (objects built for running threads).

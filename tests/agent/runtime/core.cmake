@@ -22,3 +22,10 @@ zev_test(zev_core_heapdebug_test
   SOURCES ${ZEV_CORE_TEST_DIR}/CoreHeapDebugTest.cpp
   DEPS zev_runtime
   ENV ZEV_HEAP_DEBUG=yes)
+
+# Many threads race the first allocation of a process with heap tracing asked for.
+zev_test(zev_core_heapdecision_test
+  SOURCES ${ZEV_CORE_TEST_DIR}/CoreHeapDecisionTest.cpp
+  DEPS zev_runtime
+  LABELS tsan
+  ENV ZEV_HEAP_DEBUG=yes)
