@@ -2,20 +2,21 @@
 
 #include "agent/runtime/ZEVAgentEnvironment.h"
 
-ZEVFunctionTrace::ZEVFunctionTrace(TAV6_Block* block, int line, bool internalTrace)
-    : traceBlock(block), flagWord(TAV6_Flags(block)), internal(false), exitLine(line) {
+std::atomic<int> ZEVInternalTraceClasses(0);
+
+void ZEVFunctionTrace::recordEntry(int line) {
     if (flagWord & TAV6_ENTRY_EXIT)
-        TAV6_Event(block, line, TAV6_EVENT_ENTRY);
-    if (!internalTrace)
+        TAV6_Event(traceBlock, line, TAV6_EVENT_ENTRY);
+    if (!internal)
         return;
+    // The classes word said yes; the environment, which may just have gone, decides.
     ZEVAgentEnvironment* environment = ZEVAgentEnvironment::getEnvironment();
-    if (environment && environment->isInternalTraceEnabled(static_cast<int>(block->functionClass))) {
-        internal = true;
-        environment->saveTraceEntry(block->unit->component, block->traceName, ZEVTraceEntry, 0);
-    }
+    internal = environment && environment->isInternalTraceEnabled(static_cast<int>(traceBlock->functionClass));
+    if (internal)
+        environment->saveTraceEntry(traceBlock->unit->component, traceBlock->traceName, ZEVTraceEntry, 0);
 }
 
-ZEVFunctionTrace::~ZEVFunctionTrace() {
+void ZEVFunctionTrace::recordExit() {
     if (internal) {
         ZEVAgentEnvironment* environment = ZEVAgentEnvironment::getEnvironment();
         if (environment)

@@ -32,6 +32,7 @@
 
 #include "platform/services/TAV6.h"
 
+#include <atomic>
 #include <type_traits>
 
 // Function classes: which internal-trace levels record a function.
@@ -40,11 +41,27 @@ constexpr int ZEV_RESTRICTED = 0x400;
 constexpr int ZEV_PRIVATE = 0x800;
 constexpr int ZEV_MINOR = 0x1000;
 
-// Records one function's entry and exit; declared by ZEV_ENTRY.
+// The function classes the internal trace records now (the environment's internal-trace
+// level, 0 without an environment). Every traced function reads it on entry, so it is kept
+// here, where that read needs no call.
+extern std::atomic<int> ZEVInternalTraceClasses;
+
+// Records one function's entry and exit; declared by ZEV_ENTRY. Nearly every call has
+// nothing to record: that case is decided inline and costs a few loads.
 class ZEVFunctionTrace {
 public:
-    ZEVFunctionTrace(TAV6_Block* block, int line, bool internalTrace = true);
-    ~ZEVFunctionTrace();
+    ZEVFunctionTrace(TAV6_Block* block, int line, bool internalTrace = true)
+        : traceBlock(block), flagWord(TAV6_Flags(block)),
+          internal(internalTrace && (ZEVInternalTraceClasses.load(std::memory_order_relaxed) &
+                                     static_cast<int>(block->functionClass)) != 0),
+          exitLine(line) {
+        if ((flagWord & TAV6_ENTRY_EXIT) || internal)
+            recordEntry(line);
+    }
+    ~ZEVFunctionTrace() {
+        if ((flagWord & TAV6_ENTRY_EXIT) || internal)
+            recordExit();
+    }
     ZEVFunctionTrace(const ZEVFunctionTrace&) = delete;
     ZEVFunctionTrace& operator=(const ZEVFunctionTrace&) = delete;
 
@@ -69,6 +86,8 @@ public:
     }
 
 private:
+    void recordEntry(int line);
+    void recordExit();
     void setResult(long long value, int line) {
         resultValue = value;
         hasResult = true;
