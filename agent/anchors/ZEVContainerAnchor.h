@@ -16,6 +16,8 @@ public:
 protected:
     // The keys of the container, transaction and object-pool anchors.
     static const ZEVAnchorKey Keys[];
-    static const int KeyCount;
+    // A constant, so the tables of the subclasses built on these keys are constant too and
+    // ready before any static constructor runs; the constructor checks it against Keys.
+    static constexpr int KeyCount = 2;
     int summary;
 };

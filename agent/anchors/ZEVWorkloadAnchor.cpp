@@ -7,7 +7,6 @@ const ZEVAnchorKey ZEVWorkloadAnchor::Keys[] = {
     ZEV_ANCHOR_NUMBER_KEY(ZEVWorkloadAnchor, processId, 0, ZEV_KEY_S),
     ZEV_ANCHOR_TEXT_KEY(ZEVWorkloadAnchor, resourceName, ZEV_KEY_S),
 };
-const int ZEVWorkloadAnchor::KeyCount = ZEV_ANCHOR_KEY_COUNT(Keys);
 
 const ZEVAnchorKeyTable ZEVWorkloadAnchor::KeyTable = {0, ZEVAnchorKeyTable::XorRule, Keys,
                                                        ZEV_ANCHOR_KEY_COUNT(Keys)};
@@ -16,4 +15,6 @@ ZEVWorkloadAnchor::ZEVWorkloadAnchor(unsigned pid, const char* name1, const char
     : ZEVWorkloadAnalysisAnchor(ZEVAnchorSampleType(38), "", pid),
       workloadType(type),
       workloadName1(ZEVAnchorText(name1)),
-      workloadName2(ZEVAnchorText(name2)) {}
+      workloadName2(ZEVAnchorText(name2)) {
+    static_assert(ZEV_ANCHOR_KEY_COUNT(Keys) == KeyCount, "KeyCount must count Keys");
+}

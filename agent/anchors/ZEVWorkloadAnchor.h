@@ -20,7 +20,9 @@ public:
 protected:
     // The keys of the workload anchor and of the workload-summary and exception anchors.
     static const ZEVAnchorKey Keys[];
-    static const int KeyCount;
+    // A constant, so the tables of the subclasses built on these keys are constant too and
+    // ready before any static constructor runs; the constructor checks it against Keys.
+    static constexpr int KeyCount = 5;
 
     int workloadType;
     RWCString workloadName1;

@@ -80,8 +80,8 @@ public:
 protected:
     // Logs message 79 for the operation ("Send", "Receive", "bind or listen").
     void logSocketError(const char* operation, unsigned code, const char* function, int line) const;
-    // Waits up to `millis` milliseconds (negative: no limit) for the descriptor to become
-    // readable, repeating after signals with the time that is left.
+    // Waits up to `millis` milliseconds for the descriptor to become readable, repeating
+    // after signals with the time that is left; a limit of 0 or less has run out already.
     unsigned waitReadable(int descriptor, long long millis);
     void markBroken() { broken.store(true, std::memory_order_relaxed); }
 
