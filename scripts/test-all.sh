@@ -13,9 +13,22 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1
 status=0
 
+passed=0
+failed=0
 run_ctest() { # dir, ctest args...
   local dir=$1; shift
-  ctest --test-dir "$dir" --output-on-failure -j "$jobs" --no-tests=ignore "$@" || status=1
+  local log="$dir/ctest-summary.log"
+  ctest --test-dir "$dir" --output-on-failure -j "$jobs" --no-tests=ignore "$@" | tee "$log" || status=1
+  # "N% tests passed, F tests failed out of T"
+  local line
+  line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1 || true)
+  if [ -n "$line" ]; then
+    local f t
+    f=$(echo "$line" | sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\1/')
+    t=$(echo "$line" | sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\2/')
+    failed=$((failed + f))
+    passed=$((passed + t - f))
+  fi
 }
 
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZEV_SANITIZE=address -DZEV_BENCH=OFF
@@ -34,4 +47,6 @@ CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWit
 cmake --build build/fuzz -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 run_ctest build/fuzz -L fuzz
 
+echo
+echo "total: $passed passed, $failed failed"
 exit $status
