@@ -3,10 +3,6 @@
 # their own.
 set(ZEV_UTILS_TEST_DIR ${CMAKE_CURRENT_LIST_DIR}/utils)
 
-# The child program the system-command tests start.
-add_executable(zev_utils_child ${ZEV_UTILS_TEST_DIR}/ZEVUtilsChild.cpp)
-target_compile_options(zev_utils_child PRIVATE ${ZEV_WARNINGS})
-
 zev_test(zev_utils_test
   SOURCES ${ZEV_UTILS_TEST_DIR}/ZEVUtilsTextTest.cpp
           ${ZEV_UTILS_TEST_DIR}/ZEVUtilsFileTest.cpp
@@ -14,6 +10,9 @@ zev_test(zev_utils_test
   DEPS zev_runtime
   ENV ZEV_MSG_PATH=${ZEV_ROOT}/messages)
 if(TARGET zev_utils_test)
+  # The child program the system-command tests start.
+  add_executable(zev_utils_child ${ZEV_UTILS_TEST_DIR}/ZEVUtilsChild.cpp)
+  target_compile_options(zev_utils_child PRIVATE ${ZEV_WARNINGS})
   add_dependencies(zev_utils_test zev_utils_child)
   target_compile_definitions(zev_utils_test PRIVATE
     ZEV_UTILS_FIXTURES="${ZEV_UTILS_TEST_DIR}/fixtures"
