@@ -1,0 +1,52 @@
+#include "agent/protocol/ZEVProtocol.h"
+
+#include "agent/protocol/ZEVCollectGCData.h"
+#include "agent/protocol/ZEVCollectWorkload.h"
+#include "agent/protocol/ZEVDumpJVMRequest.h"
+#include "agent/protocol/ZEVHeapCollectionRequest.h"
+#include "agent/protocol/ZEVInitiateCollectionRequest.h"
+#include "agent/protocol/ZEVKillThreadRequest.h"
+#include "agent/protocol/ZEVPingRequest.h"
+#include "agent/protocol/ZEVPollRequest.h"
+#include "agent/protocol/ZEVRefreshInstrumentationRequest.h"
+#include "agent/protocol/ZEVResponse.h"
+#include "agent/protocol/ZEVSetExceptionWorkload.h"
+#include "agent/protocol/ZEVStartTrace.h"
+#include "agent/protocol/ZEVStopCollectionRequest.h"
+#include "agent/protocol/ZEVStopTrace.h"
+#include "agent/protocol/ZEVWADetailedTrace.h"
+#include "agent/records/ZEVRecordCreators.h"
+
+namespace {
+
+// The classes a received request record may be.
+const ZEVRequest::Layout* const DecodedClasses[] = {
+    &ZEVPingRequest::ClassLayout,
+    &ZEVPollRequest::ClassLayout,
+    &ZEVInitiateCollectionRequest::ClassLayout,
+    &ZEVStopCollectionRequest::ClassLayout,
+    &ZEVResponse::ClassLayout,
+    &ZEVKillThreadRequest::ClassLayout,
+    &ZEVDumpJVMRequest::ClassLayout,
+    &ZEVCollectWorkload::ClassLayout,
+    &ZEVStartTrace::ClassLayout,
+    &ZEVStopTrace::ClassLayout,
+    &ZEVSetExceptionWorkload::ClassLayout,
+    &ZEVWADetailedTrace::ClassLayout,
+    &ZEVHeapCollectionRequest::ClassLayout,
+    &ZEVCollectGCData::ClassLayout,
+    &ZEVRefreshInstrumentationRequest::ClassLayout,
+};
+
+ZEVTransportableData* createRequest(unsigned long type) {
+    for (const ZEVRequest::Layout* layout : DecodedClasses)
+        if (static_cast<unsigned long>(layout->type) == type) return layout->create();
+    return nullptr;
+}
+
+}  // namespace
+
+void ZEVProtocol::registerProtocol() {
+    for (const ZEVRequest::Layout* layout : DecodedClasses)
+        ZEVRecordCreators::registerRequestCreator(static_cast<unsigned long>(layout->type), createRequest);
+}
