@@ -30,12 +30,23 @@ import java.util.List;
  *   element TEXT|null|nonstring   one element of a list answer (restartApps, takeSamples)
  * end
  * </pre>
+ * The data-collector stand-in (zevcollector.jar) names its rules after the request types it
+ * receives (Ping for its own handshake) and adds these words:
+ * <pre>
+ *   accept                    answer OK (what it does anyway)
+ *   refuse CODE [TEXT]        answer not OK with the return code and text
+ *   correlator N              answer with this correlator id instead of the request's
+ *   silence                   send nothing and read on
+ *   close                     close the connection
+ *   malformed HEX...          send these bytes as they are (a broken frame) and read on
+ *   ping                      inside a poll's answer, send a PING first
+ * </pre>
  * The first rule whose method and subject match wins.
  */
 public final class Scenario {
     public static final String PROPERTY = "zev.standin.scenario";
 
-    public enum Action { PASS, NULL, THROW, FOREIGN, ROWS, TEXT, INT, BOOL, LIST }
+    public enum Action { PASS, NULL, THROW, FOREIGN, ROWS, TEXT, INT, BOOL, LIST, ACCEPT, REFUSE, SILENCE, CLOSE, MALFORMED }
 
     /** One "on" block. */
     public static final class Rule {
@@ -54,6 +65,12 @@ public final class Scenario {
         public final List<String> vars = new ArrayList<>();
         /** List elements; null stands for a null element, NONSTRING for a non-string one. */
         public final List<String> elements = new ArrayList<>();
+        /** Data-collector stand-in: the correlator id to answer with (null: the request's). */
+        public Long correlator;
+        /** Data-collector stand-in: send a PING inside the poll's answer. */
+        public boolean pingFirst;
+        /** Data-collector stand-in: the bytes of "malformed". */
+        public byte[] bytes;
     }
 
     public static final String NONSTRING = "\u0000nonstring";
@@ -182,12 +199,42 @@ public final class Scenario {
                     rule.action = Action.LIST;
                     rule.elements.add(rest.equals("null") ? null : rest.equals("nonstring") ? NONSTRING : rest);
                     break;
+                case "accept": rule.action = Action.ACCEPT; break;
+                case "refuse":
+                    if (words.size() < 2) {
+                        throw new IllegalArgumentException("line " + lineNo + ": refuse CODE [TEXT]");
+                    }
+                    rule.action = Action.REFUSE;
+                    rule.intValue = Integer.parseInt(words.get(1));
+                    rule.text = words.size() > 2 ? words.get(2) : "";
+                    break;
+                case "correlator": rule.correlator = Long.parseLong(rest); break;
+                case "silence": rule.action = Action.SILENCE; break;
+                case "close": rule.action = Action.CLOSE; break;
+                case "malformed":
+                    rule.action = Action.MALFORMED;
+                    rule.bytes = hex(rest, lineNo);
+                    break;
+                case "ping": rule.pingFirst = true; break;
                 default:
                     throw new IllegalArgumentException("line " + lineNo + ": unknown word '" + word + "'");
             }
         }
         if (rule != null || row != null) {
             throw new IllegalArgumentException("missing 'end' at end of file");
+        }
+        return out;
+    }
+
+    /** Pairs of hex digits, blanks between them ignored. */
+    static byte[] hex(String text, int lineNo) {
+        String digits = text.replaceAll("\\s", "");
+        if (digits.length() % 2 != 0 || !digits.matches("[0-9A-Fa-f]*")) {
+            throw new IllegalArgumentException("line " + lineNo + ": malformed takes pairs of hex digits");
+        }
+        byte[] out = new byte[digits.length() / 2];
+        for (int i = 0; i < out.length; i++) {
+            out[i] = (byte) Integer.parseInt(digits.substring(2 * i, 2 * i + 2), 16);
         }
         return out;
     }

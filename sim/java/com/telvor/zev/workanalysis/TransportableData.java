@@ -1,5 +1,6 @@
 // Stand-in for the data collector class of the same name: it declares the natives that
-// libzevprof implements, so the library can be exercised by a real JVM.
+// libzevprof implements. The libzevprof test harness and the data-collector stand-in
+// (zevcollector.jar) both use this one copy.
 package com.telvor.zev.workanalysis;
 
 public final class TransportableData {

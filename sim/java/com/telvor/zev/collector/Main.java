@@ -1,0 +1,86 @@
+package com.telvor.zev.collector;
+
+import java.io.IOException;
+import java.net.InetSocketAddress;
+import java.net.Socket;
+
+/**
+ * The data-collector stand-in: what runs inside an application server's JVM and reports to the
+ * agent. It loads libzevprof, connects to the agent's collector port, introduces itself with a
+ * PING and then answers the agent's requests until the agent closes the connection.
+ *
+ * System properties: zev.collector.host (127.0.0.1), zev.collector.port (65535),
+ * zev.collector.pid (the JVM's own process id), zev.collector.profilerLevel and
+ * zev.collector.workloadLevel (the native library's build level), zev.collector.pingSource (0),
+ * zev.collector.connectWait (seconds to keep trying to connect, 60); the scenario and journal
+ * files of the sim (zev.standin.scenario, zev.standin.journal).
+ *
+ * Exit status: 0 when the agent ended an accepted session, 1 when it refused the PING, 2 when
+ * the stand-in could not start or connect, 3 when the agent sent something that is no frame.
+ */
+public final class Main {
+    private Main() {
+    }
+
+    public static void main(String[] args) {
+        System.exit(run());
+    }
+
+    static int run() {
+        try {
+            NativeHost.load();
+        } catch (UnsatisfiedLinkError e) {
+            System.err.println("zevcollector: libzevprof not loaded: " + e.getMessage());
+            return 2;
+        }
+        Session.Settings settings = new Session.Settings();
+        long level = NativeHost.buildLevel();
+        settings.processId = Long.getLong("zev.collector.pid", NativeHost.processId());
+        settings.profilerLevel = Long.getLong("zev.collector.profilerLevel", level);
+        settings.workloadLevel = Long.getLong("zev.collector.workloadLevel", level);
+        settings.pingSource = Long.getLong("zev.collector.pingSource", 0);
+        String host = System.getProperty("zev.collector.host", "127.0.0.1");
+        int port = Integer.getInteger("zev.collector.port", 65535);
+        long deadline = System.currentTimeMillis() + 1000L * Long.getLong("zev.collector.connectWait", 60);
+        Socket socket = connect(host, port, deadline);
+        if (socket == null) {
+            return 2;
+        }
+        try {
+            return new Session(socket, settings).run();
+        } catch (IOException e) {
+            System.err.println("zevcollector: session ended: " + e.getMessage());
+            return Session.BROKEN;
+        }
+    }
+
+    /** A connected socket, or null when none came before the deadline. */
+    private static Socket connect(String host, int port, long deadline) {
+        for (;;) {
+            Socket socket = new Socket();
+            try {
+                socket.connect(new InetSocketAddress(host, port), 5000);
+                return socket;
+            } catch (IOException e) {
+                closeQuietly(socket);
+                if (System.currentTimeMillis() >= deadline) {
+                    System.err.println("zevcollector: no session with " + host + ":" + port + ": " + e.getMessage());
+                    return null;
+                }
+            }
+            try {
+                Thread.sleep(500);
+            } catch (InterruptedException e) {
+                return null;
+            }
+        }
+    }
+
+    private static void closeQuietly(Socket socket) {
+        try {
+            socket.close();
+        } catch (IOException e) {
+            // nothing more to release
+        }
+    }
+}
