@@ -14,6 +14,8 @@ namespace {
 
 std::once_flag KeyTableOnce;
 std::atomic<const ZEVSample::_KeyTable*> pKeyTable{nullptr};
+// The version text that decided the key table; written once, before pKeyTable is published.
+char KeyTableWASVersion[64] = " ";
 // What ids of 1400 or more, and every id no row names, read as.
 const ZEVSample::_KeyTable NoKeyEntry = {0, 0, 0};
 
@@ -50,6 +52,9 @@ const ZEVSample::_KeyTable* ZEVSample::expandKeyTable(const char* wasVersion) {
 int ZEVSample::initKeyTable(const char* wasVersion) {
     int built = 0;
     std::call_once(KeyTableOnce, [&] {
+        if (wasVersion != nullptr && wasVersion[0] != '\0') {
+            std::strncpy(KeyTableWASVersion, wasVersion, sizeof(KeyTableWASVersion) - 1);
+        }
         pKeyTable.store(expandKeyTable(wasVersion), std::memory_order_release);
         built = 1;
     });
@@ -62,6 +67,11 @@ const ZEVSample::_KeyTable* ZEVSample::ensureKeyTable() {
     // Nobody named the collector's version yet: decide as for an agent without one.
     initKeyTable(" ");
     return pKeyTable.load(std::memory_order_acquire);
+}
+
+const char* ZEVSample::getKeyTableWASVersion() {
+    ensureKeyTable();
+    return KeyTableWASVersion;
 }
 
 const ZEVSample::_KeyTable* ZEVSample::getKeyTableEntry(unsigned key) {

@@ -217,6 +217,11 @@ public:
     // known; the first call (or the first keyed construction, which uses " ") decides for
     // the process. Answers 1 when this call built the table, 0 when it was built already.
     static int initKeyTable(const char* wasVersion);
+    // The version text the key table was built with (" " when no collector named one), at
+    // most 63 characters of it; reading it before any initKeyTable call decides as for an
+    // agent without a collector. Samples whose keywords differ by version test its first
+    // character.
+    static const char* getKeyTableWASVersion();
     // The entry of a key id; ids of 1400 or more read as an all-zero entry.
     static const _KeyTable* getKeyTableEntry(unsigned key);
     static unsigned getScaleFactorMultiplier(unsigned scaleIndex);

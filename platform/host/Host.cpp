@@ -65,6 +65,7 @@ HOST_Status HOST_ProcessCPUTimes(long pid, HOST_CPUTimes* out, const char* procR
         return HOST_READ_FAILED;
     }
     if (data.empty()) return HOST_END_OF_FILE;
+    r.record = data;
 
     // "pid (comm) state ppid pgrp session tty tpgid flags minflt cminflt majflt cmajflt utime
     // stime ...": the command name may hold blanks and parentheses, so fields after it are found

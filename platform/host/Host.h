@@ -17,6 +17,7 @@ struct HOST_CPUTimes {
     long long systemMillis = 0;
     int errorNumber = 0;      // errno of the failed call
     std::string path;         // the file that was read, e.g. /proc/1234/stat
+    std::string record;       // what was read from it, for traces
 };
 
 // User and system CPU time of process `pid` from <procRoot>/<pid>/stat. The record is accepted

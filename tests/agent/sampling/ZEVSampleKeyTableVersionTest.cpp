@@ -29,8 +29,10 @@ TEST(ZEVSampleKeyTableVersion, KeysSwitchByCollectorVersion) {
     EXPECT_EQ(ZEVSample::getKeyTableEntry(373)->scaleIndex, 3);
     EXPECT_EQ(ZEVSample::getKeyTableEntry(1240)->valueType, 6);  // other statistics stay
 
-    // The decision is never taken again.
+    // The text that decided is readable; the decision is never taken again.
+    EXPECT_STREQ(ZEVSample::getKeyTableWASVersion(), version != nullptr ? version : " ");
     EXPECT_EQ(ZEVSample::initKeyTable(expectedType == 6 ? "6.1" : "4.0"), 0);
+    EXPECT_STREQ(ZEVSample::getKeyTableWASVersion(), version != nullptr ? version : " ");
     EXPECT_EQ(ZEVSample::getKeyTableEntry(373)->valueType, expectedType);
 
     // The key behaves as its type says: a counter reads a delta, a statistic an average.

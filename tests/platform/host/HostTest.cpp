@@ -95,6 +95,8 @@ TEST_F(HostProcFixture, RecordsAreReadOnlyForTheirOwnProcess) {
             EXPECT_EQ(t.userMillis, 0);
             EXPECT_EQ(t.systemMillis, 0);
         }
+        // What was read is kept for traces, also when it is refused.
+        EXPECT_EQ(t.record.empty(), c.status == HOST_END_OF_FILE || c.status == HOST_OPEN_FAILED || c.pid <= 0);
         if (c.status == HOST_OPEN_FAILED) {
             EXPECT_EQ(t.errorNumber, ENOENT);
             EXPECT_EQ(t.path, root + "/4326/stat");
