@@ -16,6 +16,8 @@ const char* fixtureNameOf(int type) {
     static const std::pair<int, const char*> names[] = {
         {1, "appserver"}, {2, "container"}, {3, "transaction"}, {4, "objectpool"}, {5, "ejb"},
         {6, "ejbmethod"}, {7, "dbpool"},    {8, "webapp"},      {9, "servlet"},
+        {67, "cache"},    {68, "cachetemplate"}, {69, "j2c"},   {70, "orb"},        {71, "orbinterceptor"},
+        {72, "sessions"}, {73, "threadpool"},    {74, "wlmclient"}, {75, "wlmserver"},
     };
     for (const auto& [t, name] : names) {
         if (t == type) return name;
@@ -26,6 +28,12 @@ const char* fixtureNameOf(int type) {
 bool isVersion3() { return ZEVSample::getKeyTableWASVersion()[0] == '3'; }
 
 std::string versionFamily() { return isVersion3() ? "was35" : "was61"; }
+
+std::string fixtureOf(int type) {
+    // Only the clients of 5.0 and later report these kinds, in their own row format.
+    const bool laterClientsOnly = type >= 67 && type <= 75;
+    return fixture(laterClientsOnly ? "was61" : versionFamily(), fixtureNameOf(type));
+}
 
 std::unique_ptr<ZEVPMISample> buildSample(int type, const std::string& row) {
     ZEVSample* sample = ZEVSample::buildFromSampleString(type, row.c_str());

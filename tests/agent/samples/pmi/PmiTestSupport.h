@@ -17,6 +17,8 @@ std::string fixture(const std::string& family, const std::string& name);
 const char* fixtureNameOf(int type);
 // The fixture family of this process's version: "was35" on 3.x, else "was61".
 std::string versionFamily();
+// The realistic row of a sample type for this process's version family.
+std::string fixtureOf(int type);
 // The version the process's key table was built with begins with "3".
 bool isVersion3();
 

@@ -3,12 +3,22 @@
 // that leaves every key open; a query naming another resource matches nothing.
 #include "PmiTestSupport.h"
 #include "agent/anchors/ZEVApplicationAnchor.h"
+#include "agent/anchors/ZEVCacheAnchor.h"
+#include "agent/anchors/ZEVCacheTemplateAnchor.h"
 #include "agent/anchors/ZEVContainerAnchor.h"
 #include "agent/anchors/ZEVContainerTransactionAnchor.h"
+#include "agent/anchors/ZEVDBConnectionAnchor.h"
 #include "agent/anchors/ZEVEJBAnchor.h"
 #include "agent/anchors/ZEVEJBMethodAnchor.h"
+#include "agent/anchors/ZEVJ2CPoolAnchor.h"
+#include "agent/anchors/ZEVORBAnchor.h"
+#include "agent/anchors/ZEVORBInterceptorAnchor.h"
 #include "agent/anchors/ZEVObjectPoolAnchor.h"
 #include "agent/anchors/ZEVServletAnchor.h"
+#include "agent/anchors/ZEVServletSessionsAnchor.h"
+#include "agent/anchors/ZEVThreadPoolAnchor.h"
+#include "agent/anchors/ZEVWLMClientAnchor.h"
+#include "agent/anchors/ZEVWLMServerAnchor.h"
 #include "agent/samples/pmi/ZEVApplicationSample.h"
 #include "agent/samples/pmi/ZEVServletSample.h"
 
@@ -24,7 +34,6 @@ using Query = std::function<ZEVResourceAnchor*(bool open)>;
 struct AnchorCase {
     const char* name;
     int type;
-    const char* fixtureName;
     RWClassID classId;
     // The query of the fixture's resource, or with every key open.
     Query query;
@@ -37,30 +46,56 @@ int pick(bool open, int number) { return open ? -1 : number; }
 
 const std::vector<AnchorCase>& anchorCases() {
     static const std::vector<AnchorCase> cases = {
-        {"Container", 2, "container", ZEVContainerAnchor::ClassId,
+        {"Container", 2, ZEVContainerAnchor::ClassId,
          [](bool o) { return new ZEVContainerAnchor(pick(o, "EJBContainer1"), pick(o, 0)); },
          [](bool) { return new ZEVContainerAnchor("EJBContainer1", 1); }},
-        {"Transaction", 3, "transaction", ZEVContainerTransactionAnchor::ClassId,
+        {"Transaction", 3, ZEVContainerTransactionAnchor::ClassId,
          [](bool o) { return new ZEVContainerTransactionAnchor(pick(o, "EJBContainer1"), pick(o, 0)); },
          [](bool) { return new ZEVContainerTransactionAnchor("EJBContainer2", 0); }},
-        {"ObjectPool", 4, "objectpool", ZEVObjectPoolAnchor::ClassId,
+        {"ObjectPool", 4, ZEVObjectPoolAnchor::ClassId,
          [](bool o) { return new ZEVObjectPoolAnchor(pick(o, "EJBContainer1"), pick(o, 0)); },
          [](bool) { return new ZEVContainerAnchor("EJBContainer1", 0); }},
-        {"EJB", 5, "ejb", ZEVEJBAnchor::ClassId,
+        {"EJB", 5, ZEVEJBAnchor::ClassId,
          [](bool o) { return new ZEVEJBAnchor(pick(o, "EJBContainer1"), pick(o, "AccountBean")); },
          [](bool) { return new ZEVEJBAnchor("EJBContainer1", "TellerBean"); }},
-        {"EJBMethod", 6, "ejbmethod", ZEVEJBMethodAnchor::ClassId,
+        {"EJBMethod", 6, ZEVEJBMethodAnchor::ClassId,
          [](bool o) { return new ZEVEJBMethodAnchor(pick(o, "EJBContainer1"), pick(o, "AccountBean"), pick(o, "getBalance")); },
          [](bool) { return new ZEVEJBMethodAnchor("EJBContainer1", "AccountBean", "setBalance"); }},
-        {"WebApplication", 8, "webapp", ZEVApplicationAnchor::ClassId,
+        {"WebApplication", 8, ZEVApplicationAnchor::ClassId,
          [](bool o) { return new ZEVApplicationAnchor(pick(o, "default_host"), pick(o, "bank"), pick(o, 0)); },
          [](bool) { return new ZEVApplicationAnchor("admin_host", "bank", 0); }},
-        {"Servlet", 9, "servlet", ZEVServletAnchor::ClassId,
+        {"Servlet", 9, ZEVServletAnchor::ClassId,
          [](bool o) {
              return new ZEVServletAnchor(pick(o, "default_host"), pick(o, "bank"), pick(o, "TransferServlet"),
                                          pick(o, "/transfer.jsp"), pick(o, 1));
          },
          [](bool) { return new ZEVServletAnchor("default_host", "bank", "TransferServlet", "/transfer.jsp", 0); }},
+        {"DBConnectionPool", 7, ZEVDBConnectionAnchor::ClassId,
+         [](bool o) { return new ZEVDBConnectionAnchor(pick(o, "jdbc/Accounts"), pick(o, 0)); },
+         [](bool) { return new ZEVDBConnectionAnchor("jdbc/Accounts", 1); }},
+        {"Cache", 67, ZEVCacheAnchor::ClassId, [](bool o) { return new ZEVCacheAnchor(pick(o, "server1")); },
+         [](bool) { return new ZEVCacheAnchor("server2"); }},
+        {"CacheTemplate", 68, ZEVCacheTemplateAnchor::ClassId,
+         [](bool o) { return new ZEVCacheTemplateAnchor(pick(o, "/bank/quote.jsp"), pick(o, 0)); },
+         [](bool) { return new ZEVCacheTemplateAnchor("/bank/other.jsp", 0); }},
+        {"J2CPool", 69, ZEVJ2CPoolAnchor::ClassId,
+         [](bool o) { return new ZEVJ2CPoolAnchor(pick(o, "eis/AccountsCF"), pick(o, 0)); },
+         [](bool) { return new ZEVJ2CPoolAnchor("eis/AccountsCF", 1); }},
+        {"ORB", 70, ZEVORBAnchor::ClassId, [](bool o) { return new ZEVORBAnchor(pick(o, "server1")); },
+         [](bool) { return new ZEVCacheAnchor("server1"); }},
+        {"ORBInterceptor", 71, ZEVORBInterceptorAnchor::ClassId,
+         [](bool o) { return new ZEVORBInterceptorAnchor(pick(o, "com.telvor.SecurityInterceptor"), pick(o, 0)); },
+         [](bool) { return new ZEVORBInterceptorAnchor("com.telvor.TxInterceptor", 0); }},
+        {"ServletSessions", 72, ZEVServletSessionsAnchor::ClassId,
+         [](bool o) { return new ZEVServletSessionsAnchor(pick(o, "bank"), pick(o, 0)); },
+         [](bool) { return new ZEVApplicationAnchor("", "bank", 0); }},
+        {"ThreadPool", 73, ZEVThreadPoolAnchor::ClassId,
+         [](bool o) { return new ZEVThreadPoolAnchor(pick(o, "WebContainer"), pick(o, 0)); },
+         [](bool) { return new ZEVThreadPoolAnchor("ORB.thread.pool", 0); }},
+        {"WLMClient", 74, ZEVWLMClientAnchor::ClassId, [](bool o) { return new ZEVWLMClientAnchor(pick(o, "server1")); },
+         [](bool) { return new ZEVWLMServerAnchor("server1"); }},
+        {"WLMServer", 75, ZEVWLMServerAnchor::ClassId, [](bool o) { return new ZEVWLMServerAnchor(pick(o, "server1")); },
+         [](bool) { return new ZEVWLMClientAnchor("server1"); }},
     };
     return cases;
 }
@@ -73,7 +108,7 @@ class SampleAnchors : public ::testing::TestWithParam<AnchorCase> {};
 
 TEST_P(SampleAnchors, SampleAnchorIsTheQueryAnchorOfItsNames) {
     const AnchorCase& c = GetParam();
-    std::unique_ptr<ZEVPMISample> sample = buildSample(c.type, fixture(versionFamily(), c.fixtureName));
+    std::unique_ptr<ZEVPMISample> sample = buildSample(c.type, fixtureOf(c.type));
     ASSERT_NE(sample, nullptr);
     AnchorPtr filed(static_cast<ZEVResourceAnchor*>(sample->getResourceAnchor()));
     ASSERT_NE(filed, nullptr);
@@ -102,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(EveryAnchoredClass, SampleAnchors, ::testing::ValuesIn(
                          [](const ::testing::TestParamInfo<AnchorCase>& info) { return std::string(info.param.name); });
 
 TEST(SampleAnchorsBeyond, ServerSampleHasNoAnchor) {
-    std::unique_ptr<ZEVPMISample> sample = buildSample(1, fixture(versionFamily(), "appserver"));
+    std::unique_ptr<ZEVPMISample> sample = buildSample(1, fixtureOf(1));
     EXPECT_EQ(sample->getResourceAnchor(), nullptr);
 }
 

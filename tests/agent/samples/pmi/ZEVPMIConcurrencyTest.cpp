@@ -17,7 +17,7 @@ TEST(FirstUse, ThreadsBuildEveryClassTogether) {
     constexpr int Threads = 8;
     std::vector<std::string> texts;
     for (unsigned i = 0; i < ZEVPMISamples::NumMembers; ++i) {
-        texts.push_back(fixture(versionFamily(), fixtureNameOf(ZEVPMISamples::Members[i].sampleType)));
+        texts.push_back(fixtureOf(ZEVPMISamples::Members[i].sampleType));
     }
 
     std::atomic<int> ready{0};

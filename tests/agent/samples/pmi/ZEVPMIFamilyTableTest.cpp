@@ -36,8 +36,18 @@ const std::vector<ClassFacts>& facts() {
         {4, "Object Pool", 10, {6}, 15, {127}},
         {5, "EJB", 26, {6, 7}, 42, {127}},
         {6, "EJB Method", 3, {6, 7, 11}, 8, {}},
+        {7, "DB Connection", 15, {8}, 19, {}},
         {8, "Web Application", 10, {267, 9}, 13, {}},
         {9, "Servlet", 7, {267, 9, 270, 271}, 13, {}},
+        {67, "Cache", 4, {6}, 5, {}},
+        {68, "Cache Template", 18, {1205}, 19, {}},
+        {69, "J2C Connection Pool", 17, {1245}, 18, {}},
+        {70, "Object Request Broker", 4, {6}, 5, {}},
+        {71, "Object Request Broker Interceptor", 3, {1254}, 4, {}},
+        {72, "Servlet Sessions", 21, {9}, 22, {}},
+        {73, "Thread Pool", 9, {1295}, 10, {}},
+        {74, "Workload Management Client", 4, {6}, 5, {}},
+        {75, "Workload Management Server", 10, {6}, 11, {}},
     };
     return all;
 }

@@ -103,7 +103,7 @@ TEST(RowFixtures, EveryLineOfEveryFixtureFeedsTheClass) {
         const int type = m->sampleType;
         const char* name = fixtureNameOf(type);
         ASSERT_NE(name, nullptr) << type;
-        const std::string row = fixture(versionFamily(), name);
+        const std::string row = fixtureOf(type);
         ASSERT_FALSE(row.empty()) << name;
         std::unique_ptr<ZEVPMISample> sample = buildSample(type, row);
         ASSERT_NE(sample, nullptr);
