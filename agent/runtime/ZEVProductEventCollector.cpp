@@ -89,13 +89,7 @@ ZEVReturnCode ZEVProductEventCollector::postProductEvent(const char* file, const
         ZEV_RETURN(ZEVReturnCode(ZEVReturnCode::OutOfStorage));
     ZEVReturnCode rc;
     samplesLock.get();
-    while (!pending.isEmpty()) {
-        ZEVProductEvent* waiting = static_cast<ZEVProductEvent*>(pending.first());
-        rc = push(*waiting);
-        if (rc.bad())
-            break;
-        delete pending.get();
-    }
+    rc = pushPending();
     ZEVReturnCode newRc = push(*event);
     if (newRc.bad()) {
         rc = newRc;
@@ -111,6 +105,25 @@ ZEVReturnCode ZEVProductEventCollector::postProductEvent(const char* file, const
         delete history.get();
     samplesLock.release();
     ZEV_RETURN(rc);
+}
+
+ZEVReturnCode ZEVProductEventCollector::pushPending() {
+    ZEVReturnCode rc;
+    while (!pending.isEmpty()) {
+        ZEVProductEvent* waiting = static_cast<ZEVProductEvent*>(pending.first());
+        rc = push(*waiting);
+        if (rc.bad())
+            break;
+        delete pending.get();
+    }
+    return rc;
+}
+
+ZEVReturnCode ZEVProductEventCollector::releasePendingSamples() {
+    samplesLock.get();
+    ZEVReturnCode rc = pushPending();
+    samplesLock.release();
+    return rc;
 }
 
 int ZEVProductEventCollector::pendingEntries() {

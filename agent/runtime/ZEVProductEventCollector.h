@@ -66,6 +66,9 @@ public:
     ZEVReturnCode postProductEvent(const char* file, const char* function, const int line,
                                    const std::tm* time, const int severity, const char* text);
     void setMaxSamples(int bound);
+    // Pushes the waiting events, oldest first, until one fails (it and the later ones go
+    // on waiting); the agent calls it once the tables exist.
+    ZEVReturnCode releasePendingSamples();
     int getMaxSamples() const { return maxSamples; }
     // Null takes the table away again: pushes fail and events wait.
     void setPushHook(PushHook hook, void* user);
@@ -77,6 +80,8 @@ public:
 
 private:
     ZEVReturnCode push(const ZEVProductEvent& event) const;
+    // Under samplesLock: pushes waiting events until one fails; answers the failure or OK.
+    ZEVReturnCode pushPending();
 
     RWSlistCollectablesQueue history;
     RWSlistCollectablesQueue pending;

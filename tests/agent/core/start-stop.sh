@@ -1,18 +1,24 @@
 #!/bin/sh
-# Starts zevagent, waits for its start line, sends the given signal and expects a clean
-# exit with the stop line.
+# Starts zevagent on a parameter file, waits until its console answers zevctl TABLES,
+# sends the given stop signal and expects a clean exit (status 0) with the shut-down line.
 set -u
 agent=$1
-sig=$2
+zevctl=$2
+parms=$3
+sig=$4
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
-"$agent" > "$dir/out" 2>&1 &
+export VUAXO_LOG_PATH="$dir"
+export ZEV_CONSOLE_SOCKET="$dir/console.sock"
+cd "$dir"
+"$agent" "$parms" > "$dir/out" 2>&1 &
 pid=$!
 tries=0
-until grep -q "zevagent started" "$dir/out"; do
+until "$zevctl" TABLES > "$dir/tables" 2>&1; do
     tries=$((tries + 1))
     if [ "$tries" -gt 200 ] || ! kill -0 "$pid" 2>/dev/null; then
-        echo "zevagent did not start:"; cat "$dir/out"; kill -KILL "$pid" 2>/dev/null; exit 1
+        echo "zevagent did not answer its console:"; cat "$dir/out" "$dir/tables"
+        kill -KILL "$pid" 2>/dev/null; exit 1
     fi
     sleep 0.1
 done
@@ -21,4 +27,5 @@ wait "$pid"
 status=$?
 cat "$dir/out"
 [ "$status" -eq 0 ] || { echo "exit status $status"; exit 1; }
-grep -q "zevagent stopped" "$dir/out" || { echo "no stop line"; exit 1; }
+grep -q "Receive Signal = " "$dir/out" || { echo "no signal line"; exit 1; }
+grep -q "Agent shutdown occurred" "$dir/out" || { echo "no shut-down line"; exit 1; }

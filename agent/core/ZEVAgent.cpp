@@ -1,0 +1,174 @@
+#include "agent/core/ZEVAgent.h"
+
+#include "agent/anchors/ZEVWorkloadExceptionAnchor.h"
+#include "agent/config/ZEVConfigParms.h"
+#include "agent/core/ZEVAgentTasks.h"
+#include "agent/core/ZEVShutdownWatchdog.h"
+#include "agent/records/ZEVSample.h"
+#include "agent/runtime/ZEVAgentFrameworkComponentTrace.h"
+#include "agent/runtime/ZEVAgentFrameworkComponentTraceEntry.h"
+#include "agent/runtime/ZEVRecovery.h"
+#include "agent/runtime/ZEVTrace.h"
+#include "platform/framework/AXO.h"
+#include "platform/framework/dovmain.h"
+#include "platform/services/MOK6.h"
+
+ZEV_TRACE_UNIT("ZEVCAGNT");
+
+const char ZEVAgent::CommandPrefix[] = "ZV";
+const char ZEVAgent::ProductAffinity[] = "0000000000000000000000800000000000000000000";
+
+ZEVAgent::ZEVAgent(const char* path) {
+    ZEV_ENTRY("ZEVAgent::ZEVAgent", ZEV_PUBLIC);
+    componentTrace = ZEVAgentFrameworkComponentTrace::createFromEnvironment(
+        ZEVAgentFrameworkComponentTrace::DefaultMaxEntries);
+    setInternalTraceLevel(internalTraceLevelFor(MOK6_GetEnv("ZEV_INTERNAL_TRACE", "NO")));
+    if (!ZEV_PROTECT([&] { startUp(path); })) initializationOK = 0;
+}
+
+void ZEVAgent::startUp(const char* path) {
+    ZEV_ENTRY("ZEVAgent::startUp", ZEV_PUBLIC);
+    configParms = new ZEVConfigParms;
+    parmFilePath = path ? path : MOK6_GetEnv("ZEV_PARM_FILE", "zev.xml");
+    // Exception-workload anchors read their history bound from the agent-wide parameters.
+    ZEVWorkloadExceptionAnchor::setMaxHistoricalRecordsSource(&ZEVAgent::exceptionWorkloadHistoricalMax);
+    ZEVReturnCode rc(configParms->readFromFile(parmFilePath.data()));
+    if (rc.bad()) {
+        ZEV_TRACE_ERROR("The parameter file %s could not be read", parmFilePath.data());
+        initializationOK = 0;
+        return;
+    }
+    RWCString restrictions;
+    std::size_t slash = parmFilePath.last('/');
+    if (slash != RW_NPOS) restrictions.append(parmFilePath.data(), slash + 1);
+    restrictions.append("ZEVProfilerRestrictions.ini");
+    buildProfilerRestrictionTable(restrictions.data());
+
+    ZEVAgentConfigParms* agentParms = configParms->getAgentConfigParms();
+    getProductEventCollector()->setMaxSamples(agentParms->getRetainProductEvents());
+
+    AXO_SetAffinity(getProductAffinity());
+    RWCString frameworkHost(AXO_GetHostname());
+    managedSystemName = getHostName(frameworkHost);
+    AXO_SetHostname(managedSystemName.data());
+    AXO_RegisterAgentLoader(&ZEVAgent::LoadAgents);
+    AXO_SetCurrency(2, 100);
+    AXO_SetProduct(getProductCode(), getVersion());
+
+    initializationOK = startTasks();
+}
+
+int ZEVAgent::collectorKindForVersion(const char* version) {
+    const char* text = version ? version : "";
+    switch (text[0]) {
+    case '3': return ZEVAgentTasks::EPM35DataCollector;
+    case '4': return ZEVAgentTasks::EPM40DataCollector;
+    case '6':
+        return RWCString(text).index("6.1") == 0 ? ZEVAgentTasks::EPM61DataCollector
+                                                 : ZEVAgentTasks::EPM60DataCollector;
+    default: return ZEVAgentTasks::EPM50DataCollector;
+    }
+}
+
+ZEVAsynchronousTask* ZEVAgent::startTask(int kind, int port) {
+    ZEV_ENTRY("ZEVAgent::startTask", ZEV_PUBLIC);
+    ZEVAgentTasks::Kind taskKind = static_cast<ZEVAgentTasks::Kind>(kind);
+    ZEVAsynchronousTask* task = ZEVAgentTasks::create(taskKind, port);
+    if (!task) {
+        ZEV_TRACE_ERROR("The %s could not be made", ZEVAgentTasks::kindName(taskKind));
+        ZEV_RETURN(task);
+    }
+    // Each task reports its own trouble; the start's answer is not examined.
+    task->startBackgroundThread();
+    ZEV_RETURN(task);
+}
+
+int ZEVAgent::startTasks() {
+    ZEV_ENTRY("ZEVAgent::startTasks", ZEV_PUBLIC);
+    RWCString version = ZEVAgentTasks::readWASVersion();
+    ZEVSample::initKeyTable(version.data());
+    ZEVAgentConfigParms* agentParms = configParms->getAgentConfigParms();
+    if (version.data()[0] == '6' && agentParms->getWASInstanceRoot()[0] == '\0') {
+        getLog()->LogError(__FILE__, "ZEVAgent::ZEVAgent", __LINE__, 141, "WASInstanceRoot",
+                           parmFilePath.data());
+        ZEV_RETURN(0);
+    }
+    epmDataCollector = startTask(collectorKindForVersion(version.data()), 0);
+    if (!epmDataCollector) {
+        ZEV_TRACE_ERROR("No PMI data collector for WebSphere version [%s]; the agent cannot start",
+                        version.data());
+        ZEV_RETURN(0);
+    }
+    logFileCollector = startTask(ZEVAgentTasks::LogFileCollector, 0);
+    collectorPort = agentParms->getCollectorSessionPort();
+    if (collectorPort == 0) collectorPort = 65535;
+    profilerSocketMonitor = startTask(ZEVAgentTasks::ProfilerSocketMonitor, collectorPort);
+    houseKeeper = startTask(ZEVAgentTasks::HouseKeeper, 0);
+    AXO_RegisterCommandCallback(CommandPrefix, &ZEVAgent::handleVUCommand);
+    AXO_SetCurrency(2, 10);
+    ZEV_RETURN(1);
+}
+
+int ZEVAgent::exceptionWorkloadHistoricalMax() {
+    ZEVAgent* agent = getAgent();
+    if (!agent || !agent->configParms) return 10;
+    return agent->configParms->getAgentConfigParms()->getExceptionWorkloadHistoricalMax();
+}
+
+ZEVAgent::~ZEVAgent() {
+    ZEV_ENTRY("ZEVAgent::~ZEVAgent", ZEV_PUBLIC);
+    ZEVShutdownWatchdog watchdog;
+    // The collectors work on the servers' behalf: they stop before the servers go.
+    watchdog.step("stopping the PMI data collector");
+    if (epmDataCollector) epmDataCollector->shutdown();
+    watchdog.step("stopping the log-file collector");
+    if (logFileCollector) logFileCollector->shutdown();
+    watchdog.step("destroying the application servers");
+    lock(ZEVExclusive);
+    appServers.clearAndDestroy();
+    release(ZEVExclusive);
+    // The listener and the housekeeper walk the registry, which is empty now.
+    watchdog.step("deleting the collector listener");
+    delete profilerSocketMonitor;
+    profilerSocketMonitor = nullptr;
+    watchdog.step("deleting the housekeeper");
+    delete houseKeeper;
+    houseKeeper = nullptr;
+    watchdog.step("deleting the PMI data collector");
+    delete epmDataCollector;
+    epmDataCollector = nullptr;
+    watchdog.step("deleting the log-file collector");
+    delete logFileCollector;
+    logFileCollector = nullptr;
+    watchdog.step("deleting the configuration");
+    ZEVWorkloadExceptionAnchor::setMaxHistoricalRecordsSource(nullptr);
+    delete configParms;
+    configParms = nullptr;
+    profilerRestrictionTable.clearAndDestroy();
+    delete componentTrace;
+    componentTrace = nullptr;
+}
+
+int ZEVAgent::Process(int argc, char** argv) {
+    ZEV_ENTRY("ZEVAgent::Process", ZEV_PUBLIC);
+    getLog()->LogMessage(__FILE__, "ZEVAgent::Process", __LINE__, 1);
+    int result = 0;
+    if (!ZEV_PROTECT([&] { result = dovmain(argc, argv); })) result = 0;
+    ZEV_RETURN(result);
+}
+
+const char* ZEVAgent::getBinPath() { return MOK6_GetEnv("BinPath", ""); }
+
+int ZEVAgent::saveComponentTraceEntry(ZEVAgentFrameworkComponentTraceEntry* entry) {
+    if (!componentTrace) return 0;
+    componentTrace->insert(entry);
+    return 1;
+}
+
+int ZEVAgent::lock(_LockRequestType type, _WaitRequestType wait) { return agentLock.get(type, wait); }
+
+void ZEVAgent::release(_LockRequestType type) { agentLock.release(type); }
+
+RWSlistCollectablesIterator* ZEVAgent::getAppServerIterator() {
+    return new RWSlistCollectablesIterator(appServers);
+}

@@ -1,0 +1,210 @@
+// The agent: the one object of zevagent and its process environment (getAgent() and
+// ZEVAgentEnvironment::getEnvironment() answer the same object, null before it exists).
+//
+// Its constructor is the whole start-up: it reads the parameter file and the profiler
+// restrictions, tells the framework who the agent is, picks the PMI data collector of the
+// installed WebSphere version and starts the background tasks, which it finds through the
+// task-creator table (ZEVAgentTasks). isInitializationOK() answers 1 only when all of that
+// worked. Process() runs the framework's loop; deleting the agent is the whole shut-down,
+// bounded by a watchdog (ZEVShutdownWatchdog).
+//
+// Ownership: the agent owns the configuration, the registered application servers, the
+// four tasks, the component trace and the restriction table.
+//
+// Locking: the agent lock guards the registry of application servers; it is always taken
+// before any server's own lock. Walks of the registry (getAppServerIterator) hold it
+// shared; changes hold it exclusively. The configuration, the identity, the node name and
+// the restriction table are written only by the constructor, before any other agent
+// thread exists, and are read without a lock afterwards.
+//
+// The task accessors are templates over the task's class so that this folder needs none
+// of the task subsystems' headers: a caller that includes the class's header gets the
+// typed pointer (getEPMDataCollector() with no template argument).
+//
+// Return codes are ZEVReturnCode values (unsigned).
+#pragma once
+
+#include "agent/anchors/ZEVSampleCallback.h"
+#include "agent/runtime/ZEVAgentEnvironment.h"
+#include "agent/runtime/ZEVAsynchronousTask.h"
+#include "agent/runtime/ZEVLock.h"
+#include "agent/runtime/ZEVMutex.h"
+#include "agent/runtime/ZEVStringMask.h"
+#include "platform/rw/RWCString.h"
+#include "platform/rw/RWSlistCollectables.h"
+#include "platform/rw/RWSlistCollectablesIterator.h"
+
+#include <string>
+
+class RWBinaryTree;
+class VuaxoAutomationCapsule;
+class ZEVAgentFrameworkComponentTrace;
+class ZEVAgentFrameworkComponentTraceEntry;
+class ZEVConfigParms;
+class ZEVEPMDataCollector;
+class ZEVHouseKeeper;
+class ZEVLogFileCollector;
+class ZEVProfilerSocketMonitor;
+class vuaxo;
+
+class ZEVAgent : public ZEVAgentEnvironment {
+public:
+    // Defined by the table-request road.
+    class ExtendedFilter;
+    class SortedSample;
+
+    // One line of the profiler restrictions file: a JVM version mask (case-sensitive)
+    // and the collection letters it forbids.
+    class ProfilerRestrictionTableEntry : public ZEVStringMask {
+    public:
+        ProfilerRestrictionTableEntry(const char* mask, const char* letters);
+        ~ProfilerRestrictionTableEntry() override;
+
+        // One line of the file to one entry, or null when the line gives none (not a
+        // "SOLARIS" line, or no mask).
+        static ProfilerRestrictionTableEntry* buildProfilerRestrictionTableEntry(const char* line);
+        // The requested letters that this entry does not forbid (letters compared without
+        // case); the forbidden ones go to `removed` when it is given (emptied first).
+        RWCString filterCollectionType(const char* requested, RWCString* removed) const;
+        const char* getRestrictedTypes() const { return restrictedTypes.data(); }
+
+    private:
+        RWCString restrictedTypes;
+    };
+
+    typedef ZEVSampleCallbackParms _sampleCallbackParms;
+    // Kind of a table request.
+    enum _SampleType { CurrentSamples = 0, HistoricalSamples = 1 };
+    // Whether the road may take a fresh sample before it answers from the stored ones.
+    enum _GetNewSample { GetNewSampleAllowed = 0, StoredSamplesOnly = 1 };
+
+    // The Take Action prefix, and the build level the listener gives in its PING answer.
+    static const char CommandPrefix[];
+    static const int ProductBuildLevel = 1304232;
+
+    // The whole start-up; the path of the parameter file may be null (then ZEV_PARM_FILE,
+    // else "zev.xml").
+    explicit ZEVAgent(const char* parmFilePath);
+    // The whole shut-down.
+    ~ZEVAgent() override;
+    ZEVAgent(const ZEVAgent&) = delete;
+    ZEVAgent& operator=(const ZEVAgent&) = delete;
+
+    // Logs message 1 and runs the framework's loop; answers what it answers, or 0 when an
+    // exception ended it.
+    int Process(int argc, char** argv);
+    int isInitializationOK() const { return initializationOK; }
+
+    static ZEVAgent* getAgent() { return static_cast<ZEVAgent*>(getEnvironment()); }
+
+    // ---- identity ----------------------------------------------------------------------
+    const char* getProductCode() const { return "ZV"; }
+    const char* getVersion() const { return "01.30.00"; }
+    const char* getProductAffinity() const { return ProductAffinity; }
+    static int getBuildLevel() { return ProductBuildLevel; }
+    const char* getAgentParmFilePath() const { return parmFilePath.data(); }
+    // The variable "BinPath", empty when unset.
+    static const char* getBinPath();
+    static const char ProductAffinity[];
+
+    // ---- framework identity and the table loader ----------------------------------------
+    // The framework's loader callback: calls the registered table inits in table order,
+    // then releases the product events raised before the tables existed. Answers 0.
+    static long LoadAgents();
+    // The managed-system name: [AgentId ":"] system name ":ZEVA", at most 32 characters.
+    // The argument (the framework's own host name) is not used.
+    RWCString getHostName(const RWCString& frameworkHostName);
+    // The host's node name from uname ("$UNKNOWN$" when it fails), read on first use.
+    RWCString getCurrentSystemName();
+    const char* getNodeName() const { return managedSystemName.data(); }
+    // The managed-system name rule on its own: the system name is cut to
+    // max(0, 27 - prefix) characters when the whole would pass 32, and the whole to 32.
+    static RWCString buildManagedSystemName(const char* agentId, const char* systemName);
+    // Where the node name comes from (uname unless a test replaces it); answers false when
+    // the query fails. Returns the source it replaces.
+    typedef bool (*NodeNameSource)(std::string& nodeName);
+    static NodeNameSource setNodeNameSource(NodeNameSource source);
+
+    // ---- the Take Action callback -------------------------------------------------------
+    static long handleVUCommand(VuaxoAutomationCapsule* capsule);
+
+    // ---- component trace ----------------------------------------------------------------
+    int isComponentTraceActive() const { return componentTrace != nullptr ? 1 : 0; }
+    // With a component trace the ring takes the entry and this answers 1; without one it
+    // answers 0 and the caller keeps (and deletes) the entry.
+    int saveComponentTraceEntry(ZEVAgentFrameworkComponentTraceEntry* entry);
+    ZEVAgentFrameworkComponentTrace* getComponentTrace() const { return componentTrace; }
+
+    // ---- configuration and tasks --------------------------------------------------------
+    // Never null while the agent lives.
+    ZEVConfigParms* getConfigParms() const { return configParms; }
+    template <class Task = ZEVEPMDataCollector>
+    Task* getEPMDataCollector() const { return static_cast<Task*>(epmDataCollector); }
+    template <class Task = ZEVLogFileCollector>
+    Task* getLogFileCollector() const { return static_cast<Task*>(logFileCollector); }
+    template <class Task = ZEVProfilerSocketMonitor>
+    Task* getProfilerSocketMonitor() const { return static_cast<Task*>(profilerSocketMonitor); }
+    template <class Task = ZEVHouseKeeper>
+    Task* getHouseKeeper() const { return static_cast<Task*>(houseKeeper); }
+    // The collector port the listener was given (65535 for a configured 0); 0 before.
+    int getCollectorPort() const { return collectorPort; }
+    // The collector variant the start-up chose for a WebSphere version text (and whether
+    // the version needs WASInstanceRoot).
+    static int collectorKindForVersion(const char* wasVersion);
+
+    // ---- the registry of application servers -------------------------------------------
+    // The agent lock: 0 granted, 4 not granted (no-wait), 1 not usable.
+    int lock(_LockRequestType type, _WaitRequestType wait = ZEVWait);
+    void release(_LockRequestType type);
+    // A new iterator over the registered servers (ZEVApplicationServerBase*) in the order
+    // they were defined; the caller holds the agent lock while it walks and deletes it.
+    RWSlistCollectablesIterator* getAppServerIterator();
+
+    // ---- profiler restrictions ----------------------------------------------------------
+    // Reads the file into the restriction table: 0, or 42 with message 82 when it cannot
+    // be opened.
+    unsigned buildProfilerRestrictionTable(const char* path);
+    // The requested letters less those the first restriction matching `jvmVersion`
+    // forbids; those go to `removed` when given. Without a match the letters come back
+    // unchanged and `removed` is not touched.
+    RWCString filterProfilerCollectionTypes(const char* jvmVersion, const char* requested,
+                                            RWCString* removed) const;
+    std::size_t restrictionCount() const { return profilerRestrictionTable.entries(); }
+
+private:
+    void startUp(const char* path);
+    // Start-up steps 12 to 14; answers 1 when the agent is initialised.
+    int startTasks();
+    static ZEVAsynchronousTask* startTask(int kind, int port);
+    static int exceptionWorkloadHistoricalMax();
+
+    ZEVLock agentLock;
+    ZEVMutex nameMutex;
+    RWSlistCollectables appServers;
+    ZEVAsynchronousTask* epmDataCollector = nullptr;
+    ZEVAsynchronousTask* logFileCollector = nullptr;
+    ZEVAsynchronousTask* profilerSocketMonitor = nullptr;
+    ZEVAsynchronousTask* houseKeeper = nullptr;
+    RWCString systemName;
+    RWCString managedSystemName;
+    RWCString parmFilePath;
+    ZEVAgentFrameworkComponentTrace* componentTrace = nullptr;
+    ZEVConfigParms* configParms = nullptr;
+    int initializationOK = 0;
+    RWSlistCollectables profilerRestrictionTable;
+    int collectorPort = 0;
+};
+
+// The record a table agent hands the table-request road, passed unread to every call of
+// its sample callback.
+struct ZEVSampleCallbackParms {
+    vuaxo* tableAgent = nullptr;
+    ZEVAgent::ExtendedFilter* extendedFilter = nullptr;
+    RWBinaryTree* sortedSamples = nullptr;
+};
+
+// The process: blocks the stop signals, builds the agent, runs it and takes it down.
+// Answers the exit status: 0 after a normal shut-down, 1 after a failed start.
+int ZEVAgentMain(int argc, char** argv);
+// Called by the signal thread with each stop signal: traces it and stops the framework.
+void ZEVShutdownSignalHandler(int signalNumber);
