@@ -111,8 +111,8 @@ int ZEVAgent::startTasks() {
 
 int ZEVAgent::exceptionWorkloadHistoricalMax() {
     ZEVAgent* agent = getAgent();
-    if (!agent || !agent->configParms) return 10;
-    return agent->configParms->getAgentConfigParms()->getExceptionWorkloadHistoricalMax();
+    ZEVAgentConfigParms* parms = agent ? agent->getConfigParms() : nullptr;
+    return parms ? parms->getExceptionWorkloadHistoricalMax() : 10;
 }
 
 ZEVAgent::~ZEVAgent() {
@@ -163,6 +163,18 @@ int ZEVAgent::saveComponentTraceEntry(ZEVAgentFrameworkComponentTraceEntry* entr
     if (!componentTrace) return 0;
     componentTrace->insert(entry);
     return 1;
+}
+
+ZEVAgentConfigParms* ZEVAgent::getConfigParms() const {
+    return configParms ? configParms->getAgentConfigParms() : nullptr;
+}
+
+ZEVAppServerConfigParms* ZEVAgent::getConfigParms(const char* serverName) const {
+    return configParms ? configParms->getAppServerConfigParms(serverName) : nullptr;
+}
+
+int ZEVAgent::isExcludedFromMonitoring(const char* serverName) const {
+    return configParms ? configParms->isExcluded(serverName) : 0;
 }
 
 int ZEVAgent::lock(_LockRequestType type, _WaitRequestType wait) { return agentLock.get(type, wait); }

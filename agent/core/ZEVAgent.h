@@ -40,6 +40,8 @@ class RWBinaryTree;
 class VuaxoAutomationCapsule;
 class ZEVAgentFrameworkComponentTrace;
 class ZEVAgentFrameworkComponentTraceEntry;
+class ZEVAgentConfigParms;
+class ZEVAppServerConfigParms;
 class ZEVConfigParms;
 class ZEVEPMDataCollector;
 class ZEVHouseKeeper;
@@ -136,8 +138,16 @@ public:
     ZEVAgentFrameworkComponentTrace* getComponentTrace() const { return componentTrace; }
 
     // ---- configuration and tasks --------------------------------------------------------
-    // Never null while the agent lives.
-    ZEVConfigParms* getConfigParms() const { return configParms; }
+    // The agent-wide parameters (waits until the file is read); null without configuration.
+    ZEVAgentConfigParms* getConfigParms() const;
+    // The named server's parameter set, or the default set for a name the file does not
+    // list; null without configuration.
+    ZEVAppServerConfigParms* getConfigParms(const char* serverName) const;
+    // 1 when the file excludes the server ("@Exclude" is "Yes" in any case); 0 without
+    // configuration.
+    int isExcludedFromMonitoring(const char* serverName) const;
+    // The whole parameter store; null without configuration.
+    ZEVConfigParms* getConfigStore() const { return configParms; }
     template <class Task = ZEVEPMDataCollector>
     Task* getEPMDataCollector() const { return static_cast<Task*>(epmDataCollector); }
     template <class Task = ZEVLogFileCollector>

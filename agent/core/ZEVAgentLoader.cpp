@@ -67,7 +67,8 @@ RWCString ZEVAgent::buildManagedSystemName(const char* agentId, const char* syst
 
 RWCString ZEVAgent::getHostName(const RWCString&) {
     ZEV_ENTRY("ZEVAgent::getHostName", ZEV_PUBLIC);
-    const char* agentId = configParms ? configParms->getAgentConfigParms()->getAgentId() : "";
+    ZEVAgentConfigParms* parms = getConfigParms();
+    const char* agentId = parms ? parms->getAgentId() : "";
     RWCString name = buildManagedSystemName(agentId, getCurrentSystemName().data());
     ZEV_TRACE_FLOW("Managed system name is %s", name.data());
     ZEV_RETURN(name);

@@ -111,6 +111,8 @@ TEST_F(AgentStartup, TellsTheFrameworkWhoItIsThenStartsItsTasksThenTakesCommands
     EXPECT_EQ(ZEVAgent::getBuildLevel(), 1304232);
     EXPECT_EQ(ZEVAgent::getAgent(), agent.get());
     EXPECT_NE(agent->getConfigParms(), nullptr);
+    EXPECT_NE(agent->getConfigParms("anyserver"), nullptr);
+    EXPECT_EQ(agent->isExcludedFromMonitoring("anyserver"), 0);
 }
 
 TEST_F(AgentStartup, PicksTheCollectorOfTheInstalledVersion) {
