@@ -2,8 +2,10 @@
 // record and sample classes), then the agent runs until it is stopped.
 #include "agent/core/ZEVAgent.h"
 #include "agent/protocol/ZEVProtocol.h"
+#include "agent/samples/pmi/ZEVPMISamples.h"
 
 int main(int argc, char** argv) {
     ZEVProtocol::registerProtocol();
+    ZEVPMISamples::registerClasses();
     return ZEVAgentMain(argc, argv);
 }
