@@ -1,0 +1,63 @@
+// A collection request to the PMI data collector: what to collect (the 64-bit collection
+// type) and for which server and resource, on top of the blocking result queue. The
+// subclasses fix the type for the kinds of data that need more names; every other type is a
+// plain request (type, server, optional resource name). A null name leaves its field empty.
+//
+// Ownership and locking are the result queue's (EPMAsynchronousCollectionRequest.h); the
+// names never change after construction and are read without a lock.
+#pragma once
+
+#include "agent/pmi/EPMAsynchronousCollectionRequest.h"
+#include "agent/pmi/ZEVEPMDataCollector.h"
+#include "platform/rw/RWCString.h"
+
+class ZEVEPMDataCollector::EPMCollectionRequest : public EPMAsynchronousCollectionRequest {
+public:
+    // Single bits, except EPMAllPMIData (bits 0 to 34); the collector compares whole values.
+    enum _CollectionType : long long {
+        EPMAppServerData = 0x1LL,
+        EPMContainerData = 0x2LL,
+        EPMTransactionData = 0x4LL,
+        EPMObjectPoolData = 0x8LL,
+        EPMEJBData = 0x10LL,
+        EPMEJBMethodData = 0x20LL,
+        EPMDBConnectionPoolData = 0x40LL,
+        EPMWebApplicationData = 0x80LL,
+        EPMServletData = 0x100LL,
+        EPMPing = 0x10000LL,
+        EPMSetInstrumentationLevel = 0x20000LL,
+        EPMConfigurationSetup = 0x200000LL,
+        EPMCacheData = 0x4000000LL,
+        EPMCacheTemplateData = 0x8000000LL,
+        EPMJ2CPoolData = 0x10000000LL,
+        EPMORBData = 0x20000000LL,
+        EPMORBInterceptorData = 0x40000000LL,
+        EPMServletSessionsData = 0x80000000LL,
+        EPMThreadPoolData = 0x100000000LL,
+        EPMWLMServerData = 0x200000000LL,
+        EPMWLMClientData = 0x400000000LL,
+        EPMAllPMIData = 0x7FFFFFFFFLL,
+        EPMRestartApps = 0x1000000000LL,
+        EPMDiscoverServers = 0x2000000000LL
+    };
+
+    EPMCollectionRequest(long long type, const char* applicationServerName,
+                         const char* resourceName = nullptr);
+    ~EPMCollectionRequest() override;
+
+    long long getType() const { return type; }
+    const char* getApplicationServerName() const { return applicationServerName.data(); }
+    const char* getResourceName() const { return resourceName.data(); }
+
+protected:
+    // Subclasses that refine their base's kind of data replace its type.
+    void setType(long long value) { type = value; }
+
+private:
+    long long type;
+    RWCString applicationServerName;
+    RWCString resourceName;
+};
+
+// Takes a name that may be null as text.
+inline const char* ZEVEPMName(const char* name) { return name ? name : ""; }

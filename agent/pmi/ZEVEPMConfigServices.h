@@ -1,0 +1,62 @@
+// What the PMI data collector asks of the WebSphere configuration services, as an abstract
+// interface: the configuration-services subsystem implements it and registers its factory
+// and its installed-version reader here, so that this folder never includes that one.
+//
+// Ownership: createWASConfigServices hands the caller a new object (the collector keeps at
+// most one and deletes it when it is destroyed). createPropertiesFile hands the caller the
+// file object, which the caller deletes; the file itself stays unless its disposition says
+// otherwise.
+//
+// Registration: registerServices is called once at start-up, before any collector exists,
+// and may be called again by tests; the functions are read atomically. Without a
+// registration createWASConfigServices answers null and getFullWASVersionStatic "".
+#pragma once
+
+#include "agent/runtime/ZEVFile.h"
+#include "agent/runtime/ZEVReturnCode.h"
+#include "platform/rw/RWCString.h"
+
+#include <jni.h>
+
+class ZEVEPMConfigServices {
+public:
+    // (WebSphere installation path, product home, bin path, agent parameter-file path,
+    // naming-server port): a new services object of the installed version, never null.
+    typedef ZEVEPMConfigServices* (*Creator)(const char*, const char*, const char*, const char*,
+                                             unsigned);
+    // The full version text of the WebSphere installation in that directory.
+    typedef RWCString (*VersionReader)(const char*);
+
+    static void registerServices(Creator creator, VersionReader reader);
+    static ZEVEPMConfigServices* createWASConfigServices(const char* wasPath, const char* home,
+                                                         const char* binPath,
+                                                         const char* parmFilePath, unsigned port);
+    static RWCString getFullWASVersionStatic(const char* wasPath);
+
+    virtual ~ZEVEPMConfigServices();
+
+    // The full WebSphere version text stored at construction.
+    virtual const char* getFullWASVersion() const = 0;
+    // The administrative server's bootstrap port, read once.
+    virtual int getAdminServerBootstrapPort() = 0;
+    // The JVM's "java.vm.version", read once through `env` on the collector thread and kept;
+    // with a null `env` the stored (or empty) text.
+    virtual RWCString getJavaVersion(JNIEnv* env) = 0;
+    // Writes the client security properties for the in-process JVM into directory/name.
+    // `addConfigURL` becomes 1, or 0 when WebSphere's security is off. Null with rc set when
+    // a file cannot be read or written; null with rc unchanged when there is no server file.
+    virtual ZEVFile* createPropertiesFile(ZEVReturnCode& rc, int& addConfigURL,
+                                          ZEVFile::_OpenStatus status, const char* directory,
+                                          const char* name, ZEVFile::_Disposition disposition) = 0;
+    // The Java PMI client's class and object, for the services that call it.
+    virtual void setPMIClassAndObject(jclass clientClass, jobject clientObject) = 0;
+    // (JNI environment, host, server, port, workload-analysis flag, verbose-GC flag,
+    // instrumentation control file): writes the data collector's JVM options into the server's
+    // configuration; 0 or a return code.
+    virtual unsigned setupWASConfiguration(JNIEnv* env, const char* host, const char* server,
+                                           int port, int wla, int verboseGC,
+                                           const char* controlFile) = 0;
+    virtual unsigned setupWASCloneConfiguration(JNIEnv* env, const char* host, const char* server,
+                                                int port, int wla, int verboseGC,
+                                                const char* controlFile) = 0;
+};

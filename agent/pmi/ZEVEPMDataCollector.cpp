@@ -1,0 +1,258 @@
+#include "agent/pmi/ZEVEPMDataCollector.h"
+
+#include "agent/pmi/EPMCollectionRequest.h"
+#include "agent/pmi/ZEVEPMAgentLink.h"
+#include "agent/pmi/ZEVEPMConfigServices.h"
+#include "agent/runtime/ZEVAgentEnvironment.h"
+#include "agent/runtime/ZEVException.h"
+#include "agent/runtime/ZEVRecovery.h"
+#include "agent/runtime/ZEVTime.h"
+#include "agent/runtime/ZEVTrace.h"
+
+#include <algorithm>
+
+ZEV_TRACE_UNIT("ZEVEPMDC");
+
+namespace {
+// Status values of the administrative server that the loop sets or tests.
+constexpr int StatusRunning = 3;
+constexpr int StatusStopped = 5;
+constexpr long ClientRetrySeconds = 60;
+
+void logNumbered(bool error, const char* function, int line, int number, ...) {
+    ZEVAgentEnvironment* environment = ZEVAgentEnvironment::getEnvironment();
+    if (!environment) return;
+    va_list args;
+    va_start(args, number);
+    environment->getLog()->SendMessage(__FILE__, function, line, number, args, error ? 1 : 0);
+    va_end(args);
+}
+}  // namespace
+
+const ZEVEPMMethodName ZEVEPMDataCollector::StatSampleMethod = {
+    "takeSamples", "(Ljava/lang/String;)Ljava/util/ArrayList;", 1};
+const ZEVEPMMethodName ZEVEPMDataCollector::RemoteReferencesMethod = {"getRemoteReferences", "()V", 0};
+const ZEVEPMMethodName ZEVEPMDataCollector::SetDelimeterMethod = {"setDelimiter", "(C)V", 0};
+const ZEVEPMMethodName ZEVEPMDataCollector::GetLocalHostMethod = {
+    "getLocalHostName", "()Ljava/lang/String;", 0};
+const ZEVEPMMethodName ZEVEPMDataCollector::CleanupMethod = {"cleanup", "()V", 0};
+const ZEVEPMMethodName ZEVEPMDataCollector::SetInstruLevelMethod = {
+    "setInstruLevel", "(Ljava/lang/String;[Ljava/lang/String;I)V", 1};
+const ZEVEPMMethodName ZEVEPMDataCollector::GetInstruLevelMethod = {
+    "getInstrumentationLevels", "(Ljava/lang/String;)Ljava/lang/String;", 1};
+const ZEVEPMMethodName ZEVEPMDataCollector::GetErrMessageIdMethod = {"getErrMessageId", "()I", 0};
+const ZEVEPMMethodName ZEVEPMDataCollector::GetErrVarsMethod = {"getErrVars", "()[Ljava/lang/String;", 0};
+const ZEVEPMMethodName ZEVEPMDataCollector::GetSamplesNumMethod = {"getSampleSize", "()I", 0};
+const ZEVEPMMethodName ZEVEPMDataCollector::GetASampleMethod = {"getARow", "(I)Ljava/lang/String;", 0};
+const ZEVEPMMethodName ZEVEPMDataCollector::GetTypeMethod = {"getSampleType", "()I", 0};
+
+ZEVEPMDataCollector::ZEVEPMDataCollector()
+    : env(nullptr),
+      jvm(nullptr),
+      jvmCreationResult(0),
+      clientClass(nullptr),
+      exceptionClass(nullptr),
+      clientObject(nullptr),
+      getErrMessageIdMethodId(nullptr),
+      getErrVarsMethodId(nullptr),
+      epmClientMethodId(nullptr),
+      getWASInstancesMethodId(nullptr),
+      statSampleMethodId(nullptr),
+      remoteReferencesMethodId(nullptr),
+      dataCollectionMethodIds(),
+      setDelimeterMethodId(nullptr),
+      getLocalHostMethodId(nullptr),
+      cleanupMethodId(nullptr),
+      pingWASInstancesMethodId(nullptr),
+      getEpmNameSpacesMethodId(nullptr),
+      setInstruLevelMethodId(nullptr),
+      getAdminServerMethodId(nullptr),
+      getInstruLevelMethodId(nullptr),
+      undefinedServersReported(0),
+      adminServerStatus(-1),
+      adminServerProcessId(0),
+      adminServerStartTime(-1),
+      adminServerOffline(0),
+      debugJavaException(1),
+      acceptingRequests(0),
+      configServices(nullptr) {
+    ZEV_ENTRY("ZEVEPMDataCollector::Constructor", ZEV_PUBLIC);
+}
+
+ZEVEPMDataCollector::~ZEVEPMDataCollector() {
+    ZEV_ENTRY("ZEVEPMDataCollector::Destructor", ZEV_PUBLIC);
+    // The thread runs this class's loop: it must end before any part of the object goes.
+    shutdown();
+    lock(ZEVExclusive, ZEVWait);
+    acceptingRequests = 0;
+    drainQueueWithNotActive();
+    release(ZEVExclusive);
+    removeSecurityPropertiesFile();
+    delete configServices.load(std::memory_order_acquire);
+}
+
+unsigned ZEVEPMDataCollector::startProcessing(EPMCollectionRequest& request) {
+    ZEV_ENTRY("ZEVEPMDataCollector::startProcessing", ZEV_PUBLIC);
+    unsigned result = 0;
+    lock(ZEVExclusive, ZEVWait);
+    if (thread && startupResult && acceptingRequests) {
+        requestQueue.append(&request);
+        wakeupEvent.post();
+    } else {
+        request.setComplete(ZEVReturnCode::ThePMICollectorNotActive);
+        result = ZEVReturnCode::ThePMICollectorNotActive;
+    }
+    release(ZEVExclusive);
+    ZEV_RETURN(result);
+}
+
+void ZEVEPMDataCollector::drainQueueWithNotActive() {
+    while (!requestQueue.isEmpty()) {
+        auto* request = static_cast<EPMCollectionRequest*>(requestQueue.get());
+        release(ZEVExclusive);
+        request->setComplete(ZEVReturnCode::ThePMICollectorNotActive);
+        lock(ZEVExclusive, ZEVWait);
+    }
+}
+
+unsigned long ZEVEPMDataCollector::currentSeconds() { return ZEVTime().seconds(); }
+
+int ZEVEPMDataCollector::waitForWork(long seconds) { return wakeupEvent.waitWithTimeout(seconds); }
+
+ZEVEPMDataCollector::LoopIntervals ZEVEPMDataCollector::readIntervals() {
+    const ZEVAgentConfigParms* parms = ZEVEPMAgentLink::getConfigParms();
+    LoopIntervals intervals;
+    // A discovery interval of 0 would rediscover on every pass and never sleep.
+    int discover = parms->getDiscoverInterval();
+    intervals.discover = (discover > 0 ? discover : 15) * 60L;
+    int ping = parms->getTimeBetweenPings();
+    intervals.ping = ping > 0 ? ping : 60;
+    int refresh = parms->getTimeRefreshNameCache();
+    intervals.refresh = refresh > 0 ? refresh : 300;
+    return intervals;
+}
+
+void ZEVEPMDataCollector::backgroundProcessing() {
+    ZEV_ENTRY("ZEVEPMDataCollector::backgroundProcessing", ZEV_PUBLIC);
+    if (createJavaVM() != 0) {
+        startupCompleted(0);
+        return;
+    }
+    // The starter holds the task lock until it has read the start-up report, so no
+    // submission can see this before the report.
+    acceptingRequests = 1;
+    startupCompleted(1);
+    startAsyncProcessHandler();
+
+    int attempts = 0;
+    while (!shutdownFlag.load(std::memory_order_acquire)) {
+        unsigned rc;
+        if (attempts == 0) {
+            rc = createCollectorObject();
+        } else {
+            // Failures of the retries were reported with the first one.
+            int saved = debugJavaException;
+            debugJavaException = 0;
+            rc = createCollectorObject();
+            debugJavaException = saved;
+        }
+        if (rc == 0) break;
+        if (attempts++ == 0)
+            logNumbered(true, "ZEVEPMDataCollector::backgroundProcessing", __LINE__, 101,
+                        getJavaErrorMessage());
+        adminServerStatus.store(StatusStopped, std::memory_order_release);
+        waitForWork(ClientRetrySeconds);
+        if (shutdownFlag.load(std::memory_order_acquire)) break;
+        lock(ZEVExclusive, ZEVWait);
+        wakeupEvent.reset();
+        drainQueueWithNotActive();
+        release(ZEVExclusive);
+    }
+
+    while (!shutdownFlag.load(std::memory_order_acquire)) {
+        bool ended = false;
+        ZEV_PROTECT([&] { ended = mainLoop(); });
+        if (ended) break;
+        // Something left the main loop: renew the client's references, then start over
+        // with fresh timers.
+        handleFatalEPMException();
+        adminServerStatus.store(StatusStopped, std::memory_order_release);
+    }
+
+    lock(ZEVExclusive, ZEVWait);
+    acceptingRequests = 0;
+    drainQueueWithNotActive();
+    release(ZEVExclusive);
+    destroyJavaVM();
+    removeSecurityPropertiesFile();
+}
+
+bool ZEVEPMDataCollector::mainLoop() {
+    ZEV_ENTRY("ZEVEPMDataCollector::mainLoop", ZEV_PRIVATE);
+    setDelimiter('\n');
+    unsigned long lastDiscovery = 0;
+    unsigned long lastPing = currentSeconds();
+    unsigned long lastRefresh = 0;
+    const LoopIntervals intervals = readIntervals();
+    auto failed = [](unsigned rc) {
+        if (rc == 0) return false;
+        ZEVAgentEnvironment::raiseException(ZEVException(ZEVReturnCode(rc)));
+        // Nothing to raise through: leave the loop all the same.
+        return true;
+    };
+    while (!shutdownFlag.load(std::memory_order_acquire)) {
+        unsigned long now = currentSeconds();
+        if (now >= lastDiscovery + intervals.discover) {
+            if (failed(enumerateApplicationServers())) ZEV_RETURN(false);
+            // A discovery postpones the next ping by a whole interval.
+            now = lastPing = lastDiscovery = currentSeconds();
+        }
+        if (now >= lastPing + intervals.ping) {
+            if (failed(pingApplicationServers(nullptr))) ZEV_RETURN(false);
+            if (adminServerStatus.load(std::memory_order_acquire) != StatusRunning)
+                determineAdminServerStatus();
+            now = lastPing = currentSeconds();
+        }
+        if (now >= lastRefresh + intervals.refresh) {
+            if (failed(refreshNameCache(nullptr))) ZEV_RETURN(false);
+            now = lastRefresh = currentSeconds();
+            getPMIInstrumentationLevels(nullptr);
+        }
+        long wait = std::min({static_cast<long>(lastDiscovery + intervals.discover - now),
+                              static_cast<long>(lastPing + intervals.ping - now),
+                              static_cast<long>(lastRefresh + intervals.refresh - now)});
+        if (wait > 0) waitForWork(wait);
+
+        lock(ZEVExclusive, ZEVWait);
+        wakeupEvent.reset();
+        // Once shut-down is asked no new Java call starts: what is left gets 34 below.
+        while (!requestQueue.isEmpty() && !shutdownFlag.load(std::memory_order_acquire)) {
+            auto* request = static_cast<EPMCollectionRequest*>(requestQueue.get());
+            release(ZEVExclusive);
+            process(request, MarkRequestComplete);
+            lock(ZEVExclusive, ZEVWait);
+        }
+        release(ZEVExclusive);
+    }
+    ZEV_RETURN(true);
+}
+
+// The Java client's slots: without a client there is nothing to discover, ping or refresh,
+// and a request cannot be served.
+unsigned ZEVEPMDataCollector::enumerateApplicationServers() { return 0; }
+unsigned ZEVEPMDataCollector::pingApplicationServers(const char*) { return 0; }
+unsigned ZEVEPMDataCollector::refreshNameCache(const char*) { return 0; }
+unsigned ZEVEPMDataCollector::getPMIInstrumentationLevels(const char*) { return 0; }
+unsigned ZEVEPMDataCollector::determineAdminServerStatus() { return 0; }
+unsigned ZEVEPMDataCollector::startAsyncProcessHandler() { return 0; }
+void ZEVEPMDataCollector::setDelimiter(char) {}
+void ZEVEPMDataCollector::handleFatalEPMException() {}
+
+unsigned ZEVEPMDataCollector::createCollectorObject() {
+    return ZEVReturnCode::UnableCollectPMIDataFatalJavaException;
+}
+
+unsigned ZEVEPMDataCollector::process(EPMCollectionRequest* request, _ShouldMarkRequestComplete mark) {
+    if (mark == MarkRequestComplete) request->setComplete(ZEVReturnCode::ThePMICollectorNotActive);
+    return ZEVReturnCode::ThePMICollectorNotActive;
+}

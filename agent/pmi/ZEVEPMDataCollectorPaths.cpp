@@ -1,0 +1,92 @@
+// The WebSphere installation and instance paths, the product home, the Java log file and
+// the collector's configuration services.
+#include "agent/pmi/ZEVEPMAgentLink.h"
+#include "agent/pmi/ZEVEPMConfigServices.h"
+#include "agent/pmi/ZEVEPMDataCollector.h"
+#include "agent/runtime/ZEVAgentEnvironment.h"
+#include "agent/runtime/ZEVTrace.h"
+#include "platform/services/MOK6.h"
+
+#include <mutex>
+
+ZEV_TRACE_UNIT("ZEVEPMPA");
+
+namespace {
+// Each is read from the parameters once, on first use, and never changes afterwards.
+std::once_flag wasPathOnce;
+std::once_flag instancePathOnce;
+RWCString* pDefaultWASPath = nullptr;
+RWCString* pWASInstancePath = nullptr;
+
+std::mutex homeMutex;
+RWCString* telvorHome = nullptr;
+}  // namespace
+
+const char* ZEVEPMDataCollector::getDefaultWASPath() {
+    ZEV_ENTRY("ZEVEPMDataCollector::getDefaultWASPath", ZEV_RESTRICTED);
+    std::call_once(wasPathOnce, [] {
+        pDefaultWASPath = new RWCString(ZEVEPMAgentLink::getConfigParms()->getWASAppServerRoot());
+        if (pDefaultWASPath->length() == 0) {
+            if (ZEVAgentEnvironment* environment = ZEVAgentEnvironment::getEnvironment())
+                environment->getLog()->LogError(__FILE__, "ZEVEPMDataCollector::getDefaultWASPath",
+                                                __LINE__, 25);
+        }
+    });
+    ZEV_RETURN(pDefaultWASPath->data());
+}
+
+const char* ZEVEPMDataCollector::getWASInstancePath() {
+    ZEV_ENTRY("ZEVEPMDataCollector::getWASInstancePath", ZEV_RESTRICTED);
+    std::call_once(instancePathOnce, [] {
+        pWASInstancePath = new RWCString(ZEVEPMAgentLink::getConfigParms()->getWASInstanceRoot());
+    });
+    ZEV_RETURN(pWASInstancePath->data());
+}
+
+RWCString ZEVEPMDataCollector::getTelvorPath() {
+    ZEV_ENTRY("ZEVEPMDataCollector::getTelvorPath", ZEV_RESTRICTED);
+    RWCString home;
+    {
+        std::lock_guard<std::mutex> hold(homeMutex);
+        if (!telvorHome) {
+            telvorHome = new RWCString(MOK6_GetEnv("TELVORHOME", "."));
+            *telvorHome += "/";
+        }
+        home = *telvorHome;
+    }
+    ZEV_TRACE_DETAIL("TELVORHOME path is %s", home.data());
+    return home;
+}
+
+RWCString ZEVEPMDataCollector::getTelvorHome() { return getTelvorPath(); }
+
+RWCString ZEVEPMDataCollector::createLogFileName() {
+    ZEV_ENTRY("ZEVEPMDataCollector::createLogFileName", ZEV_RESTRICTED);
+    RWCString name(MOK6_GetEnv("VUAXO_LOG_PATH", ""));
+    if (name.length() > 0 && name.data()[name.length() - 1] != '/') name += "/";
+    name += ZEVEPMAgentLink::getConfigParms()->getJavaLogFileName();
+    return name;
+}
+
+ZEVEPMConfigServices* ZEVEPMDataCollector::getConfigServices() {
+    ZEV_ENTRY("ZEVEPMDataCollector::getConfigServices", ZEV_RESTRICTED);
+    std::call_once(configServicesOnce, [this] {
+        const ZEVAgentConfigParms* parms = ZEVEPMAgentLink::getConfigParms();
+        configServices.store(ZEVEPMConfigServices::createWASConfigServices(
+                                 getDefaultWASPath(), getTelvorPath().data(),
+                                 ZEVEPMAgentLink::getBinPath().data(),
+                                 ZEVEPMAgentLink::getAgentParmFilePath().data(),
+                                 static_cast<unsigned>(parms->getNamingServerPort())),
+                             std::memory_order_release);
+    });
+    ZEV_RETURN(configServices.load(std::memory_order_acquire));
+}
+
+const char* ZEVEPMDataCollector::getWASVersion() {
+    ZEVEPMConfigServices* services = getConfigServices();
+    return services ? services->getFullWASVersion() : "";
+}
+
+RWCString ZEVEPMDataCollector::getWASVersionStatic() {
+    return ZEVEPMConfigServices::getFullWASVersionStatic(getDefaultWASPath());
+}

@@ -1,0 +1,101 @@
+#include "LoopCollector.h"
+
+#include <algorithm>
+#include <chrono>
+
+LoopCollector::LoopCollector() = default;
+LoopCollector::~LoopCollector() { shutdown(); }
+
+void LoopCollector::note(const std::string& slot) {
+    std::lock_guard<std::mutex> hold(mutex);
+    entries.push_back(slot + "@" + std::to_string(now - Start));
+    changed.notify_all();
+}
+
+std::vector<std::string> LoopCollector::journal() {
+    std::lock_guard<std::mutex> hold(mutex);
+    return entries;
+}
+
+int LoopCollector::countOf(const std::string& entry) {
+    std::lock_guard<std::mutex> hold(mutex);
+    return static_cast<int>(std::count(entries.begin(), entries.end(), entry));
+}
+
+bool LoopCollector::waitForEntry(const std::string& entry, int times) {
+    std::unique_lock<std::mutex> hold(mutex);
+    return changed.wait_for(hold, std::chrono::seconds(30), [&] {
+        return std::count(entries.begin(), entries.end(), entry) >= times;
+    });
+}
+
+void LoopCollector::allowAdvances(int n) {
+    std::lock_guard<std::mutex> hold(mutex);
+    advances += n;
+}
+
+void LoopCollector::failClientCreations(int n) {
+    std::lock_guard<std::mutex> hold(mutex);
+    clientFailures = n;
+}
+
+void LoopCollector::failDiscoveries(int n, unsigned code) {
+    std::lock_guard<std::mutex> hold(mutex);
+    discoveryFailures = n;
+    discoveryCode = code;
+}
+
+bool LoopCollector::running() {
+    lock(ZEVExclusive, ZEVWait);
+    bool result = thread != nullptr;
+    release(ZEVExclusive);
+    return result;
+}
+
+unsigned LoopCollector::createCollectorObject() {
+    note("createCollectorObject");
+    std::lock_guard<std::mutex> hold(mutex);
+    debugAtCreation = debugJavaException;
+    if (clientFailures > 0) {
+        --clientFailures;
+        return 31;
+    }
+    return 0;
+}
+
+unsigned LoopCollector::enumerateApplicationServers() {
+    note("discover");
+    std::lock_guard<std::mutex> hold(mutex);
+    if (discoveryFailures > 0) {
+        --discoveryFailures;
+        return discoveryCode;
+    }
+    return 0;
+}
+
+unsigned LoopCollector::process(EPMCollectionRequest* request, _ShouldMarkRequestComplete mark) {
+    note(std::string("process ") + request->getApplicationServerName());
+    if (onProcess) onProcess(request);
+    if (mark == MarkRequestComplete) request->setComplete(0u);
+    return 0;
+}
+
+unsigned long LoopCollector::currentSeconds() {
+    std::lock_guard<std::mutex> hold(mutex);
+    return now;
+}
+
+int LoopCollector::waitForWork(long seconds) {
+    {
+        std::lock_guard<std::mutex> hold(mutex);
+        entries.push_back("wait " + std::to_string(seconds));
+        changed.notify_all();
+        if (advances > 0) {
+            --advances;
+            now += static_cast<unsigned long>(seconds);
+            return 0;
+        }
+    }
+    wakeupEvent.wait();
+    return 1;
+}

@@ -1,0 +1,71 @@
+// A collector whose Java-facing slots are recorded instead of calling Java, on a clock the
+// test drives: each sleep of the loop either advances the clock by the time asked (while
+// the test allows advances) or waits for a real wake-up (a submission or shut-down).
+#pragma once
+
+#include "agent/pmi/EPMCollectionRequest.h"
+#include "agent/pmi/ZEVEPM50DataCollector.h"
+
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class LoopCollector : public ZEVEPM50DataCollector {
+public:
+    static constexpr unsigned long Start = 1000000;
+
+    LoopCollector();
+    ~LoopCollector() override;
+
+    // One entry per call: "<slot>@<seconds since Start>", or "wait <seconds>".
+    std::vector<std::string> journal();
+    // Waits (at most 30 s, a hang guard) until the journal holds `entry` `times` times.
+    bool waitForEntry(const std::string& entry, int times = 1);
+    int countOf(const std::string& entry);
+
+    // Lets the loop's sleeps advance the clock this many more times.
+    void allowAdvances(int n);
+    // Code of createJavaVM; codes of the next client creations (then 0); code of the next
+    // discoveries (then 0).
+    int createJavaVMResult = 0;
+    void failClientCreations(int n);
+    void failDiscoveries(int n, unsigned code);
+    // Runs inside process() before the request is completed with 0.
+    std::function<void(EPMCollectionRequest*)> onProcess;
+
+    bool stopping() const { return shutdownFlag.load() != 0; }
+    bool running();
+    int debugFlagAtLastCreation() const { return debugAtCreation; }
+
+    unsigned createJavaVM() override { note("createJavaVM"); return createJavaVMResult; }
+    unsigned destroyJavaVM() override { note("destroyJavaVM"); return 0; }
+    unsigned startAsyncProcessHandler() override { note("startAsyncProcessHandler"); return 0; }
+    unsigned createCollectorObject() override;
+    void setDelimiter(char) override { note("setDelimiter"); }
+    unsigned enumerateApplicationServers() override;
+    unsigned pingApplicationServers(const char*) override { note("ping"); return 0; }
+    unsigned refreshNameCache(const char*) override { note("refresh"); return 0; }
+    unsigned getPMIInstrumentationLevels(const char*) override { note("levels"); return 0; }
+    unsigned determineAdminServerStatus() override { note("adminStatus"); return 0; }
+    void handleFatalEPMException() override { note("handleFatal"); }
+    unsigned process(EPMCollectionRequest* request, _ShouldMarkRequestComplete mark) override;
+
+protected:
+    unsigned long currentSeconds() override;
+    int waitForWork(long seconds) override;
+
+private:
+    void note(const std::string& slot);
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::string> entries;
+    unsigned long now = Start;
+    int advances = 0;
+    int clientFailures = 0;
+    int discoveryFailures = 0;
+    unsigned discoveryCode = 0;
+    int debugAtCreation = -1;
+};

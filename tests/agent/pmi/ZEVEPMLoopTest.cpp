@@ -1,0 +1,217 @@
+// The collector thread on a clock the test drives: timers, sleeps ended by submissions, the
+// client loop, recovery and shut-down with requests still queued.
+#include "LoopCollector.h"
+#include "PmiTestWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Request = ZEVEPMDataCollector::EPMCollectionRequest;
+
+std::vector<std::string> withoutWaits(const std::vector<std::string>& journal) {
+    std::vector<std::string> out;
+    for (const std::string& e : journal)
+        if (e.rfind("wait", 0) != 0) out.push_back(e);
+    return out;
+}
+
+// A gate a slot waits at until the test opens it.
+class Gate {
+public:
+    void pass() {
+        std::unique_lock<std::mutex> hold(mutex);
+        reached = true;
+        changed.notify_all();
+        changed.wait(hold, [&] { return open; });
+    }
+    void awaitArrival() {
+        std::unique_lock<std::mutex> hold(mutex);
+        changed.wait(hold, [&] { return reached; });
+    }
+    void openUp() {
+        std::lock_guard<std::mutex> hold(mutex);
+        open = true;
+        changed.notify_all();
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool reached = false;
+    bool open = false;
+};
+
+class ZEVEPMLoopTest : public ::testing::Test {
+protected:
+    PmiTestWorld world;
+};
+
+TEST_F(ZEVEPMLoopTest, TimersRunDiscoveryAndRefreshAtOnceAndPingOneIntervalLater) {
+    world.parms().setDiscoverInterval(1);
+    world.parms().setTimeBetweenPings(20);
+    world.parms().setTimeRefreshNameCache(50);
+    LoopCollector collector;
+    collector.allowAdvances(5);
+    ASSERT_EQ(1, collector.startBackgroundThread());
+    ASSERT_TRUE(collector.waitForEntry("wait 20", 2));
+    ASSERT_TRUE(collector.waitForEntry("discover@60"));
+    collector.shutdown();
+    std::vector<std::string> expected = {
+        "createJavaVM@0", "startAsyncProcessHandler@0", "createCollectorObject@0", "setDelimiter@0",
+        "discover@0",     "refresh@0",                  "levels@0",
+        "ping@20",        "adminStatus@20",
+        "ping@40",        "adminStatus@40",
+        "refresh@50",     "levels@50",
+        "discover@60"};
+    std::vector<std::string> got = withoutWaits(collector.journal());
+    ASSERT_GE(got.size(), expected.size());
+    got.resize(expected.size());
+    EXPECT_EQ(expected, got);
+    std::vector<std::string> waits;
+    for (const std::string& e : collector.journal())
+        if (e.rfind("wait", 0) == 0) waits.push_back(e);
+    ASSERT_GE(waits.size(), 4u);
+    EXPECT_EQ((std::vector<std::string>{"wait 20", "wait 20", "wait 10", "wait 10"}),
+              std::vector<std::string>(waits.begin(), waits.begin() + 4));
+    EXPECT_EQ(0u, collector.journal().back().rfind("destroyJavaVM@", 0));
+}
+
+TEST_F(ZEVEPMLoopTest, IntervalsOfZeroOrLessTakeTheirDefaults) {
+    struct Case {
+        int discover, ping, refresh;
+    } cases[] = {{0, 0, 0}, {-3, -5, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.discover);
+        world.parms().setDiscoverInterval(c.discover);
+        world.parms().setTimeBetweenPings(c.ping);
+        world.parms().setTimeRefreshNameCache(c.refresh);
+        LoopCollector collector;
+        // 60 s pings, 300 s refreshes, 15 min discoveries: 15 sleeps reach 900 s.
+        collector.allowAdvances(15);
+        ASSERT_EQ(1, collector.startBackgroundThread());
+        ASSERT_TRUE(collector.waitForEntry("discover@900"));
+        collector.shutdown();
+        EXPECT_EQ(1, collector.countOf("ping@60"));
+        EXPECT_EQ(1, collector.countOf("refresh@300"));
+        EXPECT_EQ(1, collector.countOf("refresh@600"));
+        // No spinning: two discoveries in 900 s, each followed by a sleep.
+        EXPECT_EQ(2, collector.countOf("discover@0") + collector.countOf("discover@900"));
+        int discoveries = 0;
+        for (const std::string& e : collector.journal()) discoveries += e.rfind("discover@", 0) == 0;
+        EXPECT_EQ(2, discoveries);
+    }
+}
+
+TEST_F(ZEVEPMLoopTest, ASubmissionEndsTheSleepAndRunsAtOnce) {
+    LoopCollector collector;
+    ASSERT_EQ(1, collector.startBackgroundThread());
+    ASSERT_TRUE(collector.waitForEntry("wait 60"));
+    Request request(Request::EPMAppServerData, "server1");
+    EXPECT_EQ(0u, collector.startProcessing(request));
+    EXPECT_EQ(nullptr, request.get());
+    EXPECT_EQ(0u, request.getReturnCode());
+    EXPECT_EQ(1, collector.countOf("process server1@0"));
+    // Back to sleep for what is left of the nearest interval.
+    ASSERT_TRUE(collector.waitForEntry("wait 60", 2));
+    collector.shutdown();
+}
+
+TEST_F(ZEVEPMLoopTest, AClientThatCannotBeMadeIsReportedOnceAndRequestsGetNotActive) {
+    LoopCollector collector;
+    collector.failClientCreations(1000);
+    ASSERT_EQ(1, collector.startBackgroundThread());
+    for (int round = 1; round <= 3; ++round) {
+        ASSERT_TRUE(collector.waitForEntry("createCollectorObject@0", round));
+        ASSERT_TRUE(collector.waitForEntry("wait 60", round));
+        Request request(Request::EPMPing, "server1");
+        collector.startProcessing(request);
+        EXPECT_EQ(nullptr, request.get());
+        EXPECT_EQ(34u, request.getReturnCode());
+    }
+    EXPECT_EQ(1, world.count("ZEV0101E"));
+    EXPECT_EQ(5, collector.getAdminServerStatus());
+    // Retries run with reporting off, and reporting is back on between them.
+    EXPECT_EQ(0, collector.debugFlagAtLastCreation());
+    EXPECT_EQ(1, collector.getDebugJavaException());
+    collector.shutdown();
+    EXPECT_EQ(0, collector.countOf("process server1@0"));
+}
+
+TEST_F(ZEVEPMLoopTest, AFailureInTheMainLoopRecoversWithFreshTimers) {
+    world.parms().setTimeBetweenPings(20);
+    LoopCollector collector;
+    collector.failDiscoveries(1, 31);
+    ASSERT_EQ(1, collector.startBackgroundThread());
+    ASSERT_TRUE(collector.waitForEntry("wait 20"));
+    collector.shutdown();
+    std::vector<std::string> expected = {"createJavaVM@0", "startAsyncProcessHandler@0",
+                                         "createCollectorObject@0", "setDelimiter@0", "discover@0",
+                                         "handleFatal@0", "setDelimiter@0", "discover@0",
+                                         "refresh@0", "levels@0"};
+    std::vector<std::string> got = withoutWaits(collector.journal());
+    ASSERT_GE(got.size(), expected.size());
+    got.resize(expected.size());
+    EXPECT_EQ(expected, got);
+    EXPECT_EQ(5, collector.getAdminServerStatus());
+}
+
+TEST_F(ZEVEPMLoopTest, ShutdownCompletesEveryQueuedRequestWithNotActive) {
+    LoopCollector collector;
+    Gate gate;
+    collector.onProcess = [&](Request* request) {
+        if (std::string(request->getApplicationServerName()) == "first") gate.pass();
+    };
+    ASSERT_EQ(1, collector.startBackgroundThread());
+    ASSERT_TRUE(collector.waitForEntry("wait 60"));
+    Request first(Request::EPMPing, "first");
+    collector.startProcessing(first);
+    gate.awaitArrival();
+    std::vector<std::unique_ptr<Request>> queued;
+    for (const char* name : {"second", "third"}) {
+        queued.emplace_back(new Request(Request::EPMPing, name));
+        EXPECT_EQ(0u, collector.startProcessing(*queued.back()));
+    }
+    std::thread stopper([&] { collector.shutdown(); });
+    while (!collector.stopping()) std::this_thread::yield();
+    queued.emplace_back(new Request(Request::EPMPing, "meanwhile"));
+    collector.startProcessing(*queued.back());
+    gate.openUp();
+    stopper.join();
+    EXPECT_FALSE(collector.running());
+    EXPECT_EQ(nullptr, first.get());
+    EXPECT_EQ(0u, first.getReturnCode());
+    for (auto& request : queued) {
+        SCOPED_TRACE(request->getApplicationServerName());
+        EXPECT_EQ(nullptr, request->get());
+        EXPECT_EQ(34u, request->getReturnCode());
+    }
+    EXPECT_EQ(1, collector.countOf("destroyJavaVM@0"));
+    // Once ended, submissions are refused at once.
+    Request late(Request::EPMPing, "late");
+    EXPECT_EQ(34u, collector.startProcessing(late));
+}
+
+TEST_F(ZEVEPMLoopTest, AFailedJVMStartRefusesEveryRequest) {
+    LoopCollector collector;
+    collector.createJavaVMResult = 50;
+    EXPECT_EQ(0, collector.startBackgroundThread());
+    Request request(Request::EPMAppServerData, "server1");
+    EXPECT_EQ(34u, collector.startProcessing(request));
+    EXPECT_EQ(nullptr, request.get());
+    EXPECT_EQ(34u, request.getReturnCode());
+    ZEVReturnCode rc;
+    EXPECT_EQ(nullptr, collector.attachThread(rc, "late"));
+    EXPECT_EQ(34u, static_cast<unsigned>(rc));
+    EXPECT_EQ(0, collector.countOf("createCollectorObject@0"));
+}
+
+}  // namespace
