@@ -190,9 +190,11 @@ protected:
     // completion. The caller holds the task lock and keeps it.
     void drainQueueWithNotActive();
 
-    // JNI state of the collector thread (null before the JVM and after destroyJavaVM).
+    // JNI state of the collector thread (null before the JVM and after destroyJavaVM). The
+    // JVM pointer is atomic: attaching threads read it, and the thread publishes it before
+    // its start-up report, while the starter still holds the task lock.
     JNIEnv* env;
-    JavaVM* jvm;
+    std::atomic<JavaVM*> jvm;
     int jvmCreationResult;
     jclass clientClass;       // global reference
     jclass exceptionClass;    // global reference

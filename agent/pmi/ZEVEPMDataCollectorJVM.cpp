@@ -205,9 +205,7 @@ unsigned ZEVEPMDataCollector::createJavaVM() {
         ZEV_RETURN(ZEVReturnCode::CannotLocateEPMClientJavaClass);
     }
     ZEV_TRACE_DETAIL("Java virtual machine has been created");
-    lock(ZEVExclusive, ZEVWait);
-    jvm = madeJvm;
-    release(ZEVExclusive);
+    jvm.store(madeJvm, std::memory_order_release);
     env = madeEnv;
 
     jclass client = env->FindClass(getClientClassName());
@@ -322,10 +320,8 @@ void ZEVEPMDataCollector::readVersionProperties() {
 unsigned ZEVEPMDataCollector::destroyJavaVM() {
     ZEV_ENTRY("ZEVEPMDataCollector::destroyJavaVM", ZEV_PUBLIC);
     // The JVM stays in the process; this thread leaves it so no stale thread remains in it.
-    if (jvm && env) jvm->DetachCurrentThread();
-    lock(ZEVExclusive, ZEVWait);
-    jvm = nullptr;
-    release(ZEVExclusive);
+    JavaVM* vm = jvm.exchange(nullptr, std::memory_order_acq_rel);
+    if (vm && env) vm->DetachCurrentThread();
     env = nullptr;
     ZEV_RETURN(0u);
 }
@@ -334,7 +330,7 @@ JNIEnv* ZEVEPMDataCollector::attachThread(ZEVReturnCode& rc, const char* threadN
     ZEV_ENTRY("ZEVEPMDataCollector::attachThread", ZEV_PUBLIC);
     rc = 0u;
     lock(ZEVExclusive, ZEVWait);
-    JavaVM* vm = (thread && startupResult) ? jvm : nullptr;
+    JavaVM* vm = (thread && startupResult) ? jvm.load(std::memory_order_acquire) : nullptr;
     release(ZEVExclusive);
     if (!vm) {
         rc = ZEVReturnCode::ThePMICollectorNotActive;
