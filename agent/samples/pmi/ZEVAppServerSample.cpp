@@ -97,7 +97,8 @@ const unsigned ZEVAppServerSample::NumRollUpKeys = sizeof(RollUpKeys) / sizeof(R
 
 std::atomic<long long> ZEVAppServerSample::NumProcessors{0};
 
-ZEVKeyPlacementArray ZEVAppServerSample::pKeyPlacementArray(AppServerSampleIntKeys, NumAppServerSampleIntKeys);
+ZEVKeyPlacementArray ZEVAppServerSample::pKeyPlacementArray(AppServerSampleIntKeys,
+                                                            NumAppServerSampleIntKeys);
 
 const ZEVPMISampleClass ZEVAppServerSample::Class = {
     ZEVSample::AppServerSampleType,

@@ -34,7 +34,8 @@ const ZEVSample::_EPMKeywordTable KeywordTable[] = {
 };
 }  // namespace
 
-ZEVKeyPlacementArray ZEVCacheTemplateSample::pKeyPlacementArray(CacheTemplateSampleIntKeys, NumCacheTemplateSampleIntKeys);
+ZEVKeyPlacementArray ZEVCacheTemplateSample::pKeyPlacementArray(CacheTemplateSampleIntKeys,
+                                                                NumCacheTemplateSampleIntKeys);
 
 const ZEVPMISampleClass ZEVCacheTemplateSample::Class = {
     68,

@@ -81,7 +81,8 @@ const ZEVPMIKeyPair ZEVContainerSample::SumPerfLoadKeys[] = {
     {154, 181}, {155, 180}, {156, 182}, {165, 181}, {166, 180}, {167, 182}, {150, 181}, {151, 182}, {0, 0},
 };
 
-ZEVKeyPlacementArray ZEVContainerSample::pKeyPlacementArray(ContainerSampleIntKeys, NumContainerSampleIntKeys);
+ZEVKeyPlacementArray ZEVContainerSample::pKeyPlacementArray(ContainerSampleIntKeys,
+                                                            NumContainerSampleIntKeys);
 
 const ZEVPMISampleClass ZEVContainerSample::Class = {
     ZEVSample::ContainerSampleType,

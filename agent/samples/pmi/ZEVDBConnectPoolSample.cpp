@@ -4,7 +4,8 @@
 
 namespace {
 constexpr unsigned NumDBConnectPoolSampleIntKeys = 15;
-const unsigned DBConnectPoolSampleIntKeys[NumDBConnectPoolSampleIntKeys] = {55, 240, 241, 242, 243, 244, 245, 246, 247, 248, 249, 17, 250, 251, 252};
+const unsigned DBConnectPoolSampleIntKeys[NumDBConnectPoolSampleIntKeys] = {
+    55, 240, 241, 242, 243, 244, 245, 246, 247, 248, 249, 17, 250, 251, 252};
 constexpr unsigned NumDBConnectPoolSampleStringKeys = 1;
 const int DBConnectPoolSampleStringKeys[NumDBConnectPoolSampleStringKeys] = {8};
 
@@ -35,7 +36,8 @@ constexpr unsigned AverageWaitTimeKey = 246;
 constexpr unsigned AverageTimeHeldKey = 247;
 }  // namespace
 
-ZEVKeyPlacementArray ZEVDBConnectPoolSample::pKeyPlacementArray(DBConnectPoolSampleIntKeys, NumDBConnectPoolSampleIntKeys);
+ZEVKeyPlacementArray ZEVDBConnectPoolSample::pKeyPlacementArray(DBConnectPoolSampleIntKeys,
+                                                                NumDBConnectPoolSampleIntKeys);
 
 const ZEVPMISampleClass ZEVDBConnectPoolSample::Class = {
     ZEVSample::DBConnectPoolSampleType,

@@ -21,7 +21,8 @@ const ZEVSample::_EPMKeywordTable KeywordTable[] = {
 };
 }  // namespace
 
-ZEVKeyPlacementArray ZEVEJBMethodSample::pKeyPlacementArray(EJBMethodSampleIntKeys, NumEJBMethodSampleIntKeys);
+ZEVKeyPlacementArray ZEVEJBMethodSample::pKeyPlacementArray(EJBMethodSampleIntKeys,
+                                                            NumEJBMethodSampleIntKeys);
 
 const ZEVPMISampleClass ZEVEJBMethodSample::Class = {
     ZEVSample::EJBMethodSampleType,

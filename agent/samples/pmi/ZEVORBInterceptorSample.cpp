@@ -17,7 +17,8 @@ const ZEVSample::_EPMKeywordTable KeywordTable[] = {
 };
 }  // namespace
 
-ZEVKeyPlacementArray ZEVORBInterceptorSample::pKeyPlacementArray(ORBInterceptorSampleIntKeys, NumORBInterceptorSampleIntKeys);
+ZEVKeyPlacementArray ZEVORBInterceptorSample::pKeyPlacementArray(ORBInterceptorSampleIntKeys,
+                                                                 NumORBInterceptorSampleIntKeys);
 
 const ZEVPMISampleClass ZEVORBInterceptorSample::Class = {
     71,

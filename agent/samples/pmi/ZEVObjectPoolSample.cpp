@@ -29,7 +29,8 @@ const ZEVSample::_EPMKeywordTable KeywordTable[] = {
 };
 }  // namespace
 
-ZEVKeyPlacementArray ZEVObjectPoolSample::pKeyPlacementArray(ObjectPoolSampleIntKeys, NumObjectPoolSampleIntKeys);
+ZEVKeyPlacementArray ZEVObjectPoolSample::pKeyPlacementArray(ObjectPoolSampleIntKeys,
+                                                             NumObjectPoolSampleIntKeys);
 
 const ZEVPMISampleClass ZEVObjectPoolSample::Class = {
     ZEVSample::ObjectPoolSampleType,

@@ -37,7 +37,8 @@ const ZEVSample::_EPMKeywordTable KeywordTable[] = {
 };
 }  // namespace
 
-ZEVKeyPlacementArray ZEVServletSessionsSample::pKeyPlacementArray(ServletSessionsSampleIntKeys, NumServletSessionsSampleIntKeys);
+ZEVKeyPlacementArray ZEVServletSessionsSample::pKeyPlacementArray(ServletSessionsSampleIntKeys,
+                                                                  NumServletSessionsSampleIntKeys);
 
 const ZEVPMISampleClass ZEVServletSessionsSample::Class = {
     72,

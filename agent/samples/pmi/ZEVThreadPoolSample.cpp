@@ -23,7 +23,8 @@ const ZEVSample::_EPMKeywordTable KeywordTable[] = {
 };
 }  // namespace
 
-ZEVKeyPlacementArray ZEVThreadPoolSample::pKeyPlacementArray(ThreadPoolSampleIntKeys, NumThreadPoolSampleIntKeys);
+ZEVKeyPlacementArray ZEVThreadPoolSample::pKeyPlacementArray(ThreadPoolSampleIntKeys,
+                                                             NumThreadPoolSampleIntKeys);
 
 const ZEVPMISampleClass ZEVThreadPoolSample::Class = {
     73,

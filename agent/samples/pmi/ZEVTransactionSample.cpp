@@ -44,7 +44,8 @@ const ZEVSample::_EPMKeywordTable KeywordTable[] = {
 };
 }  // namespace
 
-ZEVKeyPlacementArray ZEVTransactionSample::pKeyPlacementArray(TransactionSampleIntKeys, NumTransactionSampleIntKeys);
+ZEVKeyPlacementArray ZEVTransactionSample::pKeyPlacementArray(TransactionSampleIntKeys,
+                                                              NumTransactionSampleIntKeys);
 
 const ZEVPMISampleClass ZEVTransactionSample::Class = {
     ZEVSample::TransactionSampleType,

@@ -18,7 +18,8 @@ const ZEVSample::_EPMKeywordTable KeywordTable[] = {
 };
 }  // namespace
 
-ZEVKeyPlacementArray ZEVWLMClientSample::pKeyPlacementArray(WLMClientSampleIntKeys, NumWLMClientSampleIntKeys);
+ZEVKeyPlacementArray ZEVWLMClientSample::pKeyPlacementArray(WLMClientSampleIntKeys,
+                                                            NumWLMClientSampleIntKeys);
 
 const ZEVPMISampleClass ZEVWLMClientSample::Class = {
     74,

@@ -4,7 +4,8 @@
 
 namespace {
 constexpr unsigned NumWLMServerSampleIntKeys = 10;
-const unsigned WLMServerSampleIntKeys[NumWLMServerSampleIntKeys] = {1280, 1281, 1282, 1283, 1284, 1285, 1286, 1287, 1292, 1288};
+const unsigned WLMServerSampleIntKeys[NumWLMServerSampleIntKeys] = {
+    1280, 1281, 1282, 1283, 1284, 1285, 1286, 1287, 1292, 1288};
 constexpr unsigned NumWLMServerSampleStringKeys = 1;
 const int WLMServerSampleStringKeys[NumWLMServerSampleStringKeys] = {6};
 
@@ -24,7 +25,8 @@ const ZEVSample::_EPMKeywordTable KeywordTable[] = {
 };
 }  // namespace
 
-ZEVKeyPlacementArray ZEVWLMServerSample::pKeyPlacementArray(WLMServerSampleIntKeys, NumWLMServerSampleIntKeys);
+ZEVKeyPlacementArray ZEVWLMServerSample::pKeyPlacementArray(WLMServerSampleIntKeys,
+                                                            NumWLMServerSampleIntKeys);
 
 const ZEVPMISampleClass ZEVWLMServerSample::Class = {
     75,

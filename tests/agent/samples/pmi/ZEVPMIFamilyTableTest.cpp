@@ -22,6 +22,8 @@ struct ClassFacts {
     const char* englishName;
     unsigned numericKeys;
     std::vector<int> stringKeys;
+    // The string key that names the resource.
+    int resourceKey;
     // Keyword rows of the table (of the later-version table where there are two).
     unsigned keywordRows;
     // Listed keys that no keyword feeds: the server fills them, sums do, or nothing does.
@@ -30,24 +32,24 @@ struct ClassFacts {
 
 const std::vector<ClassFacts>& facts() {
     static const std::vector<ClassFacts> all = {
-        {1, "Application Server", 45, {5}, 32, {4, 5, 61, 316, 78, 240, 241, 242, 207, 129, 130, 131, 260, 261}},
-        {2, "Container", 39, {6}, 44, {174, 175, 176, 177, 178, 179}},
-        {3, "Transaction", 28, {6}, 29, {}},
-        {4, "Object Pool", 10, {6}, 15, {127}},
-        {5, "EJB", 26, {6, 7}, 42, {127}},
-        {6, "EJB Method", 3, {6, 7, 11}, 8, {}},
-        {7, "DB Connection", 15, {8}, 19, {}},
-        {8, "Web Application", 10, {267, 9}, 13, {}},
-        {9, "Servlet", 7, {267, 9, 270, 271}, 13, {}},
-        {67, "Cache", 4, {6}, 5, {}},
-        {68, "Cache Template", 18, {1205}, 19, {}},
-        {69, "J2C Connection Pool", 17, {1245}, 18, {}},
-        {70, "Object Request Broker", 4, {6}, 5, {}},
-        {71, "Object Request Broker Interceptor", 3, {1254}, 4, {}},
-        {72, "Servlet Sessions", 21, {9}, 22, {}},
-        {73, "Thread Pool", 9, {1295}, 10, {}},
-        {74, "Workload Management Client", 4, {6}, 5, {}},
-        {75, "Workload Management Server", 10, {6}, 11, {}},
+        {1, "Application Server", 45, {5}, 5, 32, {4, 5, 61, 316, 78, 240, 241, 242, 207, 129, 130, 131, 260, 261}},
+        {2, "Container", 39, {6}, 6, 44, {174, 175, 176, 177, 178, 179}},
+        {3, "Transaction", 28, {6}, 6, 29, {}},
+        {4, "Object Pool", 10, {6}, 6, 15, {127}},
+        {5, "EJB", 26, {6, 7}, 7, 42, {127}},
+        {6, "EJB Method", 3, {6, 7, 11}, 11, 8, {}},
+        {7, "DB Connection", 15, {8}, 8, 19, {}},
+        {8, "Web Application", 10, {267, 9}, 9, 13, {}},
+        {9, "Servlet", 7, {267, 9, 270, 271}, 270, 13, {}},
+        {67, "Cache", 4, {6}, 6, 5, {}},
+        {68, "Cache Template", 18, {1205}, 1205, 19, {}},
+        {69, "J2C Connection Pool", 17, {1245}, 1245, 18, {}},
+        {70, "Object Request Broker", 4, {6}, 6, 5, {}},
+        {71, "Object Request Broker Interceptor", 3, {1254}, 1254, 4, {}},
+        {72, "Servlet Sessions", 21, {9}, 9, 22, {}},
+        {73, "Thread Pool", 9, {1295}, 1295, 10, {}},
+        {74, "Workload Management Client", 4, {6}, 6, 5, {}},
+        {75, "Workload Management Server", 10, {6}, 6, 11, {}},
     };
     return all;
 }
@@ -118,7 +120,10 @@ TEST_P(FamilyTable, DescriptionKeepsTheFamilyRules) {
     EXPECT_EQ(std::set<int>(strings.begin(), strings.end()).size(), strings.size());
     for (int key : strings) {
         EXPECT_EQ(ZEVSample::getKeyTableEntry(static_cast<unsigned>(key))->valueType, ZEVSample::StringValue);
+        sample->saveStringData(key, ("name" + std::to_string(key)).c_str());
     }
+    for (int key : strings) EXPECT_EQ(sample->getStringData(key).data(), "name" + std::to_string(key));
+    EXPECT_EQ(sample->getResourceName().data(), "name" + std::to_string(expected->resourceKey));
 
     // Keyword tables: no keyword twice (compared as the parser compares), every keyword's
     // key carried, directly or where the class keeps that statistic.
