@@ -1,92 +1,69 @@
-// The collector of the agent's own product events: every numbered message becomes one
-// event, pushed as a row of the product-events table. Events that cannot be pushed yet
-// (before the tables exist) wait in a pending queue and go out first on the next post.
-// The collector also keeps a short history of recent events.
+// The collector of the agent's own product events: every numbered message, every message a
+// data collector sends to its server and every refusal of the collector listener becomes one
+// ZEVProductEventSample, pushed at once as a row of the product-events table and kept in a
+// bounded history (20 until the agent sets RetainProductEvents) from which that table
+// answers its requests.
 //
-// The table reaches the collector through a push hook; until a hook is set every push
-// fails, so events wait.
+// The push is a seam: the product-events table installs its emitEvent with setPushHook.
+// Until then a push answers 0 and delivers nothing, so events raised before the tables
+// exist reach requests only through the history. An event whose push fails waits, with the
+// others, in the pending queue (ZEVEventQueue) and goes out first, in order.
+//
+// Ownership: the collector owns every event it holds; the destructor deletes them without
+// locking (it runs when the environment ends and no thread posts any more).
+// Locking: the samples lock guards the queues and the hook and is held across every push;
+// readers of the history take it with getSamplesLock (0 = held; otherwise do not iterate
+// and do not release). postProductEvent may be called on any thread.
 #pragma once
 
-#include "agent/runtime/ZEVCollectable.h"
+#include "agent/runtime/ZEVEventQueue.h"
 #include "agent/runtime/ZEVMemoryManager.h"
-#include "agent/runtime/ZEVMutex.h"
+#include "agent/runtime/ZEVProductEventSample.h"
 #include "agent/runtime/ZEVReturnCode.h"
-#include "agent/runtime/ZEVTime.h"
-#include "platform/rw/RWSlistCollectablesQueue.h"
 
 #include <ctime>
 
-// One product event, as the product-events table shows it.
-class ZEVProductEvent : public ZEVCollectable {
-public:
-    static const int IdentifierSize = 9;      // room, terminator included
-    static const int DescriptionSize = 1023;  // room, terminator included
-    static const int NameSize = 256;          // room for file and function names
-
-    ZEVProductEvent();
-    ZEVProductEvent(const ZEVTime& time, const char* file, const char* function, int line,
-                    int severity, const char* text);
-    ZEVProductEvent(const ZEVProductEvent& other) = default;
-    ZEVProductEvent& operator=(const ZEVProductEvent& other) = default;
-    RWCollectable* copy() const override { return new ZEVProductEvent(*this); }
-
-    const ZEVTime& getTime() const { return time; }
-    const char* getFile() const { return file; }
-    const char* getFunction() const { return function; }
-    int getLine() const { return line; }
-    int getSeverity() const { return severity; }
-    // The message identifier: the first blank-separated word of the text.
-    const char* getIdentifier() const { return identifier; }
-    // The rest of the text's first line.
-    const char* getDescription() const { return description; }
-
-private:
-    ZEVTime time;
-    char file[NameSize];
-    char function[NameSize];
-    int line;
-    int severity;
-    char identifier[IdentifierSize];
-    char description[DescriptionSize];
-};
-
 class ZEVProductEventCollector : public ZEVMemoryManager {
 public:
-    // Pushes one event as a row of the product-events table; OK when it went out.
-    typedef ZEVReturnCode (*PushHook)(const ZEVProductEvent& event, void* user);
+    // Offers one event as a row of the product-events table; 0 when every open request
+    // was offered it.
+    typedef ZEVReturnCode (*PushHook)(const ZEVProductEventSample& event, void* user);
 
-    static const int MaxPending = 100;
     static const int DefaultMaxSamples = 20;
+    // The bound a negative RetainProductEvents stands for.
+    static const int DefaultRetainProductEvents = 5;
 
     ZEVProductEventCollector();
     ~ZEVProductEventCollector() override;
     ZEVProductEventCollector(const ZEVProductEventCollector&) = delete;
     ZEVProductEventCollector& operator=(const ZEVProductEventCollector&) = delete;
 
+    // Splits the text, stamps the time (milliseconds 000) and files the event. Always 0:
+    // no caller can act on a failure.
     ZEVReturnCode postProductEvent(const char* file, const char* function, const int line,
                                    const std::tm* time, const int severity, const char* text);
-    void setMaxSamples(int bound);
-    // Pushes the waiting events, oldest first, until one fails (it and the later ones go
-    // on waiting); the agent calls it once the tables exist.
+    // Files an event and takes ownership of it; the code of the last push (0 = pushed).
+    ZEVReturnCode insertSample(ZEVProductEventSample* sample);
+    // Pushes the waiting events, oldest first; 0 when none is left waiting.
     ZEVReturnCode releasePendingSamples();
-    int getMaxSamples() const { return maxSamples; }
-    // Null takes the table away again: pushes fail and events wait.
+    // Keeps at most n events (none for 0); a negative n keeps the default 5.
+    void setMaxSamples(const int n);
+    int getMaxSamples() const { return queue.getBound(); }
+
+    RWSlistCollectablesIterator* getSampleIterator() { return queue.getSampleIterator(); }
+    int getSamplesLock() { return queue.getSamplesLock(); }
+    void releaseSamplesLock() { queue.releaseSamplesLock(); }
+
+    // Null takes the table away again: pushes answer 0 and deliver nothing.
     void setPushHook(PushHook hook, void* user);
 
-    int pendingEntries();
-    int historyEntries();
-    // Calls fn for each history event, oldest first, under the collector's lock.
-    void forEachInHistory(void (*fn)(const ZEVProductEvent& event, void* user), void* user);
+    int pendingEntries() { return queue.pendingEntries(); }
+    int historyEntries() { return queue.historyEntries(); }
 
 private:
-    ZEVReturnCode push(const ZEVProductEvent& event) const;
-    // Under samplesLock: pushes waiting events until one fails; answers the failure or OK.
-    ZEVReturnCode pushPending();
+    static ZEVReturnCode push(const RWCollectable* event, void* self);
 
-    RWSlistCollectablesQueue history;
-    RWSlistCollectablesQueue pending;
-    ZEVMutex samplesLock;
-    int maxSamples;
+    ZEVEventQueue queue;
     PushHook pushHook;
     void* pushUser;
 };

@@ -21,10 +21,10 @@ void ConfigTest::TearDown() {
     if (!dir.empty()) std::filesystem::remove_all(dir);
 }
 
-ZEVReturnCode ConfigTest::record(const ZEVProductEvent& event, void* user) {
+ZEVReturnCode ConfigTest::record(const ZEVProductEventSample& event, void* user) {
     auto* self = static_cast<ConfigTest*>(user);
     std::lock_guard<std::mutex> hold(self->mutex);
-    self->logged.push_back({event.getIdentifier(), event.getDescription()});
+    self->logged.push_back({event.getMsgId().data(), event.getMsgDesc().data()});
     return ZEVReturnCode();
 }
 

@@ -36,7 +36,7 @@ protected:
     std::unique_ptr<ZEVConfigParms> readPath(const std::string& path, unsigned* rc = nullptr);
 
 private:
-    static ZEVReturnCode record(const ZEVProductEvent& event, void* user);
+    static ZEVReturnCode record(const ZEVProductEventSample& event, void* user);
 
     std::unique_ptr<ZEVAgentEnvironment> environment;
     std::mutex mutex;

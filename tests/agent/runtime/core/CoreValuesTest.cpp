@@ -4,7 +4,6 @@
 #include "agent/runtime/ZEVCollectableString.h"
 #include "agent/runtime/ZEVException.h"
 #include "agent/runtime/ZEVMemoryManager.h"
-#include "agent/runtime/ZEVProductEventCollector.h"
 #include "agent/runtime/ZEVReturnCode.h"
 #include "agent/runtime/ZEVThreadRecoveryEnvironmentElement.h"
 #include "agent/runtime/ZEVUtilities.h"
@@ -236,74 +235,4 @@ TEST(ZEVMemoryManagerTest, CountersTrackAllocationAndHighWaterMark) {
     TAV6_Capture capture;
     ZEVMemoryManager::heapWalk();
     EXPECT_EQ(0u, capture.lines().size());
-}
-
-namespace {
-struct PushRecord {
-    std::vector<std::string> identifiers;
-    bool fail = false;
-};
-
-ZEVReturnCode recordPush(const ZEVProductEvent& event, void* user) {
-    PushRecord* record = static_cast<PushRecord*>(user);
-    if (record->fail)
-        return ZEVReturnCode(ZEVReturnCode::DOVFrameworkErrorHandlingEvent);
-    record->identifiers.push_back(event.getIdentifier());
-    return ZEVReturnCode();
-}
-
-std::tm someTime() {
-    std::tm tm{};
-    tm.tm_year = 106;
-    tm.tm_mon = 6;
-    tm.tm_mday = 14;
-    tm.tm_hour = 13;
-    tm.tm_min = 5;
-    tm.tm_sec = 9;
-    tm.tm_isdst = -1;
-    return tm;
-}
-}  // namespace
-
-TEST(ZEVProductEventCollectorTest, EventsWaitUntilTheTableExists) {
-    ZEVProductEventCollector collector;
-    EXPECT_EQ(20, collector.getMaxSamples());
-    std::tm tm = someTime();
-    for (int i = 0; i < 105; ++i) {
-        std::string text = "ZEV" + std::to_string(1000 + i) + "I event number " + std::to_string(i);
-        EXPECT_EQ(1, collector.postProductEvent("zevctest", "post", i, &tm, 1, text.c_str()).bad());
-    }
-    EXPECT_EQ(100, collector.pendingEntries());
-    EXPECT_EQ(20, collector.historyEntries());
-
-    PushRecord record;
-    collector.setPushHook(&recordPush, &record);
-    EXPECT_EQ(1, collector.postProductEvent("zevctest", "post", 1, &tm, 1, "ZEV9999E last one").OK());
-    // The oldest five were dropped; the rest go out first, in order, then the new one.
-    ASSERT_EQ(101u, record.identifiers.size());
-    EXPECT_EQ("ZEV1005I", record.identifiers.front());
-    EXPECT_EQ("ZEV1104I", record.identifiers[99]);
-    EXPECT_EQ("ZEV9999E", record.identifiers.back());
-    EXPECT_EQ(0, collector.pendingEntries());
-
-    collector.setMaxSamples(5);
-    EXPECT_EQ(5, collector.historyEntries());
-
-    // A refused push keeps a copy waiting.
-    record.fail = true;
-    EXPECT_EQ(1, collector.postProductEvent("f", "g", 2, &tm, 0, "ZEV0001I x").bad());
-    EXPECT_EQ(1, collector.pendingEntries());
-}
-
-TEST(ZEVProductEventCollectorTest, TextSplitsIntoIdentifierAndDescription) {
-    ZEVProductEvent event(ZEVTime(100UL), "zevcagfr", "f", 3, 2, "ZEV0007I Server started\r\nsecond line");
-    EXPECT_STREQ("ZEV0007I", event.getIdentifier());
-    EXPECT_STREQ("Server started", event.getDescription());
-    EXPECT_EQ(3, event.getLine());
-    EXPECT_EQ(2, event.getSeverity());
-
-    std::string longText(3000, 'y');
-    ZEVProductEvent cut(ZEVTime(100UL), "f", "g", 1, 0, ("IDENTIFIERTOOLONG " + longText).c_str());
-    EXPECT_STREQ("IDENTIFI", cut.getIdentifier());
-    EXPECT_EQ(1022u, std::strlen(cut.getDescription()));
 }

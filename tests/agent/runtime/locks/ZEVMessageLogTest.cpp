@@ -80,11 +80,11 @@ public:
     }
 
 private:
-    static ZEVReturnCode record(const ZEVProductEvent& e, void* user) {
+    static ZEVReturnCode record(const ZEVProductEventSample& e, void* user) {
         auto* self = static_cast<EventRecorder*>(user);
         std::lock_guard<std::mutex> hold(self->mutex);
-        self->posted.push_back({e.getIdentifier(), e.getDescription(), e.getFile(),
-                                e.getFunction(), e.getLine(), e.getSeverity()});
+        self->posted.push_back({e.getMsgId().data(), e.getMsgDesc().data(), e.getFile().data(),
+                                e.getFunction().data(), e.getLine(), e.getSeverity()});
         return ZEVReturnCode();
     }
     ZEVProductEventCollector* collector;
