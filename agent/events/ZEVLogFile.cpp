@@ -305,6 +305,7 @@ ZEVReturnCode ZEVLogFile::close() {
 
 ZEVReturnCode ZEVLogFile::read() {
     ZEV_ENTRY("ZEVLogFile::read", ZEV_PUBLIC);
+    ZEV_TRACE_FLOW("Scanning <%s>", fileName.data());
     // Waiting events go out before anything newer.
     releasePendingSamples();
     ZEVReturnCode rc = open();

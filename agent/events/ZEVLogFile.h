@@ -39,9 +39,9 @@ class ZEVApplicationServer;
 
 class ZEVLogFile : public ZEVCollectable {
 public:
-    static const int MaxLineLength = 1 << 20;
+    static constexpr int MaxLineLength = 1 << 20;
     // Bytes kept from just before the read offset to recognise a file regrown in place.
-    static const int TailSize = 64;
+    static constexpr int TailSize = 64;
 
     ZEVLogFile(const char* fileName, const int scanInterval, const int retainedEvents,
                const ZEVApplicationServer* server);

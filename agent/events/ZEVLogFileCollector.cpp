@@ -109,7 +109,9 @@ void ZEVLogFileCollector::backgroundProcessing() {
         } else {
             ZEV_TRACE_ERROR("List lock refused: pass skipped");
         }
-        wait.store(smallest > 0 ? smallest : 1, std::memory_order_relaxed);
-        wakeupEvent.waitWithTimeout(wait.load(std::memory_order_relaxed));
+        int next = smallest > 0 ? smallest : 1;
+        wait.store(next, std::memory_order_relaxed);
+        ZEV_TRACE_FLOW("Waiting %i seconds", next);
+        wakeupEvent.waitWithTimeout(next);
     }
 }

@@ -33,7 +33,7 @@ public:
     // Offers one event as a row of its event table; `owner` is the queue's owner.
     typedef ZEVReturnCode (*Push)(const RWCollectable* event, void* owner);
 
-    static const int MaxPending = 100;
+    static constexpr int MaxPending = 100;
 
     ZEVEventQueue(int bound, Push push, void* owner);
     ~ZEVEventQueue() override;

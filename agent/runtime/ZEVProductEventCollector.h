@@ -29,9 +29,9 @@ public:
     // was offered it.
     typedef ZEVReturnCode (*PushHook)(const ZEVProductEventSample& event, void* user);
 
-    static const int DefaultMaxSamples = 20;
+    static constexpr int DefaultMaxSamples = 20;
     // The bound a negative RetainProductEvents stands for.
-    static const int DefaultRetainProductEvents = 5;
+    static constexpr int DefaultRetainProductEvents = 5;
 
     ZEVProductEventCollector();
     ~ZEVProductEventCollector() override;

@@ -12,8 +12,8 @@
 class ZEVProductEventSample : public ZEVEventSample {
 public:
     // The split of an event's text keeps at most this many characters of each part.
-    static const int MsgIdLimit = 9;
-    static const int MsgDescLimit = 1023;
+    static constexpr int MsgIdLimit = 9;
+    static constexpr int MsgDescLimit = 1023;
 
     // Empty texts; severity and line 0.
     ZEVProductEventSample();
