@@ -99,7 +99,6 @@ private:
     FILE* stream;
     off_t readOffset;
     int scanInterval;
-    int retainedEvents;
     char* lineBuffer;
     std::size_t lineBufferSize;
     char* recordBuffer;
