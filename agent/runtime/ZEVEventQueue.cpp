@@ -2,6 +2,8 @@
 
 #include "agent/runtime/ZEVTrace.h"
 
+#include <memory>
+
 ZEV_TRACE_UNIT("ZEVCEVQU");
 
 namespace {
@@ -13,6 +15,18 @@ ZEVReturnCode refusal(int lockResult) {
     return ZEVReturnCode(ZEVReturnCode::DOVFrameworkErrorHandlingEvent);
 }
 }  // namespace
+
+// Releases the samples lock at the end of a scope, also when a push raises.
+class ZEVEventQueue::SamplesHold {
+public:
+    explicit SamplesHold(ZEVEventQueue* q) : queue(q) {}
+    ~SamplesHold() { queue->releaseSamplesLock(); }
+    SamplesHold(const SamplesHold&) = delete;
+    SamplesHold& operator=(const SamplesHold&) = delete;
+
+private:
+    ZEVEventQueue* queue;
+};
 
 ZEVEventQueue::ZEVEventQueue(int bound, Push pushFunction, void* pushOwner)
     : samplesLock(nullptr), historyBound(bound), push(pushFunction), owner(pushOwner) {}
@@ -65,25 +79,38 @@ ZEVReturnCode ZEVEventQueue::releasePendingSamples() {
     int locked = getSamplesLock();
     if (locked != 0)
         ZEV_RETURN(refusal(locked));
+    SamplesHold hold(this);
     adoptRefused();
-    ZEVReturnCode rc = releaseLocked();
-    releaseSamplesLock();
-    ZEV_RETURN(rc);
+    ZEV_RETURN(releaseLocked());
+}
+
+void ZEVEventQueue::park(RWCollectable* event) {
+    ZEVMutexHold hold(&refusedMutex);
+    while (refused.entries() >= static_cast<std::size_t>(MaxPending))
+        delete refused.get();
+    refused.insert(event);
 }
 
 ZEVReturnCode ZEVEventQueue::insertSample(RWCollectable* event) {
     ZEV_ENTRY("ZEVEventQueue::insertSample", ZEV_PRIVATE);
     if (!event)
         ZEV_RETURN(ZEVReturnCode(ZEVReturnCode::OutOfStorage));
-    int locked = getSamplesLock();
+    int locked = 0;
+    try {
+        locked = getSamplesLock();
+    } catch (...) {
+        // A refusal raised through the thread's recovery element: the event still waits.
+        park(event);
+        throw;
+    }
     if (locked != 0) {
         // Nothing guarded may be touched: the event waits on its own list, unpushed.
-        ZEVMutexHold hold(&refusedMutex);
-        while (refused.entries() >= static_cast<std::size_t>(MaxPending))
-            delete refused.get();
-        refused.insert(event);
+        park(event);
         ZEV_RETURN(refusal(locked));
     }
+    SamplesHold hold(this);
+    // Owned here until a queue takes it, so a push that raises loses it without a leak.
+    std::unique_ptr<RWCollectable> owned(event);
     adoptRefused();
     ZEVReturnCode rc = releaseLocked();
     if (rc.OK())
@@ -100,11 +127,8 @@ ZEVReturnCode ZEVEventQueue::insertSample(RWCollectable* event) {
     if (historyBound > 0) {
         while (!history.isEmpty() && history.entries() >= static_cast<std::size_t>(historyBound))
             delete history.get();
-        history.insert(event);
-    } else {
-        delete event;
+        history.insert(owned.release());
     }
-    releaseSamplesLock();
     ZEV_RETURN(rc);
 }
 
@@ -112,11 +136,11 @@ void ZEVEventQueue::setBound(int bound) {
     ZEV_ENTRY("ZEVEventQueue::setBound", ZEV_PRIVATE);
     if (getSamplesLock() != 0)
         return;
+    SamplesHold hold(this);
     historyBound = bound;
     std::size_t keep = bound > 0 ? static_cast<std::size_t>(bound) : 0;
     while (history.entries() > keep)
         delete history.get();
-    releaseSamplesLock();
 }
 
 int ZEVEventQueue::historyEntries() {

@@ -58,6 +58,9 @@ public:
     int pendingEntries();
 
 private:
+    class SamplesHold;
+    // Keeps an event that could not be filed for lack of the samples lock.
+    void park(RWCollectable* event);
     // Under the samples lock: moves the events that could not be filed behind the pending
     // ones; they are older than anything filed from now on.
     void adoptRefused();
