@@ -92,6 +92,11 @@ TEST_F(ZEVLogFileCollectorTest, FileMadeBeforeTheCollectorIsAdopted) {
     EXPECT_EQ(1, collector.entries());
     ASSERT_EQ(1, collector.startBackgroundThread());
     EXPECT_TRUE(waitForTrace("Scanning <" + name + ">", 1, std::chrono::seconds(30)));
+    // The first scan has measured the file once it reports a successful open; what is
+    // appended from then on is new.
+    auto until = Clock::now() + std::chrono::seconds(30);
+    while (!file->successful() && Clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     appendFile(name, fixedRecord("ADO0001I"));
     collector.shutdown();
     file->read();
