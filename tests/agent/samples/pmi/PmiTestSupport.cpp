@@ -80,10 +80,10 @@ MessageRecorder::~MessageRecorder() {
     environment->getProductEventCollector()->setPushHook(nullptr, nullptr);
 }
 
-ZEVReturnCode MessageRecorder::record(const ZEVProductEvent& event, void* user) {
+ZEVReturnCode MessageRecorder::record(const ZEVProductEventSample& event, void* user) {
     auto* self = static_cast<MessageRecorder*>(user);
     std::lock_guard<std::mutex> hold(self->mutex);
-    self->logged.emplace_back(event.getIdentifier(), event.getDescription());
+    self->logged.emplace_back(event.getMsgId().data(), event.getMsgDesc().data());
     return ZEVReturnCode();
 }
 

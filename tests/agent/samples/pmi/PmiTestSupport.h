@@ -40,7 +40,7 @@ public:
     std::vector<std::string> descriptions();
 
 private:
-    static ZEVReturnCode record(const ZEVProductEvent& event, void* user);
+    static ZEVReturnCode record(const ZEVProductEventSample& event, void* user);
     std::unique_ptr<ZEVAgentEnvironment> environment;
     std::mutex mutex;
     std::vector<std::pair<std::string, std::string>> logged;
