@@ -262,8 +262,11 @@ int recordInit() {
 }
 
 std::vector<std::string> pushedEvents;
-ZEVReturnCode recordPush(const ZEVProductEvent& event, void*) {
-    pushedEvents.push_back(event.getIdentifier());
+bool failPushes = false;
+ZEVReturnCode recordPush(const ZEVProductEventSample& event, void*) {
+    if (failPushes)
+        return ZEVReturnCode(ZEVReturnCode::DOVFrameworkErrorHandlingEvent);
+    pushedEvents.push_back(event.getMsgId().data());
     return ZEVReturnCode();
 }
 
@@ -277,15 +280,16 @@ TEST_F(AgentStartup, LoaderCallsRegisteredInitsInTableOrderThenReleasesEvents) {
     EXPECT_EQ(ZEVTableLoader::registerTableInit("ZEVHEAP", &recordInit<13>), 1);
     EXPECT_EQ(ZEVTableLoader::registerTableInit("ZEVNOSUCH", &recordInit<99>), 0);
     EXPECT_EQ(ZEVTableLoader::tablePosition("ZEVGC"), 13);
-    // Events raised while no table takes them wait.
+    // Events whose push failed wait.
     ZEVProductEventCollector* events = agent->getProductEventCollector();
-    events->setPushHook(nullptr, nullptr);
+    failPushes = true;
+    events->setPushHook(&recordPush, nullptr);
     int waitingBefore = events->pendingEntries();
     events->postProductEvent("f.cpp", "f", 1, nullptr, 0, "ZEV0001I first");
     events->postProductEvent("f.cpp", "f", 2, nullptr, 0, "ZEV0002I second");
     ASSERT_EQ(events->pendingEntries(), waitingBefore + 2);
     pushedEvents.clear();
-    events->setPushHook(&recordPush, nullptr);
+    failPushes = false;
     initOrder.clear();
     EXPECT_EQ(ZEVAgent::LoadAgents(), 0);
     EXPECT_EQ(initOrder, (std::vector<int>{1, 7, 13, 16, 51}));

@@ -25,10 +25,10 @@ PmiTestWorld::~PmiTestWorld() {
     if (!dir.empty()) std::filesystem::remove_all(dir);
 }
 
-ZEVReturnCode PmiTestWorld::record(const ZEVProductEvent& event, void* user) {
+ZEVReturnCode PmiTestWorld::record(const ZEVProductEventSample& event, void* user) {
     auto* self = static_cast<PmiTestWorld*>(user);
     std::lock_guard<std::mutex> hold(self->mutex);
-    self->logged.emplace_back(event.getIdentifier(), event.getDescription());
+    self->logged.emplace_back(event.getMsgId().data(), event.getMsgDesc().data());
     return ZEVReturnCode();
 }
 

@@ -24,7 +24,7 @@ public:
     const std::string& folder() const { return dir; }
 
 private:
-    static ZEVReturnCode record(const ZEVProductEvent& event, void* user);
+    static ZEVReturnCode record(const ZEVProductEventSample& event, void* user);
 
     std::unique_ptr<ZEVAgentEnvironment> environment;
     std::unique_ptr<ZEVAgentConfigParms> agentParms;
