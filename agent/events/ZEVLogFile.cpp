@@ -253,38 +253,35 @@ ZEVReturnCode ZEVLogFile::insertSample(ZEVLogEventSample* sample) { return queue
 
 ZEVReturnCode ZEVLogFile::releasePendingSamples() { return queue.releasePendingSamples(); }
 
+void ZEVLogFile::reportFailure(const char* call, int line) {
+    // The error text first: the log may change errno.
+    RWCString error;
+    ZEVGetLastError(&error);
+    RWCString what(call);
+    what += fileName;
+    if (ZEVAgentEnvironment* env = ZEVAgentEnvironment::getEnvironment())
+        env->getLog()->LogMessage(__FILE__, "ZEVLogFile::open", line, 30, what.data(), error.data());
+    openFailureReported = 1;
+    lastOpenSucceeded.store(0, std::memory_order_release);
+}
+
 ZEVReturnCode ZEVLogFile::open() {
     ZEV_ENTRY("ZEVLogFile::open", ZEV_PRIVATE);
     const ZEVReturnCode failed(ZEVReturnCode::UnableOpenRequestedFile);
-    const ZEV_Log* log = ZEVAgentEnvironment::getEnvironment() ? ZEVAgentEnvironment::getEnvironment()->getLog() : nullptr;
     stream = std::fopen(fileName.data(), "re");
     if (!stream) {
-        lastOpenSucceeded.store(0, std::memory_order_release);
         if (!scanned)
             missedFirstOpen = 1;
-        if (!openFailureReported) {
-            RWCString error;
-            ZEVGetLastError(&error);
-            RWCString call("fopen ");
-            call += fileName;
-            if (log)
-                log->LogMessage(__FILE__, "ZEVLogFile::open", __LINE__, 30, call.data(), error.data());
-            openFailureReported = 1;
-        }
+        if (!openFailureReported)
+            reportFailure("fopen ", __LINE__);
+        lastOpenSucceeded.store(0, std::memory_order_release);
         ZEV_RETURN(failed);
     }
     openFailureReported = 0;
     struct stat status;
     if (fstat(fileno(stream), &status) != 0) {
-        RWCString error;
-        ZEVGetLastError(&error);
-        RWCString call("stat ");
-        call += fileName;
-        if (log)
-            log->LogMessage(__FILE__, "ZEVLogFile::open", __LINE__, 30, call.data(), error.data());
-        openFailureReported = 1;
+        reportFailure("stat ", __LINE__);
         close();
-        lastOpenSucceeded.store(0, std::memory_order_release);
         ZEV_RETURN(failed);
     }
     fileSize = status.st_size;

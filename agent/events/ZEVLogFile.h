@@ -86,6 +86,8 @@ private:
     enum LineStatus { LineComplete, LinePartial, LineEnd };
 
     static ZEVReturnCode push(const RWCollectable* event, void* self);
+    // Message 30 for the failed call on this file; the failure counts as reported.
+    void reportFailure(const char* call, int line);
     // The offset the scan starts at, from what open found.
     off_t startOffset();
     void scan();
