@@ -1,11 +1,13 @@
 // zevagent: each subsystem registers what start-up needs of it (tables, task creators,
 // record and sample classes), then the agent runs until it is stopped.
 #include "agent/core/ZEVAgent.h"
+#include "agent/pmi/ZEVPMICollector.h"
 #include "agent/protocol/ZEVProtocol.h"
 #include "agent/samples/pmi/ZEVPMISamples.h"
 
 int main(int argc, char** argv) {
     ZEVProtocol::registerProtocol();
     ZEVPMISamples::registerClasses();
+    ZEVPMICollector::registerTasks();
     return ZEVAgentMain(argc, argv);
 }

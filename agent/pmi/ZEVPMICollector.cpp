@@ -1,0 +1,39 @@
+#include "agent/pmi/ZEVPMICollector.h"
+
+#include "agent/core/ZEVAgent.h"
+#include "agent/core/ZEVAgentTasks.h"
+#include "agent/pmi/ZEVEPM35DataCollector.h"
+#include "agent/pmi/ZEVEPM40DataCollector.h"
+#include "agent/pmi/ZEVEPM50DataCollector.h"
+#include "agent/pmi/ZEVEPM60DataCollector.h"
+#include "agent/pmi/ZEVEPM61DataCollector.h"
+#include "agent/pmi/ZEVEPMAgentLink.h"
+
+namespace {
+// The collector reads the agent's parameters through its link; the agent has read its
+// parameter file by the time it asks for the version or a collector.
+void linkAgent() {
+    if (auto* agent = dynamic_cast<ZEVAgent*>(ZEVAgentEnvironment::getEnvironment()))
+        ZEVEPMAgentLink::setSource(agent->getConfigParms(), agent->getAgentParmFilePath());
+}
+
+RWCString readWASVersion() {
+    linkAgent();
+    return ZEVEPMDataCollector::getWASVersionStatic();
+}
+
+template <class Variant>
+ZEVAsynchronousTask* create(int) {
+    linkAgent();
+    return new Variant();
+}
+}  // namespace
+
+void ZEVPMICollector::registerTasks() {
+    ZEVAgentTasks::registerCreator(ZEVAgentTasks::EPM35DataCollector, &create<ZEVEPM35DataCollector>);
+    ZEVAgentTasks::registerCreator(ZEVAgentTasks::EPM40DataCollector, &create<ZEVEPM40DataCollector>);
+    ZEVAgentTasks::registerCreator(ZEVAgentTasks::EPM50DataCollector, &create<ZEVEPM50DataCollector>);
+    ZEVAgentTasks::registerCreator(ZEVAgentTasks::EPM60DataCollector, &create<ZEVEPM60DataCollector>);
+    ZEVAgentTasks::registerCreator(ZEVAgentTasks::EPM61DataCollector, &create<ZEVEPM61DataCollector>);
+    ZEVAgentTasks::registerVersionReader(&readWASVersion);
+}
