@@ -33,9 +33,5 @@ ZEVEPM35DataCollector::~ZEVEPM35DataCollector() { shutdown(); }
 const ZEVEPMClientNames& ZEVEPM35DataCollector::getClientNames() const { return Names35; }
 
 RWCString ZEVEPM35DataCollector::createClassPath() {
-    RWCString was(getDefaultWASPath());
-    std::vector<RWCString> entries{getTelvorPath() + "classes/" + "zevepmclient.jar"};
-    appendEach(entries, was + "/lib/", WebSphereJars35);
-    entries.push_back(was + "/properties");
-    return joinClassPath(entries);
+    return createPre5ClassPath("zevepmclient.jar", WebSphereJars35);
 }

@@ -33,9 +33,5 @@ ZEVEPM40DataCollector::~ZEVEPM40DataCollector() { shutdown(); }
 const ZEVEPMClientNames& ZEVEPM40DataCollector::getClientNames() const { return Names40; }
 
 RWCString ZEVEPM40DataCollector::createClassPath() {
-    RWCString was(getDefaultWASPath());
-    std::vector<RWCString> entries{getTelvorPath() + "classes/" + "zevpmiclient.jar"};
-    appendEach(entries, was + "/lib/", WebSphereJars40);
-    entries.push_back(was + "/properties");
-    return joinClassPath(entries);
+    return createPre5ClassPath("zevpmiclient.jar", WebSphereJars40);
 }

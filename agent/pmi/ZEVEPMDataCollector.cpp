@@ -10,6 +10,7 @@
 #include "agent/runtime/ZEVTrace.h"
 
 #include <algorithm>
+#include <cstdarg>
 
 ZEV_TRACE_UNIT("ZEVEPMDC");
 
@@ -18,8 +19,9 @@ namespace {
 constexpr int StatusRunning = 3;
 constexpr int StatusStopped = 5;
 constexpr long ClientRetrySeconds = 60;
+}  // namespace
 
-void logNumbered(bool error, const char* function, int line, int number, ...) {
+void ZEVEPMDataCollector::logMessage(bool error, const char* function, int line, int number, ...) {
     ZEVAgentEnvironment* environment = ZEVAgentEnvironment::getEnvironment();
     if (!environment) return;
     va_list args;
@@ -27,7 +29,6 @@ void logNumbered(bool error, const char* function, int line, int number, ...) {
     environment->getLog()->SendMessage(__FILE__, function, line, number, args, error ? 1 : 0);
     va_end(args);
 }
-}  // namespace
 
 const ZEVEPMMethodName ZEVEPMDataCollector::StatSampleMethod = {
     "takeSamples", "(Ljava/lang/String;)Ljava/util/ArrayList;", 1};
@@ -158,7 +159,7 @@ void ZEVEPMDataCollector::backgroundProcessing() {
         }
         if (rc == 0) break;
         if (attempts++ == 0)
-            logNumbered(true, "ZEVEPMDataCollector::backgroundProcessing", __LINE__, 101,
+            logMessage(true, "ZEVEPMDataCollector::backgroundProcessing", __LINE__, 101,
                         getJavaErrorMessage());
         adminServerStatus.store(StatusStopped, std::memory_order_release);
         waitForWork(ClientRetrySeconds);

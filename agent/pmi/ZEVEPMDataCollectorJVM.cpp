@@ -25,15 +25,6 @@ std::atomic<JavaVM*> processJavaVM{nullptr};
 
 const char* const SecurityPropertiesName = "zevclient.sas.props";
 
-void logNumbered(bool error, const char* function, int line, int number, ...) {
-    ZEVAgentEnvironment* environment = ZEVAgentEnvironment::getEnvironment();
-    if (!environment) return;
-    va_list args;
-    va_start(args, number);
-    environment->getLog()->SendMessage(__FILE__, function, line, number, args, error ? 1 : 0);
-    va_end(args);
-}
-
 // Clears a pending Java exception; true when there was one.
 bool exceptionCleared(JNIEnv* env) {
     if (!env->ExceptionCheck()) return false;
@@ -103,7 +94,7 @@ unsigned ZEVEPMDataCollector::createJavaVM() {
                                                         ZEVFile::KeepFile);
         if (rc.bad()) {
             delete propertiesFile;
-            logNumbered(true, "ZEVEPMDataCollector::createJavaVM", __LINE__, 58, rc.getDescription());
+            logMessage(true, "ZEVEPMDataCollector::createJavaVM", __LINE__, 58, rc.getDescription());
             ZEV_RETURN(static_cast<unsigned>(rc));
         }
         if (propertiesFile) {
@@ -161,7 +152,7 @@ unsigned ZEVEPMDataCollector::createJavaVM() {
     struct stat linkStatus;
     if (::lstat(linkPath.data(), &linkStatus) != 0 || !S_ISLNK(linkStatus.st_mode)) {
         RWCString text = RWCString("File ") + linkPath + " should be a symbolic link to client/libjvm.so";
-        logNumbered(false, "ZEVEPMDataCollector::createJavaVM", __LINE__, 30, "lstat", text.data());
+        logMessage(false, "ZEVEPMDataCollector::createJavaVM", __LINE__, 30, "lstat", text.data());
     }
 
     ZEV_TRACE_DETAIL("\nLibraryName = %s", libraryPath.data());
@@ -170,14 +161,14 @@ unsigned ZEVEPMDataCollector::createJavaVM() {
     if (!library) {
         const char* reason = ::dlerror();
         ZEV_TRACE_ERROR("dlopen of %s failed: %s", libraryPath.data(), reason ? reason : "");
-        logNumbered(true, "ZEVEPMDataCollector::createJavaVM", __LINE__, 19);
+        logMessage(true, "ZEVEPMDataCollector::createJavaVM", __LINE__, 19);
         delete propertiesFile;
         ZEV_RETURN(ZEVReturnCode::CannotFindJavaSharedLibrary);
     }
     ZEV_TRACE_DETAIL("%s has been loaded", libraryPath.data());
     auto create = reinterpret_cast<CreateJavaVMFunction>(::dlsym(library, "JNI_CreateJavaVM"));
     if (!create) {
-        logNumbered(true, "ZEVEPMDataCollector::createJavaVM", __LINE__, 20, libraryPath.data());
+        logMessage(true, "ZEVEPMDataCollector::createJavaVM", __LINE__, 20, libraryPath.data());
         delete propertiesFile;
         ZEV_RETURN(ZEVReturnCode::CannotLocateJNICreateJavaVMFunction);
     }
@@ -200,7 +191,7 @@ unsigned ZEVEPMDataCollector::createJavaVM() {
     };
     ZEV_PROTECT(createOrJoin);
     if (jvmCreationResult != 0) {
-        logNumbered(true, "ZEVEPMDataCollector::createJavaVM", __LINE__, 21, jvmCreationResult);
+        logMessage(true, "ZEVEPMDataCollector::createJavaVM", __LINE__, 21, jvmCreationResult);
         delete propertiesFile;
         ZEV_RETURN(ZEVReturnCode::CannotLocateEPMClientJavaClass);
     }
@@ -218,7 +209,7 @@ unsigned ZEVEPMDataCollector::createJavaVM() {
         if (!exception)
             ZEV_TRACE_ALWAYS("ERROR: The Java PMI Client Exception class %s cannot be loaded.",
                              getExceptionClassName());
-        logNumbered(true, "ZEVEPMDataCollector::createJavaVM", __LINE__, 22);
+        logMessage(true, "ZEVEPMDataCollector::createJavaVM", __LINE__, 22);
         rc = ZEVReturnCode::CannotLocateEPMClientJavaClass;
     } else {
         // Kept for the life of the process: global, so no thread's frames can free them.
@@ -282,7 +273,7 @@ unsigned ZEVEPMDataCollector::resolveMethodIds() {
         }
     }
     if (missing) {
-        logNumbered(true, "ZEVEPMDataCollector::resolveMethodIds", __LINE__, 22);
+        logMessage(true, "ZEVEPMDataCollector::resolveMethodIds", __LINE__, 22);
         ZEV_RETURN(static_cast<unsigned>(ZEVReturnCode::CannotLocateEPMClientJavaClass));
     }
     ZEV_TRACE_DETAIL("ZEVEPMClient class has been resolved");
@@ -384,4 +375,12 @@ RWCString ZEVEPMDataCollector::joinEntries(const std::vector<RWCString>& entries
 void ZEVEPMDataCollector::appendEach(std::vector<RWCString>& entries, const RWCString& prefix,
                                      const char* const* names) {
     for (; *names; ++names) entries.push_back(prefix + *names);
+}
+
+RWCString ZEVEPMDataCollector::createPre5ClassPath(const char* clientJar, const char* const* webSphereJars) {
+    RWCString was(getDefaultWASPath());
+    std::vector<RWCString> entries{getTelvorPath() + "classes/" + clientJar};
+    appendEach(entries, was + "/lib/", webSphereJars);
+    entries.push_back(was + "/properties");
+    return joinClassPath(entries);
 }

@@ -3,7 +3,6 @@
 #include "agent/pmi/ZEVEPMAgentLink.h"
 #include "agent/pmi/ZEVEPMConfigServices.h"
 #include "agent/pmi/ZEVEPMDataCollector.h"
-#include "agent/runtime/ZEVAgentEnvironment.h"
 #include "agent/runtime/ZEVTrace.h"
 #include "platform/services/MOK6.h"
 
@@ -26,11 +25,8 @@ const char* ZEVEPMDataCollector::getDefaultWASPath() {
     ZEV_ENTRY("ZEVEPMDataCollector::getDefaultWASPath", ZEV_RESTRICTED);
     std::call_once(wasPathOnce, [] {
         pDefaultWASPath = new RWCString(ZEVEPMAgentLink::getConfigParms()->getWASAppServerRoot());
-        if (pDefaultWASPath->length() == 0) {
-            if (ZEVAgentEnvironment* environment = ZEVAgentEnvironment::getEnvironment())
-                environment->getLog()->LogError(__FILE__, "ZEVEPMDataCollector::getDefaultWASPath",
-                                                __LINE__, 25);
-        }
+        if (pDefaultWASPath->length() == 0)
+            logMessage(true, "ZEVEPMDataCollector::getDefaultWASPath", __LINE__, 25);
     });
     ZEV_RETURN(pDefaultWASPath->data());
 }
