@@ -13,6 +13,7 @@ public:
 
     const char* getClassName() const { return resourceName.data(); }
     const char* getMethodName() const { return methodName.data(); }
+    const char* getMethodSignature() const { return methodSignature.data(); }
 
 private:
     static const ZEVAnchorKey Keys[];

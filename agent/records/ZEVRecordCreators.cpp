@@ -41,29 +41,15 @@ CreatorTable& requestTable() {
     return *table;
 }
 
-CreatorTable& sampleTable() {
-    static CreatorTable* table = new CreatorTable;
-    return *table;
-}
-
 }  // namespace
 
 ZEVRecordCreators::Creator ZEVRecordCreators::registerRequestCreator(unsigned long requestType, Creator creator) {
     return requestTable().set(requestType, creator);
 }
 
-ZEVRecordCreators::Creator ZEVRecordCreators::registerSampleCreator(unsigned long sampleType, Creator creator) {
-    return sampleTable().set(sampleType, creator);
-}
-
 ZEVTransportableData* ZEVRecordCreators::createRequest(unsigned long requestType) {
     Creator creator = requestTable().get(requestType);
     return creator ? creator(requestType) : nullptr;
-}
-
-ZEVTransportableData* ZEVRecordCreators::createSample(unsigned long sampleType) {
-    Creator creator = sampleTable().get(sampleType);
-    return creator ? creator(sampleType) : nullptr;
 }
 
 ZEVTransportableData* ZEVRecordCreators::buildRequest(ZEVBuffer& buffer) {
@@ -72,10 +58,4 @@ ZEVTransportableData* ZEVRecordCreators::buildRequest(ZEVBuffer& buffer) {
     ZEVTransportableData* record = buffer.overrun() ? nullptr : createRequest(requestType);
     if (!record) ZEV_TRACE_ERROR("Undefined RequestType received");
     ZEV_RETURN(record);
-}
-
-ZEVTransportableData* ZEVRecordCreators::buildSample(ZEVBuffer& buffer) {
-    ZEV_ENTRY("ZEVRecordCreators::buildSample", ZEV_PUBLIC);
-    unsigned long sampleType = buffer.getNextIntField();
-    ZEV_RETURN(buffer.overrun() ? nullptr : createSample(sampleType));
 }

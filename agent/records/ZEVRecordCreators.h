@@ -1,6 +1,7 @@
-// Where a received record finds its class. The subsystems that own the request classes and
-// the sample classes register one creator per request type and per sample type; the record
-// decoder looks the type up here, so this folder never names the classes above it.
+// Where a received request finds its class. The subsystem that owns the request classes
+// registers one creator per request type; the record decoder looks the type up here, so this
+// folder never names the classes above it. Samples find theirs through the sample factory
+// (ZEVSample::registerSampleClass).
 //
 // A creator makes a new, empty record of the registered type (the caller owns it), or
 // answers null. Registration normally happens once at start-up; lookups may come from any
@@ -14,17 +15,14 @@ class ZEVRecordCreators {
 public:
     typedef ZEVTransportableData* (*Creator)(unsigned long kind);
 
-    // Each returns the creator that was registered before; a null creator removes the entry.
+    // Returns the creator that was registered before; a null creator removes the entry.
     static Creator registerRequestCreator(unsigned long requestType, Creator creator);
-    static Creator registerSampleCreator(unsigned long sampleType, Creator creator);
 
     // A new empty record of the type, or null when no class is registered for it.
     static ZEVTransportableData* createRequest(unsigned long requestType);
-    static ZEVTransportableData* createSample(unsigned long sampleType);
 
-    // The decoder's steps after the record header's encoding and data type: each reads the
-    // 4-byte request or sample type and answers a new record of that type or null. Nothing
-    // after the type is read. An unknown request type is traced.
+    // The decoder's step after the record header's encoding and data type: reads the 4-byte
+    // request type and answers a new record of that type or null. Nothing after the type is
+    // read. An unknown request type is traced.
     static ZEVTransportableData* buildRequest(ZEVBuffer& buffer);
-    static ZEVTransportableData* buildSample(ZEVBuffer& buffer);
 };

@@ -232,6 +232,8 @@ public:
     // with a class can be registered. Answers 1 when registered.
     static int registerSampleClass(int type, SampleCreator creator);
     static ZEVSample* buildFromType(int type);
+    // The record decoder's step for data type 2: reads the 4-byte sample type and answers a
+    // new, empty sample of its class, or null when no class is registered for it.
     static ZEVSample* buildFromBuffer(ZEVBuffer& buffer);
     static ZEVSample* buildFromSampleString(int type, const char* text);
     void buildFromSampleString(const char* text);

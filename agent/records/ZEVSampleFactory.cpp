@@ -4,7 +4,6 @@
 
 #include "agent/records/ZEVBuffer.h"
 #include "agent/records/ZEVEndSample.h"
-#include "agent/records/ZEVRecordCreators.h"
 #include "agent/records/ZEVSaturatingMath.h"
 #include "agent/records/ZEVStringAbbreviationSample.h"
 #include "agent/runtime/ZEVPortable.h"
@@ -43,19 +42,6 @@ ZEVSample::SampleCreator builtInCreator(int type) {
     }
 }
 
-// What the record decoder calls for a sample type: the factory below.
-ZEVTransportableData* recordCreator(unsigned long type) {
-    return type < static_cast<unsigned long>(CreatorTableSize) ? ZEVSample::buildFromType(static_cast<int>(type))
-                                                               : nullptr;
-}
-
-// The decoder finds the marker and the abbreviation sample without anyone registering them.
-const bool BuiltInsKnown = [] {
-    ZEVRecordCreators::registerSampleCreator(ZEVSample::EndSampleType, recordCreator);
-    ZEVRecordCreators::registerSampleCreator(ZEVSample::StringAbbreviationSampleType, recordCreator);
-    return true;
-}();
-
 }  // namespace
 
 int ZEVSample::registerSampleClass(int type, SampleCreator creator) {
@@ -65,7 +51,6 @@ int ZEVSample::registerSampleClass(int type, SampleCreator creator) {
         ZEV_RETURN(0);
     }
     Creators[type].store(creator, std::memory_order_release);
-    ZEVRecordCreators::registerSampleCreator(static_cast<unsigned long>(type), creator ? recordCreator : nullptr);
     ZEV_RETURN(1);
 }
 

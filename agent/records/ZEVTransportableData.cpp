@@ -2,6 +2,7 @@
 
 #include "agent/records/ZEVBuffer.h"
 #include "agent/records/ZEVRecordCreators.h"
+#include "agent/records/ZEVSample.h"
 #include "agent/records/ZEVSocketConnection.h"
 #include "agent/runtime/ZEVAgentEnvironment.h"
 #include "agent/runtime/ZEVException.h"
@@ -250,7 +251,7 @@ ZEVTransportableData* ZEVTransportableData::buildFromBuffer(ZEVBuffer& buffer) {
         if (dataType == Request)
             record = ZEVRecordCreators::buildRequest(buffer);
         else if (dataType == Sample)
-            record = ZEVRecordCreators::buildSample(buffer);
+            record = ZEVSample::buildFromBuffer(buffer);
     }
     if (record) {
         record->incomingEncoding = encoding;

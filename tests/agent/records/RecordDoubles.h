@@ -1,10 +1,13 @@
 // Stand-ins for the request and sample classes that later subsystems bring: a record of
 // either data type with a fixed list of numeric and string keys. It stores only the keys it
-// carries, and notes every field the decoder hands it, known or not.
+// carries, and notes every field the decoder hands it, known or not. It derives from the
+// sample base so that the sample factory can build it; as a request it answers data type 1
+// and the requests' null rule.
 #pragma once
 
 #include "agent/records/ZEVBuffer.h"
 #include "agent/records/ZEVRecordCreators.h"
+#include "agent/records/ZEVSample.h"
 #include "agent/records/ZEVTransportableData.h"
 
 #include <algorithm>
@@ -13,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-class FixtureRecord : public ZEVTransportableData {
+class FixtureRecord : public ZEVSample {
 public:
     FixtureRecord(_DataType type, unsigned long kind, std::vector<int> numeric, std::vector<int> strings)
         : dataType(type), recordKind(kind), numericKeyList(std::move(numeric)), stringKeyList(std::move(strings)) {}
@@ -28,12 +31,12 @@ public:
     void numericKeys(int* keys) const override { std::copy(numericKeyList.begin(), numericKeyList.end(), keys); }
     void stringKeys(int* keys) const override { std::copy(stringKeyList.begin(), stringKeyList.end(), keys); }
     void streamID(ZEVBuffer& buffer) const override {
-        ZEVTransportableData::streamID(buffer);
+        ZEVTransportableData::streamID(buffer);  // not the sample's: the kind follows
         buffer.streamInt(recordKind);
     }
     using ZEVTransportableData::valueIsNull;
     int valueIsNull(long long value) const override {
-        return dataType == Sample ? (value == -1 ? 1 : 0) : ZEVTransportableData::valueIsNull(value);
+        return dataType == Sample ? ZEVSample::valueIsNull(value) : ZEVTransportableData::valueIsNull(value);
     }
     _DataType getDataType() const override { return dataType; }
 
@@ -80,10 +83,11 @@ namespace fixtures {
 constexpr unsigned long PollRequest = 1;
 constexpr unsigned long ExampleRequest = 2;
 constexpr unsigned long ValuesSample = 14;
+// The factory builds its own classes for these two; the doubles only encode.
 constexpr unsigned long AbbreviationSample = 59;
 constexpr unsigned long EndSample = 998;
 // A typical profiler sample: a method's timings on one thread.
-constexpr unsigned long MethodSample = 21;
+constexpr unsigned long MethodSample = 11;
 
 inline FixtureRecord* makeRecord(ZEVTransportableData::_DataType type, unsigned long kind) {
     using T = ZEVTransportableData;
@@ -100,13 +104,17 @@ inline FixtureRecord* makeRecord(ZEVTransportableData::_DataType type, unsigned 
 }
 
 inline ZEVTransportableData* createRequest(unsigned long kind) { return makeRecord(ZEVTransportableData::Request, kind); }
-inline ZEVTransportableData* createSample(unsigned long kind) { return makeRecord(ZEVTransportableData::Sample, kind); }
+
+template <unsigned long Kind>
+ZEVSample* createSample() {
+    return makeRecord(ZEVTransportableData::Sample, Kind);
+}
 
 inline void registerAll() {
     for (unsigned long kind : {PollRequest, ExampleRequest})
         ZEVRecordCreators::registerRequestCreator(kind, &createRequest);
-    for (unsigned long kind : {ValuesSample, AbbreviationSample, EndSample, MethodSample})
-        ZEVRecordCreators::registerSampleCreator(kind, &createSample);
+    ZEVSample::registerSampleClass(ValuesSample, &createSample<ValuesSample>);
+    ZEVSample::registerSampleClass(MethodSample, &createSample<MethodSample>);
 }
 
 }  // namespace fixtures

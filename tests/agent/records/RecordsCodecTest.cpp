@@ -2,7 +2,9 @@
 // agent's encoder and decoder against the test peer's own writer), the null rules, extra
 // fields, copies, and every kind of malformed payload.
 #include "agent/records/ZEVBuffer.h"
+#include "agent/records/ZEVEndSample.h"
 #include "agent/records/ZEVRecordCreators.h"
+#include "agent/records/ZEVStringAbbreviationSample.h"
 #include "agent/records/ZEVTransportableData.h"
 #include "agent/runtime/ZEVKeyValueSet.h"
 #include "tests/agent/records/RecordDoubles.h"
@@ -109,9 +111,12 @@ TEST(BufferPrimitives, UnboundBufferSendsNothingAndReportsOk) {
 
 struct GoldenCase {
     const char* name;
-    std::function<void(WireWriter&)> wire;               // the peer's own encoding
-    std::function<FixtureRecord*()> record;              // the agent's record
-    std::function<void(FixtureRecord&)> checkDecoded;    // what the agent decodes
+    std::function<void(WireWriter&)> wire;                     // the peer's own encoding
+    std::function<FixtureRecord*()> record;                    // the agent's record
+    std::function<void(ZEVTransportableData&)> checkDecoded;   // what the agent decodes
+    // Decoded into the factory's own class (end marker, abbreviation), which re-encodes
+    // with its own time and interval, so only the fields are compared.
+    bool builtIn = false;
 };
 
 std::vector<GoldenCase> goldenCases() {
@@ -124,23 +129,28 @@ std::vector<GoldenCase> goldenCases() {
              r->set(6, std::string("abc"));
              return r;
          },
-         [](FixtureRecord& r) {
+         [](ZEVTransportableData& r) {
              EXPECT_EQ(r.getNumericData(13), 5);
              EXPECT_EQ(std::string(r.getStringData(6).data()), "abc");
          }},
         {"end-marker", [](WireWriter& w) { w.header(0, 2, 998); },
          [] { return fixtures::makeRecord(T::Sample, fixtures::EndSample); },
-         [](FixtureRecord& r) {
+         [](ZEVTransportableData& r) {
+             ASSERT_NE(dynamic_cast<ZEVEndSample*>(&r), nullptr);
              EXPECT_EQ(r.getNumericData(13), -1);
-             EXPECT_TRUE(r.seen.empty());
-         }},
+         },
+         true},
         {"end-marker-with-correlator", [](WireWriter& w) { w.header(0, 2, 998).numeric(13, 7); },
          [] {
              auto* r = fixtures::makeRecord(T::Sample, fixtures::EndSample);
              r->set(13, 7);
              return r;
          },
-         [](FixtureRecord& r) { EXPECT_EQ(r.getNumericData(13), 7); }},
+         [](ZEVTransportableData& r) {
+             ASSERT_NE(dynamic_cast<ZEVEndSample*>(&r), nullptr);
+             EXPECT_EQ(r.getNumericData(13), 7);
+         },
+         true},
         {"abbreviation-sample",
          [](WireWriter& w) {
              w.header(0, 2, 59).numeric(20, 1152882309000LL).numeric(21, 60000).numeric(4, 4242);
@@ -155,13 +165,14 @@ std::vector<GoldenCase> goldenCases() {
              r->set(1021, std::string("#17"));
              return r;
          },
-         [](FixtureRecord& r) {
-             EXPECT_EQ(r.getNumericData(20), 1152882309000LL);
+         [](ZEVTransportableData& r) {
+             ASSERT_NE(dynamic_cast<ZEVStringAbbreviationSample*>(&r), nullptr);
              EXPECT_EQ(r.getNumericData(21), 60000);
              EXPECT_EQ(r.getNumericData(4), 4242);
              EXPECT_EQ(std::string(r.getStringData(1020).data()), "com.example.shop.OrderServlet.doGet");
              EXPECT_EQ(std::string(r.getStringData(1021).data()), "#17");
-         }},
+         },
+         true},
         {"sample-values", [](WireWriter& w) { w.header(0, 2, 14).numeric(301, 0).numeric(302, -2).numeric(303, 1LL << 32); },
          [] {
              auto* r = fixtures::makeRecord(T::Sample, fixtures::ValuesSample);
@@ -171,7 +182,7 @@ std::vector<GoldenCase> goldenCases() {
              r->set(303, 1LL << 32);
              return r;
          },
-         [](FixtureRecord& r) {
+         [](ZEVTransportableData& r) {
              EXPECT_EQ(r.getNumericData(300), -1);
              EXPECT_EQ(r.getNumericData(301), 0);
              EXPECT_EQ(r.getNumericData(302), -2);
@@ -204,11 +215,12 @@ TEST(GoldenFrames, AgentDecodesEachGoldenPayloadAndEncodesItBack) {
         SCOPED_TRACE(c.name);
         auto record = decode(goldenPayload(c.name));
         ASSERT_NE(record, nullptr);
-        FixtureRecord* fixture = asFixture(record);
-        ASSERT_NE(fixture, nullptr);
-        c.checkDecoded(*fixture);
+        EXPECT_EQ(asFixture(record) == nullptr, c.builtIn);
+        c.checkDecoded(*record);
         EXPECT_EQ(record->getIncomingEncoding(), 0);
-        EXPECT_EQ(zevtest::toHex(encode(*record)), zevtest::toHex(goldenPayload(c.name)));
+        if (!c.builtIn) {
+            EXPECT_EQ(zevtest::toHex(encode(*record)), zevtest::toHex(goldenPayload(c.name)));
+        }
         // And the peer's strict reader accepts what the agent wrote.
         EXPECT_TRUE(zevtest::parseRecord(encode(*record)).has_value());
     }
@@ -373,6 +385,8 @@ TEST(ReceivedRecords, UnknownKindsGiveNullWithoutReadingAField) {
         {"data type 0", WireWriter().header(0, 0, 2).bytes(), 4, 0},
         {"sample type 60", WireWriter().header(0, 2, 60).numeric(13, 1).bytes(), 8, 0},
         {"sample type 15", WireWriter().header(0, 2, 15).bytes(), 8, 0},
+        {"sample type 12, a class no one registered", WireWriter().header(0, 2, 12).numeric(2, 7).bytes(), 8, 0},
+        {"sample type 2^32 - 1", WireWriter().header(0, 2, 0xFFFFFFFFUL).numeric(2, 7).bytes(), 8, 0},
         {"request type 77", WireWriter().header(0, 1, 77).numeric(13, 1).bytes(), 8, 1},
     };
     for (const Case& c : cases) {
@@ -451,6 +465,22 @@ TEST(ReceivedRecords, RegistrationTableDecidesWhichKindsDecode) {
     EXPECT_EQ(record->getNumericData(13), 2);
     EXPECT_NE(ZEVRecordCreators::registerRequestCreator(40, nullptr), nullptr);
     EXPECT_EQ(decode(payload), nullptr);
+}
+
+TEST(ReceivedRecords, SampleFactoryDecidesWhichSampleTypesDecode) {
+    const Bytes payload = WireWriter().header(0, 2, 12).numeric(300, 2).bytes();
+    EXPECT_EQ(decode(payload), nullptr);
+    auto creator = []() -> ZEVSample* { return new FixtureRecord(ZEVTransportableData::Sample, 12, {300}, {}); };
+    ASSERT_EQ(ZEVSample::registerSampleClass(12, creator), 1);
+    auto record = decode(payload);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(asFixture(record)->kind(), 12u);
+    EXPECT_EQ(record->getNumericData(300), 2);
+    ASSERT_EQ(ZEVSample::registerSampleClass(12, nullptr), 1);
+    EXPECT_EQ(decode(payload), nullptr);
+    // Types the factory keeps for its own classes, or that have none, take no registration.
+    EXPECT_EQ(ZEVSample::registerSampleClass(998, creator), 0);
+    EXPECT_EQ(ZEVSample::registerSampleClass(15, creator), 0);
 }
 
 TEST(TransportableRecord, DumpToLogWritesTheEncodedBytesUnderItsTitle) {

@@ -67,7 +67,7 @@ TEST_F(SessionTest, RecordsRoundTripInBothDirections) {
     ASSERT_NE(connection, nullptr);
     connection->setConnectionName("server1");
 
-    for (const char* name : {"request-example", "abbreviation-sample", "end-marker-with-correlator"}) {
+    for (const char* name : {"request-example", "abbreviation-sample", "sample-values"}) {
         SCOPED_TRACE(name);
         ASSERT_TRUE(peer.sendBytes(goldenFrame(name)));
         ZEVReturnCode rc;
