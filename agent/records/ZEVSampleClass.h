@@ -73,8 +73,9 @@ constexpr int ZEVCountOf(const T (&)[N]) {
 }
 
 // Anchor arguments read from the sample's own keys. Numbers are read with getNumericData
-// and passed as their low 32 bits (a missing key, -1, passes 4294967295 or -1); texts as the
-// string member's C string, valid for the constructor call.
+// and passed as their low 32 bits (a missing key, -1, passes 4294967295 or -1), or whole
+// (64-bit identifiers); texts as the string member's C string, valid for the constructor
+// call.
 namespace ZEVAnchorArg {
 
 template <int Key>
@@ -87,6 +88,11 @@ struct Unsigned {
 template <int Key>
 struct Signed {
     static int get(const ZEVSample& sample) { return static_cast<int>(Unsigned<Key>::get(sample)); }
+};
+
+template <int Key>
+struct Whole {
+    static long long get(const ZEVSample& sample) { return sample.getNumericData(Key); }
 };
 
 template <int Key>

@@ -11,7 +11,7 @@ using namespace ZEVAnchorArg;
 namespace {
 // The string members in the order the class holds them.
 const int Members[] = {10, 701, 702, 1006, 1007};
-} // namespace
+}  // namespace
 
 const unsigned ZEVClassHeapUsageDetailSample::HeapUsageDetailSampleIntKeys[] = {
     314, 4, 1005, 700, 1003, 1008, 1009, 1190, 1191, 1192, 1193, 1194, 1196, 1197, 1198, 1199};

@@ -10,7 +10,7 @@ using namespace ZEVAnchorArg;
 namespace {
 // The string members in the order the class holds them.
 const int Members[] = {10, 701, 702, 1006, 1007, 1010, 1013, 1014, 1015, 1016};
-} // namespace
+}  // namespace
 
 const unsigned ZEVClassHeapUsageReferenceSample::HeapUsageReferenceSampleIntKeys[] = {
     314, 4, 1005, 700, 1003, 1012, 1011, 1009, 1017};

@@ -10,7 +10,7 @@ using namespace ZEVAnchorArg;
 namespace {
 // The string members in the order the class holds them.
 const int Members[] = {1313, 1314, 1300, 1302, 1301, 1303, 1315};
-} // namespace
+}  // namespace
 
 const unsigned ZEVContentionByMethodSample::ZEVContentionByMethodSampleIntKeys[] = {314,  4,    1304, 1305,
                                                                                     1316, 1317, 1318};

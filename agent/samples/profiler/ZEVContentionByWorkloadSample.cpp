@@ -10,7 +10,7 @@ using namespace ZEVAnchorArg;
 namespace {
 // The string members in the order the class holds them.
 const int Members[] = {1306, 1308, 1307, 1309, 1310, 1311, 1315};
-} // namespace
+}  // namespace
 
 const unsigned ZEVContentionByWorkloadSample::ZEVContentionByWorkloadSampleIntKeys[] = {314,  4,    1312,
                                                                                         1316, 1317, 1318};

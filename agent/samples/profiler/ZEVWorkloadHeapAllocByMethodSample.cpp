@@ -10,7 +10,7 @@ using namespace ZEVAnchorArg;
 namespace {
 // The string members in the order the class holds them.
 const int Members[] = {10, 701, 702, 1006, 1007};
-} // namespace
+}  // namespace
 
 const unsigned ZEVWorkloadHeapAllocByMethodSample::WorkloadHeapAllocByMethodSampleIntKeys[] = {314, 4, 1001,
                                                                                                700, 1009};

@@ -10,7 +10,7 @@ using namespace ZEVAnchorArg;
 namespace {
 // The string members in the order the class holds them.
 const int Members[] = {10, 701, 702};
-} // namespace
+}  // namespace
 
 const unsigned ZEVWorkloadHeapUsageSummarySample::WorkloadHeapUsageSummarySampleIntKeys[] = {314, 4, 1001,
                                                                                              700};

@@ -11,9 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
+#include <typeinfo>
 #include <vector>
 
 namespace samplekit {
@@ -111,6 +114,93 @@ inline bool sameAnchor(const ZEVSample& a, const ZEVSample& b) {
         EXPECT_EQ(first->hash(), second->hash());
     }
     return equal;
+}
+
+// ---- checks every class of a family passes ---------------------------------------------------
+
+// Every key of the class through the record decoder, with a numeric and a string key it does
+// not carry: a sample of the class that reads back every received total and text, reads 0
+// and "" for the keys it does not carry, and encodes back exactly the fields it carries.
+inline void expectEveryKeyRoundTrips(const ZEVSampleClass& c) {
+    SCOPED_TRACE(c.sampleType);
+    Fields sent;
+    auto sample = decode(fullFrame(c, true, &sent));
+    ASSERT_NE(sample, nullptr);
+    std::unique_ptr<ZEVSample> fresh(c.create());
+    EXPECT_EQ(typeid(*sample), typeid(*fresh));
+    EXPECT_EQ(static_cast<int>(sample->getSampleType()), c.sampleType);
+    EXPECT_EQ(sample->isIntervalSample(), c.intervalSample);
+    EXPECT_EQ(stringKeysOf(*sample), std::vector<int>(c.stringKeys, c.stringKeys + c.stringKeyCount));
+    for (unsigned i = 0; i < c.numericKeyCount; ++i) {
+        const int key = static_cast<int>(c.numericKeys[i]);
+        EXPECT_EQ(sample->getTotalCount(key), sent.numbers[key]) << key;
+        if (ZEVSample::getKeyTableEntry(static_cast<unsigned>(key))->valueType == ZEVSample::PlainValue) {
+            EXPECT_EQ(sample->getNumericData(key), sent.numbers[key]) << key;
+        }
+    }
+    for (int i = 0; i < c.stringKeyCount; ++i) EXPECT_EQ(text(*sample, c.stringKeys[i]), sent.texts[c.stringKeys[i]]);
+    EXPECT_EQ(sample->getNumericData(1399), 0);
+    EXPECT_EQ(text(*sample, 1398), "");
+    EXPECT_TRUE(encodedFields(*sample) == sent);
+}
+
+// A record with no field: every carried key reads -1 and every text is empty.
+inline void expectMissingKeysReadNull(const ZEVSampleClass& c) {
+    SCOPED_TRACE(c.sampleType);
+    auto sample = decode(frameOf(c.sampleType));
+    ASSERT_NE(sample, nullptr);
+    for (unsigned i = 0; i < c.numericKeyCount; ++i)
+        EXPECT_EQ(sample->getNumericData(static_cast<int>(c.numericKeys[i])), -1) << c.numericKeys[i];
+    for (int i = 0; i < c.stringKeyCount; ++i) EXPECT_EQ(text(*sample, c.stringKeys[i]), "");
+}
+
+// A clone has every value and text, its own slots and strings, and the shared key list;
+// changing and deleting it leaves the first sample as it was.
+inline void expectCloneIsIndependent(const ZEVSampleClass& c) {
+    SCOPED_TRACE(c.sampleType);
+    Fields sent;
+    auto sample = decode(fullFrame(c, false, &sent));
+    ASSERT_NE(sample, nullptr);
+    std::unique_ptr<ZEVSample> copy(static_cast<ZEVSample*>(sample->clone()));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(typeid(*copy), typeid(*sample));
+    EXPECT_EQ(copy->getKeyList(), sample->getKeyList());
+    EXPECT_EQ(copy->isIntervalSample(), sample->isIntervalSample());
+    EXPECT_TRUE(encodedFields(*copy) == sent);
+    for (int i = 0; i < c.stringKeyCount; ++i) copy->saveStringData(c.stringKeys[i], "changed");
+    copy->saveNumericData(static_cast<int>(c.numericKeys[0]), 1);
+    copy.reset();
+    EXPECT_TRUE(encodedFields(*sample) == sent);
+}
+
+// Eight threads decode their first sample of the type at once (the process's first use of
+// the class's placement array): all get the same, complete array.
+inline void expectOnePlacementArrayUnderConcurrentFirstUse(const ZEVSampleClass& c) {
+    constexpr int Threads = 8;
+    std::atomic<bool> go{false};
+    std::vector<const int*> seen(Threads, nullptr);
+    std::vector<long long> read(Threads, 0);
+    const int lastKey = static_cast<int>(c.numericKeys[c.numericKeyCount - 1]);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < Threads; ++t) {
+        threads.emplace_back([&, t] {
+            while (!go.load()) std::this_thread::yield();
+            WireWriter w = frameOf(c.sampleType);
+            w.numeric(lastKey, t);
+            auto sample = decode(w);
+            if (!sample) return;
+            seen[t] = sample->getKeyPlacementArray();
+            read[t] = sample->getTotalCount(lastKey);
+        });
+    }
+    go = true;
+    for (auto& thread : threads) thread.join();
+    for (int t = 0; t < Threads; ++t) {
+        ASSERT_NE(seen[t], nullptr);
+        EXPECT_EQ(seen[t], seen[0]);
+        EXPECT_EQ(seen[t][lastKey], static_cast<int>(c.numericKeyCount));
+        EXPECT_EQ(read[t], t);
+    }
 }
 
 }  // namespace samplekit

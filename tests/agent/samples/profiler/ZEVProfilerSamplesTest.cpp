@@ -24,7 +24,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <typeinfo>
 
 using namespace samplekit;
 
@@ -89,42 +88,15 @@ TEST(ProfilerSampleFrames, EveryTypeDecodesIntoItsClassAndEncodesBackTheSameFiel
     ASSERT_TRUE(Registered);
     ASSERT_EQ(ZEVProfilerSamples::sampleClasses().count, 19);
     for (const TypeCase& c : Types) {
-        SCOPED_TRACE(c.type);
         const ZEVSampleClass& cls = classOf(c.type);
-        Fields sent;
-        auto sample = decode(fullFrame(cls, true, &sent));
-        ASSERT_NE(sample, nullptr);
-        std::unique_ptr<ZEVSample> fresh(cls.create());
-        EXPECT_EQ(typeid(*sample), typeid(*fresh));
-        EXPECT_EQ(static_cast<int>(sample->getSampleType()), c.type);
-        EXPECT_EQ(sample->isIntervalSample(), c.interval);
-        EXPECT_EQ(stringKeysOf(*sample), c.stringKeys);
-        // Plain keys read back; every key's received total reads back.
-        for (unsigned i = 0; i < cls.numericKeyCount; ++i) {
-            const int key = static_cast<int>(cls.numericKeys[i]);
-            EXPECT_EQ(sample->getTotalCount(key), sent.numbers[key]) << key;
-            if (ZEVSample::getKeyTableEntry(static_cast<unsigned>(key))->valueType == ZEVSample::PlainValue) {
-                EXPECT_EQ(sample->getNumericData(key), sent.numbers[key]) << key;
-            }
-        }
-        for (int key : c.stringKeys) EXPECT_EQ(text(*sample, key), sent.texts[key]) << key;
-        // The unknown keys were dropped: the sample re-encodes exactly what it carries.
-        EXPECT_EQ(sample->getNumericData(1399), 0);
-        EXPECT_EQ(text(*sample, 1398), "");
-        EXPECT_TRUE(encodedFields(*sample) == sent);
+        EXPECT_EQ(std::vector<int>(cls.stringKeys, cls.stringKeys + cls.stringKeyCount), c.stringKeys) << c.type;
+        EXPECT_EQ(cls.intervalSample, c.interval) << c.type;
+        expectEveryKeyRoundTrips(cls);
     }
 }
 
 TEST(ProfilerSampleFrames, MissingKeysReadMinusOneAndTextsEmpty) {
-    for (const TypeCase& c : Types) {
-        SCOPED_TRACE(c.type);
-        auto sample = decode(frameOf(c.type));
-        ASSERT_NE(sample, nullptr);
-        const ZEVSampleClass& cls = classOf(c.type);
-        for (unsigned i = 0; i < cls.numericKeyCount; ++i)
-            EXPECT_EQ(sample->getNumericData(static_cast<int>(cls.numericKeys[i])), -1) << cls.numericKeys[i];
-        for (int key : c.stringKeys) EXPECT_EQ(text(*sample, key), "") << key;
-    }
+    for (const ZEVSampleClass* c : ZEVProfilerSamples::sampleClasses()) expectMissingKeysReadNull(*c);
 }
 
 TEST(ProfilerSampleFrames, ThreadFrameReadsItsPercentageOnceRatesAreCalculated) {
@@ -184,23 +156,7 @@ TEST(ProfilerSampleShape, OnePlacementArrayPerClass) {
 }
 
 TEST(ProfilerSampleShape, CloneOwnsItsSlotsAndStrings) {
-    for (const TypeCase& c : Types) {
-        SCOPED_TRACE(c.type);
-        Fields sent;
-        auto sample = decode(fullFrame(classOf(c.type), false, &sent));
-        ASSERT_NE(sample, nullptr);
-        std::unique_ptr<ZEVSample> copy(static_cast<ZEVSample*>(sample->clone()));
-        ASSERT_NE(copy, nullptr);
-        EXPECT_EQ(typeid(*copy), typeid(*sample));
-        EXPECT_EQ(copy->getKeyList(), sample->getKeyList());
-        EXPECT_TRUE(encodedFields(*copy) == sent);
-        // Changing or deleting the copy leaves the first sample as it was.
-        for (int key : c.stringKeys) copy->saveStringData(key, "changed");
-        const int firstKey = static_cast<int>(copy->getKeyList()[0]);
-        copy->saveNumericData(firstKey, 1);
-        copy.reset();
-        EXPECT_TRUE(encodedFields(*sample) == sent);
-    }
+    for (const ZEVSampleClass* c : ZEVProfilerSamples::sampleClasses()) expectCloneIsIndependent(*c);
 }
 
 TEST(ProfilerSampleShape, StringKeysTheClassDoesNotHoldAreIgnored) {
