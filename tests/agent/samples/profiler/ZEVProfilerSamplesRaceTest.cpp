@@ -1,6 +1,6 @@
 // Two servers' collector threads may decode their first sample of a class at the same time:
 // the class's placement array is built once and every thread sees it complete.
-#include "SampleWireKit.h"
+#include "tests/agent/samples/SampleWireKit.h"
 
 #include "agent/samples/profiler/ZEVCThreadSample.h"
 #include "agent/samples/profiler/ZEVProfilerSamples.h"

@@ -2,7 +2,7 @@
 // frames of every type through the record decoder, string key orders, placement arrays,
 // clones, anchors, and the computations of the method summary, heap, GC and heap-growth
 // samples.
-#include "SampleWireKit.h"
+#include "tests/agent/samples/SampleWireKit.h"
 
 #include "agent/anchors/ZEVHeapObjectReferenceResourceAnchor.h"
 #include "agent/anchors/ZEVWorkloadHeapAllocByMethodResourceAnchor.h"

@@ -1,7 +1,7 @@
 // The workload-analysis samples: one realistic frame per type through the record decoder,
 // every key of every class, string orders, placement arrays, clones, anchors, the in-flight
 // CPU time, the exception ordering, rates, the HTTP merge, messages and delay texts.
-#include "SampleWireKit.h"
+#include "tests/agent/samples/SampleWireKit.h"
 
 #include "agent/anchors/YLTAppSrvOverviewAnchor.h"
 #include "agent/anchors/ZEVInflightSummaryAnchor.h"
