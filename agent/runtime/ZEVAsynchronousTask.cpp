@@ -18,6 +18,16 @@ ZEVAsynchronousTask::ZEVAsynchronousTask()
 
 ZEVAsynchronousTask::~ZEVAsynchronousTask() {
     ZEV_ENTRY("ZEVAsynchronousTask::Destructor", ZEV_PUBLIC);
+    // Each subclass stops its loop in its own destructor, while the members the loop uses
+    // still exist. A loop still running here has already outlived them: say so, and stop it
+    // before the events and the lock it waits on go too.
+    lock(ZEVExclusive, ZEVWait);
+    const bool stillRunning = thread != nullptr;
+    release(ZEVExclusive);
+    if (stillRunning)
+        ZEV_TRACE_ERROR("Task %p destroyed while its loop still runs: the subclass must stop it "
+                        "in its own destructor",
+                        static_cast<void*>(this));
     ZEVAsynchronousTask::shutdown();
 }
 

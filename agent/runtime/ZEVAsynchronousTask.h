@@ -11,6 +11,11 @@
 //   and before anything that can block for long: the starter holds the task lock until then;
 // - loop until shutdownFlag is 1, waiting between rounds on wakeupEvent with a time limit of
 //   its own and testing the flag after every wake-up.
+//
+// What every subclass's destructor must do: call shutdown() first thing. The loop runs on the
+// subclass's members, and those are gone by the time this base's destructor runs; that
+// destructor still stops a loop it finds running (so its own events and lock outlive it),
+// but traces an error, since the loop may already have touched destroyed members.
 #pragma once
 
 #include "agent/runtime/ZEVCollectable.h"
@@ -26,7 +31,7 @@ class ZEVThread;
 class ZEVAsynchronousTask : public ZEVCollectable {
 public:
     ZEVAsynchronousTask();
-    // Stops and awaits the loop when it still runs.
+    // Stops and awaits the loop when it still runs (with an error line: see above).
     ~ZEVAsynchronousTask() override;
     ZEVAsynchronousTask(const ZEVAsynchronousTask&) = delete;
     ZEVAsynchronousTask& operator=(const ZEVAsynchronousTask&) = delete;

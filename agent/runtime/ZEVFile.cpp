@@ -28,7 +28,8 @@ ZEVFile::ZEVFile() : extension_("TMP") {
 }
 
 ZEVFile::ZEVFile(const char* directory, const char* fileName, ZEVReturnCode& rc,
-                 _InitialStatus status, const char* extension) {
+                 _InitialStatus status, const char* extension, bool ownerOnly)
+    : ownerOnly_(ownerOnly ? 1 : 0) {
     ZEV_ENTRY("ZEVFile constructor 2", ZEV_MINOR);
     setExtension(extension);
     createFileName(directory, fileName);
@@ -36,7 +37,8 @@ ZEVFile::ZEVFile(const char* directory, const char* fileName, ZEVReturnCode& rc,
 }
 
 ZEVFile::ZEVFile(const char* path, ZEVReturnCode& rc, _InitialStatus status,
-                 const char* extension) {
+                 const char* extension, bool ownerOnly)
+    : ownerOnly_(ownerOnly ? 1 : 0) {
     ZEV_ENTRY("ZEVFile constructor 3", ZEV_MINOR);
     setExtension(extension);
     setNames(RWCString(path ? path : ""));
@@ -130,6 +132,8 @@ FILE* ZEVFile::openGeneratedForOutput() {
 
 unsigned ZEVFile::OpenForOutput() {
     ZEV_ENTRY("ZEVFile::OpenForOutput", ZEV_MINOR);
+    // A second open would otherwise lose the first stream and its descriptor.
+    CloseFile();
     FILE* file = nullptr;
     if (generated_) {
         file = openGeneratedForOutput();
@@ -149,6 +153,7 @@ unsigned ZEVFile::OpenForOutput() {
 
 unsigned ZEVFile::OpenForInput() {
     ZEV_ENTRY("ZEVFile::OpenForInput", ZEV_MINOR);
+    CloseFile();
     ZEV_RETURN(settleOpen(std::fopen(name_.data(), "re"), false, zevTrace_));
 }
 
@@ -239,8 +244,9 @@ unsigned ZEVFile::putNextRecord(const char* record) {
         std::size_t length = std::strlen(text);
         if (std::fwrite(text, 1, length, handle_) != length || std::fputc('\n', handle_) == EOF)
             rc = ZEVReturnCode::UnableCopyPropertiesFileIOError;
-    } else if (state_ == Gone) {
-        // The file was never created or is deleted: the record is lost, so say so.
+    } else if (state_ == Gone || state_ == OpenForInputState) {
+        // The file was never created, is deleted or is open for reading: the record is lost,
+        // so say so.
         rc = ZEVReturnCode::UnableOpenOutputPropertiesFile;
     }
     ZEV_RETURN(rc);

@@ -28,17 +28,19 @@ public:
 
     ZEVFile();
     // Status 0 opens an existing file for input (disposition 0); any other status creates
-    // the file for output (disposition 1). A null or empty file name generates one.
+    // the file for output (disposition 1). A null or empty file name generates one. With
+    // ownerOnly, a file created for output has mode 0600 (see restrictToOwner).
     ZEVFile(const char* directory, const char* fileName, ZEVReturnCode& rc,
-            _InitialStatus status, const char* extension = "TMP");
+            _InitialStatus status, const char* extension = "TMP", bool ownerOnly = false);
     // The path is used as it stands.
     ZEVFile(const char* path, ZEVReturnCode& rc, _InitialStatus status,
-            const char* extension = "TMP");
+            const char* extension = "TMP", bool ownerOnly = false);
     ~ZEVFile() override;
     ZEVFile(const ZEVFile&) = delete;
     ZEVFile& operator=(const ZEVFile&) = delete;
 
     void createFileName(const char* directory, const char* fileName);
+    // Either open closes a stream the object already has open first.
     unsigned OpenForOutput();
     unsigned OpenForInput();
     // OK, or 77 when closing a file open for output failed (its data may be lost).
@@ -50,8 +52,8 @@ public:
     // 81 and an empty record at the end of the file, and on a file that is open for output
     // or gone.
     virtual RWCString getNextRecord(ZEVReturnCode& rc);
-    // Writes the text and a newline. 79 when the file could not be created, 77 when the
-    // write fails.
+    // Writes the text and a newline. 79 when the file could not be created or is open for
+    // input, 77 when the write fails.
     virtual unsigned putNextRecord(const char* record);
 
     const char* getFileName() const { return fullName_.data(); }
@@ -63,8 +65,9 @@ public:
     int holdsCredential() const { return credential_; }
 
 protected:
-    // The file receives a credential: it is created with mode 0600, and an open file is
-    // narrowed to that mode at once.
+    // Only the owner may read the file: it is created with mode 0600 (a named file that
+    // exists is narrowed to it, and never reached through a symbolic link), and an open file
+    // is narrowed at once.
     void restrictToOwner();
     // As restrictToOwner, and the file is removed when the object is destroyed, whatever
     // the disposition and the trace flags.

@@ -24,6 +24,43 @@ unsigned long systemId() { return static_cast<unsigned long>(pthread_self()); }
 
 }  // namespace
 
+// Withdraws a request whose wait unwinds (its thread was cancelled): its event lives on the
+// unwinding stack, so it must leave the waiter list before anyone can post it.
+class ZEVLock::WaitWithdrawal {
+public:
+    WaitWithdrawal(ZEVLock& l, RWSlistCollectables& list, ZEVEvent& e, ZEVThread* t,
+                   LockHolder* converting)
+        : lock(l), waiterList(list), event(e), thread(t), holder(converting) {}
+    ~WaitWithdrawal() {
+        if (armed) lock.withdrawWait(waiterList, event, thread, holder);
+    }
+    void disarm() { armed = false; }
+    WaitWithdrawal(const WaitWithdrawal&) = delete;
+    WaitWithdrawal& operator=(const WaitWithdrawal&) = delete;
+
+private:
+    ZEVLock& lock;
+    RWSlistCollectables& waiterList;
+    ZEVEvent& event;
+    ZEVThread* thread;
+    LockHolder* holder;
+    bool armed = true;
+};
+
+void ZEVLock::withdrawWait(RWSlistCollectables& list, ZEVEvent& event, ZEVThread* thread,
+                           LockHolder* converting) {
+    ZEVMutex* m = lockMutex();
+    m->get();
+    const bool wasListed = list.removeReference(&event) != nullptr;
+    // A converting holder left the holder list for its wait; it goes back, so that the hold
+    // the thread still records is released like any other when the thread ends.
+    if (converting) sharedHolders.append(converting);
+    if (thread) thread->lockWaitAbandoned(*this);
+    // A post already taken out for this request would be lost with it: pass it on.
+    if (!wasListed && exclusiveCount.load(std::memory_order_relaxed) == 0) wakeWaiters(false);
+    m->release();
+}
+
 ZEVLock::ZEVLock(const char* lockName)
     : exclusiveCount(0),
       exclusiveOwner(NullThreadId),
@@ -181,7 +218,9 @@ int ZEVLock::get(_LockRequestType type, _WaitRequestType waitType) {
             ZEVEvent event;
             waiters.append(&event);
             m->release();
+            WaitWithdrawal withdrawal(*this, waiters, event, thread, nullptr);
             wait(event);
+            withdrawal.disarm();
             ZEV_TRACE_DETAIL("Thread %lX posted for lock %s at %p", systemId(), name,
                              static_cast<const void*>(this));
         }
@@ -231,6 +270,7 @@ int ZEVLock::convert(ZEVThread* thread, LockHolder* token, _WaitRequestType wait
         ZEVEvent event;
         convertWaiters.append(&event);
         m->release();
+        WaitWithdrawal withdrawal(*this, convertWaiters, event, thread, token);
         wait(event);
         m->get();
         while (exclusiveCount.load(std::memory_order_relaxed) >= 1) {
@@ -239,6 +279,7 @@ int ZEVLock::convert(ZEVThread* thread, LockHolder* token, _WaitRequestType wait
             wait(event);
             m->get();
         }
+        withdrawal.disarm();
         sharedHolders.append(token);
     }
     m->release();
@@ -395,6 +436,9 @@ void ZEVLock::deadlockFound(const ZEVThread* current, const ZEVThread* other,
 
 void ZEVLock::diagDump() const {
     ZEV_ENTRY("ZEVLock::diagDump", ZEV_MINOR);
+    // The holder and waiter lists change under the lock mutex; a dump from another thread
+    // (a waiter's 30-second report, a thread dump) reads them under it too.
+    ZEVMutexHold hold(lockMutex());
     ZEV_TRACE_ALWAYS("      ZEVLock at %p  Lock name = %s", static_cast<const void*>(this), name);
     const int count = exclusiveCount.load(std::memory_order_relaxed);
     if (count != 0 || !sharedHolders.isEmpty()) {

@@ -78,6 +78,10 @@ private:
     // raised. The mutex is released.
     int refuseDeadlockedWait(ZEVThread* thread);
     void wakeWaiters(bool exclusiveReleased);
+    class WaitWithdrawal;
+    // Takes the event of a request whose wait unwinds out of `list` under pLockMutex.
+    void withdrawWait(RWSlistCollectables& list, ZEVEvent& event, ZEVThread* thread,
+                      LockHolder* converting);
     int convert(ZEVThread* thread, LockHolder* token, _WaitRequestType waitType);
 
     // Written under pLockMutex; the owner alone changes a nonzero count without it.

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int kBytesPerLine = 16;
+constexpr std::size_t kBytesPerLine = 16;
 constexpr std::size_t kHexColumn = 5;
 constexpr std::size_t kFirstStar = 41;
 constexpr std::size_t kCharColumn = 42;
@@ -16,15 +16,17 @@ constexpr std::size_t kLastStar = 58;
 
 const char kHexDigits[] = "0123456789ABCDEF";
 
-void formatLine(const unsigned char* run, int count, unsigned offset,
+void formatLine(const unsigned char* run, std::size_t count, std::size_t offset,
                 char (&line)[ZEV_SNAPHEX_LINE_LENGTH]) {
   std::memset(line, ' ', sizeof line);
   // Four digits only: the column has no room for more, and a fixed width keeps the lines
   // readable by whoever splits them.
-  std::snprintf(line, 6, "%04X", offset & 0xFFFFu);
+  for (int digit = 0; digit < 4; ++digit) {
+    line[digit] = kHexDigits[(offset >> (4 * (3 - digit))) & 0x0F];
+  }
   line[4] = '-';
   std::size_t charPos = kCharColumn;
-  for (int i = 0; i < count; ++i) {
+  for (std::size_t i = 0; i < count; ++i) {
     const unsigned char byte = run[i];
     const std::size_t hexPos = kHexColumn + static_cast<std::size_t>(i / 4) * 9 +
                                static_cast<std::size_t>(i % 4) * 2;
@@ -74,10 +76,13 @@ int ZEVSnapHexLines(const unsigned char* data, int length, const char* title,
     titleLine += '\n';
     sink(titleLine.data(), titleLine.size());
   }
+  // The offsets are size_t: an int would overflow on the last lines of a dump close to 2^31
+  // bytes long (a Java byte[] can be) and never reach the end.
+  const std::size_t total = static_cast<std::size_t>(length);
   char line[ZEV_SNAPHEX_LINE_LENGTH];
-  for (int offset = 0; offset < length; offset += kBytesPerLine) {
-    const int count = (length - offset < kBytesPerLine) ? length - offset : kBytesPerLine;
-    formatLine(data + offset, count, static_cast<unsigned>(offset), line);
+  for (std::size_t offset = 0; offset < total; offset += kBytesPerLine) {
+    const std::size_t count = (total - offset < kBytesPerLine) ? total - offset : kBytesPerLine;
+    formatLine(data + offset, count, offset, line);
     sink(line, sizeof line);
   }
   return 0;

@@ -10,14 +10,14 @@ ZEV_TRACE_UNIT("ZEVCPRFI");
 
 ZEVPropertiesFile::ZEVPropertiesFile(const char* directory, const char* fileName,
                                      ZEVReturnCode& rc, _InitialStatus status)
-    : ZEVFile(directory, fileName, rc, status, "PROPS") {
+    : ZEVFile(directory, fileName, rc, status, "PROPS", true) {
     ZEV_ENTRY("ZEVPropertiesFile constructor 1", ZEV_MINOR);
     if (rc.bad())
         logOpenFailure(fileName, __LINE__);
 }
 
 ZEVPropertiesFile::ZEVPropertiesFile(const char* path, ZEVReturnCode& rc, _InitialStatus status)
-    : ZEVFile(path, rc, status, "PROPS") {
+    : ZEVFile(path, rc, status, "PROPS", true) {
     ZEV_ENTRY("ZEVPropertiesFile constructor 4", ZEV_MINOR);
     if (rc.bad())
         logOpenFailure(path, __LINE__);
@@ -70,7 +70,9 @@ bool ZEVPropertiesFile::startWriting(ZEVReturnCode& rc, const char* directory, c
                                      bool credential, int line) {
     setExtension("PROPS");
     createFileName(directory, fileName);
-    // Decided before the file exists, so that it is never readable by others.
+    // Decided before the file exists: a password may arrive in any line, and whoever opened
+    // the file before that line could read it later.
+    restrictToOwner();
     if (credential)
         markCredentialFile();
     rc = OpenForOutput();
@@ -129,7 +131,7 @@ void ZEVPropertiesFile::putProp(const ZEVJavaProperty& property, ZEVReturnCode& 
     }
     if (getState() == OpenForOutputState) {
         if (property.isCredential())
-            restrictToOwner();
+            markCredentialFile();
         RWCString record = property.createPropertyRecord();
         if (!record.isNull())
             rc = putNextRecord(record.data());

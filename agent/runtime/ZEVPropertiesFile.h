@@ -1,10 +1,10 @@
 // A file of Java properties, one key=value record a line. Lines that are empty, hold only
 // blanks, or begin (after blanks) with "#" or a carriage return are passed over when read.
 //
-// A file written from a property set or from another properties file that receives a
-// credential (a key containing "password", any case) is created with mode 0600 and is
-// removed when its object is destroyed, whatever the disposition and the trace flags.
-// Credential values never reach the trace.
+// Every properties file the agent creates has mode 0600 from the start. One that receives a
+// credential (a key containing "password", any case), whether written from a property set,
+// from another properties file or through putProp, is removed when its object is destroyed,
+// whatever the disposition and the trace flags. Credential values never reach the trace.
 #pragma once
 
 #include "agent/runtime/ZEVFile.h"

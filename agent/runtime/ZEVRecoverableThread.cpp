@@ -113,7 +113,7 @@ void ZEVRecoverableThread::callThreadEP() {
 }
 
 int ZEVRecoverableThread::canBeDeleted() const {
-    return !registered && !beingDeleted && depth == 0 ? 1 : 0;
+    return !registered && !beingDeleted && depth == 0 && unrecordedPushes == 0 ? 1 : 0;
 }
 
 ZEVThreadRecoveryEnvironmentElement* ZEVRecoverableThread::recoveryElement(std::size_t index) const {
@@ -128,21 +128,39 @@ ZEVThreadRecoveryEnvironmentElement* ZEVRecoverableThread::getCurrentRecoveryEle
     return recoveryElement(depth - 1);
 }
 
+ZEVThreadRecoveryEnvironmentElement* ZEVRecoverableThread::newRecoveryElement(const char* unit,
+                                                                           const char* function) {
+    return new ZEVThreadRecoveryEnvironmentElement(unit, function);
+}
+
 void ZEVRecoverableThread::pushRecoveryEnvironment(const char* unit, const char* function) {
+    // Once a push found no room, the pushes nested in it are not recorded either, so that
+    // the pops pair with the pushes in order.
+    if (unrecordedPushes > 0) {
+        ++unrecordedPushes;
+        return;
+    }
     if (depth < recoveryStack.entries()) {
         ZEVThreadRecoveryEnvironmentElement* element = recoveryElement(depth);
         *element = ZEVThreadRecoveryEnvironmentElement(unit, function);
     } else {
-        ZEVThreadRecoveryEnvironmentElement* element =
-            new ZEVThreadRecoveryEnvironmentElement(unit, function);
-        if (!element)
-            return;  // no room: the thread keeps its depth and its current element
+        ZEVThreadRecoveryEnvironmentElement* element = newRecoveryElement(unit, function);
+        if (!element) {
+            // No room: the thread keeps its depth and its current element.
+            ++unrecordedPushes;
+            return;
+        }
         recoveryStack.insert(element);
     }
     ++depth;
 }
 
 void ZEVRecoverableThread::popRecoveryEnvironment() {
+    // The pop of a push that found no room leaves the caller's element where it is.
+    if (unrecordedPushes > 0) {
+        --unrecordedPushes;
+        return;
+    }
     // A pop without its push must not wrap the depth round.
     if (depth > 0)
         --depth;

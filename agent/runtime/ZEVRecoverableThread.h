@@ -48,6 +48,11 @@ public:
     const ZEVInternalTraceTable* getTraceTable() const { return traceTable; }
     int isRegistered() const { return registered; }
 
+protected:
+    // A new element for the stack; null when there is no room.
+    virtual ZEVThreadRecoveryEnvironmentElement* newRecoveryElement(const char* unit,
+                                                                    const char* function);
+
 private:
     void initialise();
 
@@ -57,4 +62,6 @@ private:
     ZEVInternalTraceTable* traceTable;
     int registered;
     int beingDeleted;
+    // Pushes not on the stack because an element could not be allocated; their pops come first.
+    unsigned unrecordedPushes = 0;
 };

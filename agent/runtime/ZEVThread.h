@@ -19,7 +19,8 @@ class ZEVThreadManager;
 
 class ZEVThread : public ZEVCollectable {
 public:
-    enum _ThreadState {
+    // A fixed underlying type: any number stored or read as a state is a valid value.
+    enum _ThreadState : int {
         WaitingToRun = 0,
         Running = 1,
         Paused = 2,

@@ -3,6 +3,7 @@
 #include "agent/runtime/ZEVAgentEnvironment.h"
 #include "agent/runtime/ZEVException.h"
 #include "agent/runtime/ZEVLock.h"
+#include "agent/runtime/ZEVMutex.h"
 #include "agent/runtime/ZEVRecoverableThread.h"
 #include "agent/runtime/ZEVThread.h"
 #include "agent/runtime/ZEVTrace.h"
@@ -179,6 +180,9 @@ void ZEVThread::freeAllLocks() {
 }
 
 void ZEVThread::diagDumpLocks() const {
+    // The tables change on their own thread under the lock mutex; a dump may come from
+    // any thread.
+    ZEVMutexHold hold(ZEVLock::pLockMutex.load(std::memory_order_acquire));
     if (getState() == WaitingForLock) {
         if (const ZEVLock* awaited = getAwaitedLock()) {
             TAV6_FUNCTION(tb, "ZEVThread::diagDump", ZEV_MINOR);

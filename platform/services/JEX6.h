@@ -18,7 +18,8 @@
 // Rules for code between a frame and a raise:
 // - never swallow JEX6_Raised in a catch(...) of your own: rethrow it;
 // - never raise from a destructor or a noexcept function (the C++ runtime would terminate);
-// - a catch(...) must rethrow thread cancellation (abi::__forced_unwind), as JEX6_Protect does.
+// - a catch(...) that may meet thread cancellation must first catch abi::__forced_unwind and
+//   rethrow it, as JEX6_Protect does.
 #pragma once
 
 #include <cxxabi.h>
@@ -92,25 +93,27 @@ struct JEX6_Frame {
 // then hold the raised code: the code passed to JEX6__Raise (0 for the agent's own exceptions), or
 // JEX6_FAULT_STD_EXCEPTION / JEX6_FAULT_UNKNOWN for a foreign exception. Thread cancellation passes
 // through untouched.
+// The cancellation object is not a C++ object: binding the catch clause's reference to it
+// is what the runtime expects, but the null-reference check would take it for a fault.
 template <class Body>
-bool JEX6_Protect(Body&& body, unsigned long* raisedCode = nullptr,
-                  const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
+__attribute__((no_sanitize("null"))) bool JEX6_Protect(
+    Body&& body, unsigned long* raisedCode = nullptr, const char* file = __builtin_FILE(),
+    int line = __builtin_LINE()) {
     JEX6_Anchor* anchor = JEX6_Thread();
     unsigned long code = 0;
     try {
         JEX6_Frame frame(anchor, file, line);
         std::forward<Body>(body)();
         return true;
+    } catch (abi::__forced_unwind&) {
+        // Thread cancellation must go on unwinding, or the runtime aborts the process.
+        throw;
     } catch (const JEX6_Raised& raised) {
         code = raised.code;
         anchor->raisedCode = code;
     } catch (const std::exception& e) {
         code = JEX6__ForeignFault(anchor, JEX6_FAULT_STD_EXCEPTION, e.what());
     } catch (...) {
-        // Thread cancellation unwinds with an exception that is not a C++ object (it has no type
-        // here); it must go on, or the runtime aborts. Testing the type instead of catching
-        // abi::__forced_unwind by reference keeps the undefined-behaviour checker quiet.
-        if (!abi::__cxa_current_exception_type()) throw;
         code = JEX6__ForeignFault(anchor, JEX6_FAULT_UNKNOWN, nullptr);
     }
     if (raisedCode) *raisedCode = code;

@@ -1,6 +1,7 @@
 #include "platform/services/TAV6.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -76,13 +77,62 @@ void parseSettings(TraceState& st, const char* settings) {
     }
 }
 
+void writeAll(int fd, const char* data, std::size_t len) {
+    while (len > 0) {
+        ssize_t n = ::write(fd, data, len);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return;  // nowhere left to report a failing trace
+        }
+        data += n;
+        len -= static_cast<std::size_t>(n);
+    }
+}
+
+// Opens the trace file for appending. The trace may show what the agent holds, so the file
+// is its user's alone: created 0600, an existing one narrowed to 0600, and a path that is
+// not a regular file of this user (a planted link, a device, a pipe, another user's file)
+// refused. Answers the descriptor, or -1 with the reason in `why`.
+int openTraceFile(const char* file, const char** why) {
+    // O_NONBLOCK keeps a planted pipe from holding the open until a reader comes.
+    int fd = ::open(file, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK,
+                    0600);
+    if (fd < 0) {
+        *why = errno == ELOOP ? "it is a symbolic link" : std::strerror(errno);
+        return -1;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        *why = "it is not a regular file";
+    } else if (st.st_uid != ::geteuid()) {
+        *why = "it belongs to another user";
+    } else if ((st.st_mode & 0777) != 0600 && ::fchmod(fd, 0600) != 0) {
+        *why = "its mode cannot be narrowed to 0600";
+    } else {
+        ::fcntl(fd, F_SETFL, O_APPEND);
+        return fd;
+    }
+    ::close(fd);
+    return -1;
+}
+
 void openOutput(TraceState& st) {
     if (st.fd > 2) ::close(st.fd);
     st.fd = 2;
     const char* file = std::getenv("ZEV_TRACE_FILE");
     if (file && *file) {
-        int fd = ::open(file, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-        if (fd >= 0) st.fd = fd;
+        const char* why = "";
+        int fd = openTraceFile(file, &why);
+        if (fd >= 0) {
+            st.fd = fd;
+        } else {
+            std::string line = "ZEV_TRACE_FILE ";
+            line += file;
+            line += " is not used (";
+            line += why;
+            line += "): tracing to standard error\n";
+            writeAll(2, line.data(), line.size());
+        }
     }
 }
 
@@ -115,17 +165,6 @@ unsigned long long threadId() {
     return tid;
 }
 
-void writeAll(int fd, const char* data, std::size_t len) {
-    while (len > 0) {
-        ssize_t n = ::write(fd, data, len);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return;  // nowhere left to report a failing trace
-        }
-        data += n;
-        len -= static_cast<std::size_t>(n);
-    }
-}
 
 struct PendingLine {
     const char* component;

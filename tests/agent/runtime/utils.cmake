@@ -23,7 +23,8 @@ endif()
 zev_test(zev_utils_thread_manager_test
   SOURCES ${ZEV_UTILS_TEST_DIR}/ZEVThreadManagerTest.cpp
   DEPS zev_runtime
-  LABELS tsan)
+  LABELS tsan
+  ENV ZEV_MSG_PATH=${ZEV_ROOT}/messages)
 
 # The default maximum is decided once per process: one executable per setting.
 zev_test(zev_utils_tm_default_unset_test

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <regex>
+#include <sstream>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 #include "platform/services/TAV6.h"
 
@@ -166,6 +171,76 @@ TEST_F(Trace, LongLinesAreKeptWhole) {
     auto lines = capture.lines();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].text, "<" + big + ">");
+}
+
+std::string fileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The trace file is the agent user's alone: a new one is created 0600, an existing one of
+// ours is narrowed to 0600, and a path that is not a regular file of ours is refused with a
+// line on standard error, the trace going there instead.
+TEST_F(Trace, TraceFileIsARegularFileOfTheAgentsUserAlone) {
+    char pattern[] = "/tmp/zevtracefileXXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::string dir = pattern;
+    const std::string target = dir + "/target";
+    {
+        std::ofstream(target) << "untouched\n";
+    }
+    ::chmod(target.c_str(), 0644);
+    ASSERT_EQ(::symlink(target.c_str(), (dir + "/link").c_str()), 0);
+    ASSERT_EQ(::mkfifo((dir + "/fifo").c_str(), 0600), 0);
+    ASSERT_EQ(::mkdir((dir + "/folder").c_str(), 0700), 0);
+    {
+        std::ofstream(dir + "/ours") << "";
+    }
+    ::chmod((dir + "/ours").c_str(), 0644);
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        std::ofstream(dir + "/theirs") << "";
+        ASSERT_EQ(::chown((dir + "/theirs").c_str(), 65534, 65534), 0);
+        ::chmod((dir + "/theirs").c_str(), 0666);
+    }
+
+    struct Case {
+        const char* name;
+        bool used;
+    };
+    std::vector<Case> cases = {{"new", true},  {"ours", true},   {"link", false},
+                               {"fifo", false}, {"folder", false}};
+    if (root) cases.push_back({"theirs", false});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir + "/" + c.name;
+        ::setenv("ZEV_TRACE_FILE", path.c_str(), 1);
+        testing::internal::CaptureStderr();
+        TAV6_Reload();
+        TAV6_Printf(&probeBlock, __LINE__, "%s", "marker line");
+        ::unsetenv("ZEV_TRACE_FILE");
+        TAV6_Reload();
+        const std::string errors = testing::internal::GetCapturedStderr();
+        if (c.used) {
+            EXPECT_EQ(errors.find("ZEV_TRACE_FILE"), std::string::npos) << errors;
+            EXPECT_NE(fileText(path).find("marker line"), std::string::npos);
+            struct stat st;
+            ASSERT_EQ(::stat(path.c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 0777, 0600u);
+        } else {
+            EXPECT_NE(errors.find("ZEV_TRACE_FILE " + path + " is not used"), std::string::npos)
+                << errors;
+            EXPECT_NE(errors.find("marker line"), std::string::npos) << errors;
+        }
+    }
+    EXPECT_EQ(fileText(target), "untouched\n");
+    struct stat st;
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+    std::string command = "rm -rf '" + dir + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0);
 }
 
 }  // namespace

@@ -157,6 +157,45 @@ TEST(ZEVAgentEnvironmentTest, NestedProtectionReachesDepthThreeAndReusesElements
     EXPECT_EQ(1, loose.canBeDeleted());
 }
 
+// A thread object whose recovery stack finds no room for new elements while asked to.
+class CrampedThread : public ZEVRecoverableThread {
+public:
+    bool noRoom = false;
+
+protected:
+    ZEVThreadRecoveryEnvironmentElement* newRecoveryElement(const char* unit,
+                                                            const char* function) override {
+        return noRoom ? nullptr : ZEVRecoverableThread::newRecoveryElement(unit, function);
+    }
+};
+
+// A push that finds no room records nothing, and neither do the pushes nested in it; their
+// pops leave the caller's element current, and the pops after them pop as usual.
+TEST(ZEVAgentEnvironmentTest, PushesWithoutRoomKeepTheCallersElement) {
+    CrampedThread thread;
+    thread.pushRecoveryEnvironment(Unit, Outer);
+    ZEVThreadRecoveryEnvironmentElement* outer = thread.getCurrentRecoveryElement();
+    ASSERT_NE(nullptr, outer);
+    thread.noRoom = true;
+    thread.pushRecoveryEnvironment(Unit, Middle);
+    thread.noRoom = false;
+    thread.pushRecoveryEnvironment(Unit, Inner);  // nested in the one without room
+    EXPECT_EQ(outer, thread.getCurrentRecoveryElement());
+    EXPECT_EQ(1u, thread.recoveryDepth());
+    EXPECT_EQ(0, thread.canBeDeleted());
+    thread.popRecoveryEnvironment();
+    thread.popRecoveryEnvironment();
+    EXPECT_EQ(outer, thread.getCurrentRecoveryElement());
+    EXPECT_EQ(Outer, outer->getFunction());
+    thread.popRecoveryEnvironment();
+    EXPECT_EQ(0u, thread.recoveryDepth());
+    EXPECT_EQ(1, thread.canBeDeleted());
+    // With room again, a push records as before.
+    thread.pushRecoveryEnvironment(Unit, Inner);
+    EXPECT_EQ(1u, thread.recoveryDepth());
+    thread.popRecoveryEnvironment();
+}
+
 TEST(ZEVAgentEnvironmentTest, RaisedExceptionsAreDisplayedBySeverity) {
     struct Case {
         int severity;

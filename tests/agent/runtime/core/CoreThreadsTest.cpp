@@ -236,6 +236,19 @@ TEST(ZEVRecoverableThreadTest, RunsWithoutAnEnvironment) {
     EXPECT_EQ(0, thread.isRegistered());
 }
 
+// Any number may come in as a state (a dump reads what another thread stored); one beyond the
+// named states is shown as "Unknown".
+TEST(ZEVRecoverableThreadTest, AStateBeyondTheTableDumpsAsUnknown) {
+    ZEVRecoverableThread thread;
+    for (int value : {9, 255, -1}) {
+        thread.setState(static_cast<ZEVThread::_ThreadState>(value));
+        TAV6_Capture capture;
+        thread.ZEVThread::diagDump();
+        EXPECT_EQ(1u, capture.count("Current State Unknown")) << value;
+        EXPECT_EQ(value, static_cast<int>(thread.getState()));
+    }
+}
+
 namespace {
 // A thread object standing for a thread with a made-up id, for filling the table.
 class FakeThread : public ZEVRecoverableThread {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "agent/runtime/ZEVAgentEnvironment.h"
+#include "agent/runtime/ZEVLock.h"
 #include "agent/runtime/ZEVRecoverableThread.h"
 #include "agent/runtime/ZEVRecovery.h"
 #include "agent/runtime/ZEVThreadRecoveryEnvironmentElement.h"
@@ -82,6 +83,30 @@ public:
         }
         return false;
     }
+
+    // Ends every hold the actor may still have of a lock when the scope ends, on every path:
+    // an assertion that returns early must not leave another actor waiting for the lock,
+    // or that actor's join would never end. The release is queued, not awaited, so it comes
+    // after a request of this actor that is still waiting. Declare it after the actors.
+    class ReleaseAtExit {
+    public:
+        ReleaseAtExit(LockActor& a, ZEVLock& l) : actor(a), lock(l) {}
+        ~ReleaseAtExit() {
+            ZEVLock* l = &lock;
+            // Twice: a converted hold is held both ways.
+            actor.post([l] {
+                l->release(ZEVAllHolds);
+                l->release(ZEVAllHolds);
+                return 0;
+            });
+        }
+        ReleaseAtExit(const ReleaseAtExit&) = delete;
+        ReleaseAtExit& operator=(const ReleaseAtExit&) = delete;
+
+    private:
+        LockActor& actor;
+        ZEVLock& lock;
+    };
 
 private:
     void run() {

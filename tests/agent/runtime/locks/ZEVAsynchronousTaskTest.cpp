@@ -4,11 +4,13 @@
 #include "agent/runtime/ZEVAsynchronousTask.h"
 #include "agent/runtime/ZEVException.h"
 #include "agent/runtime/ZEVLock.h"
+#include "platform/services/TAV6.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <vector>
 
 namespace {
 
@@ -32,17 +34,29 @@ public:
         lock(ZEVExclusive, ZEVWait);
         release(ZEVExclusive);
         while (!shutdownFlag.load()) {
-            if (behaviour == Behaviour::RaiseWhileServing && raiseNow.load()) raise();
+            if (behaviour == Behaviour::RaiseWhileServing && raiseNow.load()) {
+                raised.store(1);
+                raise();
+            }
             wakeupEvent.waitWithTimeout(900);
             rounds.fetch_add(1);
         }
     }
 
     void poke() { wakeupEvent.post(); }
-    int running() const { return thread != nullptr; }
+    int running() {
+        lock(ZEVExclusive, ZEVWait);
+        int result = thread != nullptr;
+        release(ZEVExclusive);
+        return result;
+    }
+    int shutdownRequested() const { return shutdownFlag.load(); }
+    // Waits for the loop's end without asking it to stop.
+    void awaitLoopEnd() { threadEndedEvent.wait(); }
     void setStackSize(std::size_t size) { taskStackSize = size; }
 
     std::atomic<int> raiseNow{0};
+    std::atomic<int> raised{0};
     std::atomic<int> rounds{0};
 
 private:
@@ -79,6 +93,7 @@ TEST_F(ZEVAsynchronousTaskTest, ShutdownOfANeverStartedTaskReturnsAndLeavesTheFl
     TestTask task(Behaviour::Serve);
     task.shutdown();
     EXPECT_EQ(0, task.running());
+    EXPECT_EQ(0, task.shutdownRequested());
 }
 
 // The loop waits up to 900 seconds between rounds; shutdown wakes it, so the test ends at
@@ -97,6 +112,11 @@ TEST_F(ZEVAsynchronousTaskTest, ShutdownAfterTheLoopEndedByARaiseReturns) {
     ASSERT_EQ(1, task.startBackgroundThread());
     task.raiseNow.store(1);
     task.poke();
+    // The loop raises and ends on its own before anyone asks it to stop.
+    task.awaitLoopEnd();
+    EXPECT_EQ(1, task.raised.load());
+    EXPECT_EQ(0, task.running());
+    EXPECT_EQ(0, task.shutdownRequested());
     task.shutdown();
     EXPECT_EQ(0, task.running());
 }
@@ -121,6 +141,53 @@ TEST_F(ZEVAsynchronousTaskTest, DestroyingARunningTaskStopsItAndItCanBeStartedAg
     auto* running = new TestTask(Behaviour::Serve);
     ASSERT_EQ(1, running->startBackgroundThread());
     delete running;
+}
+
+}  // namespace
+
+namespace {
+
+// A service with state of its own that its loop works on every round, stopping its loop in
+// its own destructor as every subclass must.
+class CountingTask : public ZEVAsynchronousTask {
+public:
+    ~CountingTask() override { shutdown(); }
+    void backgroundProcessing() override {
+        startupCompleted(1);
+        while (!shutdownFlag.load()) {
+            seen.push_back(static_cast<int>(seen.size()));
+            wakeupEvent.waitWithMillisecondTimeout(1);
+        }
+        seen.clear();
+    }
+
+private:
+    std::vector<int> seen;
+};
+
+// A service that leaves stopping its loop to the base (its loop touches nothing of its own).
+class CarelessTask : public ZEVAsynchronousTask {
+public:
+    void backgroundProcessing() override {
+        startupCompleted(1);
+        while (!shutdownFlag.load()) wakeupEvent.waitWithTimeout(900);
+    }
+};
+
+TEST_F(ZEVAsynchronousTaskTest, DeletingARunningTaskStopsTheLoopBeforeItsStateGoes) {
+    for (int round = 0; round < 20; ++round) {
+        auto* task = new CountingTask;
+        ASSERT_EQ(1, task->startBackgroundThread());
+        delete task;
+    }
+}
+
+TEST_F(ZEVAsynchronousTaskTest, ABaseLeftToStopTheLoopTracesAnErrorAndStopsIt) {
+    auto* task = new CarelessTask;
+    ASSERT_EQ(1, task->startBackgroundThread());
+    TAV6_Capture capture;
+    delete task;
+    EXPECT_EQ(1u, capture.count("destroyed while its loop still runs"));
 }
 
 }  // namespace

@@ -10,11 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <future>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -102,6 +104,7 @@ TEST_F(ZEVLockTest, ScriptedCases) {
         SCOPED_TRACE(c.name);
         ZEVLock lock("Scripted");
         LockActor actors[3];
+        LockActor::ReleaseAtExit released[] = {{actors[0], lock}, {actors[1], lock}, {actors[2], lock}};
         std::map<int, std::future<int>> pending;
         int index = 0;
         for (const Step& step : c.steps) {
@@ -176,6 +179,7 @@ TEST_F(ZEVLockTest, UnusableAndUnnamedLocks) {
 TEST_F(ZEVLockTest, DiagDumpNamesHoldersAndWaiters) {
     ZEVLock lock("Dumped");
     LockActor holder, waiter;
+    LockActor::ReleaseAtExit holderReleases(holder, lock), waiterReleases(waiter, lock);
     ASSERT_EQ(0, holder.call([&] { return lock.get(S, W); }));
     std::future<int> waiting = waiter.post([&] { return lock.get(X, W); });
     ASSERT_TRUE(waiter.waitUntilWaitingForLock());
@@ -208,6 +212,8 @@ TEST_F(ZEVLockTest, DiagDumpNamesHoldersAndWaiters) {
 TEST_F(ZEVLockTest, TwoThreadCycleIsRefusedInTheSecondThread) {
     ZEVLock lock1("L1"), lock2("L2"), lock3("L3");
     LockActor a, b;
+    LockActor::ReleaseAtExit releases[] = {{a, lock1}, {a, lock2}, {a, lock3},
+                                           {b, lock1}, {b, lock2}, {b, lock3}};
     ASSERT_EQ(0, b.call([&] { return lock2.get(X, W); }));
     ASSERT_EQ(0, b.call([&] { return lock3.get(X, W); }));
     ASSERT_EQ(0, a.call([&] { return lock1.get(X, W); }));
@@ -270,6 +276,7 @@ TEST_F(ZEVLockTest, TwoThreadCycleIsRefusedInTheSecondThread) {
 TEST_F(ZEVLockTest, ConversionThatClosesACycleIsRefusedAndKeepsTheSharedHold) {
     ZEVLock shared("shared"), other("other");
     LockActor a, b;
+    LockActor::ReleaseAtExit releases[] = {{a, shared}, {a, other}, {b, shared}, {b, other}};
     ASSERT_EQ(0, a.call([&] { return other.get(X, W); }));
     ASSERT_EQ(0, a.call([&] { return shared.get(S, W); }));
     ASSERT_EQ(0, b.call([&] { return shared.get(S, W); }));
@@ -310,6 +317,7 @@ public:
 TEST_F(ZEVLockTest, DeadlockWithoutARecoveryElementReturns6WithoutWaiting) {
     AlwaysDeadlockedLock lock;
     LockActor holder;
+    LockActor::ReleaseAtExit holderReleases(holder, lock);
     ASSERT_EQ(0, holder.call([&] { return lock.get(X, W); }));
     // This test's own thread has no recovery element.
     ASSERT_EQ(nullptr, environment.getCurrentRecoveryElement());
@@ -469,6 +477,7 @@ TEST(HeldLockPlaceholderTableTest, PlaceholdersAreReusedLowestFirst) {
 TEST_F(ZEVLockTest, ThreadDumpShowsTheAwaitedLockAndTheLocksHeld) {
     ZEVLock held("HeldOne"), wanted("WantedOne");
     LockActor owner, waiter;
+    LockActor::ReleaseAtExit releases[] = {{owner, wanted}, {waiter, wanted}, {waiter, held}};
     ASSERT_EQ(0, owner.call([&] { return wanted.get(X, W); }));
     ASSERT_EQ(0, waiter.call([&] { return held.get(S, W); }));
     std::future<int> waits = waiter.post([&] { return wanted.get(X, W); });
@@ -504,6 +513,77 @@ TEST_F(ZEVLockTest, ThreadDumpShowsTheAwaitedLockAndTheLocksHeld) {
         held.release(S);
         return 0;
     });
+}
+
+}  // namespace
+
+namespace {
+
+// A thread that takes a shared hold first when asked to, then requests the lock exclusively
+// and waits until it is killed.
+struct DoomedRequest {
+    ZEVLock* lock;
+    bool sharedFirst;
+};
+
+int requestUntilKilled(void* argument, ZEVThread*) {
+    DoomedRequest* request = static_cast<DoomedRequest*>(argument);
+    if (request->sharedFirst) request->lock->get(S, W);
+    request->lock->get(X, W);
+    return 0;
+}
+
+bool waitsForLock(const ZEVThread& thread) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (thread.getState() == ZEVThread::WaitingForLock) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+// A waiter killed inside its wait leaves no request behind: the dump counts no waiter, and
+// the next release wakes the live waiter instead of posting the killed one's event (which
+// lived on its stack). Killing a converting holder also ends its shared hold.
+TEST_F(ZEVLockTest, AKilledWaiterLeavesNoRequestBehind) {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "thread cancellation is not modelled by ThreadSanitizer";
+#endif
+    struct Case {
+        const char* name;
+        _LockRequestType holderMode;
+        bool sharedFirst;
+    } cases[] = {{"an exclusive request waiting for a holder", X, false},
+                 {"a conversion waiting for another shared holder", S, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZEVLock lock("Killed");
+        LockActor holder, live;
+        LockActor::ReleaseAtExit holderReleases(holder, lock), liveReleases(live, lock);
+        const _LockRequestType mode = c.holderMode;
+        ASSERT_EQ(0, holder.call([&] { return lock.get(mode, W); }));
+        DoomedRequest request{&lock, c.sharedFirst};
+        {
+            ZEVRecoverableThread doomed(&requestUntilKilled, &request, 0, 0);
+            ASSERT_EQ(1, doomed.start(nullptr));
+            ASSERT_TRUE(waitsForLock(doomed));
+            EXPECT_EQ(1, doomed.kill());
+            EXPECT_EQ(0, doomed.isRegistered());
+        }
+        {
+            TAV6_Capture capture;
+            lock.diagDump();
+            EXPECT_EQ(0u, capture.count("threads are waiting for this lock"));
+            EXPECT_EQ(1u, capture.count("Lock is held"));
+        }
+        std::future<int> liveWaits = live.post([&] { return lock.get(X, W); });
+        ASSERT_TRUE(live.waitUntilWaitingForLock());
+        holder.call([&] {
+            lock.release(mode);
+            return 0;
+        });
+        EXPECT_EQ(0, LockActor::await(std::move(liveWaits)));
+    }
 }
 
 }  // namespace

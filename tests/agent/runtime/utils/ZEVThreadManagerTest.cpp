@@ -1,4 +1,8 @@
 // The thread manager with real threads: limits, arrival order, start failures and kills.
+#include "agent/runtime/ZEVAgentEnvironment.h"
+#include "agent/runtime/ZEVLock.h"
+#include "agent/runtime/ZEVRecoverableThread.h"
+#include "agent/runtime/ZEVRecovery.h"
 #include "agent/runtime/ZEVThread.h"
 #include "agent/runtime/ZEVThreadManager.h"
 
@@ -159,17 +163,70 @@ TEST(ZEVThreadManager, KillAllCancelsExecutingAndDropsWaiting) {
     EXPECT_EQ(board.startOrder().size(), 2u);
 }
 
+// Blocks as blockingEntry does, inside a protected block of the recovery convention.
+int blockingProtectedEntry(void* argument, ZEVThread*) {
+    recordStart(static_cast<Ticket*>(argument));
+    ZEVProtect("ZEVTTMGR", "blockingProtectedEntry", [] {
+        for (;;)
+            poll(nullptr, 0, -1);
+    });
+    return 0;
+}
+
+// The agent's own threads are recoverable threads: their entry runs inside the outermost
+// protection, and a kill must unwind through it (and through any protected block inside the
+// entry) to the end of the thread instead of being taken for a program fault.
+TEST(ZEVThreadManager, KillingRecoverableThreadsEndsThemAndTheProcessGoesOn) {
+    ZEV_SKIP_UNDER_TSAN();
+    ZEVLock::init();
+    ZEVAgentEnvironment environment;
+    const ZEVThread::EntryPoint entries[] = {&blockingEntry, &blockingProtectedEntry};
+    Board board(2);
+    std::vector<ZEVRecoverableThread*> threads;
+    {
+        ZEVThreadManager manager(nullptr, 2);
+        for (int id = 1; id <= 2; ++id) {
+            Ticket ticket{&board, id};
+            threads.push_back(new ZEVRecoverableThread(entries[id - 1], &ticket, sizeof ticket, 0));
+            manager.executeNewThread(*threads.back());
+        }
+        board.waitForStarted(2);
+        manager.killAllThreads();
+        EXPECT_EQ(threadCounts(manager), (Counts{0, 0, 2}));
+        for (ZEVRecoverableThread* thread : threads) {
+            EXPECT_EQ(thread->isRunning(), 0);
+            EXPECT_EQ(thread->getState(), ZEVThread::Completed);
+            EXPECT_EQ(thread->isRegistered(), 0);
+            EXPECT_EQ(thread->threadFailed(), 0);
+        }
+    }
+}
+
+// A thread that notes, when it is deleted, whether it had ended by then.
+class NotedThread : public ZEVThread {
+public:
+    NotedThread(Ticket ticket, std::vector<int>* notes)
+        : ZEVThread(&blockingEntry, &ticket, sizeof ticket, 0), endedAtDelete(notes) {}
+    ~NotedThread() override {
+        endedAtDelete->push_back(!isRunning() && getState() == Completed ? 1 : 0);
+    }
+
+private:
+    std::vector<int>* endedAtDelete;
+};
+
 TEST(ZEVThreadManager, DestructorKillsWhatStillRuns) {
     ZEV_SKIP_UNDER_TSAN();
     Board board(2);
+    std::vector<int> endedAtDelete;
     ZEVThreadManager* manager = new ZEVThreadManager(nullptr, 2);
-    for (int id = 1; id <= 2; ++id) {
-        Ticket ticket{&board, id};
-        manager->executeNewThread(*new ZEVThread(&blockingEntry, &ticket, sizeof ticket, 0));
-    }
+    for (int id = 1; id <= 2; ++id)
+        manager->executeNewThread(*new NotedThread(Ticket{&board, id}, &endedAtDelete));
     board.waitForStarted(2);
     delete manager;
-    SUCCEED();
+    // Both threads were blocked for ever: they ended because they were killed, and were
+    // deleted only after that.
+    EXPECT_EQ(endedAtDelete, (std::vector<int>{1, 1}));
 }
 
 TEST(ZEVThreadManager, StartFailureLowersTheMaximum) {

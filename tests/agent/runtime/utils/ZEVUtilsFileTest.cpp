@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <dirent.h>
+#include <functional>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -226,6 +228,36 @@ TEST_F(FileTest, WritingReadingAndDeleting) {
     EXPECT_TRUE(exists(path("kept.txt")));
 }
 
+int openDescriptors() {
+    int count = 0;
+    if (DIR* fds = opendir("/proc/self/fd")) {
+        while (readdir(fds)) ++count;
+        closedir(fds);
+    }
+    return count;
+}
+
+// Opening an open file again closes the first stream; a file open for reading takes no
+// records.
+TEST_F(FileTest, ReopeningClosesTheFirstStreamAndAnInputFileTakesNoRecords) {
+    writeAll(path("in.txt"), "first\n");
+    ZEVReturnCode rc;
+    ZEVFile file(path("in.txt").c_str(), rc, ZEVFile::OpenInput);
+    ASSERT_TRUE(rc.OK());
+    const int before = openDescriptors();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(file.OpenForInput(), 0u);
+        EXPECT_EQ(file.OpenForOutput(), 0u);
+    }
+    EXPECT_EQ(file.OpenForInput(), 0u);
+    EXPECT_EQ(openDescriptors(), before);
+
+    EXPECT_EQ(file.putNextRecord("lost"), 79u);
+    EXPECT_EQ(file.getState(), ZEVFile::OpenForInputState);
+    file.CloseFile();
+    EXPECT_EQ(readAll(path("in.txt")), "");  // emptied by the output open above, nothing added
+}
+
 TEST_F(FileTest, FailedCloseOfOutputReports77) {
     std::string full = path("full");
     ASSERT_EQ(symlink("/dev/full", full.c_str()), 0);
@@ -399,6 +431,66 @@ TEST_F(FileTest, CredentialsStayOutOfTracesAndOffDisk) {
     }
     EXPECT_TRUE(sawWrite);
     EXPECT_TRUE(sawRead);
+}
+
+mode_t modeOf(const std::string& name) {
+    struct stat st;
+    return stat(name.c_str(), &st) == 0 ? st.st_mode & 0777 : 0;
+}
+
+// Every way of writing a properties file makes it private from its first byte; a password
+// that arrives through putProp makes it a credential file, removed with its object even
+// under detail tracing and with the disposition set to keep it.
+TEST_F(FileTest, PropertiesFilesArePrivateFromTheStartAndAPasswordMakesThemCredentialFiles) {
+    writeAll(path("existing.props"), "old=1\n");
+    chmod(path("existing.props").c_str(), 0644);
+    writeAll(path("source.props"), "a=b\n");
+    ZEVJavaPropertySet set;
+    set.append(new ZEVJavaProperty("a", "b"));
+
+    using Make = std::function<ZEVPropertiesFile*(ZEVReturnCode&)>;
+    const std::string d = dir;
+    const std::vector<std::pair<const char*, Make>> ways = {
+        {"named in a directory",
+         [&](ZEVReturnCode& rc) {
+             return new ZEVPropertiesFile(d.c_str(), "named.props", rc, ZEVFile::OpenOutput);
+         }},
+        {"generated name",
+         [&](ZEVReturnCode& rc) {
+             return new ZEVPropertiesFile(d.c_str(), nullptr, rc, ZEVFile::OpenOutput);
+         }},
+        {"an existing file of mode 0644, by path",
+         [&](ZEVReturnCode& rc) {
+             return new ZEVPropertiesFile((d + "/existing.props").c_str(), rc, ZEVFile::OpenOutput);
+         }},
+        {"from a set without credentials",
+         [&](ZEVReturnCode& rc) {
+             return new ZEVPropertiesFile(set, rc, d.c_str(), "fromset.props", ZEVFile::LeaveOpen);
+         }},
+        {"copied from a file without credentials",
+         [&](ZEVReturnCode& rc) {
+             ZEVReturnCode sourceRc;
+             ZEVPropertiesFile source((d + "/source.props").c_str(), sourceRc, ZEVFile::OpenInput);
+             return new ZEVPropertiesFile(source, rc, d.c_str(), "copy.props", ZEVFile::LeaveOpen);
+         }},
+    };
+    TAV6_SetFlags("ZEVCPRFI", 0x91);
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.first);
+        ZEVReturnCode rc;
+        ZEVPropertiesFile* file = way.second(rc);
+        ASSERT_TRUE(rc.OK());
+        const std::string name = file->getFileName();
+        EXPECT_EQ(modeOf(name), 0600u);
+        EXPECT_EQ(file->holdsCredential(), 0);
+        file->putProp(ZEVJavaProperty("com.ibm.CORBA.loginPassword", "S3cr3t-Pw"), rc);
+        EXPECT_TRUE(rc.OK());
+        EXPECT_EQ(file->holdsCredential(), 1);
+        EXPECT_EQ(modeOf(name), 0600u);
+        file->setDisposition(ZEVFile::KeepFile);
+        delete file;
+        EXPECT_FALSE(exists(name));
+    }
 }
 
 TEST(ZEVJavaPropertyRedaction, CredentialKeys) {
