@@ -1,6 +1,7 @@
 #include "agent/records/ZEVServerSocket.h"
 
 #include "agent/runtime/ZEVTrace.h"
+#include "platform/rw/RWSlistCollectablesIterator.h"
 
 #include <arpa/inet.h>
 #include <sys/socket.h>
@@ -104,11 +105,17 @@ ZEVSocketConnection* ZEVServerSocket::clientAccept(ZEVReturnCode& rc, long timeo
         sockaddr_in local{};
         socklen_t localLength = sizeof local;
         bool known = ::getsockname(descriptor, reinterpret_cast<sockaddr*>(&local), &localLength) == 0;
-        if (known && admitPeer(peer, local)) break;
         char text[INET_ADDRSTRLEN] = "?";
         ::inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text);
-        ZEV_TRACE_ERROR("Connection from %s port %i refused on %s: not a peer on this host", text,
-                        static_cast<int>(ntohs(peer.sin_port)), name.data());
+        if (!known || !admitPeer(peer, local)) {
+            ZEV_TRACE_ERROR("Connection from %s port %i refused on %s: not a peer on this host", text,
+                            static_cast<int>(ntohs(peer.sin_port)), name.data());
+        } else {
+            std::size_t pending = pendingConnections();
+            if (pending < MaxPendingConnections) break;
+            ZEV_TRACE_ERROR("Connection from %s port %i refused on %s: %zu connections have not sent their first frame yet",
+                            text, static_cast<int>(ntohs(peer.sin_port)), name.data(), pending);
+        }
         ::shutdown(descriptor, SHUT_RDWR);
         ::close(descriptor);
         descriptor = -1;
@@ -128,6 +135,15 @@ ZEVSocketConnection* ZEVServerSocket::clientAccept(ZEVReturnCode& rc, long timeo
     }
     ZEV_TRACE_DETAIL("New socket %X created by accept", static_cast<unsigned>(descriptor));
     ZEV_RETURN(connection);
+}
+
+std::size_t ZEVServerSocket::pendingConnections() {
+    ExclusiveHold hold(allSocketsLock);
+    std::size_t pending = 0;
+    RWSlistCollectablesIterator next(connections);
+    while (RWCollectable* item = next())
+        if (!static_cast<const ZEVSocketConnection*>(item)->hasReceivedFrame()) ++pending;
+    return pending;
 }
 
 void ZEVServerSocket::deleteSocket(ZEVSocketConnection* connection) {

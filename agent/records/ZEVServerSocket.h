@@ -5,6 +5,11 @@
 // Only peers on this host are served: a connection whose peer address is neither a
 // loopback address nor the accepted socket's own local address is closed before anything
 // is read from it, with a trace line, and the accept goes on waiting for the next one.
+//
+// A connection counts as pending from its accept until a whole frame came in on it. At most
+// MaxPendingConnections are pending at once: a further one is closed unread, with a trace
+// line, so peers that connect and stall cannot pile up receives (and their memory) without
+// end; a slot frees when a pending connection sends its frame or is deleted.
 #pragma once
 
 #include "agent/records/ZEVSocketConnection.h"
@@ -13,6 +18,9 @@
 
 class ZEVServerSocket : public ZEVSocketConnection {
 public:
+    // Accepted connections that have not yet sent a whole frame, at most.
+    static constexpr std::size_t MaxPendingConnections = 64;
+
     // Binds and listens; a failure leaves ok() at 0 and logs message 79 ("bind or listen").
     // Port 0 takes a free port of the system's choosing, which getPort then answers.
     ZEVServerSocket(unsigned short port, const char* name, int backlog);
@@ -35,6 +43,9 @@ protected:
     virtual bool admitPeer(const sockaddr_in& peer, const sockaddr_in& local) const;
 
 private:
+    // Accepted connections in the list without a whole frame yet; under the list lock.
+    std::size_t pendingConnections();
+
     ZEVLock allSocketsLock;
     RWSlistCollectables connections;
 };

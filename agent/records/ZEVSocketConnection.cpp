@@ -24,9 +24,9 @@ std::atomic<int> ZEVSocketConnection::LastError{0};
 
 namespace {
 
-const char* const UnknownName = "**unknown**";
-
 using Clock = std::chrono::steady_clock;
+
+const char* const UnknownName = "**unknown**";
 
 // Dump titles carry a connection name, which comes from outside: they are built here with
 // the name as data and handed to the dump as finished text, never as a format.
@@ -127,14 +127,23 @@ void ZEVSocketConnection::logSocketError(const char* operation, unsigned code, c
     }
 }
 
-unsigned ZEVSocketConnection::waitReadable(int descriptor, long long millis) {
-    ZEV_ENTRY("ZEVSocketConnection::waitReadable", ZEV_PRIVATE);
-    Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(millis);
+ZEVSocketConnection::Deadline ZEVSocketConnection::Deadline::after(long seconds) {
+    const long longest = 100L * 365 * 24 * 3600;
+    Deadline deadline{seconds != 0, Clock::now()};
+    if (deadline.limited) deadline.at += std::chrono::seconds(seconds > longest ? longest : seconds);
+    return deadline;
+}
+
+long long ZEVSocketConnection::Deadline::millisLeft() const {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(at - Clock::now()).count();
+}
+
+unsigned ZEVSocketConnection::waitReady(int descriptor, short events, const Deadline& deadline) {
+    ZEV_ENTRY("ZEVSocketConnection::waitReady", ZEV_PRIVATE);
     for (;;) {
-        long long left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0) ZEV_RETURN(static_cast<unsigned>(ZEVReturnCode::TheSocketRequestTimed));
-        pollfd wanted{descriptor, POLLIN, 0};
+        long long left = deadline.limited ? deadline.millisLeft() : -1;
+        if (deadline.limited && left <= 0) ZEV_RETURN(static_cast<unsigned>(ZEVReturnCode::TheSocketRequestTimed));
+        pollfd wanted{descriptor, events, 0};
         int rc = ::poll(&wanted, 1, left > INT_MAX ? INT_MAX : static_cast<int>(left));
         if (rc > 0) ZEV_RETURN(0u);
         if (rc == 0) continue;  // the deadline decides, not poll's rounding
@@ -143,29 +152,42 @@ unsigned ZEVSocketConnection::waitReadable(int descriptor, long long millis) {
     }
 }
 
+unsigned ZEVSocketConnection::waitReadable(int descriptor, long long millis) {
+    Deadline deadline{true, Clock::now() + std::chrono::milliseconds(millis)};
+    return waitReady(descriptor, POLLIN, deadline);
+}
+
 unsigned ZEVSocketConnection::waitForSocketOrTimeout(long seconds, int& descriptor) {
     ZEV_ENTRY("ZEVSocketConnection::waitForSocketOrTimeout", ZEV_RESTRICTED);
     // Far beyond any wait the agent asks for; keeps the millisecond count from overflowing.
     const long longest = 100L * 365 * 24 * 3600;
-    long long millis = static_cast<long long>(seconds > longest ? longest : seconds) * 1000;
-    ZEV_RETURN(waitReadable(descriptor, millis));
+    ZEV_RETURN(waitReadable(descriptor, static_cast<long long>(seconds > longest ? longest : seconds) * 1000));
 }
 
-// Repeats `step` (given the bytes done so far; it answers what one recv or send call
-// answers) until `total` bytes went through. A signal only repeats the call; an end of stream
-// or any other failure leaves the stream part-way through a frame, so the connection breaks.
+// Repeats `step` (given the bytes done so far and the flags of the call; it answers what one
+// recv or send call answers) until `total` bytes went through. A signal only repeats the call;
+// an end of stream, a deadline that passed or any other failure leaves the stream part-way
+// through a frame, so the connection breaks.
 template <class Step>
-unsigned ZEVSocketConnection::transferAll(std::size_t total, Step step) {
+unsigned ZEVSocketConnection::transferAll(std::size_t total, short events, const Deadline& deadline, Step step) {
+    const int flags = deadline.limited ? MSG_DONTWAIT : 0;
     std::size_t done = 0;
     while (done < total) {
-        ssize_t n = step(done);
+        ssize_t n = step(done, flags);
         if (n > 0) {
             done += static_cast<std::size_t>(n);
             continue;
         }
-        unsigned code = n == 0 ? static_cast<unsigned>(ZEVReturnCode::TheSocketConnectionTerminated)
-                               : determineError();
-        if (code == ZEVReturnCode::SocketRequestInterruptedSignal) continue;
+        unsigned code;
+        if (n == 0) {
+            code = ZEVReturnCode::TheSocketConnectionTerminated;
+        } else if (deadline.limited && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            code = waitReady(socketDescriptor, events, deadline);
+            if (code == 0) continue;
+        } else {
+            code = determineError();
+            if (code == ZEVReturnCode::SocketRequestInterruptedSignal) continue;
+        }
         markBroken();
         return code;
     }
@@ -174,19 +196,19 @@ unsigned ZEVSocketConnection::transferAll(std::size_t total, Step step) {
 
 unsigned ZEVSocketConnection::receiveInto(char* area, std::size_t length) {
     ZEV_ENTRY("ZEVSocketConnection::receiveInto", ZEV_RESTRICTED);
-    ZEV_RETURN(transferAll(length, [&](std::size_t done) {
-        return ::recv(socketDescriptor, area + done, length - done, 0);
+    ZEV_RETURN(transferAll(length, POLLIN, Deadline::after(0), [&](std::size_t done, int flags) {
+        return ::recv(socketDescriptor, area + done, length - done, flags);
     }));
 }
 
 unsigned ZEVSocketConnection::sendFrom(const char* area, std::size_t length) {
     ZEV_ENTRY("ZEVSocketConnection::sendFrom", ZEV_RESTRICTED);
-    ZEV_RETURN(transferAll(length, [&](std::size_t done) {
-        return ::send(socketDescriptor, area + done, length - done, MSG_NOSIGNAL);
+    ZEV_RETURN(transferAll(length, POLLOUT, Deadline::after(getSendTimeout()), [&](std::size_t done, int flags) {
+        return ::send(socketDescriptor, area + done, length - done, flags | MSG_NOSIGNAL);
     }));
 }
 
-unsigned ZEVSocketConnection::sendFrame(const char* payload, std::size_t length) {
+unsigned ZEVSocketConnection::sendFrame(const char* payload, std::size_t length, const Deadline& deadline) {
     ZEV_ENTRY("ZEVSocketConnection::sendFrame", ZEV_PRIVATE);
     unsigned char prefix[4] = {static_cast<unsigned char>((length >> 24) & 0xFF),
                                static_cast<unsigned char>((length >> 16) & 0xFF),
@@ -194,7 +216,7 @@ unsigned ZEVSocketConnection::sendFrame(const char* payload, std::size_t length)
                                static_cast<unsigned char>(length & 0xFF)};
     // One call for length and payload: no small segment waiting on the peer's delayed ACK.
     iovec parts[2] = {{prefix, sizeof prefix}, {const_cast<char*>(payload), length}};
-    auto sendRest = [&](std::size_t done) {
+    auto sendRest = [&](std::size_t done, int flags) {
         iovec rest[2];
         int count = 0;
         if (done < sizeof prefix) {
@@ -207,9 +229,9 @@ unsigned ZEVSocketConnection::sendFrame(const char* payload, std::size_t length)
         msghdr message{};
         message.msg_iov = rest;
         message.msg_iovlen = static_cast<std::size_t>(count);
-        return ::sendmsg(socketDescriptor, &message, MSG_NOSIGNAL);
+        return ::sendmsg(socketDescriptor, &message, flags | MSG_NOSIGNAL);
     };
-    ZEV_RETURN(transferAll(sizeof prefix + length, sendRest));
+    ZEV_RETURN(transferAll(sizeof prefix + length, POLLOUT, deadline, sendRest));
 }
 
 unsigned ZEVSocketConnection::Send(const ZEVBuffer& buffer) {
@@ -226,7 +248,7 @@ unsigned ZEVSocketConnection::Send(const ZEVBuffer& buffer) {
                         MaxFrameLength);
         code = ZEVReturnCode::MessageTooLongSocketConnection;
     } else {
-        code = sendFrame(buffer.data(), length);
+        code = sendFrame(buffer.data(), length, Deadline::after(getSendTimeout()));
     }
     if (code != 0) {
         logSocketError("Send", code, "ZEVSocketConnection::Send", __LINE__);
@@ -234,6 +256,40 @@ unsigned ZEVSocketConnection::Send(const ZEVBuffer& buffer) {
         RWCString title = titleWithName("Data sent across socket ", name);
         TAV6_Dump(&zevTraceBlock_, __LINE__, buffer.data(), length, title.data());
     }
+    ZEV_RETURN(code);
+}
+
+unsigned ZEVSocketConnection::receivePayload(std::size_t length, const Deadline& deadline, RWCString& payload) {
+    ZEV_ENTRY("ZEVSocketConnection::receivePayload", ZEV_PRIVATE);
+    // The announced length is only a claim: reserve a step, and double only once the peer
+    // has filled what it has.
+    std::size_t capacity = length < ReceiveAreaStep ? length : ReceiveAreaStep;
+    char* area = capacity ? static_cast<char*>(ZEVMemoryManager::operator new(capacity)) : nullptr;
+    std::size_t filled = 0;
+    unsigned code = 0;
+    while (code == 0) {
+        if (capacity && !area) {
+            markBroken();
+            code = ZEVReturnCode::OutOfStorage;
+            break;
+        }
+        code = transferAll(capacity - filled, POLLIN, deadline, [&](std::size_t done, int flags) {
+            return ::recv(socketDescriptor, area + filled + done, capacity - filled - done, flags);
+        });
+        if (code != 0) break;
+        filled = capacity;
+        if (filled == length) {
+            payload = RWCString(area, length);
+            break;
+        }
+        std::size_t larger = capacity * 2 < length ? capacity * 2 : length;
+        char* grown = static_cast<char*>(ZEVMemoryManager::operator new(larger));
+        if (grown) std::memcpy(grown, area, filled);
+        ZEVMemoryManager::operator delete(area, capacity);
+        area = grown;
+        capacity = larger;
+    }
+    if (area) ZEVMemoryManager::operator delete(area, capacity);
     ZEV_RETURN(code);
 }
 
@@ -245,9 +301,11 @@ ZEVBuffer* ZEVSocketConnection::receive(ZEVReturnCode& rc, long timeoutSeconds,
         rc = static_cast<unsigned>(ZEVReturnCode::TheSocketConnectionTerminated);
         ZEV_RETURN(static_cast<ZEVBuffer*>(nullptr));
     }
+    // One limit for the whole frame: a peer that trickles bytes cannot stretch it.
+    const Deadline deadline = Deadline::after(timeoutSeconds);
     rc = 0u;
-    if (timeoutSeconds != 0) {
-        rc = waitForSocketOrTimeout(timeoutSeconds, socketDescriptor);
+    if (deadline.limited) {
+        rc = waitReady(socketDescriptor, POLLIN, deadline);
         if (rc.bad()) {
             ZEV_TRACE_DETAIL("Bad return code from receive %i Name = %s", static_cast<int>(static_cast<unsigned>(rc)),
                              name.data());
@@ -257,7 +315,9 @@ ZEVBuffer* ZEVSocketConnection::receive(ZEVReturnCode& rc, long timeoutSeconds,
 
     ZEVBuffer* buffer = nullptr;
     unsigned char prefix[4];
-    rc = receiveInto(reinterpret_cast<char*>(prefix), sizeof prefix);
+    rc = transferAll(sizeof prefix, POLLIN, deadline, [&](std::size_t done, int flags) {
+        return ::recv(socketDescriptor, prefix + done, sizeof prefix - done, flags);
+    });
     if (rc.OK()) {
         std::size_t length = (static_cast<std::size_t>(prefix[0]) << 24) | (static_cast<std::size_t>(prefix[1]) << 16) |
                              (static_cast<std::size_t>(prefix[2]) << 8) | static_cast<std::size_t>(prefix[3]);
@@ -270,17 +330,12 @@ ZEVBuffer* ZEVSocketConnection::receive(ZEVReturnCode& rc, long timeoutSeconds,
             markBroken();
             rc = static_cast<unsigned>(ZEVReturnCode::MessageTooLongSocketConnection);
         } else {
-            char* area = length ? static_cast<char*>(ZEVMemoryManager::operator new(length)) : nullptr;
-            if (length && !area) {
-                markBroken();
-                rc = static_cast<unsigned>(ZEVReturnCode::OutOfStorage);
-            } else {
-                rc = receiveInto(area, length);
-                if (rc.OK()) {
-                    buffer = new ZEVBuffer(*this, RWCString(area, length));
-                    if (!buffer) rc = static_cast<unsigned>(ZEVReturnCode::OutOfStorage);
-                }
-                if (area) ZEVMemoryManager::operator delete(area, length);
+            RWCString payload;
+            rc = receivePayload(length, deadline, payload);
+            if (rc.OK()) {
+                buffer = new ZEVBuffer(*this, payload);
+                if (!buffer) rc = static_cast<unsigned>(ZEVReturnCode::OutOfStorage);
+                else frameReceived.store(true, std::memory_order_release);
             }
         }
     }

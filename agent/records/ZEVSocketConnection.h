@@ -8,7 +8,14 @@
 // - once a transfer failed part-way the byte stream no longer starts at a frame boundary,
 //   so the connection is broken for good: every later Send and receive answers 16 at once;
 // - every descriptor is close-on-exec, sends never raise SIGPIPE, a frame goes out in one
-//   sendmsg (length and payload together), and waits use poll.
+//   sendmsg (length and payload together), and waits use poll;
+// - a time limit covers a whole frame: receive's limit runs from the call to the frame's last
+//   byte (length prefix and payload), Send's from the call to the last byte handed to the
+//   system. A limit that runs out before the first byte of a received frame answers 30 and
+//   the connection goes on; one that runs out part-way answers 30 and breaks it;
+// - a received frame's memory follows its data: the area starts at ReceiveAreaStep bytes (or
+//   the announced length, when smaller) and doubles only as bytes arrive, so an announced
+//   length costs nothing until the peer actually sends it.
 //
 // Send and receive are used by one thread at a time; the class takes no lock for them.
 #pragma once
@@ -20,6 +27,7 @@
 #include <netinet/in.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 
 class ZEVBuffer;
@@ -32,6 +40,11 @@ public:
     static const RWClassID ClassId = 32756;
     // The longest payload accepted or sent: 16 MiB.
     static const std::size_t MaxFrameLength = 16u * 1024u * 1024u;
+    // The first reservation for a received payload; it doubles as the data fills it.
+    static constexpr std::size_t ReceiveAreaStep = 64u * 1024u;
+    // Send's time limit until setSendTimeout changes it: the default of the agent's
+    // socket time-out, which limits receives as well.
+    static constexpr long DefaultSendTimeout = 300;
 
     // A new TCP socket, not yet connected, addressed to 127.0.0.1 and the port.
     ZEVSocketConnection(unsigned short port, const char* name);
@@ -46,10 +59,12 @@ public:
     // Equal only to this very connection.
     bool isEqual(const RWCollectable* other) const override;
 
-    // Sends the buffer's bytes as one frame. 0 when the whole frame went out.
+    // Sends the buffer's bytes as one frame within the send time limit. 0 when the whole
+    // frame went out; 30 (and a broken connection) when the peer did not take it in time.
     virtual unsigned Send(const ZEVBuffer& buffer);
     // Receives one frame into a new buffer bound to this connection (the caller deletes
-    // it), or answers null. A timeout of 0 waits in the read for as long as it takes.
+    // it), or answers null. The timeout limits the whole frame; 0 waits for as long as it
+    // takes.
     virtual ZEVBuffer* receive(ZEVReturnCode& rc, long timeoutSeconds,
                                _TimeoutMessageRequired timeoutMessage);
 
@@ -58,9 +73,16 @@ public:
     // Waits until the descriptor is readable (for a listening socket: a connection is
     // waiting). 0, 30 when the time ran out, or the code of a failed wait.
     unsigned waitForSocketOrTimeout(long seconds, int& descriptor);
-    // Transfer exactly `length` bytes on the blocking socket. 0 when all went through.
+    // Transfer exactly `length` bytes. 0 when all went through. receiveInto waits without
+    // limit; sendFrom within the send time limit.
     unsigned receiveInto(char* area, std::size_t length);
     unsigned sendFrom(const char* area, std::size_t length);
+
+    // Seconds a Send may take; 0 lets it wait for as long as the peer takes.
+    void setSendTimeout(long seconds) { sendTimeout.store(seconds < 0 ? 0 : seconds, std::memory_order_relaxed); }
+    long getSendTimeout() const { return sendTimeout.load(std::memory_order_relaxed); }
+    // True once a whole frame came in on this connection (any thread may ask).
+    bool hasReceivedFrame() const { return frameReceived.load(std::memory_order_acquire); }
 
     // Shuts the connection down both ways without closing the descriptor.
     void shutdownSocket();
@@ -93,13 +115,30 @@ protected:
     RWCString name;
 
 private:
+    // The end of one operation's time limit; an unlimited one never ends.
+    struct Deadline {
+        bool limited;
+        std::chrono::steady_clock::time_point at;
+        static Deadline after(long seconds);
+        long long millisLeft() const;
+    };
+
+    // Waits until the descriptor is ready for `events` (POLLIN or POLLOUT) or the deadline
+    // passed (30), repeating after signals.
+    unsigned waitReady(int descriptor, short events, const Deadline& deadline);
     // Sends the length prefix and the payload in one sendmsg, looping over partial sends.
-    unsigned sendFrame(const char* payload, std::size_t length);
-    // The loop of the three transfers above over partial calls, signals and failures.
+    unsigned sendFrame(const char* payload, std::size_t length, const Deadline& deadline);
+    // Reads the payload of an announced length into an area that grows with the data; on
+    // success `payload` holds the bytes.
+    unsigned receivePayload(std::size_t length, const Deadline& deadline, RWCString& payload);
+    // The loop of every transfer over partial calls, signals and failures. A limited
+    // deadline makes each call non-blocking and waits for `events` with the time left.
     template <class Step>
-    unsigned transferAll(std::size_t total, Step step);
+    unsigned transferAll(std::size_t total, short events, const Deadline& deadline, Step step);
 
     std::atomic<bool> broken{false};
+    std::atomic<bool> frameReceived{false};
+    std::atomic<long> sendTimeout{DefaultSendTimeout};
 };
 
 // The SIGPIPE handler of the collector session: traces the signal and nothing else. Sends use

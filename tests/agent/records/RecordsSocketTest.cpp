@@ -6,6 +6,7 @@
 #include "agent/records/ZEVServerSocket.h"
 #include "agent/records/ZEVSocketConnection.h"
 #include "agent/records/ZEVTransportableData.h"
+#include "agent/runtime/ZEVMemoryManager.h"
 #include "tests/agent/records/RecordDoubles.h"
 #include "tests/agent/records/RecordsTestSupport.h"
 #include "tests/support/FakeCollectorPeer.h"
@@ -19,9 +20,13 @@
 #include <signal.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 using namespace recordstest;
 using zevtest::FakeCollectorPeer;
@@ -270,6 +275,200 @@ TEST_F(SessionTest, FramesLongerThan16MiBAreRefused) {
     EXPECT_EQ(connection->isBroken(), 1);
     EXPECT_EQ(receive(*connection, rc), nullptr);
     EXPECT_EQ(static_cast<unsigned>(rc), 16u);
+}
+
+// Closes a stalled peer after a long while unless the test is done first: a transfer that
+// ignores its limit then ends with 16 (and the test fails) instead of hanging.
+class PeerGivesUp {
+public:
+    PeerGivesUp(FakeCollectorPeer& peer, std::chrono::seconds after)
+        : worker([this, &peer, after] {
+              std::unique_lock<std::mutex> hold(mutex);
+              if (!changed.wait_for(hold, after, [this] { return done; })) peer.close();
+          }) {}
+    ~PeerGivesUp() {
+        {
+            std::lock_guard<std::mutex> hold(mutex);
+            done = true;
+        }
+        changed.notify_all();
+        worker.join();
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool done = false;
+    std::thread worker;
+};
+
+const auto GivesUpAfter = std::chrono::seconds(12);
+
+long long millisSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+}
+const long long GivesUpAfterMillis = std::chrono::milliseconds(GivesUpAfter).count();
+
+TEST_F(SessionTest, OneTimeLimitCoversTheWholeFrame) {
+    const Bytes frame = goldenFrame("request-example");
+    struct Case {
+        const char* what;
+        std::size_t bytesSent;  // then the peer stalls
+        int pauseMillis;        // between single bytes
+        bool readWhole;
+    };
+    const Case cases[] = {
+        {"stalled inside the length", 2, 0, false},
+        {"stalled inside the payload", 6, 0, false},
+        {"slow but steady, inside the limit", frame.size(), 15, true},
+    };
+    const long limit = 2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeCollectorPeer peer;
+        ZEVSocketConnection* connection = acceptPeer(peer);
+        ASSERT_NE(connection, nullptr);
+        PeerGivesUp givesUp(peer, GivesUpAfter);
+        std::thread sender([&] {
+            for (std::size_t i = 0; i < c.bytesSent; ++i) {
+                peer.sendBytes(Bytes(1, frame[i]));
+                std::this_thread::sleep_for(std::chrono::milliseconds(c.pauseMillis));
+            }
+        });
+        TAV6_Capture capture;
+        ZEVReturnCode rc;
+        auto start = std::chrono::steady_clock::now();
+        auto buffer = receive(*connection, rc, limit);
+        long long took = millisSince(start);
+        sender.join();
+        if (c.readWhole) {
+            ASSERT_NE(buffer, nullptr);
+            EXPECT_EQ(bytesOf(*buffer), goldenPayload("request-example"));
+            EXPECT_EQ(connection->isBroken(), 0);
+        } else {
+            EXPECT_EQ(buffer, nullptr);
+            EXPECT_EQ(static_cast<unsigned>(rc), 30u);
+            EXPECT_LT(took, GivesUpAfterMillis);
+            // Part of a frame was consumed: the stream is lost for good.
+            EXPECT_EQ(connection->isBroken(), 1);
+            EXPECT_EQ(countLines(capture.lines(), {Message79, "Receive", "timed out"}), 1u);
+        }
+        server->deleteSocket(connection);
+    }
+}
+
+TEST_F(SessionTest, ASendToAPeerThatNeverReadsEndsWithinItsLimit) {
+    FakeCollectorPeer peer;
+    ZEVSocketConnection* connection = acceptPeer(peer);
+    ASSERT_NE(connection, nullptr);
+    EXPECT_EQ(connection->getSendTimeout(), ZEVSocketConnection::DefaultSendTimeout);
+    connection->setSendTimeout(1);
+    PeerGivesUp givesUp(peer, GivesUpAfter);
+    // Larger than what the two ends' socket buffers hold together.
+    ZEVBuffer large(*connection);
+    const std::string bytes(ZEVSocketConnection::MaxFrameLength, 'x');
+    large.append(bytes.c_str(), bytes.size());
+    TAV6_Capture capture;
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(connection->Send(large), 30u);
+    EXPECT_LT(millisSince(start), GivesUpAfterMillis);
+    EXPECT_EQ(connection->isBroken(), 1);
+    EXPECT_EQ(countLines(capture.lines(), {Message79, "Send", "timed out"}), 1u);
+}
+
+TEST_F(SessionTest, ReceivedMemoryFollowsTheDataNotTheAnnouncedLength) {
+    FakeCollectorPeer peer;
+    ZEVSocketConnection* connection = acceptPeer(peer);
+    ASSERT_NE(connection, nullptr);
+    PeerGivesUp givesUp(peer, GivesUpAfter);
+    ASSERT_TRUE(peer.sendBytes(zevtest::concat({zevtest::lengthPrefix(ZEVSocketConnection::MaxFrameLength), Bytes(1, 7)})));
+    const std::size_t before = ZEVMemoryManager::currentAllocation();
+    std::atomic<bool> done{false};
+    std::size_t most = before;
+    std::thread receiver([&] {
+        ZEVReturnCode rc;
+        std::unique_ptr<ZEVBuffer> buffer(connection->receive(rc, 1, ZEVSocketConnection::TimeoutMessage));
+        EXPECT_EQ(static_cast<unsigned>(rc), 30u);
+        done = true;
+    });
+    while (!done) {
+        most = std::max(most, ZEVMemoryManager::currentAllocation());
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    receiver.join();
+    EXPECT_LE(most - before, ZEVSocketConnection::ReceiveAreaStep + 4096);
+}
+
+// The collector listener's shape: one thread accepts, each connection's first frame is read
+// by a thread of its own with a time limit, and answered.
+TEST(Listener, StalledPeersCostLittleAndAWellBehavedPeerGetsThrough) {
+    ZEVServerSocket server(0, "Server Socket", 100);
+    ASSERT_EQ(server.ok(), 1);
+    const long limit = 2;
+    struct Outcome {
+        unsigned rc;
+        long long tookMillis;
+    };
+    std::mutex outcomesMutex;
+    std::vector<Outcome> outcomes;
+    std::vector<std::thread> receivers;
+    std::atomic<bool> stop{false};
+    std::thread acceptor([&] {
+        while (!stop) {
+            ZEVReturnCode rc;
+            ZEVSocketConnection* connection = server.clientAccept(rc, 1);
+            if (!connection) continue;
+            receivers.emplace_back([&, connection] {
+                ZEVReturnCode received;
+                auto start = std::chrono::steady_clock::now();
+                std::unique_ptr<ZEVBuffer> buffer(connection->receive(received, limit, ZEVSocketConnection::TimeoutMessage));
+                long long took = millisSince(start);
+                if (buffer) connection->Send(*buffer);
+                {
+                    std::lock_guard<std::mutex> hold(outcomesMutex);
+                    outcomes.push_back({received, took});
+                }
+                server.deleteSocket(connection);
+            });
+        }
+    });
+
+    const std::size_t before = ZEVMemoryManager::currentAllocation();
+    const Bytes stall = zevtest::concat({zevtest::lengthPrefix(ZEVSocketConnection::MaxFrameLength), Bytes(1, 7)});
+    std::vector<std::unique_ptr<FakeCollectorPeer>> stalled;
+    for (int i = 0; i < 200; ++i) {
+        stalled.push_back(std::make_unique<FakeCollectorPeer>());
+        ASSERT_TRUE(stalled.back()->connectTo(server.getPort()));
+        ASSERT_TRUE(stalled.back()->sendBytes(stall));
+    }
+
+    // A refused connection sees its end at once; an accepted one gets its frame back.
+    std::size_t most = before;
+    bool answered = false;
+    for (auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(Patient); !answered && std::chrono::steady_clock::now() < giveUp;) {
+        most = std::max(most, ZEVMemoryManager::currentAllocation());
+        FakeCollectorPeer wellBehaved;
+        ASSERT_TRUE(wellBehaved.connectTo(server.getPort()));
+        ASSERT_TRUE(wellBehaved.sendBytes(goldenFrame("end-marker")));
+        auto echoed = wellBehaved.readFrame(PatientMillis);
+        answered = echoed.has_value() && *echoed == goldenPayload("end-marker");
+        most = std::max(most, ZEVMemoryManager::currentAllocation());
+    }
+    EXPECT_TRUE(answered);
+    EXPECT_LT(most - before, std::size_t(64) << 20);
+
+    stop = true;
+    acceptor.join();
+    for (std::thread& receiver : receivers) receiver.join();
+    std::size_t timedOut = 0;
+    for (const Outcome& outcome : outcomes) {
+        if (outcome.rc != 30u) continue;
+        ++timedOut;
+        EXPECT_LT(outcome.tookMillis, (limit + 5) * 1000);
+    }
+    // Every pending slot was taken by a stalled peer, and each of those ran out of time.
+    EXPECT_GE(timedOut, ZEVServerSocket::MaxPendingConnections);
+    EXPECT_EQ(outcomes.size(), timedOut + 1);
 }
 
 TEST_F(SessionTest, PortInUseGivesMessage79BindOrListen) {
