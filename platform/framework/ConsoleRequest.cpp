@@ -15,7 +15,7 @@ const ConsoleKeyword ConsoleKeywords[] = {
     {"STREAM", ConsoleVerb::Stream, 0, "<table> [option=value ...] [WHERE <column> <op> <value> [AND ...]]",
      "keep a request open and print the rows pushed to it until the connection ends"},
     {"ACTION", ConsoleVerb::Action, 3, "<subnode> <user> <command text>",
-     "run a Take Action command for a subnode as a user; prints its result and message"},
+     "run a Take Action command for a subnode as a user (your own account; root may name any); prints its result and message"},
 };
 const std::size_t ConsoleKeywordCount = sizeof ConsoleKeywords / sizeof ConsoleKeywords[0];
 

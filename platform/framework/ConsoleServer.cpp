@@ -20,30 +20,38 @@ TAV6_UNIT("VUAXO");
 
 namespace {
 
-const int kMaxConnections = 32;
-const int kPollMs = 200;
-// A client gets this long to send its request and to take each answer line.
-const int kClientTimeoutMs = 30000;
+using Clock = std::chrono::steady_clock;
 
-bool sendAll(int fd, const std::string& data, const std::atomic<bool>& stopping) {
+const int kMaxConnections = 32;
+// Refused connections being told why at once; beyond these a refused one is closed unanswered.
+const int kMaxRefusing = 8;
+const int kPollMs = 200;
+// How long a refused client may go on sending before the console closes on it.
+const int kDrainMs = 2000;
+
+int millisLeft(Clock::time_point deadline) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return left <= 0 ? 0 : left > kPollMs ? kPollMs : static_cast<int>(left);
+}
+
+// Sends all of data before the deadline; false when the client is gone, too slow, or the
+// console is stopping.
+bool sendAll(int fd, const std::string& data, Clock::time_point deadline, const std::atomic<bool>& stopping) {
     std::size_t done = 0;
-    int waited = 0;
     while (done < data.size()) {
         ssize_t n = ::send(fd, data.data() + done, data.size() - done,
                            MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n > 0) {
             done += static_cast<std::size_t>(n);
-            waited = 0;
             continue;
         }
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            if (stopping.load() || waited >= kClientTimeoutMs)
+            if (stopping.load() || Clock::now() >= deadline)
                 return false;
             pollfd p{fd, POLLOUT, 0};
-            ::poll(&p, 1, kPollMs);
-            waited += kPollMs;
+            ::poll(&p, 1, millisLeft(deadline));
             continue;
         }
         return false;
@@ -51,9 +59,10 @@ bool sendAll(int fd, const std::string& data, const std::atomic<bool>& stopping)
     return true;
 }
 
-// Reads the request line; false when the client sent none in time or too much.
-bool readLine(int fd, std::string& line, std::string& error, const std::atomic<bool>& stopping) {
-    int waited = 0;
+// Reads the request line before the deadline; false when the client sent none in time or
+// too much.
+bool readLine(int fd, std::string& line, std::string& error, Clock::time_point deadline,
+              const std::atomic<bool>& stopping) {
     char buffer[1024];
     while (!stopping.load()) {
         std::size_t nl = line.find('\n');
@@ -65,17 +74,13 @@ bool readLine(int fd, std::string& line, std::string& error, const std::atomic<b
             error = "request line too long";
             return false;
         }
-        pollfd p{fd, POLLIN, 0};
-        int ready = ::poll(&p, 1, kPollMs);
-        if (ready == 0) {
-            waited += kPollMs;
-            if (waited >= kClientTimeoutMs) {
-                error = "no request received";
-                return false;
-            }
-            continue;
+        if (Clock::now() >= deadline) {
+            error = "no request received";
+            return false;
         }
-        if (ready < 0 && errno == EINTR)
+        pollfd p{fd, POLLIN, 0};
+        int ready = ::poll(&p, 1, millisLeft(deadline));
+        if (ready == 0 || (ready < 0 && errno == EINTR))
             continue;
         ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
         if (n > 0) {
@@ -106,12 +111,15 @@ bool clientPresent(int fd) {
     return n > 0 || (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR));
 }
 
-bool peerAllowed(int fd) {
+// The connecting process's identity; false when the system cannot tell it.
+bool peerIdentity(int fd, ConsoleIdentity& who) {
     struct ucred cred {};
     socklen_t len = sizeof cred;
     if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0)
         return false;
-    return cred.uid == ::geteuid() || cred.uid == 0;
+    who.uid = cred.uid;
+    who.account = ConsoleAccountName(cred.uid);
+    return true;
 }
 
 void traceError(const char* what, const std::string& detail) {
@@ -188,51 +196,98 @@ bool ConsoleServer::Start(const std::string& path, std::string& error) {
     return true;
 }
 
+template <class Work>
+bool ConsoleServer::startCounted(Work work) {
+    try {
+        std::thread([this, work] {
+            work();
+            std::lock_guard<std::mutex> hold(mutex_);
+            --active_;
+            idle_.notify_all();
+        }).detach();
+        return true;
+    } catch (...) {
+        std::lock_guard<std::mutex> hold(mutex_);
+        --active_;
+        idle_.notify_all();
+        return false;
+    }
+}
+
 void ConsoleServer::AcceptOne() {
     if (listenFd_ < 0)
         return;
     int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0)
         return;
+    bool busy;
     {
         std::lock_guard<std::mutex> hold(mutex_);
-        if (active_ >= kMaxConnections || stopping_.load()) {
-            sendAll(fd, "ERROR the console is busy\n", stopping_);
+        busy = active_ - refusing_ >= kMaxConnections || stopping_.load();
+        if (busy && refusing_ >= kMaxRefusing) {
             ::close(fd);
             return;
         }
         ++active_;
+        if (busy)
+            ++refusing_;
     }
-    try {
-        std::thread([this, fd] { serve(fd); }).detach();
-    } catch (...) {
-        ::close(fd);
+    bool started = busy ? startCounted([this, fd] {
+        refuse(fd, "the console is busy");
         std::lock_guard<std::mutex> hold(mutex_);
-        --active_;
-        idle_.notify_all();
+        --refusing_;
+    })
+                        : startCounted([this, fd] { serve(fd); });
+    if (!started) {
+        ::close(fd);
+        if (busy) {
+            std::lock_guard<std::mutex> hold(mutex_);
+            --refusing_;
+        }
     }
 }
 
-void ConsoleServer::serve(int fd) {
-    if (!peerAllowed(fd)) {
-        sendAll(fd, "ERROR permission denied\n", stopping_);
-    } else {
-        std::string line;
-        std::string error;
-        if (!readLine(fd, line, error, stopping_)) {
-            sendAll(fd, "ERROR " + error + "\n", stopping_);
-        } else {
-            auto write = [&](const std::string& text) {
-                return sendAll(fd, text + "\n", stopping_);
-            };
-            auto wanted = [&] { return !stopping_.load() && clientPresent(fd); };
-            ConsoleSession::Run(line, write, wanted);
+void ConsoleServer::refuse(int fd, const std::string& reason) {
+    Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kDrainMs);
+    if (sendAll(fd, "ERROR " + reason + "\n", deadline, stopping_)) {
+        ::shutdown(fd, SHUT_WR);
+        char buffer[1024];
+        for (;;) {
+            pollfd p{fd, POLLIN, 0};
+            int wait = millisLeft(deadline);
+            if (wait == 0 || stopping_.load())
+                break;
+            int ready = ::poll(&p, 1, wait);
+            if (ready == 0 || (ready < 0 && errno == EINTR))
+                continue;
+            ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK))
+                break;
         }
     }
     ::close(fd);
-    std::lock_guard<std::mutex> hold(mutex_);
-    --active_;
-    idle_.notify_all();
+}
+
+void ConsoleServer::serve(int fd) {
+    ConsoleIdentity who;
+    if (!peerIdentity(fd, who) || (who.uid != ::geteuid() && who.uid != 0)) {
+        refuse(fd, "permission denied");
+        return;
+    }
+    std::string line;
+    std::string error;
+    Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(clientTimeoutMs_);
+    if (!readLine(fd, line, error, deadline, stopping_)) {
+        refuse(fd, error);
+        return;
+    } else {
+        auto write = [&](const std::string& text) {
+            return sendAll(fd, text + "\n", Clock::now() + std::chrono::milliseconds(clientTimeoutMs_), stopping_);
+        };
+        auto wanted = [&] { return !stopping_.load() && clientPresent(fd); };
+        ConsoleSession::Run(line, write, wanted, who);
+    }
+    ::close(fd);
 }
 
 void ConsoleServer::Stop() {

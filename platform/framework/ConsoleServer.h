@@ -8,10 +8,21 @@
 // dovmain's local console: a Unix-domain stream socket, mode 0600, that takes one request
 // line per connection and answers it (ConsoleSession). Each connection is served on a
 // thread of its own, so a long stream does not hold up other requests. Only the agent's own
-// user (or root) is served.
+// user (or root) is served; the account of the connecting process (its peer credentials) is
+// the user of its Take Action commands.
+//
+// Time limits: a client has one deadline, the client limit, to send its whole request line,
+// and the same limit for each answer line it is sent. A client that is refused (all
+// connections busy, or not the agent's user) is sent its ERROR line, then the console shuts
+// its writing side and reads what the client still sends, briefly, before closing: closing
+// with the client's request unread would make the client's send fail before it can read the
+// reason.
 class ConsoleServer {
 public:
-    ConsoleServer() = default;
+    // The client limit of the console dovmain serves.
+    static const int DefaultClientTimeoutMs = 30000;
+
+    explicit ConsoleServer(int clientTimeoutMs = DefaultClientTimeoutMs) : clientTimeoutMs_(clientTimeoutMs) {}
     ConsoleServer(const ConsoleServer&) = delete;
     ConsoleServer& operator=(const ConsoleServer&) = delete;
     ~ConsoleServer() { Stop(); }
@@ -31,6 +42,12 @@ public:
 
 private:
     void serve(int fd);
+    // Sends the ERROR line, ends the writing side, drains briefly and closes.
+    void refuse(int fd, const std::string& reason);
+    // Runs `work` on a thread of its own counted in active_; false (nothing started) when no
+    // thread could be made.
+    template <class Work>
+    bool startCounted(Work work);
 
     std::string path_;
     int listenFd_ = -1;
@@ -40,4 +57,6 @@ private:
     std::mutex mutex_;
     std::condition_variable idle_;
     int active_ = 0;
+    int refusing_ = 0;
+    const int clientTimeoutMs_;
 };

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <pwd.h>
 #include <strings.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -378,7 +379,13 @@ void runStream(const ConsoleRequest& request, const ConsoleSession::Writer& writ
         write("END");
 }
 
-void runAction(const ConsoleRequest& request, const ConsoleSession::Writer& write) {
+void runAction(const ConsoleRequest& request, const ConsoleSession::Writer& write,
+               const ConsoleIdentity& who) {
+    // Take Action authorisation rests on the user name: only root may speak for another.
+    if (who.uid != 0 && request.user != who.account) {
+        write("ERROR only root may run a command as another user: you are " + printable(who.account, false));
+        return;
+    }
     FrameworkState::CommandOutcome outcome =
         FrameworkState::instance().runCommand(request.command, request.user, request.subnode);
     if (!outcome.delivered) {
@@ -395,19 +402,28 @@ void runAction(const ConsoleRequest& request, const ConsoleSession::Writer& writ
 
 }  // namespace
 
+std::string ConsoleAccountName(uid_t uid) {
+    std::vector<char> scratch(16384);
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    if (::getpwuid_r(uid, &entry, scratch.data(), scratch.size(), &found) == 0 && found && found->pw_name)
+        return found->pw_name;
+    return std::to_string(uid);
+}
+
 void ConsoleSession::Run(const std::string& line, const Writer& write,
-                         const StillWanted& wanted) {
+                         const StillWanted& wanted, const ConsoleIdentity& who) {
     ConsoleRequest request;
     std::string error;
     if (!ParseConsoleRequest(line, request, error)) {
         write("ERROR " + printable(error, false));
         return;
     }
-    Run(request, write, wanted);
+    Run(request, write, wanted, who);
 }
 
 void ConsoleSession::Run(const ConsoleRequest& request, const Writer& write,
-                         const StillWanted& wanted) {
+                         const StillWanted& wanted, const ConsoleIdentity& who) {
     try {
         switch (request.verb) {
         case ConsoleVerb::Help: runHelp(write); break;
@@ -415,7 +431,7 @@ void ConsoleSession::Run(const ConsoleRequest& request, const Writer& write,
         case ConsoleVerb::Subnodes: runSubnodes(write); break;
         case ConsoleVerb::Query: runQuery(request, write); break;
         case ConsoleVerb::Stream: runStream(request, write, wanted); break;
-        case ConsoleVerb::Action: runAction(request, write); break;
+        case ConsoleVerb::Action: runAction(request, write, who); break;
         }
     } catch (...) {
         write("ERROR the request failed inside the agent");

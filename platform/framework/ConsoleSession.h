@@ -1,8 +1,19 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <sys/types.h>
 
 #include "platform/framework/ConsoleRequest.h"
+
+// Who sent a console request: the account of the connecting process, from its peer
+// credentials. It is the user of a Take Action command; only root may name another user.
+struct ConsoleIdentity {
+    uid_t uid = 0;
+    std::string account;
+};
+
+// The account name of a user id, or the id in decimal when the system has no name for it.
+std::string ConsoleAccountName(uid_t uid);
 
 // Runs one console request against the framework and writes the answer line by line.
 // Every answer ends with a line beginning "OK" or "ERROR"; a stream ends with "END". A
@@ -14,7 +25,8 @@ public:
     // False once a stream should end (client gone or agent stopping).
     using StillWanted = std::function<bool()>;
 
-    static void Run(const std::string& line, const Writer& write, const StillWanted& wanted);
+    static void Run(const std::string& line, const Writer& write, const StillWanted& wanted,
+                    const ConsoleIdentity& who);
     static void Run(const ConsoleRequest& request, const Writer& write,
-                    const StillWanted& wanted);
+                    const StillWanted& wanted, const ConsoleIdentity& who);
 };

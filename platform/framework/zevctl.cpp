@@ -6,6 +6,7 @@
 #include <string>
 #include <strings.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -98,16 +99,36 @@ int main(int argc, char** argv) {
                      std::strerror(errno));
         return 2;
     }
+    // A request may carry a command for the agent: it goes only to a console served by this
+    // user or root (for root, by the owner of the socket file), never to one another user
+    // set up at the path.
+    struct ucred server {};
+    socklen_t credLength = sizeof server;
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &server, &credLength) != 0) {
+        std::fprintf(stderr, "zevctl: cannot tell who serves %s: %s\n", path.c_str(), std::strerror(errno));
+        return 2;
+    }
+    bool trusted = server.uid == ::geteuid() || server.uid == 0;
+    struct stat socketFile {};
+    if (!trusted && ::geteuid() == 0)
+        trusted = ::lstat(path.c_str(), &socketFile) == 0 && socketFile.st_uid == server.uid;
+    if (!trusted) {
+        std::fprintf(stderr, "zevctl: %s is served by user id %u, neither this user nor root: nothing sent\n",
+                     path.c_str(), static_cast<unsigned>(server.uid));
+        return 2;
+    }
+
     line += '\n';
     std::size_t sent = 0;
+    int sendError = 0;
     while (sent < line.size()) {
         ssize_t n = ::send(fd, line.data() + sent, line.size() - sent, MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
-            std::fprintf(stderr, "zevctl: cannot send to %s: %s\n", path.c_str(),
-                         std::strerror(errno));
-            return 2;
+            // The console may have refused the connection with a reason: read it below.
+            sendError = n < 0 ? errno : EPIPE;
+            break;
         }
         sent += static_cast<std::size_t>(n);
     }
@@ -136,6 +157,10 @@ int main(int argc, char** argv) {
         std::fputc('\n', stdout);
     }
     ::close(fd);
+    if (last.empty() && sendError != 0) {
+        std::fprintf(stderr, "zevctl: cannot send to %s: %s\n", path.c_str(), std::strerror(sendError));
+        return 2;
+    }
     if (last.compare(0, 2, "OK") == 0 || last == "END")
         return 0;
     if (last.compare(0, 5, "ERROR") == 0)

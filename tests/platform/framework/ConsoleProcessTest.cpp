@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <string>
+#include <sys/fsuid.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -23,15 +25,20 @@ struct Child {
     int out = -1;  // the child's standard output (or error, for the agent)
 };
 
-// Starts argv with extra environment entries; the chosen stream of the child comes back on
-// a pipe.
+const uid_t Nobody = 65534;
+const uid_t Daemon = 1;
+
+// Starts argv with extra environment entries, as the user `uid` (0: as the test runs); the
+// chosen stream of the child comes back on a pipe.
 Child spawn(const std::vector<std::string>& args, const std::vector<std::string>& env,
-            bool captureStderr) {
+            bool captureStderr, uid_t uid = 0) {
     int pipeFds[2];
     if (pipe2(pipeFds, O_CLOEXEC) != 0)
         return {};
     pid_t pid = fork();
     if (pid == 0) {
+        if (uid != 0 && (setresgid(uid, uid, uid) != 0 || setresuid(uid, uid, uid) != 0))
+            _exit(126);
         dup2(pipeFds[1], captureStderr ? 2 : 1);
         for (const std::string& e : env)
             putenv(const_cast<char*>(e.c_str()));
@@ -75,14 +82,23 @@ int waitExit(pid_t pid) {
 
 class ConsoleProcessTest : public ::testing::Test {
 protected:
+    // The account the agent runs under (0: the test's own).
+    virtual uid_t agentUser() const { return 0; }
+
     void SetUp() override {
+        if (geteuid() != 0 && agentUser() != 0) {
+            GTEST_SKIP() << "needs root to run the agent as another user";
+        }
         char dir[] = "/tmp/zevconsoleXXXXXX";
         ASSERT_NE(mkdtemp(dir), nullptr);
         dir_ = dir;
         socket_ = dir_ + "/zevagent.sock";
+        if (agentUser() != 0) {
+            ASSERT_EQ(chown(dir_.c_str(), agentUser(), agentUser()), 0);
+        }
         // The socket's default place: zevagent.sock in VUAXO_LOG_PATH.
         agent_ = spawn({ZEV_TEST_AGENT}, {"VUAXO_LOG_PATH=" + dir_, "ZEV_TRACE=*=0x80,VUAXO=0x81"},
-                       true);
+                       true, agentUser());
         ASSERT_GT(agent_.pid, 0);
         std::string line;
         bool ready = false;
@@ -113,11 +129,12 @@ protected:
         rmdir(dir_.c_str());
     }
 
-    // Runs zevctl; returns its exit status and fills its output lines.
-    int zevctl(const std::vector<std::string>& args, std::vector<std::string>& lines) {
+    // Runs zevctl (as the user `uid`, 0: as the test runs); returns its exit status and fills
+    // its output lines.
+    int zevctl(const std::vector<std::string>& args, std::vector<std::string>& lines, uid_t uid = 0) {
         std::vector<std::string> argv{ZEV_ZEVCTL};
         argv.insert(argv.end(), args.begin(), args.end());
-        Child c = spawn(argv, {"ZEV_CONSOLE_SOCKET=" + socket_}, false);
+        Child c = spawn(argv, {"ZEV_CONSOLE_SOCKET=" + socket_}, false, uid);
         std::string pending, line;
         lines.clear();
         while (readLine(c.out, pending, line, 60000))
@@ -143,6 +160,65 @@ protected:
             answer += line + "\n";
         close(fd);
         return answer;
+    }
+
+    // A client in a child process whose peer credentials say `uid` while it still opens the
+    // socket file as root (saved user id 0, file-system user id 0). It connects, waits, so a
+    // console that closes at once has closed before the request comes, sends the request and
+    // answers what it read.
+    std::string requestAs(uid_t uid, const std::string& request, int waitMillis) {
+        int pipeFds[2];
+        if (pipe2(pipeFds, O_CLOEXEC) != 0)
+            return "pipe failed";
+        pid_t pid = fork();
+        if (pid == 0) {
+            if (setresuid(uid, uid, 0) != 0)
+                _exit(3);
+            setfsuid(0);
+            int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::strncpy(address.sun_path, socket_.c_str(), sizeof address.sun_path - 1);
+            if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+                _exit(4);
+            std::string answer = waitForRefusal(fd, request, waitMillis);
+            if (write(pipeFds[1], answer.data(), answer.size()) < 0)
+                _exit(5);
+            _exit(0);
+        }
+        close(pipeFds[1]);
+        std::string answer, pending, line;
+        while (readLine(pipeFds[0], pending, line, 60000))
+            answer += line + "\n";
+        close(pipeFds[0]);
+        EXPECT_EQ(waitExit(pid), 0);
+        return answer;
+    }
+
+    // On a connected descriptor: waits, sends the request (a failed send is part of the
+    // answer) and reads the answer to its end.
+    static std::string waitForRefusal(int fd, const std::string& request, int waitMillis) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(waitMillis));
+        std::string answer;
+        if (send(fd, request.data(), request.size(), MSG_NOSIGNAL) < 0)
+            answer = std::string("send: ") + std::strerror(errno) + "\n";
+        std::string pending, line;
+        while (readLine(fd, pending, line, 60000))
+            answer += line + "\n";
+        close(fd);
+        return answer;
+    }
+
+    int connectRaw() {
+        int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, socket_.c_str(), sizeof address.sun_path - 1);
+        if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            close(fd);
+            return -1;
+        }
+        return fd;
     }
 
     std::string dir_;
@@ -246,6 +322,88 @@ TEST_F(ConsoleProcessTest, OtherUsersCannotConnect) {
     EXPECT_EQ(waitExit(pid), 0);
     std::vector<std::string> out;
     EXPECT_EQ(zevctl({"SUBNODES"}, out), 0);
+}
+
+TEST_F(ConsoleProcessTest, ARefusedClientReadsWhyBeforeTheConnectionCloses) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as another user";
+    // Another user's process: the peer check refuses it, with its reason.
+    EXPECT_EQ(requestAs(Nobody, "SUBNODES\n", 300), "ERROR permission denied\n");
+
+    // Every connection busy: the one too many is told so.
+    std::vector<int> idle;
+    for (int i = 0; i < 32; ++i) {
+        idle.push_back(connectRaw());
+        ASSERT_GE(idle.back(), 0);
+    }
+    int extra = connectRaw();
+    ASSERT_GE(extra, 0);
+    EXPECT_EQ(waitForRefusal(extra, "SUBNODES\n", 300), "ERROR the console is busy\n");
+    for (int fd : idle)
+        close(fd);
+    std::vector<std::string> out;
+    EXPECT_EQ(zevctl({"SUBNODES"}, out), 0);
+}
+
+TEST_F(ConsoleProcessTest, ZevctlSendsNothingToAConsoleOfAnotherUser) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as another user";
+    // A socket that another user set up at the path the client was given.
+    ASSERT_EQ(chmod(dir_.c_str(), 0777), 0);
+    std::string impostor = dir_ + "/impostor.sock";
+    int ready[2];
+    ASSERT_EQ(pipe2(ready, O_CLOEXEC), 0);
+    pid_t server = fork();
+    if (server == 0) {
+        if (setresgid(Daemon, Daemon, Daemon) != 0 || setresuid(Daemon, Daemon, Daemon) != 0)
+            _exit(3);
+        int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, impostor.c_str(), sizeof address.sun_path - 1);
+        if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            chmod(impostor.c_str(), 0666) != 0 || listen(fd, 4) != 0)
+            _exit(4);
+        if (write(ready[1], "r", 1) != 1)
+            _exit(5);
+        int client = accept(fd, nullptr, nullptr);
+        char buffer[256];
+        ssize_t n = read(client, buffer, sizeof buffer);
+        _exit(n == 0 ? 0 : 6);  // 0: the client sent nothing and hung up
+    }
+    close(ready[1]);
+    char byte;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    close(ready[0]);
+
+    std::vector<std::string> argv{ZEV_ZEVCTL, "--socket", impostor, "ACTION", "srv1:host:ZEVB", "nobody", "ZV", "JVMSTAT"};
+    Child c = spawn(argv, {}, true, Nobody);
+    std::string pending, line, errors;
+    while (readLine(c.out, pending, line, 60000))
+        errors += line + "\n";
+    close(c.out);
+    EXPECT_EQ(waitExit(c.pid), 2);
+    EXPECT_NE(errors.find("served by user id 1, neither this user nor root: nothing sent"), std::string::npos)
+        << errors;
+    EXPECT_EQ(waitExit(server), 0);
+    unlink(impostor.c_str());
+}
+
+// The agent under an account of its own, as it is installed.
+class ConsoleOfAnotherUserTest : public ConsoleProcessTest {
+protected:
+    uid_t agentUser() const override { return Nobody; }
+};
+
+TEST_F(ConsoleOfAnotherUserTest, TakeActionRunsAsTheSendersAccountAndOnlyRootNamesAnother) {
+    std::vector<std::string> out;
+    EXPECT_EQ(zevctl({"ACTION", "srv1:host:ZEVB", "nobody", "ZV", "JVMSTAT"}, out, Nobody), 0);
+    EXPECT_EQ(out.back(), "OK");
+    EXPECT_EQ(zevctl({"ACTION", "srv1:host:ZEVB", "admin", "ZV", "JVMSTAT"}, out, Nobody), 1);
+    EXPECT_EQ(out, (std::vector<std::string>{"ERROR only root may run a command as another user: you are nobody"}));
+    // Root is served by the agent of any account, and may act for any user.
+    EXPECT_EQ(zevctl({"ACTION", "srv1:host:ZEVB", "admin", "ZV", "JVMSTAT"}, out), 0);
+    EXPECT_EQ(out.back(), "OK");
 }
 
 }  // namespace

@@ -1,13 +1,22 @@
 // The console's request language and its answers, in process.
 #include "platform/framework/AXO.h"
 #include "platform/framework/ConsoleRequest.h"
+#include "platform/framework/ConsoleServer.h"
 #include "platform/framework/ConsoleSession.h"
 #include "platform/framework/FrameworkState.h"
 #include "platform/framework/TableManager.h"
 #include "platform/services/TAV6.h"
 #include "tests/platform/framework/FrameworkTestFixture.h"
 
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <poll.h>
 #include <stdexcept>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
 
 TEST(ConsoleRequestTest, WellFormedRequestsParse) {
     ConsoleRequest r;
@@ -104,7 +113,8 @@ TEST(ConsoleRequestTest, QuotedWordsReadBackUnchanged) {
 
 class ConsoleSessionTest : public FrameworkFixture {
 protected:
-    std::vector<std::string> Run(const std::string& line) {
+    // As root, unless another sender is given.
+    std::vector<std::string> Run(const std::string& line, const ConsoleIdentity& who = ConsoleIdentity{0, "root"}) {
         std::vector<std::string> out;
         ConsoleSession::Run(
             line,
@@ -112,7 +122,7 @@ protected:
                 out.push_back(text);
                 return true;
             },
-            [] { return false; });
+            [] { return false; }, who);
         return out;
     }
 };
@@ -186,6 +196,39 @@ TEST_F(ConsoleSessionTest, ActionPrintsTheResultAndMessage) {
     EXPECT_EQ(seen[0].destination, "n1:h:ZEVB");
 }
 
+TEST_F(ConsoleSessionTest, TheUserOfAnActionIsTheSendersAccountUnlessRootNamesAnother) {
+    AXO_RegisterCommandCallback("ZV", SampleTables::Command);
+    const ConsoleIdentity alice{1000, "alice"};
+    struct Case {
+        ConsoleIdentity who;
+        const char* named;
+        bool delivered;
+    };
+    const Case cases[] = {
+        {alice, "alice", true},
+        {alice, "admin", false},
+        {alice, "alice ", false},  // the whole name, as authorisation compares it
+        {ConsoleIdentity{0, "root"}, "admin", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.who.account) + " naming '" + c.named + "'");
+        SampleTables::ClearObservations();
+        auto out = Run("ACTION n1:h:ZEVB \"" + std::string(c.named) + "\" ZV JVMSTAT Type=T", c.who);
+        auto seen = SampleTables::Observed().commands;
+        if (c.delivered) {
+            EXPECT_EQ(out.back(), "OK");
+            ASSERT_EQ(seen.size(), 1u);
+            EXPECT_EQ(seen[0].user, c.named);
+        } else {
+            EXPECT_EQ(out, (std::vector<std::string>{
+                               "ERROR only root may run a command as another user: you are alice"}));
+            EXPECT_TRUE(seen.empty());
+        }
+    }
+    EXPECT_EQ(ConsoleAccountName(0), "root");
+    EXPECT_EQ(ConsoleAccountName(4012345), "4012345");
+}
+
 TEST_F(ConsoleSessionTest, AStreamEndedByAnExceptionLeavesNoRequestOpen) {
     // The writer fails once, as a client connection may; the request it was streaming must not
     // stay on the table's push list.
@@ -201,7 +244,7 @@ TEST_F(ConsoleSessionTest, AStreamEndedByAnExceptionLeavesNoRequestOpen) {
             out.push_back(text);
             return true;
         },
-        [] { return true; });
+        [] { return true; }, ConsoleIdentity{0, "root"});
     EXPECT_EQ(out, (std::vector<std::string>{"ERROR the request failed inside the agent"}));
     for (TableManager* manager : FrameworkState::instance().managers())
         EXPECT_EQ(manager->GetVuaxoList().Count(), 0u) << manager->TableName();
@@ -220,4 +263,72 @@ TEST_F(ConsoleSessionTest, PrintSelfLeavesTheTraceSettingsAsTheyWere) {
     TAV6_SetFlags("*", 0x81);
     EXPECT_EQ(TAV6_FlagsFor("VUAXO"), 0x81u);
     TAV6_Reload();
+}
+
+// A console with a short client limit, served on a thread of the test.
+class ConsoleServerTest : public FrameworkFixture {
+protected:
+    void SetUp() override {
+        FrameworkFixture::SetUp();
+        char dir[] = "/tmp/zevconsoleXXXXXX";
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        dir_ = dir;
+        path_ = dir_ + "/console.sock";
+        std::string error;
+        ASSERT_TRUE(server_.Start(path_, error)) << error;
+        acceptor_ = std::thread([this] {
+            while (!stop_) {
+                pollfd p{server_.ListenFd(), POLLIN, 0};
+                if (::poll(&p, 1, 50) > 0)
+                    server_.AcceptOne();
+            }
+        });
+    }
+    void TearDown() override {
+        stop_ = true;
+        if (acceptor_.joinable())
+            acceptor_.join();
+        server_.Stop();
+        ::rmdir(dir_.c_str());
+        FrameworkFixture::TearDown();
+    }
+
+    int connectClient() {
+        int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, path_.c_str(), sizeof address.sun_path - 1);
+        EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        return fd;
+    }
+
+    static const int LimitMs = 1000;
+    ConsoleServer server_{LimitMs};
+    std::string dir_;
+    std::string path_;
+    std::atomic<bool> stop_{false};
+    std::thread acceptor_;
+};
+
+TEST_F(ConsoleServerTest, OneDeadlineCoversTheWholeRequestLine) {
+    int fd = connectClient();
+    // A byte every 100 ms, never a line end: each gap is short, the whole is not.
+    const auto start = std::chrono::steady_clock::now();
+    const auto trickleEnds = start + std::chrono::seconds(8);
+    std::string answer;
+    char buffer[256];
+    while (std::chrono::steady_clock::now() < trickleEnds) {
+        ::send(fd, "Q", 1, MSG_NOSIGNAL);
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 100) > 0) {
+            ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+            if (n <= 0)
+                break;
+            answer.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+    long long took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    ::close(fd);
+    EXPECT_EQ(answer, "ERROR no request received\n");
+    EXPECT_LT(took, 8000);
 }
