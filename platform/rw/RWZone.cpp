@@ -1,6 +1,7 @@
 #include "platform/rw/RWZone.h"
 
 #include <cerrno>
+#include <mutex>
 
 namespace {
 
@@ -35,7 +36,15 @@ bool RWZone::toUnix(const std::tm& wallClock, long long* unixSeconds) const {
         std::tm tm = wallClock;
         tm.tm_isdst = -1; // let the zone rules decide whether DST applies
         errno = 0;
-        std::time_t t = std::mktime(&tm);
+        std::time_t t;
+        {
+            // mktime re-reads the zone on every call, freeing and copying its name under a lock
+            // of the C library's own that the thread checker cannot see; one lock of ours makes
+            // the calls' order visible.
+            static std::mutex zoneMutex;
+            std::lock_guard<std::mutex> hold(zoneMutex);
+            t = std::mktime(&tm);
+        }
         if (t == static_cast<std::time_t>(-1) && errno != 0)
             return false;
         *unixSeconds = static_cast<long long>(t);
