@@ -7,12 +7,17 @@
 #include "agent/runtime/ZEVTrace.h"
 #include "agent/runtime/ZEVUtilities.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 ZEV_TRACE_UNIT("ZEVCCONF");
@@ -32,23 +37,38 @@ struct KeyMatch {
     bool found() const { return agent || server || array; }
 };
 
-template <class Set>
-const ZEVParmRow<Set>* findRow(const ZEVParmRow<Set>* rows, std::size_t count, const char* key) {
-    for (std::size_t i = 0; i < count; ++i)
-        for (const char* name : rows[i].keys)
-            if (name && ZEVstricmp(name, key) == 0) return &rows[i];
-    return nullptr;
+std::string lowerCase(const char* text) {
+    std::string lower(text);
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower;
 }
 
-// Keys compare without regard to case; no two keys differ only in case.
+template <class Set>
+void indexRows(std::unordered_map<std::string, KeyMatch>& index, const ZEVParmRow<Set>* rows, std::size_t count,
+               const ZEVParmRow<Set>* KeyMatch::*slot) {
+    for (std::size_t i = 0; i < count; ++i)
+        for (const char* name : rows[i].keys) {
+            if (!name) continue;
+            KeyMatch match;
+            match.*slot = &rows[i];
+            index.emplace(lowerCase(name), match);  // an agent-wide key keeps its place
+        }
+}
+
+// Keys compare without regard to case; no two keys differ only in case. Every key of both
+// tables is indexed once, so a file's every attribute costs one lookup, not a table walk.
 KeyMatch findKey(const char* key) {
-    KeyMatch match;
-    match.agent = findRow(ZEVAgentConfigParms::ParmTable, ZEVAgentConfigParms::ParmTableSize, key);
-    if (!match.agent)
-        match.server =
-            findRow(ZEVAppServerConfigParms::ParmTable, ZEVAppServerConfigParms::ParmTableSize, key);
-    if (!match.found()) match.array = ZEVstricmp(key, MonitorAppServer) == 0;
-    return match;
+    static const std::unordered_map<std::string, KeyMatch> index = [] {
+        std::unordered_map<std::string, KeyMatch> built;
+        indexRows(built, ZEVAgentConfigParms::ParmTable, ZEVAgentConfigParms::ParmTableSize, &KeyMatch::agent);
+        indexRows(built, ZEVAppServerConfigParms::ParmTable, ZEVAppServerConfigParms::ParmTableSize, &KeyMatch::server);
+        KeyMatch array;
+        array.array = true;
+        built.emplace(lowerCase(MonitorAppServer), array);
+        return built;
+    }();
+    auto found = index.find(lowerCase(key));
+    return found == index.end() ? KeyMatch() : found->second;
 }
 
 // atoi's reading (leading blanks, a sign, the leading digits; else 0), kept within int.
@@ -227,7 +247,11 @@ unsigned ZEVConfigParms::readFromFile(const char* path) {
     ZEV_TRACE_FLOW("File Name <%s>", path ? path : "");
     ZEVReturnCode rc;
 
-    FILE* file = path ? std::fopen(path, "r") : nullptr;
+    // Opened without waiting: a FIFO must not hold start-up until some writer appears. The
+    // parser refuses anything but a regular file.
+    int descriptor = path ? ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+    FILE* file = descriptor >= 0 ? ::fdopen(descriptor, "r") : nullptr;
+    if (descriptor >= 0 && !file) ::close(descriptor);
     if (file) {
         ZEV_XML xml;
         rc = xml.parse(file);

@@ -4,7 +4,10 @@
 #include "agent/runtime/ZEVReturnCode.h"
 #include "agent/runtime/ZEVTrace.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -42,6 +45,14 @@ unsigned ZEV_XML::parse(FILE* file) {
     ZEV_ENTRY("ZEV_XML::parse(FILE*)", ZEV_PUBLIC);
     inputFile = file;
     if (!file) ZEV_RETURN(static_cast<unsigned>(ZEVReturnCode::Success));
+    // Only a regular file has an end: a FIFO or a device would be read into an ever larger
+    // buffer until memory ran out.
+    struct stat status {};
+    if (::fstat(::fileno(file), &status) != 0 || !S_ISREG(status.st_mode)) {
+        ZEV_CONFIG_LOG(LogMessage, "ZEV_XML::parse", 30, "fstat", "the parameter file is not a regular file");
+        errno = EINVAL;
+        ZEV_RETURN(static_cast<unsigned>(ZEVReturnCode::InvalidAgentConfigurationFile));
+    }
 
     // The size is never asked: the file is read again into a larger buffer until one read
     // leaves room to spare. The buffer doubles, so a large file costs a few passes only.

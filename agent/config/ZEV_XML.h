@@ -20,6 +20,7 @@ public:
     ZEV_XML& operator=(const ZEV_XML&) = delete;
 
     // Reads the whole file (borrowed, never closed here) and parses it; OK for a null file.
+    // 113 (message 30) for a file that is not a regular file.
     unsigned parse(FILE* file);
     // OK, or 113 when the parser rejects the text (message 30 logged).
     unsigned parse(char* text, long length);

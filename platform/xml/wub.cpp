@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 const WUBFIELDINFO WubFieldInfoTemplate = {{'W', 'B', 'F', 'I'}, 1, {0}, 0, 0, 0};
@@ -38,6 +39,21 @@ struct WubCFieldContainer {
     Document* document;
     std::string tag;
     std::vector<Field> fields;
+    // Each field's position by name, so that a lookup costs the same on an element of three
+    // fields as on one of a hundred thousand. Names are unique: XML allows an attribute once
+    // per element, children of one tag share one array, and only attribute names begin
+    // with "@".
+    std::unordered_map<std::string, std::size_t> byName;
+
+    Field* find(const std::string& name) {
+        auto found = byName.find(name);
+        return found == byName.end() ? nullptr : &fields[found->second];
+    }
+    Field& add(Field field) {
+        byName.emplace(field.name, fields.size());
+        fields.push_back(std::move(field));
+        return fields.back();
+    }
 };
 
 namespace {
@@ -75,11 +91,7 @@ WubCFieldContainer* validContainer(WubCFieldContainer* container) {
     return container;
 }
 
-Field* findField(WubCFieldContainer* container, const char* name) {
-    for (Field& f : container->fields)
-        if (f.name == name) return &f;
-    return nullptr;
-}
+Field* findField(WubCFieldContainer* container, const char* name) { return container->find(name); }
 
 // Builds the tree while expat walks the text.
 struct Builder {
@@ -114,19 +126,16 @@ struct Builder {
             f.name = std::string("@") + a[0];
             f.type = WUB_FIELD_STRING;
             f.text = a[1] ? a[1] : "";
-            element->fields.push_back(std::move(f));
+            element->add(std::move(f));
         }
         if (!open.empty()) {
             WubCFieldContainer* parent = open.back();
-            Field* array = nullptr;
-            for (Field& f : parent->fields)
-                if (f.type == WUB_FIELD_ARRAY && f.name == name) array = &f;
+            Field* array = parent->find(name);
             if (!array) {
                 Field f;
                 f.name = name;
                 f.type = WUB_FIELD_ARRAY;
-                parent->fields.push_back(std::move(f));
-                array = &parent->fields.back();
+                array = &parent->add(std::move(f));
             }
             array->entries.push_back(element);
         }

@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cstring>
 #include <map>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -369,6 +370,26 @@ TEST_F(StoreTest, UnparsableFilesGive113WithMessages30And27) {
         EXPECT_EQ(1u, capture.count("ZEVAgent configuration parameters:"));
     }
     unlink(secretPath);
+}
+
+// A parameter file that is not a regular file has no end to read to: refused at once, as a
+// file that cannot be parsed, instead of waiting for a writer or filling memory.
+TEST_F(StoreTest, AFileThatIsNotARegularFileGives113) {
+    const std::string fifo = folder() + "/fifo.xml";
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    for (const std::string& path : {fifo, std::string("/dev/zero")}) {
+        SCOPED_TRACE(path);
+        clearMessages();
+        ZEVConfigParms store;
+        EXPECT_EQ(113u, store.readFromFile(path.c_str()));
+        std::vector<LoggedMessage> logged = messages();
+        ASSERT_EQ(2u, logged.size());
+        EXPECT_EQ("ZEV0030E", logged[0].identifier);
+        EXPECT_NE(std::string::npos, logged[0].description.find("not a regular file"));
+        EXPECT_EQ("ZEV0027E", logged[1].identifier);
+        EXPECT_STREQ("", store.getAgentConfigParms()->getAgentId());
+    }
+    unlink(fifo.c_str());
 }
 
 // A file is parsed with all its bytes, whatever its size against the 512-byte reads.

@@ -118,6 +118,30 @@ TEST(WubParser, AttributesAndChildArraysBecomeFieldsInDocumentOrder) {
     EXPECT_EQ(1ul, deep);
 }
 
+// Lookups by name go through an index of each element's fields: every field of a wide element,
+// attributes and interleaved child tags alike, is found where the document order put it.
+TEST(WubParser, EveryFieldOfAWideElementIsFoundByName) {
+    const int attributes = 2000;
+    std::string xml = "<r";
+    for (int i = 0; i < attributes; ++i) xml += " a" + std::to_string(i) + "=\"" + std::to_string(i * 7) + "\"";
+    xml += ">";
+    const char* const tags[] = {"b", "c", "b", "d", "c", "b"};
+    for (const char* tag : tags) xml += std::string("<") + tag + "/>";
+    xml += "</r>";
+    Document doc(xml);
+    ASSERT_TRUE(doc.ok) << lastError();
+    for (int i = 0; i < attributes; ++i) {
+        std::string name = "@a" + std::to_string(i);
+        ASSERT_EQ(std::to_string(i * 7), text(doc.handle, name.c_str())) << name;
+    }
+    for (const auto& [tag, count] : {std::pair<const char*, long>{"b", 3}, {"c", 2}, {"d", 1}}) {
+        long length = -1;
+        ASSERT_NE(0, wubGetArrayLength(doc.handle, tag, &length, nullptr, nullptr)) << lastError();
+        EXPECT_EQ(count, length) << tag;
+    }
+    EXPECT_EQ("b[3]", fieldNames(doc.handle)[attributes]);
+}
+
 TEST(WubParser, TextIsReadByLengthNotUpToAZero) {
     const std::string text("<r a=\"1\"/>\0<junk", 16);
     Document prefix(text.substr(0, 10));
