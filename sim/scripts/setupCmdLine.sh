@@ -49,18 +49,29 @@ zevsim_server_script() {
     fi
 }
 
+# The state file's lock: an exclusive lock on logs/zevsim.state.lock, held on descriptor 9, with
+# the holder's process id written into the file. The system drops the lock when its holder
+# ends, however it ends, so a script killed while holding it leaves nothing that blocks the
+# next one. Waits up to 30 seconds.
+zevsim_lock() {
+    mkdir -p -- "$ZEVSIM_LOGS" || return 1
+    exec 9>>"$ZEVSIM_STATE.lock" || return 1
+    if ! flock -w 30 9; then
+        echo "zevsim: state file stays locked by process $(cat -- "$ZEVSIM_STATE.lock" 2>/dev/null): $ZEVSIM_STATE.lock" >&2
+        exec 9>&-
+        return 1
+    fi
+    printf '%s\n' "$$" > "$ZEVSIM_STATE.lock"
+}
+
+zevsim_unlock() {
+    : > "$ZEVSIM_STATE.lock"
+    exec 9>&-
+}
+
 # Sets one server's line of the state file: name, status, process id, start time (ms).
 zevsim_set_state() {
-    mkdir -p -- "$ZEVSIM_LOGS" || return 1
-    zevsim_tries=0
-    while ! mkdir -- "$ZEVSIM_STATE.lock" 2>/dev/null; do
-        zevsim_tries=$((zevsim_tries + 1))
-        if [ "$zevsim_tries" -gt 30 ]; then
-            echo "zevsim: state file stays locked: $ZEVSIM_STATE.lock" >&2
-            return 1
-        fi
-        sleep 1
-    done
+    zevsim_lock || return 1
     zevsim_tmp=$ZEVSIM_STATE.$$
     {
         if [ -f "$ZEVSIM_STATE" ]; then
@@ -69,7 +80,7 @@ zevsim_set_state() {
         printf '%s %s %s %s000\n' "$1" "$2" "$3" "$(date +%s)"
     } > "$zevsim_tmp" && mv -f -- "$zevsim_tmp" "$ZEVSIM_STATE"
     zevsim_rc=$?
-    rmdir -- "$ZEVSIM_STATE.lock"
+    zevsim_unlock
     return $zevsim_rc
 }
 

@@ -46,9 +46,19 @@ while [ -e "$store/run-$run.cmd" ]; do
 done
 if [ -n "$props" ]; then
     if [ -r "$props" ]; then
-        # Credentials never reach the copy: the value of any key naming a password is masked.
-        awk '{ p = index($0, "="); if (p > 0 && tolower(substr($0, 1, p - 1)) ~ /password/)
-                   print substr($0, 1, p) "********"; else print }' "$props" > "$store/run-$run.props"
+        # Credentials never reach the copy: the value of any key naming a password is masked,
+        # whichever separator the line uses ("key=value", "key:value" or "key value").
+        awk '{
+                 match($0, /^[ \t\f]*/); lead = substr($0, 1, RLENGTH); rest = substr($0, RLENGTH + 1)
+                 if (rest !~ /^[#!]/ && match(rest, /[=: \t\f]/)) {
+                     key = substr(rest, 1, RSTART - 1); after = substr(rest, RSTART)
+                     match(after, /^[ \t\f]*[=:]?[ \t\f]*/)
+                     if (tolower(key) ~ /password/ && RLENGTH < length(after)) {
+                         print lead key substr(after, 1, RLENGTH) "********"; next
+                     }
+                 }
+                 print
+             }' "$props" > "$store/run-$run.props"
     else
         echo "wscp: cannot read properties file $props" >&2
     fi

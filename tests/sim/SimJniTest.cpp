@@ -444,7 +444,9 @@ protected:
     RunResult wscp(const std::string& commands) {
         fs::path props = w.dir / "wscp.props", cmd = w.dir / "wscp.cmd";
         writeFile(props, readFile(w.was / "properties" / "sas.client.props") +
-                             "com.ibm.CORBA.loginPassword=sim-fixture-secret\nwscp.hostPort=900\n");
+                             "com.ibm.CORBA.loginPassword=sim-fixture-secret\nwscp.hostPort=900\n"
+                             "com.ibm.ssl.keyStorePassword:sim-colon-secret\n"
+                             "  com.ibm.ssl.trustStorePassword   sim-blank-secret\n");
         writeFile(cmd, commands);
         return runCommand(w.was.string() + "/bin/wscp.sh -p " + props.string() + " -f " + cmd.string());
     }
@@ -747,8 +749,12 @@ TEST_F(SUITE, CommandRunnerRunsCommandLinesAndCanFail) {
             if (entry.path().extension() == ".props") kept = readFile(entry.path());
         }
         EXPECT_NE(kept.find("wscp.hostPort=900"), std::string::npos);
-        EXPECT_EQ(kept.find("sim-fixture-secret"), std::string::npos);
+        // Properties separate key and value by "=", ":" or blanks: every form is masked.
+        for (const char* secret : {"sim-fixture-secret", "sim-colon-secret", "sim-blank-secret"})
+            EXPECT_EQ(kept.find(secret), std::string::npos) << secret << " in " << kept;
         EXPECT_NE(kept.find("com.ibm.CORBA.loginPassword=********"), std::string::npos);
+        EXPECT_NE(kept.find("com.ibm.ssl.keyStorePassword:********"), std::string::npos);
+        EXPECT_NE(kept.find("  com.ibm.ssl.trustStorePassword   ********"), std::string::npos);
 
         // A modify is answered by the next show.
         const std::string target = "{/Node:simnode/ApplicationServer:server2/}";
@@ -841,6 +847,55 @@ TEST_F(SUITE, ScriptsRefuseOddServerNamesAndRecordThem) {
     }
     EXPECT_EQ(instances()["server1"]["currentStatus"], "3");
     EXPECT_EQ(instances().size(), 2u);
+}
+
+// A scenario that answers an int method with null is refused when it is read, with a message
+// naming the rule, and the cell answers as if there were none.
+TEST_F(SUITE, ANullRuleForAnIntMethodIsAScenarioError) {
+    if (preV5()) {
+        GTEST_SKIP() << "the clients of 3.5 and 4.0 have no int method";
+    }
+    writeFile(w.scenario, "on processConfigRequest\n  null\nend\n");
+    char errPath[] = "/tmp/zevsimerrXXXXXX";
+    int errFile = mkstemp(errPath);
+    ASSERT_GE(errFile, 0);
+    int savedErr = dup(2);
+    dup2(errFile, 2);
+    jint rc = env->CallIntMethod(clientObject(), method("processConfigRequest", "(Ljava/lang/String;ZZ)I"),
+                                 js("server1"), jboolean(JNI_TRUE), jboolean(JNI_FALSE));
+    jthrowable thrown = takeException();
+    dup2(savedErr, 2);
+    close(savedErr);
+    close(errFile);
+    std::string err = readFile(errPath);
+    unlink(errPath);
+    EXPECT_EQ(thrown, nullptr);
+    EXPECT_EQ(rc, 0);
+    EXPECT_NE(err.find("line 3: processConfigRequest returns int, so 'null' cannot answer it"), std::string::npos)
+        << err;
+}
+
+// A script killed while it holds the state file's lock does not block the next one.
+TEST_F(SUITE, AStateLockLeftByAKilledScriptIsTakenOver) {
+    const std::string setup = w.bin() + "/setupCmdLine.sh";
+    pid_t holder = fork();
+    if (holder == 0) {
+        const char* argv[] = {"/bin/sh", "-c", "ZEVSIM_SOURCED=1; . \"$0\"; zevsim_lock && kill -KILL $$; exit 3",
+                              setup.c_str(), nullptr};
+        execv(argv[0], const_cast<char* const*>(argv));
+        _exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(holder, &status, 0), holder);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the holder ended with status " << WEXITSTATUS(status);
+    // The lock names its holder, which is gone.
+    fs::path lock = fs::path(w.bin()).parent_path() / "logs" / "zevsim.state.lock";
+    EXPECT_EQ(readFile(lock), std::to_string(holder) + "\n");
+
+    auto begin = std::chrono::steady_clock::now();
+    startStop("stop", "server1");
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(20));
+    EXPECT_EQ(instances()["server1"]["currentStatus"], "5");
 }
 
 #endif  // ZEV_SIM_NOLOG

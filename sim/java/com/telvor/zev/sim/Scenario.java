@@ -7,6 +7,7 @@ import java.nio.file.Paths;
 import java.util.ArrayList;
 import java.util.Arrays;
 import java.util.List;
+import java.util.Map;
 
 /**
  * Scenario rules that override what the simulated cell answers. The file is named by the system
@@ -74,6 +75,17 @@ public final class Scenario {
     }
 
     public static final String NONSTRING = "\u0000nonstring";
+
+    /**
+     * Methods whose answer is a Java primitive, by name: "null" cannot stand for their answer,
+     * so a rule that says so is refused when the scenario is read, not met as a
+     * NullPointerException in the middle of a call.
+     */
+    private static final Map<String, String> PRIMITIVE_ANSWERS = Map.of(
+            "setupJVMConfig", "int",
+            "processConfigRequest", "int",
+            "process", "int",
+            "setTAV6LogFile", "boolean");
 
     private static final Object LOCK = new Object();
     private static List<Rule> rules = new ArrayList<>();
@@ -171,6 +183,7 @@ public final class Scenario {
             String rest = line.substring(word.length()).strip();
             switch (word) {
                 case "end":
+                    checkAnswer(rule, lineNo);
                     out.add(rule);
                     rule = null;
                     break;
@@ -237,6 +250,14 @@ public final class Scenario {
             out[i] = (byte) Integer.parseInt(digits.substring(2 * i, 2 * i + 2), 16);
         }
         return out;
+    }
+
+    private static void checkAnswer(Rule rule, int lineNo) {
+        String type = PRIMITIVE_ANSWERS.get(rule.method);
+        if (rule.action == Action.NULL && type != null) {
+            throw new IllegalArgumentException("line " + lineNo + ": " + rule.method + " returns " + type
+                    + ", so 'null' cannot answer it");
+        }
     }
 
     /** Splits at blanks; "double quoted" words keep their blanks. */
