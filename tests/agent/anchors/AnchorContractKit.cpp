@@ -121,120 +121,122 @@ int KeyDraw::number(int wildcard) {
 long long KeyDraw::wide() { return pick(0, WidePool, sizeOf(WidePool)); }
 
 const std::vector<Entry>& entries() {
+    // Braces, not parentheses: the draws then happen in constructor order, which the order of
+    // a function call's arguments does not promise.
     using D = KeyDraw;
     static const std::vector<Entry> all = {
         {"ZEVResourceAnchor", 32761, 997, true,
-         [](D& d) { return new ZEVResourceAnchor(ZEVSample::FullPollQuerySampleType, d.text()); }},
-        {"ZEVAppServerAnchor", 32759, 1, true, [](D& d) { return new ZEVAppServerAnchor(d.text()); }},
+         [](D& d) { return new ZEVResourceAnchor{ZEVSample::FullPollQuerySampleType, d.text()}; }},
+        {"ZEVAppServerAnchor", 32759, 1, true, [](D& d) { return new ZEVAppServerAnchor{d.text()}; }},
         {"ZEVContainerAnchor", 32760, 2, true,
-         [](D& d) { return new ZEVContainerAnchor(d.text(), d.number(-1)); }},
+         [](D& d) { return new ZEVContainerAnchor{d.text(), d.number(-1)}; }},
         {"ZEVContainerTransactionAnchor", 32737, 3, true,
-         [](D& d) { return new ZEVContainerTransactionAnchor(d.text(), d.number(-1)); }},
+         [](D& d) { return new ZEVContainerTransactionAnchor{d.text(), d.number(-1)}; }},
         {"ZEVObjectPoolAnchor", 32736, 4, true,
-         [](D& d) { return new ZEVObjectPoolAnchor(d.text(), d.number(-1)); }},
-        {"ZEVEJBAnchor", 32758, 5, true, [](D& d) { return new ZEVEJBAnchor(d.text(), d.text()); }},
+         [](D& d) { return new ZEVObjectPoolAnchor{d.text(), d.number(-1)}; }},
+        {"ZEVEJBAnchor", 32758, 5, true, [](D& d) { return new ZEVEJBAnchor{d.text(), d.text()}; }},
         {"ZEVEJBMethodAnchor", 32754, 6, true,
-         [](D& d) { return new ZEVEJBMethodAnchor(d.text(), d.text(), d.text()); }},
+         [](D& d) { return new ZEVEJBMethodAnchor{d.text(), d.text(), d.text()}; }},
         {"ZEVDBConnectionAnchor", 32755, 7, true,
-         [](D& d) { return new ZEVDBConnectionAnchor(d.text(), d.number(-1)); }},
+         [](D& d) { return new ZEVDBConnectionAnchor{d.text(), d.number(-1)}; }},
         {"ZEVApplicationAnchor", 32753, 8, true,
-         [](D& d) { return new ZEVApplicationAnchor(d.text(), d.text(), d.number(-1)); }},
+         [](D& d) { return new ZEVApplicationAnchor{d.text(), d.text(), d.number(-1)}; }},
         {"ZEVServletAnchor", 32752, 9, false,
-         [](D& d) { return new ZEVServletAnchor(d.text(), d.text(), d.text(), d.text(), d.number(-1)); }},
-        {"ZEVThreadAnchor", 32751, 10, false, [](D& d) { return new ZEVThreadAnchor(d.id(), d.id()); }},
+         [](D& d) { return new ZEVServletAnchor{d.text(), d.text(), d.text(), d.text(), d.number(-1)}; }},
+        {"ZEVThreadAnchor", 32751, 10, false, [](D& d) { return new ZEVThreadAnchor{d.id(), d.id()}; }},
         {"ZEVMethodAnchor", 32750, 11, true,
-         [](D& d) { return new ZEVMethodAnchor(d.id(), d.id(), d.text(), d.text(), d.text()); }},
+         [](D& d) { return new ZEVMethodAnchor{d.id(), d.id(), d.text(), d.text(), d.text()}; }},
         {"ZEVContentionAnchor", 32749, 12, true,
-         [](D& d) { return new ZEVContentionAnchor(d.id(), d.id(), d.text(), d.text(), d.text(), d.text()); }},
-        {"ZEVHeapAnchor", 32748, 13, true, [](D& d) { return new ZEVHeapAnchor(d.id(), d.text()); }},
-        {"ZEVGCAnchor", 32747, 14, false, [](D& d) { return new ZEVGCAnchor(d.id()); }},
+         [](D& d) { return new ZEVContentionAnchor{d.id(), d.id(), d.text(), d.text(), d.text(), d.text()}; }},
+        {"ZEVHeapAnchor", 32748, 13, true, [](D& d) { return new ZEVHeapAnchor{d.id(), d.text()}; }},
+        {"ZEVGCAnchor", 32747, 14, false, [](D& d) { return new ZEVGCAnchor{d.id()}; }},
         {"ZEVProfilerResourceAnchor", 32730, 18, false,
-         [](D& d) { return new ZEVProfilerResourceAnchor(d.id()); }},
+         [](D& d) { return new ZEVProfilerResourceAnchor{d.id()}; }},
         {"ZEVWorkloadSumAnchor", 32708, 31, false,
-         [](D& d) { return new ZEVWorkloadSumAnchor(d.id(), d.text(), d.text(), d.number(0)); }},
+         [](D& d) { return new ZEVWorkloadSumAnchor{d.id(), d.text(), d.text(), d.number(0)}; }},
         {"ZEVWorkloadDetailAnchor", 32709, 32, false,
          [](D& d) {
-             return new ZEVWorkloadDetailAnchor(d.id(), d.text(), d.text(), d.text(), d.text(), d.number(0),
-                                                d.number(0));
+             return new ZEVWorkloadDetailAnchor{d.id(), d.text(), d.text(), d.text(), d.text(), d.number(0),
+                                                d.number(0)};
          }},
-        {"ZEVHTTPAnchor", 32706, 33, true, [](D& d) { return new ZEVHTTPAnchor(d.text(), d.text()); }},
+        {"ZEVHTTPAnchor", 32706, 33, true, [](D& d) { return new ZEVHTTPAnchor{d.text(), d.text()}; }},
         {"ZEVDataSourceAnchor", 32705, 34, false,
-         [](D& d) { return new ZEVDataSourceAnchor(d.id(), d.text()); }},
+         [](D& d) { return new ZEVDataSourceAnchor{d.id(), d.text()}; }},
         {"ZEVMQAccessAnchor", 32704, 35, false,
-         [](D& d) { return new ZEVMQAccessAnchor(d.id(), d.text(), d.text()); }},
+         [](D& d) { return new ZEVMQAccessAnchor{d.id(), d.text(), d.text()}; }},
         {"ZEVWorkloadExceptionAnchor", 32707, 36, false,
-         [](D& d) { return new ZEVWorkloadExceptionAnchor(d.id(), d.text(), d.text(), d.number(0)); }},
+         [](D& d) { return new ZEVWorkloadExceptionAnchor{d.id(), d.text(), d.text(), d.number(0)}; }},
         {"ZEVMethodSummaryAnchor", 32699, 37, true,
-         [](D& d) { return new ZEVMethodSummaryAnchor(d.text(), d.text(), d.text()); }},
+         [](D& d) { return new ZEVMethodSummaryAnchor{d.text(), d.text(), d.text()}; }},
         {"YLTAppSrvOverviewAnchor", 32698, 39, false,
-         [](D& d) { return new YLTAppSrvOverviewAnchor(d.id(), d.text(), d.text()); }},
-        {"ZEVAFDetailAnchor", 32688, 53, false, [](D& d) { return new ZEVAFDetailAnchor(d.id(), d.id()); }},
+         [](D& d) { return new YLTAppSrvOverviewAnchor{d.id(), d.text(), d.text()}; }},
+        {"ZEVAFDetailAnchor", 32688, 53, false, [](D& d) { return new ZEVAFDetailAnchor{d.id(), d.id()}; }},
         {"ZEVGCDetailAnchor", 32687, 54, false,
-         [](D& d) { return new ZEVGCDetailAnchor(d.id(), d.id(), d.id()); }},
+         [](D& d) { return new ZEVGCDetailAnchor{d.id(), d.id(), d.id()}; }},
         {"ZEVClassHeapUsageSummaryResourceAnchor", 32681, 56, true,
-         [](D& d) { return new ZEVClassHeapUsageSummaryResourceAnchor(d.text(), d.id()); }},
+         [](D& d) { return new ZEVClassHeapUsageSummaryResourceAnchor{d.text(), d.id()}; }},
         {"ZEVWorkloadHeapUsageSummaryResourceAnchor", 32680, 57, true,
          [](D& d) {
-             return new ZEVWorkloadHeapUsageSummaryResourceAnchor(d.text(), d.id(), d.text(), d.text(),
-                                                                  d.number(0));
+             return new ZEVWorkloadHeapUsageSummaryResourceAnchor{d.text(), d.id(), d.text(), d.text(),
+                                                                  d.number(0)};
          }},
         {"ZEVClassHeapUsageDetailResourceAnchor", 32679, 58, true,
          [](D& d) {
-             return new ZEVClassHeapUsageDetailResourceAnchor(d.text(), d.id(), d.number(0), d.text(), d.text(),
-                                                              d.text(), d.text(), d.number(0));
+             return new ZEVClassHeapUsageDetailResourceAnchor{d.text(), d.id(), d.number(0), d.text(), d.text(),
+                                                              d.text(), d.text(), d.number(0)};
          }},
         {"ZEVHeapObjectReferenceResourceAnchor", 32676, 61, true,
          [](D& d) {
-             return new ZEVHeapObjectReferenceResourceAnchor(
+             return new ZEVHeapObjectReferenceResourceAnchor{
                  d.text(), d.id(), d.number(0), d.text(), d.text(), d.text(), d.text(), d.number(0), d.number(0),
-                 d.text(), d.number(0), d.text(), d.text(), d.text(), d.text(), d.number(0), d.number(0));
+                 d.text(), d.number(0), d.text(), d.text(), d.text(), d.text(), d.number(0), d.number(0)};
          }},
-        {"ZEVMessagesAnchor", 32674, 62, false, [](D&) { return new ZEVMessagesAnchor(); }},
+        {"ZEVMessagesAnchor", 32674, 62, false, [](D&) { return new ZEVMessagesAnchor{}; }},
         {"ZEVWorkloadHeapAllocByMethodResourceAnchor", 32673, 63, true,
          [](D& d) {
-             return new ZEVWorkloadHeapAllocByMethodResourceAnchor(d.text(), d.id(), d.text(), d.text(),
-                                                                   d.number(0), d.text(), d.text(), d.number(0));
+             return new ZEVWorkloadHeapAllocByMethodResourceAnchor{d.text(), d.id(), d.text(), d.text(),
+                                                                   d.number(0), d.text(), d.text(), d.number(0)};
          }},
         {"ZEVInflightSummaryAnchor", 32671, 64, true,
          [](D& d) {
-             return new ZEVInflightSummaryAnchor(d.id(), d.text(), d.text(), d.text(), d.wide(), d.number(0));
+             return new ZEVInflightSummaryAnchor{d.id(), d.text(), d.text(), d.text(), d.wide(), d.number(0)};
          }},
         {"ZEVInflightDetailAnchor", 32670, 65, true,
          [](D& d) {
-             return new ZEVInflightDetailAnchor(d.id(), d.text(), d.text(), d.text(), d.wide(), d.number(0),
-                                                d.wide());
+             return new ZEVInflightDetailAnchor{d.id(), d.text(), d.text(), d.text(), d.wide(), d.number(0),
+                                                d.wide()};
          }},
         {"ZEVCTGSummaryAnchor", 32669, 66, false,
-         [](D& d) { return new ZEVCTGSummaryAnchor(d.id(), d.text(), d.text(), d.text()); }},
-        {"ZEVCacheAnchor", 32668, 67, true, [](D& d) { return new ZEVCacheAnchor(d.text()); }},
+         [](D& d) { return new ZEVCTGSummaryAnchor{d.id(), d.text(), d.text(), d.text()}; }},
+        {"ZEVCacheAnchor", 32668, 67, true, [](D& d) { return new ZEVCacheAnchor{d.text()}; }},
         {"ZEVCacheTemplateAnchor", 32667, 68, true,
-         [](D& d) { return new ZEVCacheTemplateAnchor(d.text(), d.number(-1)); }},
-        {"ZEVJ2CPoolAnchor", 32666, 69, true, [](D& d) { return new ZEVJ2CPoolAnchor(d.text(), d.number(-1)); }},
-        {"ZEVORBAnchor", 32665, 70, true, [](D& d) { return new ZEVORBAnchor(d.text()); }},
+         [](D& d) { return new ZEVCacheTemplateAnchor{d.text(), d.number(-1)}; }},
+        {"ZEVJ2CPoolAnchor", 32666, 69, true, [](D& d) { return new ZEVJ2CPoolAnchor{d.text(), d.number(-1)}; }},
+        {"ZEVORBAnchor", 32665, 70, true, [](D& d) { return new ZEVORBAnchor{d.text()}; }},
         {"ZEVORBInterceptorAnchor", 32664, 71, true,
-         [](D& d) { return new ZEVORBInterceptorAnchor(d.text(), d.number(-1)); }},
+         [](D& d) { return new ZEVORBInterceptorAnchor{d.text(), d.number(-1)}; }},
         {"ZEVServletSessionsAnchor", 32662, 72, true,
-         [](D& d) { return new ZEVServletSessionsAnchor(d.text(), d.number(-1)); }},
+         [](D& d) { return new ZEVServletSessionsAnchor{d.text(), d.number(-1)}; }},
         {"ZEVThreadPoolAnchor", 32663, 73, true,
-         [](D& d) { return new ZEVThreadPoolAnchor(d.text(), d.number(-1)); }},
-        {"ZEVWLMClientAnchor", 32660, 74, true, [](D& d) { return new ZEVWLMClientAnchor(d.text()); }},
-        {"ZEVWLMServerAnchor", 32661, 75, true, [](D& d) { return new ZEVWLMServerAnchor(d.text()); }},
+         [](D& d) { return new ZEVThreadPoolAnchor{d.text(), d.number(-1)}; }},
+        {"ZEVWLMClientAnchor", 32660, 74, true, [](D& d) { return new ZEVWLMClientAnchor{d.text()}; }},
+        {"ZEVWLMServerAnchor", 32661, 75, true, [](D& d) { return new ZEVWLMServerAnchor{d.text()}; }},
         {"ZEVContentionByWorkloadResourceAnchor", 32658, 76, true,
          [](D& d) {
-             return new ZEVContentionByWorkloadResourceAnchor(d.id(), d.text(), d.text(), d.number(0), d.text(),
-                                                              d.text(), d.text(), d.text(), d.text());
+             return new ZEVContentionByWorkloadResourceAnchor{d.id(), d.text(), d.text(), d.number(0), d.text(),
+                                                              d.text(), d.text(), d.text(), d.text()};
          }},
         {"ZEVContentionByMethodResourceAnchor", 32659, 77, true,
          [](D& d) {
-             return new ZEVContentionByMethodResourceAnchor(d.id(), d.text(), d.text(), d.number(0), d.text(),
-                                                            d.text(), d.number(0), d.text(), d.text(), d.text());
+             return new ZEVContentionByMethodResourceAnchor{d.id(), d.text(), d.text(), d.number(0), d.text(),
+                                                            d.text(), d.number(0), d.text(), d.text(), d.text()};
          }},
         {"ZEVMonitorAccessByMethodSummeryResourceAnchor", 32657, 78, true,
-         [](D& d) { return new ZEVMonitorAccessByMethodSummeryResourceAnchor(d.id(), d.text(), d.text()); }},
+         [](D& d) { return new ZEVMonitorAccessByMethodSummeryResourceAnchor{d.id(), d.text(), d.text()}; }},
         {"ZEVMonitorAccessByMethodNWorkloadResourceAnchor", 32656, 79, true,
          [](D& d) {
-             return new ZEVMonitorAccessByMethodNWorkloadResourceAnchor(d.id(), d.text(), d.text(), d.number(0),
-                                                                        d.text(), d.text(), d.text());
+             return new ZEVMonitorAccessByMethodNWorkloadResourceAnchor{d.id(), d.text(), d.text(), d.number(0),
+                                                                        d.text(), d.text(), d.text()};
          }},
     };
     return all;
