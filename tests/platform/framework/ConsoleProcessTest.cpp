@@ -73,6 +73,13 @@ bool readLine(int fd, std::string& pending, std::string& line, int timeoutMs) {
     }
 }
 
+sockaddr_un unixAddress(const std::string& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    return address;
+}
+
 int waitExit(pid_t pid) {
     int status = 0;
     if (waitpid(pid, &status, 0) != pid)
@@ -145,14 +152,9 @@ protected:
 
     // Sends raw bytes to the console and returns its answer.
     std::string rawRequest(const std::string& bytes) {
-        int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::strncpy(address.sun_path, socket_.c_str(), sizeof address.sun_path - 1);
-        if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-            close(fd);
+        int fd = connectRaw();
+        if (fd < 0)
             return "connect failed";
-        }
         send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
         shutdown(fd, SHUT_WR);  // a last line without its line end ends at end of input
         std::string answer, pending, line;
@@ -176,9 +178,7 @@ protected:
                 _exit(3);
             setfsuid(0);
             int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-            sockaddr_un address{};
-            address.sun_family = AF_UNIX;
-            std::strncpy(address.sun_path, socket_.c_str(), sizeof address.sun_path - 1);
+            sockaddr_un address = unixAddress(socket_);
             if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
                 _exit(4);
             std::string answer = waitForRefusal(fd, request, waitMillis);
@@ -211,9 +211,7 @@ protected:
 
     int connectRaw() {
         int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::strncpy(address.sun_path, socket_.c_str(), sizeof address.sun_path - 1);
+        sockaddr_un address = unixAddress(socket_);
         if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
             close(fd);
             return -1;
@@ -313,9 +311,7 @@ TEST_F(ConsoleProcessTest, OtherUsersCannotConnect) {
         if (setgid(65534) != 0 || setuid(65534) != 0)
             _exit(3);
         int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::strncpy(address.sun_path, socket_.c_str(), sizeof address.sun_path - 1);
+        sockaddr_un address = unixAddress(socket_);
         int rc = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
         _exit(rc != 0 && errno == EACCES ? 0 : 4);
     }
@@ -358,9 +354,7 @@ TEST_F(ConsoleProcessTest, ZevctlSendsNothingToAConsoleOfAnotherUser) {
         if (setresgid(Daemon, Daemon, Daemon) != 0 || setresuid(Daemon, Daemon, Daemon) != 0)
             _exit(3);
         int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::strncpy(address.sun_path, impostor.c_str(), sizeof address.sun_path - 1);
+        sockaddr_un address = unixAddress(impostor);
         if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
             chmod(impostor.c_str(), 0666) != 0 || listen(fd, 4) != 0)
             _exit(4);
