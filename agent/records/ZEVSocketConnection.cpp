@@ -24,9 +24,9 @@ std::atomic<int> ZEVSocketConnection::LastError{0};
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 const char* const UnknownName = "**unknown**";
+
+using Clock = std::chrono::steady_clock;
 
 // Dump titles carry a connection name, which comes from outside: they are built here with
 // the name as data and handed to the dump as finished text, never as a format.
