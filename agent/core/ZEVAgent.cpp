@@ -124,9 +124,7 @@ ZEVAgent::~ZEVAgent() {
     watchdog.step("stopping the log-file collector");
     if (logFileCollector) logFileCollector->shutdown();
     watchdog.step("destroying the application servers");
-    lock(ZEVExclusive);
-    appServers.clearAndDestroy();
-    release(ZEVExclusive);
+    destroyAppServers();
     // The listener and the housekeeper walk the registry, which is empty now.
     watchdog.step("deleting the collector listener");
     delete profilerSocketMonitor;
@@ -177,10 +175,3 @@ int ZEVAgent::isExcludedFromMonitoring(const char* serverName) const {
     return configParms ? configParms->isExcluded(serverName) : 0;
 }
 
-int ZEVAgent::lock(_LockRequestType type, _WaitRequestType wait) { return agentLock.get(type, wait); }
-
-void ZEVAgent::release(_LockRequestType type) { agentLock.release(type); }
-
-RWSlistCollectablesIterator* ZEVAgent::getAppServerIterator() {
-    return new RWSlistCollectablesIterator(appServers);
-}

@@ -35,10 +35,12 @@
 #include "platform/rw/RWSlistCollectablesIterator.h"
 
 #include <string>
+#include <unordered_map>
 
 class RWBinaryTree;
 class VuaxoAutomationCapsule;
 class ZEVAgentFrameworkComponentTrace;
+class ZEVApplicationServerBase;
 class ZEVAgentFrameworkComponentTraceEntry;
 class ZEVAgentConfigParms;
 class ZEVAppServerConfigParms;
@@ -169,6 +171,18 @@ public:
     // A new iterator over the registered servers (ZEVApplicationServerBase*) in the order
     // they were defined; the caller holds the agent lock while it walks and deletes it.
     RWSlistCollectablesIterator* getAppServerIterator();
+    // Appends a discovered server (the agent owns it from now on) and logs message 7.
+    // Answers 0. It does not look for a server of the same name: the caller does.
+    unsigned defineNewAppServer(ZEVApplicationServerBase* server);
+    // The server of exactly this resource name, or null. Finds by name and by subnode go
+    // through an index beside the list (the first defined of equal names wins), so they cost
+    // the same however many servers there are.
+    ZEVApplicationServerBase* findAppServer(const char* name) const;
+    // The first defined server whose subnode name equals the text exactly, or null.
+    ZEVApplicationServerBase* findAppServerMatchingSubnode(const char* subnodeName) const;
+    // Logs message 33 for each per-server parameter set whose name no server has.
+    void testUndefinedAppServerDefinitions();
+    std::size_t appServerCount() const { return appServers.entries(); }
 
     // ---- profiler restrictions ----------------------------------------------------------
     // Reads the file into the restriction table: 0, or 42 with message 82 when it cannot
@@ -203,6 +217,11 @@ private:
     int initializationOK = 0;
     RWSlistCollectables profilerRestrictionTable;
     int collectorPort = 0;
+    // The registry's indexes, under the agent lock like the list.
+    std::unordered_map<std::string, ZEVApplicationServerBase*> serversByName;
+    std::unordered_map<std::string, ZEVApplicationServerBase*> serversBySubnode;
+    // Stops and deletes every server (under the exclusive agent lock).
+    void destroyAppServers();
 };
 
 // The record a table agent hands the table-request road, passed unread to every call of

@@ -10,6 +10,7 @@ ZEV_TRACE_UNIT("ZEVCTASK");
 namespace {
 std::atomic<ZEVAgentTasks::Creator> creators[ZEVAgentTasks::KindCount];
 std::atomic<ZEVAgentTasks::VersionReader> versionReader{nullptr};
+std::atomic<ZEVAgentTasks::VersionReader> javaVersionReader{nullptr};
 
 const char* const KindNames[ZEVAgentTasks::KindCount] = {
     "PMI data collector 3.5", "PMI data collector 4.0", "PMI data collector 5.0",
@@ -26,6 +27,10 @@ ZEVAgentTasks::Creator ZEVAgentTasks::registerCreator(Kind kind, Creator creator
 
 ZEVAgentTasks::VersionReader ZEVAgentTasks::registerVersionReader(VersionReader reader) {
     return versionReader.exchange(reader);
+}
+
+ZEVAgentTasks::VersionReader ZEVAgentTasks::registerJavaVersionReader(VersionReader reader) {
+    return javaVersionReader.exchange(reader);
 }
 
 ZEVAsynchronousTask* ZEVAgentTasks::create(Kind kind, int port) {
@@ -45,9 +50,15 @@ RWCString ZEVAgentTasks::readWASVersion() {
     return reader ? reader() : RWCString("");
 }
 
+RWCString ZEVAgentTasks::readJavaFullVersion() {
+    VersionReader reader = javaVersionReader.load();
+    return reader ? reader() : RWCString("");
+}
+
 const char* ZEVAgentTasks::kindName(Kind kind) { return valid(kind) ? KindNames[kind] : "?"; }
 
 void ZEVAgentTasks::reset() {
     for (auto& creator : creators) creator.store(nullptr);
     versionReader.store(nullptr);
+    javaVersionReader.store(nullptr);
 }

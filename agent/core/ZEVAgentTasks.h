@@ -37,12 +37,17 @@ public:
     // Each answers what was registered before; null removes the entry.
     static Creator registerCreator(Kind kind, Creator creator);
     static VersionReader registerVersionReader(VersionReader reader);
+    // The full version text of the JVM the PMI data collector runs ("" while there is none);
+    // the profiler restrictions are matched against it.
+    static VersionReader registerJavaVersionReader(VersionReader reader);
 
     // A new task of the kind, or null when no creator is registered or it made none.
     static ZEVAsynchronousTask* create(Kind kind, int port = 0);
     static int isRegistered(Kind kind);
     // The registered reader's answer, or "" without a reader.
     static RWCString readWASVersion();
+    // The registered Java reader's answer, or "" without a reader.
+    static RWCString readJavaFullVersion();
     // The kind's name for trace lines.
     static const char* kindName(Kind kind);
 

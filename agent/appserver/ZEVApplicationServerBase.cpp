@@ -1,0 +1,232 @@
+#include "agent/appserver/ZEVApplicationServerBase.h"
+
+#include "agent/config/ZEVAgentConfigParms.h"
+#include "agent/config/ZEVAppServerConfigParms.h"
+#include "agent/core/ZEVAgent.h"
+#include "agent/core/ZEVAgentTasks.h"
+#include "agent/runtime/ZEVTrace.h"
+
+#include <cstring>
+
+ZEV_TRACE_UNIT("ZEVSASBS");
+
+namespace {
+// Numbered messages of the server go to the agent's log; without an agent they are dropped.
+const ZEV_Log* agentLog() {
+    ZEVAgentEnvironment* environment = ZEVAgentEnvironment::getEnvironment();
+    return environment ? environment->getLog() : nullptr;
+}
+
+// The data sources whose anchors a server marks when it stops running, in this order; its
+// log-file anchors stay live.
+const ZEVSample::_DataSource StoppedDataSources[] = {
+    ZEVSample::PMIDataSource,          ZEVSample::ProfilerDataSource,
+    ZEVSample::WorkloadAnalysisDataSource, ZEVSample::LockAnalysisDataSource,
+    ZEVSample::GarbageCollectionDataSource, ZEVSample::HeapAnalysisDataSource};
+}  // namespace
+
+const char* const ZEVApplicationServerBase::StatusValues[] = {
+    "Unknown", "Uninitialized", "Initializing", "InitializationFailed", "Running",
+    "Terminating", "Stopped", "LostContact", "StopRequested"};
+const int ZEVApplicationServerBase::NumStatusValues =
+    static_cast<int>(sizeof(StatusValues) / sizeof(StatusValues[0]));
+
+const ZEVApplicationServerBase::ProfilerLetter ZEVApplicationServerBase::ProfilerLetters[7] = {
+    {'C', CollectContention}, {'H', CollectHeap}, {'T', CollectThreads}, {'M', CollectMethods},
+    {'G', CollectGC},         {'A', CollectAllocations}, {'W', CollectWorkload}};
+
+ZEVApplicationServerBase::ZEVApplicationServerBase(const char* name) : ZEVAppServerAnchor(name) {
+    std::memset(subnodeAffinity, ' ', 43);
+    subnodeAffinity[43] = '\0';
+    for (long long& level : moduleInstrumentationLevels) level = -1;
+}
+
+ZEVApplicationServerBase::ZEVApplicationServerBase(const char* name, _AppServerStatus initialStatus,
+                                                   _AppServerType type, int startMonitorOnRunning)
+    : ZEVApplicationServerBase(name) {
+    ZEV_ENTRY("ZEVApplicationServerBase::ZEVApplicationServerBase", ZEV_PUBLIC);
+    status = initialStatus;
+    serverType = type;
+    ZEVAgent* agent = ZEVAgent::getAgent();
+    excluded = (agent && agent->isExcludedFromMonitoring(getResourceName())) || type != MonitoredServerType;
+    if (!excluded) readConfiguration();
+    startProfilerMonitorOnRunning = startMonitorOnRunning;
+    // The profiler monitor starts in init(), once the whole object exists.
+}
+
+void ZEVApplicationServerBase::readConfiguration() {
+    ZEVAgent* agent = ZEVAgent::getAgent();
+    ZEVAgentConfigParms* agentParms = agent ? agent->getConfigParms() : nullptr;
+    socketReceiveTimeout = agentParms ? agentParms->getSocketReceiveTimeout() : 300;
+    configParms = agent ? agent->getConfigParms(getResourceName()) : nullptr;
+    if (!configParms) return;
+    profilerStopAfter = configParms->getJVMProfilerCollectStopAfter();
+    profilerSampleInterval = configParms->getJVMProfilerSampleInterval();
+    profilerCpuSampleInterval = configParms->getJVMProfilerCPUSampleInterval();
+    RWCString letters(configParms->getJVMProfilerCollect());
+    profilerCollectionMask = determineProfilerCollectionType(letters, nullptr);
+    profilerCollectionTypes = getProfilerCollectionType(profilerCollectionMask);
+    minimumSamplingInterval = configParms->getMinimumSamplingInterval();
+    profilerClasses = configParms->getJVMProfilerCollectClasses();
+    profilerIgnoreMethods = configParms->getJVMProfilerIgnoreMethods();
+    statisticInterval = configParms->getStatisticInterval();
+    historicalCollection = configParms->getHistoricalCollection();
+    setCollectHistorical(collectingHistoricalDataForSampleType(ZEVSample::AppServerSampleType));
+    profilerStopAfter = validateConfigValue(profilerStopAfter, 0, 999999, 35, 0);
+    profilerSampleInterval = validateConfigValue(profilerSampleInterval, 0, 999999, 36, 0);
+    profilerCpuSampleInterval = validateConfigValue(profilerCpuSampleInterval, 1, 1000, 37, 5);
+    minimumSamplingInterval = validateConfigValue(minimumSamplingInterval, 0, 600, 39, 0);
+    statisticInterval = validateConfigValue(statisticInterval, 0, 999999, 34, 0);
+}
+
+ZEVApplicationServerBase::~ZEVApplicationServerBase() {
+    // Normally done already by the agent; a server deleted otherwise still stops its
+    // threads before its members go.
+    stopProfilerMonitorThread(1);
+    stopEPMMonitorThread();
+    cachedSampleRequests.clearAndDestroy();
+    heapAnalysisRequests.clearAndDestroy();
+}
+
+void ZEVApplicationServerBase::shutdown() {
+    ZEV_ENTRY("ZEVApplicationServerBase::shutdown", ZEV_PUBLIC);
+    if (shutDown) return;
+    shutDown = 1;
+    stopProfilerMonitorThread(1);
+    stopEPMMonitorThread();
+    if (collectingProfilerData()) stopProfilerCollection();
+    shutdownSocket();
+}
+
+const char* ZEVApplicationServerBase::getStatusText(_AppServerStatus value) {
+    int index = static_cast<int>(value) + 1;
+    return index >= 0 && index < NumStatusValues ? StatusValues[index] : "";
+}
+
+void ZEVApplicationServerBase::init() {
+    ZEV_ENTRY("ZEVApplicationServerBase::init", ZEV_PUBLIC);
+    if (!excluded) {
+        buildSubnodeName();
+        registerSubNode();
+        // Moved here from the constructor: the monitor calls virtuals of the whole object.
+        if (status == Running && startProfilerMonitorOnRunning) startProfilerMonitorThread();
+    }
+    if (isPMISupported() && statisticInterval != 0) startEPMMonitorThread();
+}
+
+int ZEVApplicationServerBase::setStatus(_AppServerStatus newStatus) {
+    ZEV_ENTRY("ZEVApplicationServerBase::setStatus", ZEV_PUBLIC);
+    if (newStatus == status) ZEV_RETURN(0);
+    int result = 0;
+    const ZEV_Log* log = agentLog();
+    if (newStatus == Running) {
+        if (!excluded) {
+            if (log) log->LogError(__FILE__, "ZEVApplicationServerBase::setStatus", __LINE__, 17, getResourceName());
+            if (startProfilerMonitorOnRunning) startProfilerMonitorThread();
+            result = 1;
+        }
+    } else {
+        if (status == Running && log)
+            log->LogError(__FILE__, "ZEVApplicationServerBase::setStatus", __LINE__, 18, getResourceName());
+        if (collectingProfilerData()) stopProfilerCollection();
+        shutdownSocket();
+        for (ZEVSample::_DataSource source : StoppedDataSources) markResourceAnchorsLogicallyDeleted(source);
+    }
+    status = newStatus;
+    ZEV_RETURN(result);
+}
+
+void ZEVApplicationServerBase::markResourceAnchorsLogicallyDeleted(ZEVSample::_DataSource source) {
+    ZEV_ENTRY("ZEVApplicationServerBase::markResourceAnchorsLogicallyDeleted", ZEV_PUBLIC);
+    lock(ZEVExclusive);
+    if (ZEVSample::getDataSource(ZEVSample::AppServerSampleType) == source) setLogicallyDeleted();
+    ResourceAnchorTableIterator next(resourceAnchorTable);
+    while (RWCollectable* item = next()) {
+        ZEVResourceAnchor* anchor = static_cast<ZEVResourceAnchor*>(item);
+        if (ZEVSample::getDataSource(anchor->getSampleType()) == source) anchor->setLogicallyDeleted();
+    }
+    release(ZEVExclusive);
+}
+
+// ---- profiler collection letters ----------------------------------------------------
+
+RWCString ZEVApplicationServerBase::getProfilerCollectionType(long long mask) {
+    RWCString letters;
+    for (const ProfilerLetter& row : ProfilerLetters)
+        if (mask & row.bit) letters.append(row.letter);
+    return letters;
+}
+
+long long ZEVApplicationServerBase::determineProfilerCollectionType(RWCString& letters, ZEVReturnCode* rc) {
+    ZEV_ENTRY("ZEVApplicationServerBase::determineProfilerCollectionType", ZEV_PUBLIC);
+    long long mask = 0;
+    RWCString requested(letters);
+    requested.toUpper();
+    ZEVAgent* agent = ZEVAgent::getAgent();
+    RWCString javaVersion = ZEVAgentTasks::readJavaFullVersion();
+    RWCString removed;
+    RWCString allowed = agent ? agent->filterProfilerCollectionTypes(javaVersion.data(), requested.data(), &removed)
+                              : requested;
+    const ZEV_Log* log = agentLog();
+    if (!removed.isNull() && log)
+        log->LogError(__FILE__, "ZEVApplicationServerBase::determineProfilerCollectionType", __LINE__, 81,
+                      removed.data(), javaVersion.data(), getResourceName());
+    letters = allowed;
+    RWCString work(allowed);
+    if (collectingWorkloadData()) mask |= CollectWorkload;
+    for (const ProfilerLetter& row : ProfilerLetters) {
+        std::size_t at = work.first(row.letter);
+        if (at == RW_NPOS) continue;
+        if (row.bit != CollectWorkload) mask |= row.bit;
+        work.remove(at, 1);
+    }
+    if (!work.isNull()) {
+        if (log)
+            log->LogError(__FILE__, "ZEVApplicationServerBase::determineProfilerCollectionType", __LINE__, 31,
+                          getResourceName(), letters.data());
+        if (rc) *rc = ZEVReturnCode(ZEVReturnCode::InvalidProfilerCollectionTypeSpecified);
+        ZEV_RETURN(0LL);
+    }
+    if (mask & (CollectContention | CollectMethods)) mask |= CollectThreads;
+    if (mask & CollectAllocations) mask |= CollectHeap;
+    ZEV_RETURN(mask);
+}
+
+int ZEVApplicationServerBase::validateConfigValue(int value, int minimum, int maximum, int message,
+                                                  int defaultValue) const {
+    if (value >= minimum && value <= maximum) return value;
+    if (const ZEV_Log* log = agentLog())
+        log->LogError(__FILE__, "ZEVApplicationServerBase::validateConfigValue", __LINE__, message, value,
+                      getResourceName(), defaultValue);
+    return defaultValue;
+}
+
+// ---- remembered names and times --------------------------------------------------------
+
+void ZEVApplicationServerBase::setLogFile(const char* name) { logFileName = name ? name : ""; }
+
+void ZEVApplicationServerBase::setErrLogFile(const char* name) {
+    if (name && std::strcmp(name, "uninitialized") != 0) errLogFileName = name;
+}
+
+void ZEVApplicationServerBase::setVerboseGCLogFile(const char* name) {
+    if (name && std::strcmp(name, "uninitialized") != 0) verboseGCLogFileName = name;
+}
+
+void ZEVApplicationServerBase::setClusterName(const char* name) { clusterName = name ? name : ""; }
+
+void ZEVApplicationServerBase::setProcessId(unsigned value) {
+    if (value != processId) processId = value;
+}
+
+void ZEVApplicationServerBase::setStartupTime(long long value) { startTime = value; }
+
+long long ZEVApplicationServerBase::getStartTime() const { return startTime; }
+
+const char* ZEVApplicationServerBase::getClusterName() const { return clusterName.data(); }
+
+unsigned ZEVApplicationServerBase::getProcessId() const { return processId; }
+
+const char* ZEVApplicationServerBase::getServerPMIName() const { return getResourceName(); }
+
+int ZEVApplicationServerBase::runningBackgroundEPMCollection() const { return epmMonitorThread ? 1 : 0; }

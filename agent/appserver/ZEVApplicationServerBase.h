@@ -1,0 +1,310 @@
+// One monitored application server: the resource anchor of its own samples (type 1), the
+// owner of the anchors of all its resources, its framework subnode, the home of its two
+// monitor threads and of the settings that its Take Action commands remember.
+//
+// The agent makes only the variants (ZEVApplicationServer for WebSphere 3 and 4,
+// ZEVApplicationServerV5 for 5 and later) through their factory, calls init() and then
+// registers the server with the agent, which owns it until shut-down. Before it deletes a
+// server the agent calls shutdown(), which stops both monitor threads, the profiler
+// collection and the collector connection while every virtual still reaches the variant;
+// the destructor only frees. The base class alone is built as a search probe carrying a
+// name (the one-argument constructor): it reads no configuration, logs and starts nothing.
+//
+// Exclusion: a server that the parameter file excludes, or whose server type is not 1, has
+// no subnode, no threads and no parameter set, and answers collection and table requests
+// with 35.
+//
+// Locking: serverLock guards the anchor table, the cached requests, the anchors' samples
+// and the profiler queue and flags: shared to read, exclusive to change; always taken after
+// the agent lock, never the other way round. The status setters take no lock: the PMI data
+// collector calls them while it holds the agent lock exclusively. Threads start in init(),
+// never in a constructor, and stop in shutdown() before anything is freed.
+//
+// Results named rc are ZEVReturnCode values (unsigned, 0 = OK).
+#pragma once
+
+#include "agent/anchors/ZEVAppServerAnchor.h"
+#include "agent/appserver/ZEVResourceAnchorTable.h"
+#include "agent/protocol/ZEVWADetailedTrace.h"
+#include "agent/records/ZEVSample.h"
+#include "agent/runtime/ZEVEvent.h"
+#include "agent/runtime/ZEVLock.h"
+#include "agent/runtime/ZEVReturnCode.h"
+#include "agent/runtime/ZEVTime.h"
+#include "platform/rw/RWCString.h"
+#include "platform/rw/RWDlistCollectables.h"
+#include "platform/rw/RWSlistCollectables.h"
+
+#include <cstddef>
+
+class ZEVAppServerConfigParms;
+class ZEVAppServerSample;
+class ZEVInitiateCollectionRequest;
+class ZEVMessageSample;
+class ZEVPingRequest;
+class ZEVPollRequest;
+class ZEVRecoverableThread;
+class ZEVRequest;
+class ZEVSocketConnection;
+class ZEVStringAbbreviationSample;
+
+class ZEVApplicationServerBase : public ZEVAppServerAnchor {
+public:
+    enum _AppServerStatus : int {
+        Unknown = -1,
+        Uninitialized = 0,
+        Initializing = 1,
+        InitializationFailed = 2,
+        Running = 3,
+        Terminating = 4,
+        Stopped = 5,
+        LostContact = 6,
+        StopRequested = 7
+    };
+    // As the PMI data collector reports it; only 1 is monitored.
+    enum _AppServerType : int { MonitoredServerType = 1 };
+
+    typedef ZEVResourceAnchorTable ResourceAnchorTable;
+    typedef ZEVResourceAnchorTableIterator ResourceAnchorTableIterator;
+    // Defined with the operations that use them.
+    class CachedSampleRequest;
+    class CollectProfilerSampleRequest;
+    class SuccessfulHeapAnalysisCollectionRequest;
+
+    // Profiler collection letters and their bits.
+    static const long long CollectContention = 0x800;      // C, implies T
+    static const long long CollectHeap = 0x1000;           // H
+    static const long long CollectThreads = 0x200;         // T
+    static const long long CollectMethods = 0x400;         // M, implies T
+    static const long long CollectGC = 0x2000;             // G
+    static const long long CollectAllocations = 0x8000;    // A, implies H
+    static const long long CollectWorkload = 0x100000;     // W, never set from letters
+    struct ProfilerLetter {
+        char letter;
+        long long bit;
+    };
+    static const ProfilerLetter ProfilerLetters[7];
+
+    static const char* const StatusValues[];
+    static const int NumStatusValues;
+    static const int NumModules = 13;
+
+    // The variants' constructor: name, status, server type, and whether the profiler
+    // monitor starts when the server is or becomes Running.
+    ZEVApplicationServerBase(const char* name, _AppServerStatus status, _AppServerType type,
+                             int startProfilerMonitorOnRunning);
+    // The search probe: a name and status -1, nothing else.
+    explicit ZEVApplicationServerBase(const char* name);
+    ~ZEVApplicationServerBase() override;
+    ZEVApplicationServerBase(const ZEVApplicationServerBase&) = delete;
+    ZEVApplicationServerBase& operator=(const ZEVApplicationServerBase&) = delete;
+
+    // Stops both monitor threads, then the profiler collection and the collector
+    // connection. The agent calls it before it deletes the server; calling it again does
+    // nothing more.
+    void shutdown();
+
+    int lock(_LockRequestType type, _WaitRequestType wait = ZEVWait) { return serverLock.get(type, wait); }
+    void release(_LockRequestType type) { serverLock.release(type); }
+    _AppServerStatus getStatus() const { return status; }
+    static const char* getStatusText(_AppServerStatus status);
+    const char* getStatusText() const { return getStatusText(status); }
+    int isExcludedFromMonitoring() const { return excluded; }
+    _AppServerType getServerType() const { return serverType; }
+    const char* getSubnodeName() const { return subnodeName.data(); }
+    const char* getSubnodeAffinityField() const { return subnodeAffinity; }
+    int isSubnodeRegistered() const { return subnodeRegistered; }
+    int getSaveSetHeapCapturePercent() const { return heapCapturePercent; }
+    int getSaveSetWorkloadCapturePercent() const { return workloadCapturePercent; }
+    const char* getLockAnalysisFlag() const { return "L"; }
+    const char* getHeapFlag() const { return "H"; }
+    const char* getGCFlag() const { return "G"; }
+    const char* getWorkloadFlag() const { return "W"; }
+    const char* getLockAnalysisParms() const { return collectingLockAnalysisData() ? getLockAnalysisFlag() : ""; }
+    const char* getHeapParms() const { return collectingHeapData() ? getHeapFlag() : ""; }
+    const char* getGCParms() const { return collectingGCData() ? getGCFlag() : ""; }
+    const char* getWorkloadParms() const { return collectingWorkloadData() ? getWorkloadFlag() : ""; }
+
+    // Settings read from the parameter set (tests and the application-server table).
+    ZEVAppServerConfigParms* getConfigParmsSet() const { return configParms; }
+    int getProfilerSampleInterval() const { return profilerSampleInterval; }
+    int getProfilerStopAfter() const { return profilerStopAfter; }
+    int getProfilerCpuSampleInterval() const { return profilerCpuSampleInterval; }
+    int getMinimumSamplingInterval() const { return minimumSamplingInterval; }
+    int getStatisticInterval() const { return statisticInterval; }
+    int getSocketReceiveTimeout() const { return socketReceiveTimeout; }
+    unsigned getHistoricalCollectionMask() const { return historicalCollection; }
+    long long getProfilerCollectionMask() const { return profilerCollectionMask; }
+    const char* getProfilerCollectionTypes() const { return profilerCollectionTypes.data(); }
+    ResourceAnchorTable& getResourceAnchorTable() { return resourceAnchorTable; }
+
+    // ---- profiler collection letters ---------------------------------------------------
+    // The letters of a mask, in the order C, H, T, M, G, A, W.
+    static RWCString getProfilerCollectionType(long long mask);
+    // The mask of a letter string after the profiler restrictions (message 81 for removed
+    // letters); the string becomes the allowed, upper-cased letters. Unknown or repeated
+    // letters give mask 0, message 31 and, when rc is given, 58.
+    long long determineProfilerCollectionType(RWCString& letters, ZEVReturnCode* rc);
+    // The value inside [minimum, maximum], else the default with the message (value, server
+    // name, default).
+    int validateConfigValue(int value, int minimum, int maximum, int message, int defaultValue) const;
+
+    // ---- subnode and authorisation ---------------------------------------------------
+    // 0, 46 without a parameter set, 47 when the user is not admitted.
+    unsigned authorizedForCommand(const char* user) const;
+
+    // ---- anchors ----------------------------------------------------------------------
+    // Marks every anchor of the data source pending deletion (the server's own anchor too
+    // for the PMI source), under the server lock.
+    void markResourceAnchorsLogicallyDeleted(ZEVSample::_DataSource source);
+
+    // ---- virtual interface, in slot order ---------------------------------------------
+    virtual void backgroundProfilerMonitor(int unused);
+    virtual void stopProfilerCollection();
+    virtual unsigned startProfilerCollection();
+    virtual int runningBackgroundEPMCollection() const;
+    virtual void shutdownSocket();
+    virtual unsigned registerSubNode();
+    virtual unsigned modifyProfilerCollection(long long mask, const char* classes, const char* ignoredMethods);
+    virtual void buildSubnodeName();
+    virtual unsigned obtainSamplesFromProfiler(ZEVPollRequest& request, const ZEVResourceAnchor* query);
+    virtual const char* getSubnodeNameSuffix() const;
+    virtual const char* getSubnodeAffinity() const;
+    virtual unsigned startProfilerMonitorThread();
+    virtual unsigned sendInitProfilerCollectionRequest(const ZEVInitiateCollectionRequest& request, long long* data);
+    virtual unsigned sendProfilerCollectionRequest(const ZEVRequest& request, long long* data, RWCString* text);
+    virtual void wakeupBackgroundProfilerMonitor();
+    virtual void startedCollectingProfilerData(int flag);
+    virtual void startedCollectingWorkloadData(int flag);
+    virtual const char* lookupAbbreviatedString(const char* abbreviation, int processId) const;
+    virtual void saveStringAbbreviationSample(const ZEVStringAbbreviationSample& sample);
+    virtual void convertAbbreviatedStringsInSample(ZEVSample& sample);
+    virtual int collectingGCData() const;
+    virtual void startedCollectingGCData(int flag);
+    virtual int collectingHeapData() const;
+    virtual int collectingLockAnalysisData() const;
+    virtual int collectingPMIData() const;
+    virtual int collectingSMFData() const;
+    virtual int collectingSMAPIData() const;
+    virtual int collectingLogData() const;
+    virtual void startedCollectingHeapData(int flag);
+    virtual void startedCollectingLockAnalysisData(int flag);
+    virtual void processMessageSample(const ZEVMessageSample& sample) const;
+    virtual void issueNoHistoricalDataCollectedMessage(ZEVSample::_SampleType type);
+    virtual unsigned takeSampleFromEPM(const ZEVResourceAnchor* query);
+    virtual void setLogFile(const char* name);
+    virtual void setErrLogFile(const char* name);
+    virtual void setVerboseGCLogFile(const char* name);
+    virtual void setClusterName(const char* name);
+    virtual void setProcessId(unsigned processId);
+    virtual void rollupTo(ZEVAppServerSample* sample);
+    virtual void saveSample(ZEVSample* sample, ZEVResourceAnchor::_SaveSampleType type, unsigned intervalId);
+    virtual int collectingWorkloadData() const;
+    virtual unsigned returnSamples(ZEVSampleCallback callback, ZEVSampleCallbackParms* parms,
+                                   const ZEVResourceAnchor* query, ZEVResourceAnchor::_SaveSampleType type);
+    virtual int foundProfiler(ZEVSocketConnection* connection, const ZEVPingRequest* ping);
+    virtual unsigned processGCCollectData(int action, unsigned frequency, int discard, unsigned maxRecords);
+    virtual unsigned processCollectWorkload(const char* classType, const char* classNames, int allCalls, int maxDepth);
+    virtual unsigned processStartAppTrace(const char* workloadType, int maxEntries, int maxTime,
+                                          const char* classNames, const char* ipAddresses, const char* userIds,
+                                          int traceLockAccess);
+    virtual unsigned processStopAppTrace();
+    virtual unsigned processSetExceptionWorkload(const char* name, int maximum, int minimumResponseTime);
+    virtual int setStatus(_AppServerStatus newStatus);
+    virtual void setStartupTime(long long startTime);
+    virtual int isConnectedWithProfiler() const;
+    virtual long long getStartTime() const;
+    virtual int isThisYourPing(const ZEVPingRequest* ping) const;
+    virtual const char* getClusterName() const;
+    virtual void init();
+    virtual unsigned handleWADetailedTraceCommand(ZEVWADetailedTrace::_TraceRequestType type, const char* text);
+    virtual unsigned handleCollectHeapDataCommand(const char* classes, const char* level, int remember);
+    virtual unsigned handleCollectMonitorAccessCommand(int level, int minimumCost, int remember);
+    virtual int collectingProfilerData() const;
+    virtual void addEnvVariableFromSample(ZEVSample* sample);
+    virtual void processEnvVariablesFromSample();
+    virtual void processPingFromWAS(ZEVPingRequest* ping);
+    virtual unsigned handleSetInflightThreshold(unsigned threshold);
+    virtual unsigned handleSetCapturePercent(int workloadPercent, int heapPercent);
+    virtual int collectOnDemandOnly(ZEVSample::_SampleType type) const;
+    virtual unsigned handleRefreshInstrumentationRequest(const char* fileName, const char* text);
+    virtual unsigned setupProfiler(int enable, int port, const char* text);
+    virtual int collectingHistoricalDataForSampleType(ZEVSample::_SampleType type);
+    virtual unsigned getProcessId() const;
+    virtual int isPMISupported();
+    virtual const char* getServerPMIName() const;
+
+protected:
+    // Ends the profiler monitor thread (and with `force`, also one that is busy); waits.
+    void stopProfilerMonitorThread(int force);
+    // Ends the PMI monitor thread; waits.
+    void stopEPMMonitorThread();
+    // Makes and starts the PMI monitor thread.
+    void startEPMMonitorThread();
+
+    unsigned processId = 0;
+    ResourceAnchorTable resourceAnchorTable;
+    RWDlistCollectables cachedSampleRequests;
+    int profilerSampleInterval = 0;
+    int profilerStopAfter = 0;
+    _AppServerStatus status = Unknown;
+    ZEVLock serverLock;
+    unsigned profilerIntervalId = 0;
+    int profilerMonitorShutdown = 0;
+    int excluded = 0;
+    int subnodeRegistered = 0;
+    int startProfilerMonitorOnRunning = 0;
+    unsigned historicalCollection = 0;
+    ZEVEvent profilerMonitorWakeEvent;
+    ZEVEvent profilerMonitorEndedEvent;
+    ZEVTime profilerStopTime{0u};
+    RWCString profilerClasses;
+    RWCString profilerIgnoreMethods;
+    long long profilerCollectionMask = 0;
+    int profilerCpuSampleInterval = 0;
+    int minimumSamplingInterval = 0;
+    int socketReceiveTimeout = 0;
+    ZEVRecoverableThread* profilerMonitorThread = nullptr;
+    ZEVAppServerConfigParms* configParms = nullptr;
+    RWCString subnodeName;
+    RWCString profilerCollectionTypes;
+    char subnodeAffinity[44];
+    RWSlistCollectables profilerRequestQueue;
+    RWCString workloadClassType;
+    RWCString workloadClassNames;
+    int workloadAllCalls = 0;
+    int workloadRequested = 0;
+    int exceptionWorkloadRequested = 0;
+    RWCString exceptionWorkloadName;
+    int exceptionWorkloadMax = 0;
+    int exceptionWorkloadMinRespTime = 0;
+    int workloadCapturePercent = 0;
+    int heapCapturePercent = 0;
+    int workloadMaxDepth = 0;
+    int lockAnalysisLevel = -1;
+    int lockAnalysisMinCost = -1;
+    int inflightThreshold = -1;
+    int gcCollectAction = 0;
+    int gcCollectRequested = 0;
+    int gcPollFrequency = 0;
+    _AppServerType serverType = MonitoredServerType;
+    RWSlistCollectables heapAnalysisRequests;
+    int noHistoryMessageIssued[ResourceAnchorTable::NumSampleTypes] = {};
+    int statisticInterval = 0;
+    ZEVRecoverableThread* epmMonitorThread = nullptr;
+    int epmMonitorShutdown = 0;
+    ZEVEvent epmMonitorWakeEvent;
+    ZEVLock pmiCollectionLock;
+    unsigned pmiIntervalId = 0;
+    ZEVEvent epmMonitorEndedEvent;
+    long long startTime = 0;
+    RWCString logFileName;
+    RWCString errLogFileName;
+    RWCString verboseGCLogFileName;
+    RWCString clusterName;
+    long long moduleInstrumentationLevels[NumModules];
+
+private:
+    void readConfiguration();
+    int shutDown = 0;
+};

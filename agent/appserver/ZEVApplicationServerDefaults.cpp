@@ -1,0 +1,80 @@
+// What the base class answers where the variants, or the later parts of the server's
+// behaviour, bring their own: the variants replace the queries and handlers, and the
+// profiler monitor, PMI monitor, sample road and collection-control operations fill their
+// own definitions here as they are built. Until then a base server collects nothing and
+// starts no thread.
+#include "agent/appserver/ZEVApplicationServerBase.h"
+
+void ZEVApplicationServerBase::backgroundProfilerMonitor(int) {}
+void ZEVApplicationServerBase::stopProfilerCollection() {}
+unsigned ZEVApplicationServerBase::startProfilerCollection() { return 0; }
+void ZEVApplicationServerBase::shutdownSocket() {}
+unsigned ZEVApplicationServerBase::modifyProfilerCollection(long long, const char*, const char*) { return 0; }
+unsigned ZEVApplicationServerBase::obtainSamplesFromProfiler(ZEVPollRequest&, const ZEVResourceAnchor*) { return 0; }
+const char* ZEVApplicationServerBase::getSubnodeNameSuffix() const { return ""; }
+const char* ZEVApplicationServerBase::getSubnodeAffinity() const { return ""; }
+unsigned ZEVApplicationServerBase::startProfilerMonitorThread() { return 0; }
+unsigned ZEVApplicationServerBase::sendInitProfilerCollectionRequest(const ZEVInitiateCollectionRequest&, long long*) {
+    return 0;
+}
+unsigned ZEVApplicationServerBase::sendProfilerCollectionRequest(const ZEVRequest&, long long*, RWCString*) {
+    return 0;
+}
+void ZEVApplicationServerBase::wakeupBackgroundProfilerMonitor() { profilerMonitorWakeEvent.post(); }
+void ZEVApplicationServerBase::startedCollectingProfilerData(int) {}
+void ZEVApplicationServerBase::startedCollectingWorkloadData(int) {}
+const char* ZEVApplicationServerBase::lookupAbbreviatedString(const char*, int) const { return nullptr; }
+void ZEVApplicationServerBase::saveStringAbbreviationSample(const ZEVStringAbbreviationSample&) {}
+void ZEVApplicationServerBase::convertAbbreviatedStringsInSample(ZEVSample&) {}
+int ZEVApplicationServerBase::collectingGCData() const { return 0; }
+void ZEVApplicationServerBase::startedCollectingGCData(int) {}
+int ZEVApplicationServerBase::collectingHeapData() const { return 0; }
+int ZEVApplicationServerBase::collectingLockAnalysisData() const { return 0; }
+int ZEVApplicationServerBase::collectingPMIData() const { return 0; }
+int ZEVApplicationServerBase::collectingSMFData() const { return 0; }
+int ZEVApplicationServerBase::collectingSMAPIData() const { return 0; }
+int ZEVApplicationServerBase::collectingLogData() const { return 0; }
+void ZEVApplicationServerBase::startedCollectingHeapData(int) {}
+void ZEVApplicationServerBase::startedCollectingLockAnalysisData(int) {}
+void ZEVApplicationServerBase::processMessageSample(const ZEVMessageSample&) const {}
+void ZEVApplicationServerBase::issueNoHistoricalDataCollectedMessage(ZEVSample::_SampleType) {}
+unsigned ZEVApplicationServerBase::takeSampleFromEPM(const ZEVResourceAnchor*) { return 0; }
+void ZEVApplicationServerBase::rollupTo(ZEVAppServerSample*) {}
+void ZEVApplicationServerBase::saveSample(ZEVSample* sample, ZEVResourceAnchor::_SaveSampleType, unsigned) {
+    delete sample;
+}
+int ZEVApplicationServerBase::collectingWorkloadData() const { return 0; }
+unsigned ZEVApplicationServerBase::returnSamples(ZEVSampleCallback, ZEVSampleCallbackParms*,
+                                                 const ZEVResourceAnchor*, ZEVResourceAnchor::_SaveSampleType) {
+    return 9;
+}
+int ZEVApplicationServerBase::foundProfiler(ZEVSocketConnection*, const ZEVPingRequest*) { return 0; }
+unsigned ZEVApplicationServerBase::processGCCollectData(int, unsigned, int, unsigned) { return 0; }
+unsigned ZEVApplicationServerBase::processCollectWorkload(const char*, const char*, int, int) { return 0; }
+unsigned ZEVApplicationServerBase::processStartAppTrace(const char*, int, int, const char*, const char*,
+                                                        const char*, int) {
+    return 0;
+}
+unsigned ZEVApplicationServerBase::processStopAppTrace() { return 0; }
+unsigned ZEVApplicationServerBase::processSetExceptionWorkload(const char*, int, int) { return 0; }
+int ZEVApplicationServerBase::isConnectedWithProfiler() const { return 0; }
+int ZEVApplicationServerBase::isThisYourPing(const ZEVPingRequest*) const { return 0; }
+unsigned ZEVApplicationServerBase::handleWADetailedTraceCommand(ZEVWADetailedTrace::_TraceRequestType, const char*) {
+    return 0;
+}
+unsigned ZEVApplicationServerBase::handleCollectHeapDataCommand(const char*, const char*, int) { return 0; }
+unsigned ZEVApplicationServerBase::handleCollectMonitorAccessCommand(int, int, int) { return 0; }
+int ZEVApplicationServerBase::collectingProfilerData() const { return 0; }
+void ZEVApplicationServerBase::addEnvVariableFromSample(ZEVSample*) {}
+void ZEVApplicationServerBase::processEnvVariablesFromSample() {}
+void ZEVApplicationServerBase::processPingFromWAS(ZEVPingRequest*) {}
+unsigned ZEVApplicationServerBase::handleSetInflightThreshold(unsigned) { return 0; }
+unsigned ZEVApplicationServerBase::handleSetCapturePercent(int, int) { return 0; }
+int ZEVApplicationServerBase::collectOnDemandOnly(ZEVSample::_SampleType) const { return 0; }
+unsigned ZEVApplicationServerBase::handleRefreshInstrumentationRequest(const char*, const char*) { return 0; }
+unsigned ZEVApplicationServerBase::setupProfiler(int, int, const char*) { return 0; }
+int ZEVApplicationServerBase::collectingHistoricalDataForSampleType(ZEVSample::_SampleType) { return 0; }
+int ZEVApplicationServerBase::isPMISupported() { return 0; }
+void ZEVApplicationServerBase::stopProfilerMonitorThread(int) {}
+void ZEVApplicationServerBase::stopEPMMonitorThread() {}
+void ZEVApplicationServerBase::startEPMMonitorThread() {}

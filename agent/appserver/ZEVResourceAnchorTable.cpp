@@ -1,0 +1,96 @@
+#include "agent/appserver/ZEVResourceAnchorTable.h"
+
+#include "agent/anchors/ZEVResourceAnchor.h"
+#include "agent/runtime/ZEVTrace.h"
+
+ZEV_TRACE_UNIT("ZEVSRATB");
+
+ZEVResourceAnchorTable::ZEVResourceAnchorTable() {
+    for (RWHashTable& table : tables) table.resize(InitialBuckets);
+}
+
+ZEVResourceAnchorTable::~ZEVResourceAnchorTable() {
+    for (RWHashTable& table : tables) table.clearAndDestroy();
+}
+
+int ZEVResourceAnchorTable::typeOf(const RWCollectable* anchor) {
+    return anchor ? static_cast<int>(static_cast<const ZEVResourceAnchor*>(anchor)->getSampleType()) : -1;
+}
+
+RWCollectable* ZEVResourceAnchorTable::find(const RWCollectable* anchor) const {
+    int type = typeOf(anchor);
+    return validType(type) ? tables[type].find(anchor) : nullptr;
+}
+
+RWCollectable* ZEVResourceAnchorTable::insert(RWCollectable* anchor) {
+    ZEV_ENTRY("ZEVResourceAnchorTable::insert", ZEV_PRIVATE);
+    int type = typeOf(anchor);
+    if (!validType(type)) {
+        ZEV_TRACE_ERROR("Anchor of sample type %d refused: no table for that type", type);
+        ZEV_RETURN(static_cast<RWCollectable*>(nullptr));
+    }
+    RWHashTable& table = tables[type];
+    RWCollectable* filed = table.insert(anchor);
+    if (table.entries() > MaxLoad * table.buckets()) table.resize(2 * table.buckets());
+    ZEV_RETURN(filed);
+}
+
+void ZEVResourceAnchorTable::removeAndDestroy(const RWCollectable* anchor) {
+    int type = typeOf(anchor);
+    if (validType(type)) tables[type].removeAndDestroy(anchor);
+}
+
+RWHashTableIterator* ZEVResourceAnchorTable::getIteratorForSampleType(ZEVSample::_SampleType type) {
+    return validType(type) ? new RWHashTableIterator(tables[type]) : nullptr;
+}
+
+std::size_t ZEVResourceAnchorTable::entries() const {
+    std::size_t total = 0;
+    for (const RWHashTable& table : tables) total += table.entries();
+    return total;
+}
+
+ZEVResourceAnchorTableIterator::ZEVResourceAnchorTableIterator(ZEVResourceAnchorTable& t) : table(t) {}
+
+ZEVResourceAnchorTableIterator::~ZEVResourceAnchorTableIterator() { delete current; }
+
+bool ZEVResourceAnchorTableIterator::nextTable() {
+    delete current;
+    current = nullptr;
+    while (++index < ZEVResourceAnchorTable::NumSampleTypes) {
+        if (table.tables[index].entries() != 0) {
+            current = new RWHashTableIterator(table.tables[index]);
+            return true;
+        }
+    }
+    index = ZEVResourceAnchorTable::NumSampleTypes;
+    return false;
+}
+
+RWCollectable* ZEVResourceAnchorTableIterator::operator()() {
+    for (;;) {
+        if (!current && !nextTable()) return nullptr;
+        if (RWCollectable* anchor = (*current)()) return anchor;
+        delete current;
+        current = nullptr;
+    }
+}
+
+RWCollectable* ZEVResourceAnchorTableIterator::findNext(const RWCollectable* target) {
+    for (;;) {
+        if (!current && !nextTable()) return nullptr;
+        if (RWCollectable* anchor = current->findNext(target)) return anchor;
+        delete current;
+        current = nullptr;
+    }
+}
+
+RWCollectable* ZEVResourceAnchorTableIterator::key() const { return current ? current->key() : nullptr; }
+
+void ZEVResourceAnchorTableIterator::reset() {
+    delete current;
+    current = nullptr;
+    index = -1;
+}
+
+RWCollectable* ZEVResourceAnchorTableIterator::remove() { return current ? current->remove() : nullptr; }

@@ -1,0 +1,88 @@
+// The resource anchors of one application server, one hash table per sample type (0-81), so
+// a request for one kind of resource looks only at anchors of that kind and a request for
+// one specific resource is one hash lookup. The application-server object names it
+// ZEVApplicationServerBase::ResourceAnchorTable.
+//
+// Each type's table starts with 64 buckets and doubles them whenever it holds more than two
+// anchors per bucket, so lookups stay short however many threads, methods or heap classes a
+// server reports.
+//
+// Ownership: the table owns its anchors; removeAndDestroy and the destructor destroy them.
+// An anchor whose sample type lies outside 0-81 is never filed: find answers null and insert
+// refuses it (null) with a trace line.
+//
+// Locking: none of its own. Callers hold the owning server's lock: exclusively to insert or
+// remove, shared or exclusively to find and walk. Inserting while a walk of the same type is
+// open is not allowed (the table may grow under it).
+#pragma once
+
+#include "agent/records/ZEVSample.h"
+#include "agent/runtime/ZEVCollectable.h"
+#include "platform/rw/RWHashTable.h"
+#include "platform/rw/RWHashTableIterator.h"
+#include "platform/rw/RWIterator.h"
+
+#include <cstddef>
+
+class ZEVResourceAnchor;
+
+class ZEVResourceAnchorTable : public ZEVCollectable {
+public:
+    static constexpr int NumSampleTypes = 82;
+    static constexpr std::size_t InitialBuckets = 64;
+    // More anchors per bucket than this doubles a type's buckets.
+    static constexpr std::size_t MaxLoad = 2;
+
+    ZEVResourceAnchorTable();
+    ~ZEVResourceAnchorTable() override;
+    ZEVResourceAnchorTable(const ZEVResourceAnchorTable&) = delete;
+    ZEVResourceAnchorTable& operator=(const ZEVResourceAnchorTable&) = delete;
+
+    RWClassID isA() const override { return 32732; }
+
+    // The filed anchor equal to the given one (same type and keys), or null.
+    virtual RWCollectable* find(const RWCollectable* anchor) const;
+    // Files the anchor under its sample type; answers it, or null when it was refused.
+    virtual RWCollectable* insert(RWCollectable* anchor);
+    // Removes and destroys the filed anchor equal to the given one; nothing when none is.
+    virtual void removeAndDestroy(const RWCollectable* anchor);
+    // A new iterator over one type's anchors (the caller deletes it), or null for a type
+    // outside 0-81.
+    RWHashTableIterator* getIteratorForSampleType(ZEVSample::_SampleType type);
+
+    // The hash table of a type (0-81), for walks and tests.
+    RWHashTable& tableFor(int type) { return tables[type]; }
+    std::size_t entries() const;
+    static bool validType(int type) { return type >= 0 && type < NumSampleTypes; }
+
+private:
+    friend class ZEVResourceAnchorTableIterator;
+    static int typeOf(const RWCollectable* anchor);
+
+    RWHashTable tables[NumSampleTypes];
+};
+
+// Walks every anchor of a table: ascending sample type, each type in its table's order.
+// remove() takes the anchor returned last out of the table (the caller then owns it); the
+// walk goes on with the anchor that followed it.
+class ZEVResourceAnchorTableIterator : public RWIterator {
+public:
+    explicit ZEVResourceAnchorTableIterator(ZEVResourceAnchorTable& table);
+    ~ZEVResourceAnchorTableIterator() override;
+    ZEVResourceAnchorTableIterator(const ZEVResourceAnchorTableIterator&) = delete;
+    ZEVResourceAnchorTableIterator& operator=(const ZEVResourceAnchorTableIterator&) = delete;
+
+    RWCollectable* findNext(const RWCollectable* target) override;
+    RWCollectable* key() const override;
+    RWCollectable* operator()() override;
+    void reset() override;
+    RWCollectable* remove();
+
+private:
+    // Moves to the next type that holds anchors; false at the end.
+    bool nextTable();
+
+    int index = -1;
+    RWHashTableIterator* current = nullptr;
+    ZEVResourceAnchorTable& table;
+};

@@ -1,0 +1,109 @@
+#include "AppServerTestKit.h"
+
+#include "FakeAgentTasks.h"
+#include "agent/core/ZEVAgentTasks.h"
+#include "agent/core/ZEVTableLoader.h"
+#include "agent/runtime/ZEVRecovery.h"
+#include "platform/framework/FrameworkTest.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+#include <unistd.h>
+
+std::string AppServerAgent::systemName = "host1";
+
+namespace {
+bool nodeName(std::string& node) {
+    node = AppServerAgent::systemName;
+    return true;
+}
+RWCString javaVersion() { return RWCString("1.4.2_05"); }
+
+// The first sample type above 1 of a data source.
+int typeOf(int source) {
+    for (int type = 2; type < ZEVResourceAnchorTable::NumSampleTypes; ++type)
+        if (ZEVSample::getDataSource(type) == source) return type;
+    return -1;
+}
+const int Sources[] = {0, 1, 2, 3, 6, 7, 8};
+}  // namespace
+
+std::vector<std::string>& RecordingServer::shutdownJournal() {
+    static std::vector<std::string> journal;
+    return journal;
+}
+
+void RecordingServer::shutdownSocket() {
+    ++socketDrops;
+    ZEVAgent* agent = ZEVAgent::getAgent();
+    if (!agent) return;
+    int rc = -1;
+    std::thread([&] {
+        ZEVProtect("ZEVTASRV", "probeAgentLock", [&] {
+            rc = agent->lock(ZEVShared, ZEVNoWait);
+            if (rc == 0) agent->release(ZEVShared);
+        });
+    }).join();
+    if (rc == 4) shutdownJournal().push_back(std::string(getResourceName()) + " locked");
+}
+
+void AppServerAgent::SetUp() {
+    char pattern[] = "/tmp/zev-appserver-XXXXXX";
+    dir = mkdtemp(pattern);
+    systemName = "host1";
+    ZEVAgent::setNodeNameSource(&nodeName);
+    ZEVAgentTasks::registerJavaVersionReader(&javaVersion);
+}
+
+void AppServerAgent::TearDown() {
+    stopAgent();
+    ZEVAgent::setNodeNameSource(nullptr);
+    ZEVAgentTasks::registerJavaVersionReader(nullptr);
+    std::string command = "rm -rf " + dir;
+    EXPECT_EQ(std::system(command.c_str()), 0);
+}
+
+void AppServerAgent::startAgent(const std::string& serverElements, const std::string& restrictions,
+                                const std::string& agentAttributes) {
+    stopAgent();
+    FrameworkTest::Reset();
+    FakeAgentTasks::install("6.1.0.0");
+    std::ofstream(dir + "/zev.xml") << "<ZEVAgentConfiguration WASInstanceRoot=\"/p\" " << agentAttributes
+                                    << ">\n" << serverElements << "</ZEVAgentConfiguration>\n";
+    std::string restrictionsPath = dir + "/ZEVProfilerRestrictions.ini";
+    unlink(restrictionsPath.c_str());
+    if (!restrictions.empty()) std::ofstream(restrictionsPath) << restrictions;
+    agent.reset(new ZEVAgent((dir + "/zev.xml").c_str()));
+    ASSERT_EQ(agent->isInitializationOK(), 1);
+}
+
+void AppServerAgent::stopAgent() { agent.reset(); }
+
+std::unique_ptr<RecordingServer> AppServerAgent::makeServer(const char* name,
+                                                            ZEVApplicationServerBase::_AppServerStatus status,
+                                                            ZEVApplicationServerBase::_AppServerType type) {
+    std::unique_ptr<RecordingServer> server(new RecordingServer(name, status, type));
+    server->init();
+    return server;
+}
+
+void AppServerAgent::fileAnchors(ZEVApplicationServerBase& server) {
+    server.lock(ZEVExclusive);
+    for (int source : Sources) {
+        int type = typeOf(source);
+        ASSERT_GT(type, 0) << source;
+        server.getResourceAnchorTable().insert(new ZEVResourceAnchor(static_cast<ZEVSample::_SampleType>(type), "r"));
+    }
+    server.release(ZEVExclusive);
+}
+
+std::vector<std::pair<ZEVResourceAnchor*, int>> AppServerAgent::filedAnchors(ZEVApplicationServerBase& server) {
+    std::vector<std::pair<ZEVResourceAnchor*, int>> filed;
+    ZEVResourceAnchorTableIterator next(server.getResourceAnchorTable());
+    while (RWCollectable* item = next()) {
+        auto* anchor = static_cast<ZEVResourceAnchor*>(item);
+        filed.emplace_back(anchor, ZEVSample::getDataSource(anchor->getSampleType()));
+    }
+    return filed;
+}
