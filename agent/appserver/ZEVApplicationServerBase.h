@@ -153,10 +153,45 @@ public:
     // 0, 46 without a parameter set, 47 when the user is not admitted.
     unsigned authorizedForCommand(const char* user) const;
 
+    // ---- the sample road ---------------------------------------------------------------
+    // A fresh sample for a table request: 35 when excluded, 0 without collecting when the
+    // server is not Running or a matching request was served within MinimumSamplingInterval;
+    // otherwise what the on-demand profiler or PMI collection answers.
+    unsigned takeSample(const ZEVResourceAnchor* query);
+    // 1 for the types the in-JVM data collector supplies (data sources 1, 2, 6, 7, 8).
+    static int isObtainedFromProfiler(ZEVSample::_SampleType type);
+    int isCollectorEnabled(ZEVSample::_SampleType type) const;
+    int runningBackgroundCollection(ZEVSample::_SampleType type) const;
+    int runningBackgroundProfilerCollection() const;
+    int runningBackgroundWorkloadCollection() const;
+    // 1 when a matching request younger than MinimumSamplingInterval is kept; drops the
+    // expired ones it passes.
+    int findCachedSampleRequest(const ZEVResourceAnchor* query);
+    void defineCachedSampleRequest(const ZEVResourceAnchor* query);
+    std::size_t cachedSampleRequestCount() const { return cachedSampleRequests.entries(); }
+    // The HistoricalCollection mask of a text (0x80000000 when invalid).
+    static unsigned getHistoricalCollectionFlag(const char* text);
+    // Poll bits of the types a background collection brings.
+    static constexpr unsigned long long BackgroundPollBits = 0x7FE5FEFFFULL;
+
+    // Where the road and the passes read the time (seconds on the ZEVTime scale); null
+    // restores the real clock. Answers the clock it replaces. For tests.
+    typedef unsigned long (*Clock)();
+    static Clock setClock(Clock clock);
+    static unsigned long now();
+
     // ---- anchors ----------------------------------------------------------------------
     // Marks every anchor of the data source pending deletion (the server's own anchor too
     // for the PMI source), under the server lock.
     void markResourceAnchorsLogicallyDeleted(ZEVSample::_DataSource source);
+    // Mark the anchors matching the query (or of the data source, skipping types collected
+    // on demand only) that got no sample in the collection of that interval id.
+    void removeObsoleteResourceAnchors(const ZEVResourceAnchor* query, unsigned intervalId);
+    void markObsoleteResourceAnchors(const ZEVResourceAnchor* query, unsigned intervalId);
+    void removeObsoleteResourceAnchors(ZEVSample::_DataSource source, unsigned intervalId);
+    // Removes and destroys the data source's anchors that are deleted, pending longer than
+    // RetainHistory, or live but silent for more than two intervals and RetainHistory.
+    void removeObsoleteResourceAnchorsByTime(ZEVSample::_DataSource source);
 
     // ---- virtual interface, in slot order ---------------------------------------------
     virtual void backgroundProfilerMonitor(int unused);
@@ -235,6 +270,8 @@ public:
     virtual const char* getServerPMIName() const;
 
 protected:
+    // The on-demand profiler collection of a query (filled with the profiler monitor).
+    virtual unsigned getOnDemandProfilerSamples(const ZEVResourceAnchor* query);
     // Ends the profiler monitor thread (and with `force`, also one that is busy); waits.
     void stopProfilerMonitorThread(int force);
     // Ends the PMI monitor thread; waits.

@@ -25,7 +25,6 @@ void ZEVApplicationServerBase::startedCollectingProfilerData(int) {}
 void ZEVApplicationServerBase::startedCollectingWorkloadData(int) {}
 const char* ZEVApplicationServerBase::lookupAbbreviatedString(const char*, int) const { return nullptr; }
 void ZEVApplicationServerBase::saveStringAbbreviationSample(const ZEVStringAbbreviationSample&) {}
-void ZEVApplicationServerBase::convertAbbreviatedStringsInSample(ZEVSample&) {}
 int ZEVApplicationServerBase::collectingGCData() const { return 0; }
 void ZEVApplicationServerBase::startedCollectingGCData(int) {}
 int ZEVApplicationServerBase::collectingHeapData() const { return 0; }
@@ -37,17 +36,9 @@ int ZEVApplicationServerBase::collectingLogData() const { return 0; }
 void ZEVApplicationServerBase::startedCollectingHeapData(int) {}
 void ZEVApplicationServerBase::startedCollectingLockAnalysisData(int) {}
 void ZEVApplicationServerBase::processMessageSample(const ZEVMessageSample&) const {}
-void ZEVApplicationServerBase::issueNoHistoricalDataCollectedMessage(ZEVSample::_SampleType) {}
 unsigned ZEVApplicationServerBase::takeSampleFromEPM(const ZEVResourceAnchor*) { return 0; }
 void ZEVApplicationServerBase::rollupTo(ZEVAppServerSample*) {}
-void ZEVApplicationServerBase::saveSample(ZEVSample* sample, ZEVResourceAnchor::_SaveSampleType, unsigned) {
-    delete sample;
-}
 int ZEVApplicationServerBase::collectingWorkloadData() const { return 0; }
-unsigned ZEVApplicationServerBase::returnSamples(ZEVSampleCallback, ZEVSampleCallbackParms*,
-                                                 const ZEVResourceAnchor*, ZEVResourceAnchor::_SaveSampleType) {
-    return 9;
-}
 int ZEVApplicationServerBase::foundProfiler(ZEVSocketConnection*, const ZEVPingRequest*) { return 0; }
 unsigned ZEVApplicationServerBase::processGCCollectData(int, unsigned, int, unsigned) { return 0; }
 unsigned ZEVApplicationServerBase::processCollectWorkload(const char*, const char*, int, int) { return 0; }
@@ -70,11 +61,10 @@ void ZEVApplicationServerBase::processEnvVariablesFromSample() {}
 void ZEVApplicationServerBase::processPingFromWAS(ZEVPingRequest*) {}
 unsigned ZEVApplicationServerBase::handleSetInflightThreshold(unsigned) { return 0; }
 unsigned ZEVApplicationServerBase::handleSetCapturePercent(int, int) { return 0; }
-int ZEVApplicationServerBase::collectOnDemandOnly(ZEVSample::_SampleType) const { return 0; }
 unsigned ZEVApplicationServerBase::handleRefreshInstrumentationRequest(const char*, const char*) { return 0; }
 unsigned ZEVApplicationServerBase::setupProfiler(int, int, const char*) { return 0; }
-int ZEVApplicationServerBase::collectingHistoricalDataForSampleType(ZEVSample::_SampleType) { return 0; }
 int ZEVApplicationServerBase::isPMISupported() { return 0; }
+unsigned ZEVApplicationServerBase::getOnDemandProfilerSamples(const ZEVResourceAnchor*) { return 0; }
 void ZEVApplicationServerBase::stopProfilerMonitorThread(int) {}
 void ZEVApplicationServerBase::stopEPMMonitorThread() {}
 void ZEVApplicationServerBase::startEPMMonitorThread() {}

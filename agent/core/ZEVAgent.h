@@ -25,6 +25,7 @@
 #pragma once
 
 #include "agent/anchors/ZEVSampleCallback.h"
+#include "agent/records/ZEVSample.h"
 #include "agent/runtime/ZEVAgentEnvironment.h"
 #include "agent/runtime/ZEVAsynchronousTask.h"
 #include "agent/runtime/ZEVLock.h"
@@ -183,6 +184,21 @@ public:
     // Logs message 33 for each per-server parameter set whose name no server has.
     void testUndefinedAppServerDefinitions();
     std::size_t appServerCount() const { return appServers.entries(); }
+
+    // ---- housekeeping and utilities ----------------------------------------------------
+    // Where getTruncatedString cuts: TruncateFront keeps the end of the text.
+    enum _StringTruncationType { TruncateEnd = 0, TruncateFront = 1 };
+    // One housekeeping sweep of a data source over every server, under the agent lock
+    // (shared).
+    void removeObsoleteResourceAnchorsByTime(ZEVSample::_DataSource source);
+    // The text cut to `maximum` characters with "..." where it was cut (at its end, or for
+    // TruncateFront at its front). A maximum of 3 or less keeps that many characters
+    // without "..."; 0 or less gives "".
+    static RWCString getTruncatedString(const char* text, int maximum, _StringTruncationType type);
+    // 0 when the name is a simple file name of a regular file in the product home's
+    // "config" folder; 157 for a name with a directory part, ".", ".." or control
+    // characters; 158 when there is no such regular file.
+    static unsigned verifyZEVIUSERFile(const RWCString name);
 
     // ---- profiler restrictions ----------------------------------------------------------
     // Reads the file into the restriction table: 0, or 42 with message 82 when it cannot

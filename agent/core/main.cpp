@@ -1,6 +1,7 @@
 // zevagent: each subsystem registers what start-up needs of it (tables, task creators,
 // record and sample classes), then the agent runs until it is stopped.
 #include "agent/core/ZEVAgent.h"
+#include "agent/core/ZEVHouseKeeper.h"
 #include "agent/pmi/ZEVPMICollector.h"
 #include "agent/protocol/ZEVProtocol.h"
 #include "agent/samples/pmi/ZEVPMISamples.h"
@@ -9,5 +10,6 @@ int main(int argc, char** argv) {
     ZEVProtocol::registerProtocol();
     ZEVPMISamples::registerClasses();
     ZEVPMICollector::registerTasks();
+    ZEVHouseKeeper::registerTask();
     return ZEVAgentMain(argc, argv);
 }

@@ -19,15 +19,62 @@ bool nodeName(std::string& node) {
     return true;
 }
 RWCString javaVersion() { return RWCString("1.4.2_05"); }
+unsigned long testClock() { return clockNow; }
+const int Sources[] = {0, 1, 2, 3, 6, 7, 8};
+}  // namespace
 
-// The first sample type above 1 of a data source.
-int typeOf(int source) {
+unsigned long clockNow = 4000000000UL;
+
+int typeOfSource(int source) {
     for (int type = 2; type < ZEVResourceAnchorTable::NumSampleTypes; ++type)
         if (ZEVSample::getDataSource(type) == source) return type;
     return -1;
 }
-const int Sources[] = {0, 1, 2, 3, 6, 7, 8};
-}  // namespace
+
+std::atomic<int> RoadSample::live{0};
+
+RoadSample::RoadSample(int sampleType, const char* resource, unsigned long time, unsigned interval, bool anchor)
+    : type(sampleType), name(resource), intervalSeconds(interval), namesAnchor(anchor) {
+    ++live;
+    if (time) saveNumericData(SampleTimeKey, static_cast<long long>(time));
+    saveNumericData(IntervalKey, interval);
+}
+
+RoadSample::RoadSample(const RoadSample& other)
+    : ZEVSample(other), type(other.type), name(other.name), intervalSeconds(other.intervalSeconds),
+      namesAnchor(other.namesAnchor) {
+    ++live;
+}
+
+RoadSample::~RoadSample() { --live; }
+
+RWCString RoadSample::getStringData(int key) const {
+    auto found = strings.find(key);
+    return found != strings.end() ? RWCString(found->second.c_str()) : RWCString();
+}
+
+void RoadSample::getDataArrays(int& numericCount, int& stringCount, int** numericKeyArray,
+                               long long** numericValueArray, int** stringKeyArray,
+                               RWCString** stringValueArray) const {
+    numericCount = 0;
+    *numericKeyArray = nullptr;
+    *numericValueArray = nullptr;
+    stringCount = static_cast<int>(strings.size());
+    // Allocated as the transport's freeDataArrays releases them.
+    *stringKeyArray = stringCount ? static_cast<int*>(ZEVMemoryManager::operator new(strings.size() * sizeof(int)))
+                                  : nullptr;
+    *stringValueArray = stringCount ? new RWCString[strings.size()] : nullptr;
+    int i = 0;
+    for (const auto& field : strings) {
+        (*stringKeyArray)[i] = field.first;
+        (*stringValueArray)[i] = field.second.c_str();
+        ++i;
+    }
+}
+
+RWCollectable* RoadSample::getResourceAnchor() const {
+    return namesAnchor ? new ZEVResourceAnchor(static_cast<_SampleType>(type), name.c_str()) : nullptr;
+}
 
 std::vector<std::string>& RecordingServer::shutdownJournal() {
     static std::vector<std::string> journal;
@@ -54,21 +101,25 @@ void AppServerAgent::SetUp() {
     systemName = "host1";
     ZEVAgent::setNodeNameSource(&nodeName);
     ZEVAgentTasks::registerJavaVersionReader(&javaVersion);
+    clockNow = 4000000000UL;
+    ZEVApplicationServerBase::setClock(&testClock);
 }
 
 void AppServerAgent::TearDown() {
     stopAgent();
     ZEVAgent::setNodeNameSource(nullptr);
     ZEVAgentTasks::registerJavaVersionReader(nullptr);
+    ZEVApplicationServerBase::setClock(nullptr);
     std::string command = "rm -rf " + dir;
     EXPECT_EQ(std::system(command.c_str()), 0);
 }
 
 void AppServerAgent::startAgent(const std::string& serverElements, const std::string& restrictions,
-                                const std::string& agentAttributes) {
+                                const std::string& agentAttributes, void (*beforeStart)()) {
     stopAgent();
     FrameworkTest::Reset();
     FakeAgentTasks::install("6.1.0.0");
+    if (beforeStart) beforeStart();
     std::ofstream(dir + "/zev.xml") << "<ZEVAgentConfiguration WASInstanceRoot=\"/p\" " << agentAttributes
                                     << ">\n" << serverElements << "</ZEVAgentConfiguration>\n";
     std::string restrictionsPath = dir + "/ZEVProfilerRestrictions.ini";
@@ -91,7 +142,7 @@ std::unique_ptr<RecordingServer> AppServerAgent::makeServer(const char* name,
 void AppServerAgent::fileAnchors(ZEVApplicationServerBase& server) {
     server.lock(ZEVExclusive);
     for (int source : Sources) {
-        int type = typeOf(source);
+        int type = typeOfSource(source);
         ASSERT_GT(type, 0) << source;
         server.getResourceAnchorTable().insert(new ZEVResourceAnchor(static_cast<ZEVSample::_SampleType>(type), "r"));
     }

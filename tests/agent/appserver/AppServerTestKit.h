@@ -9,10 +9,46 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <map>
+
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
+
+// A sample of one named resource of a sample type, with a sample time and an interval
+// (seconds; 0 = not an interval sample); it can be made to name no anchor.
+class RoadSample : public ZEVSample {
+public:
+    RoadSample(int type, const char* name, unsigned long time = 0, unsigned interval = 0, bool namesAnchor = true);
+    RoadSample(const RoadSample& other);
+    ~RoadSample() override;
+    ZEVTransportableData* clone() const override { return new RoadSample(*this); }
+    _SampleType getSampleType() const override { return static_cast<_SampleType>(type); }
+    int isIntervalSample() const override { return intervalSeconds != 0 ? 1 : 0; }
+    RWCollectable* getResourceAnchor() const override;
+    // String fields of any key, handed out as the transport's arrays.
+    void saveStringData(int key, const char* text) override { strings[key] = text ? text : ""; }
+    RWCString getStringData(int key) const override;
+    void getDataArrays(int& numericCount, int& stringCount, int** numericKeyArray, long long** numericValueArray,
+                       int** stringKeyArray, RWCString** stringValueArray) const override;
+    static int liveCount() { return live.load(); }
+    std::map<int, std::string> strings;
+
+    int type;
+    std::string name;
+    unsigned intervalSeconds;
+    bool namesAnchor;
+
+private:
+    static std::atomic<int> live;
+};
+
+// The clock the servers read while a test runs (seconds on the ZEVTime scale).
+extern unsigned long clockNow;
+// The first sample type above 1 of a data source.
+int typeOfSource(int source);
 
 class RecordingServer : public ZEVApplicationServerBase {
 public:
@@ -27,6 +63,18 @@ public:
     int collectingProfilerData() const override { return 1; }
     const char* getSubnodeNameSuffix() const override { return "ZEVB"; }
     const char* getSubnodeAffinity() const override { return "AFFINITY"; }
+    unsigned takeSampleFromEPM(const ZEVResourceAnchor*) override {
+        ++pmiCollections;
+        return 0;
+    }
+    unsigned getOnDemandProfilerSamples(const ZEVResourceAnchor*) override {
+        ++profilerCollections;
+        return 0;
+    }
+    // "#12" is defined; every other abbreviation is not.
+    const char* lookupAbbreviatedString(const char* abbreviation, int) const override {
+        return std::string(abbreviation) == "#12" ? "com.acme.Shop" : nullptr;
+    }
     void resetCounts() { collectionStops = socketDrops = monitorStarts = 0; }
 
     // "<name> locked" for each connection dropped while another thread cannot take the
@@ -36,6 +84,8 @@ public:
     int collectionStops = 0;
     int socketDrops = 0;
     int monitorStarts = 0;
+    int pmiCollections = 0;
+    int profilerCollections = 0;
 };
 
 class AppServerAgent : public ::testing::Test {
@@ -45,8 +95,9 @@ protected:
 
     // A fresh agent on a parameter file with the given MonitorAppServer elements, root
     // attributes and restrictions file.
+    // `beforeStart` runs once the fake tasks are registered (to register real ones).
     void startAgent(const std::string& serverElements, const std::string& restrictions = "",
-                    const std::string& agentAttributes = "");
+                    const std::string& agentAttributes = "", void (*beforeStart)() = nullptr);
     void stopAgent();
     // A server made and initialised as the factory does it.
     std::unique_ptr<RecordingServer> makeServer(const char* name, ZEVApplicationServerBase::_AppServerStatus status,

@@ -1,0 +1,77 @@
+// The passes that retire a server's anchors: marking the ones that a collection did not
+// refresh, and removing the ones that are deleted or have been silent for too long. Every
+// pass holds the server lock exclusively; a walk fetches its next anchor through the
+// iterator, which stays intact when the current one is removed.
+#include "agent/appserver/ZEVApplicationServerBase.h"
+
+#include "agent/config/ZEVAppServerConfigParms.h"
+#include "agent/core/ZEVAgent.h"
+#include "agent/runtime/ZEVTrace.h"
+
+ZEV_TRACE_UNIT("ZEVSASOB");
+
+void ZEVApplicationServerBase::removeObsoleteResourceAnchors(const ZEVResourceAnchor* query, unsigned intervalId) {
+    ZEV_ENTRY("ZEVApplicationServerBase::removeObsoleteResourceAnchors", ZEV_PUBLIC);
+    if (!query) return;
+    lock(ZEVExclusive);
+    if (query->isSpecific()) {
+        ZEVResourceAnchor* anchor = static_cast<ZEVResourceAnchor*>(resourceAnchorTable.find(query));
+        if (anchor && anchor->isObsolete(intervalId)) anchor->setLogicallyDeleted();
+    } else if (ResourceAnchorTable::validType(query->getSampleType())) {
+        RWHashTableIterator next(resourceAnchorTable.tableFor(query->getSampleType()));
+        while (RWCollectable* item = next()) {
+            ZEVResourceAnchor* anchor = static_cast<ZEVResourceAnchor*>(item);
+            if (anchor->doesItMatch(*query) && anchor->isObsolete(intervalId)) anchor->setLogicallyDeleted();
+        }
+    }
+    release(ZEVExclusive);
+}
+
+void ZEVApplicationServerBase::markObsoleteResourceAnchors(const ZEVResourceAnchor* query, unsigned intervalId) {
+    removeObsoleteResourceAnchors(query, intervalId);
+}
+
+void ZEVApplicationServerBase::removeObsoleteResourceAnchors(ZEVSample::_DataSource source, unsigned intervalId) {
+    ZEV_ENTRY("ZEVApplicationServerBase::removeObsoleteResourceAnchors", ZEV_PUBLIC);
+    lock(ZEVExclusive);
+    ResourceAnchorTableIterator next(resourceAnchorTable);
+    while (RWCollectable* item = next()) {
+        ZEVResourceAnchor* anchor = static_cast<ZEVResourceAnchor*>(item);
+        ZEVSample::_SampleType type = anchor->getSampleType();
+        // A background collection never brings on-demand types a sample: leave them.
+        if (ZEVSample::getDataSource(type) == source && !collectOnDemandOnly(type) && anchor->isObsolete(intervalId))
+            anchor->setLogicallyDeleted();
+    }
+    release(ZEVExclusive);
+}
+
+void ZEVApplicationServerBase::removeObsoleteResourceAnchorsByTime(ZEVSample::_DataSource source) {
+    ZEV_ENTRY("ZEVApplicationServerBase::removeObsoleteResourceAnchorsByTime", ZEV_PUBLIC);
+    ZEVAgent* agent = ZEVAgent::getAgent();
+    ZEVAppServerConfigParms* parms = agent ? agent->getConfigParms(getResourceName()) : nullptr;
+    const long long retainHistory = parms ? parms->getRetainHistory() : 3600;
+    const long long current = static_cast<long long>(now());
+    int removed = 0;
+    lock(ZEVExclusive);
+    ResourceAnchorTableIterator next(resourceAnchorTable);
+    while (RWCollectable* item = next()) {
+        ZEVResourceAnchor* anchor = static_cast<ZEVResourceAnchor*>(item);
+        if (ZEVSample::getDataSource(anchor->getSampleType()) != source) continue;
+        const ZEVSample* last = anchor->getLastSample();
+        const long long age = last ? current - static_cast<long long>(last->getTimeOfSample().seconds()) : 0;
+        bool remove = false;
+        if (anchor->isLogicallyDeleted())
+            remove = true;
+        else if (anchor->isPendingLogicallyDeleted())
+            remove = retainHistory <= 0 || (last && age >= retainHistory);
+        else if (last && last->isIntervalSample())
+            remove = age > 2 * static_cast<long long>(last->getInterval()) && age > retainHistory;
+        if (remove) {
+            delete next.remove();
+            ++removed;
+        }
+    }
+    release(ZEVExclusive);
+    ZEV_TRACE_DETAIL("Server %s: %d anchors of data source %d removed", getResourceName(), removed,
+                     static_cast<int>(source));
+}

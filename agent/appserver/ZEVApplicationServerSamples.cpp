@@ -1,0 +1,272 @@
+// The sample road inside one server: filing samples under their anchors, taking a fresh
+// sample when a table request needs one, handing samples to a table's callback, and the
+// rules of history, background collection and abbreviated strings.
+#include "agent/appserver/ZEVApplicationServerBase.h"
+#include "agent/appserver/ZEVCachedSampleRequest.h"
+
+#include "agent/config/ZEVHistoricalCollection.h"
+#include "agent/core/ZEVAgent.h"
+#include "agent/protocol/ZEVPollRequest.h"
+#include "agent/records/ZEVStringAbbreviationTable.h"
+#include "agent/runtime/ZEVRecovery.h"
+#include "agent/runtime/ZEVTrace.h"
+#include "platform/rw/RWDlistCollectablesIterator.h"
+
+#include <atomic>
+
+ZEV_TRACE_UNIT("ZEVSASMP");
+
+namespace {
+std::atomic<ZEVApplicationServerBase::Clock> clockSource{nullptr};
+
+// The historical-collection bit each data source tests; 0x7F means any of them.
+const unsigned HistoryBitOfSource[] = {
+    0x01,  // 0 PMI
+    0x7F,  // 1 Profiler
+    0x02,  // 2 Workload Analysis
+    0x04,  // 3 WebSphere log files
+    0x01,  // 4 SMAPI
+    0x08,  // 5 SMF
+    0x10,  // 6 JVM garbage collection
+    0x20,  // 7 Heap analysis
+    0x40,  // 8 Lock analysis
+};
+const int ClassHeapSummaryType = 56;
+
+// Releases a server lock on every way out, also when a callback raises.
+class ServerLockHold {
+public:
+    ServerLockHold(ZEVApplicationServerBase& server, _LockRequestType type) : server(server), type(type) {
+        server.lock(type);
+    }
+    ~ServerLockHold() { server.release(type); }
+    ServerLockHold(const ServerLockHold&) = delete;
+    ServerLockHold& operator=(const ServerLockHold&) = delete;
+
+private:
+    ZEVApplicationServerBase& server;
+    _LockRequestType type;
+};
+}  // namespace
+
+ZEVApplicationServerBase::Clock ZEVApplicationServerBase::setClock(Clock clock) { return clockSource.exchange(clock); }
+
+unsigned long ZEVApplicationServerBase::now() {
+    Clock clock = clockSource.load();
+    return clock ? clock() : ZEVTime().seconds();
+}
+
+// ---- filing --------------------------------------------------------------------------
+
+void ZEVApplicationServerBase::saveSample(ZEVSample* sample, ZEVResourceAnchor::_SaveSampleType type,
+                                          unsigned intervalId) {
+    ZEV_ENTRY("ZEVApplicationServerBase::saveSample", ZEV_PUBLIC);
+    if (!sample) return;
+    int sampleType = sample->getSampleType();
+    ZEVResourceAnchor* probe = ResourceAnchorTable::validType(sampleType)
+                                   ? static_cast<ZEVResourceAnchor*>(sample->getResourceAnchor())
+                                   : nullptr;
+    if (!probe) {
+        // Nothing to file it under: such a sample would only leak or index out of range.
+        ZEV_TRACE_ERROR("Sample of type %d of server %s dropped: it names no anchor", sampleType,
+                        getResourceName());
+        delete sample;
+        return;
+    }
+    ServerLockHold hold(*this, ZEVExclusive);
+    ZEVResourceAnchor* anchor = static_cast<ZEVResourceAnchor*>(resourceAnchorTable.find(probe));
+    if (anchor) {
+        delete probe;
+    } else {
+        probe->setCollectHistorical(collectingHistoricalDataForSampleType(static_cast<ZEVSample::_SampleType>(sampleType)));
+        if (!resourceAnchorTable.insert(probe)) {
+            delete probe;
+            delete sample;
+            return;
+        }
+        anchor = probe;
+    }
+    if (type == ZEVResourceAnchor::NormalSample)
+        anchor->saveNewSample(sample, intervalId);
+    else
+        anchor->saveNewHistoricalSample(sample);
+}
+
+// ---- taking --------------------------------------------------------------------------
+
+unsigned ZEVApplicationServerBase::takeSample(const ZEVResourceAnchor* query) {
+    ZEV_ENTRY("ZEVApplicationServerBase::takeSample", ZEV_PUBLIC);
+    if (excluded) ZEV_RETURN(static_cast<unsigned>(ZEVReturnCode::TheApplicationServerExcludedMonitoring));
+    if (status != Running || !query) ZEV_RETURN(0u);
+    if (minimumSamplingInterval != 0 && findCachedSampleRequest(query)) ZEV_RETURN(0u);
+    unsigned rc = isObtainedFromProfiler(query->getSampleType()) ? getOnDemandProfilerSamples(query)
+                                                                 : takeSampleFromEPM(query);
+    if (rc == 0 && minimumSamplingInterval != 0) defineCachedSampleRequest(query);
+    ZEV_RETURN(rc);
+}
+
+int ZEVApplicationServerBase::findCachedSampleRequest(const ZEVResourceAnchor* query) {
+    ZEV_ENTRY("ZEVApplicationServerBase::findCachedSampleRequest", ZEV_PRIVATE);
+    ServerLockHold hold(*this, ZEVExclusive);
+    unsigned long current = now();
+    RWDlistCollectablesIterator next(cachedSampleRequests);
+    while (RWCollectable* item = next()) {
+        CachedSampleRequest* cached = static_cast<CachedSampleRequest*>(item);
+        // Compared as unsigned, as the clock may be set back.
+        if (current - cached->getRequestTime().seconds() > static_cast<unsigned long>(minimumSamplingInterval)) {
+            delete next.remove();
+            continue;
+        }
+        if (query->doesItMatch(*cached->getRequest())) ZEV_RETURN(1);
+    }
+    ZEV_RETURN(0);
+}
+
+void ZEVApplicationServerBase::defineCachedSampleRequest(const ZEVResourceAnchor* query) {
+    ServerLockHold hold(*this, ZEVExclusive);
+    cachedSampleRequests.insert(new CachedSampleRequest(now(), *query));
+}
+
+int ZEVApplicationServerBase::isObtainedFromProfiler(ZEVSample::_SampleType type) {
+    switch (ZEVSample::getDataSource(type)) {
+    case ZEVSample::ProfilerDataSource:
+    case ZEVSample::WorkloadAnalysisDataSource:
+    case ZEVSample::GarbageCollectionDataSource:
+    case ZEVSample::HeapAnalysisDataSource:
+    case ZEVSample::LockAnalysisDataSource: return 1;
+    default: return 0;
+    }
+}
+
+int ZEVApplicationServerBase::isCollectorEnabled(ZEVSample::_SampleType type) const {
+    switch (ZEVSample::getDataSource(type)) {
+    case ZEVSample::PMIDataSource: return collectingPMIData();
+    case ZEVSample::WorkloadAnalysisDataSource: return collectingWorkloadData();
+    case ZEVSample::WebSphereLogFilesDataSource: return collectingLogData();
+    case ZEVSample::SMAPIDataSource: return collectingSMAPIData();
+    case ZEVSample::SMFDataSource: return collectingSMFData();
+    case ZEVSample::GarbageCollectionDataSource: return collectingGCData();
+    case ZEVSample::HeapAnalysisDataSource: return collectingHeapData();
+    case ZEVSample::LockAnalysisDataSource: return collectingLockAnalysisData();
+    default: return 0;
+    }
+}
+
+int ZEVApplicationServerBase::runningBackgroundCollection(ZEVSample::_SampleType type) const {
+    if (collectOnDemandOnly(type)) return 0;
+    if (isObtainedFromProfiler(type)) return runningBackgroundProfilerCollection();
+    return runningBackgroundEPMCollection();
+}
+
+int ZEVApplicationServerBase::runningBackgroundProfilerCollection() const {
+    return profilerMonitorThread && profilerSampleInterval != 0 ? 1 : 0;
+}
+
+int ZEVApplicationServerBase::runningBackgroundWorkloadCollection() const {
+    return runningBackgroundProfilerCollection();
+}
+
+int ZEVApplicationServerBase::collectOnDemandOnly(ZEVSample::_SampleType type) const {
+    return (static_cast<unsigned long long>(ZEVPollRequest::getPollType(type)) & BackgroundPollBits) == 0 ? 1 : 0;
+}
+
+// ---- returning -----------------------------------------------------------------------
+
+unsigned ZEVApplicationServerBase::returnSamples(ZEVSampleCallback callback, ZEVSampleCallbackParms* parms,
+                                                 const ZEVResourceAnchor* query,
+                                                 ZEVResourceAnchor::_SaveSampleType type) {
+    ZEV_ENTRY("ZEVApplicationServerBase::returnSamples", ZEV_PUBLIC);
+    if (excluded) ZEV_RETURN(static_cast<unsigned>(ZEVReturnCode::TheApplicationServerExcludedMonitoring));
+    if (!query) ZEV_RETURN(static_cast<unsigned>(ZEVReturnCode::UnableLocateRequestedResource));
+    ZEVSample::_SampleType sampleType = query->getSampleType();
+    bool historical = type == ZEVResourceAnchor::HistoricalSample;
+    if (historical && !collectingHistoricalDataForSampleType(sampleType)) {
+        issueNoHistoricalDataCollectedMessage(sampleType);
+        ZEV_RETURN(static_cast<unsigned>(ZEVReturnCode::HistoricalDataNotCollectedSampleType));
+    }
+    // A historical hand-over resets the anchors' histories: it needs the lock to itself.
+    ServerLockHold hold(*this, historical ? ZEVExclusive : ZEVShared);
+    if (!historical && status != Running)
+        ZEV_RETURN(static_cast<unsigned>(ZEVReturnCode::TheRequestedApplicationServerNotActive));
+    int handed = 0;
+    if (query->isSpecific()) {
+        ZEVResourceAnchor* anchor = static_cast<ZEVResourceAnchor*>(resourceAnchorTable.find(query));
+        if (anchor && !anchor->isLogicallyDeleted()) handed = anchor->returnSamples(callback, parms, type, this);
+    } else if (ResourceAnchorTable::validType(sampleType)) {
+        RWHashTableIterator next(resourceAnchorTable.tableFor(sampleType));
+        while (RWCollectable* item = next()) {
+            ZEVResourceAnchor* anchor = static_cast<ZEVResourceAnchor*>(item);
+            if (!anchor->isLogicallyDeleted() && anchor->doesItMatch(*query) &&
+                anchor->returnSamples(callback, parms, type, this))
+                handed = 1;
+        }
+    }
+    ZEV_RETURN(handed ? 0u : static_cast<unsigned>(ZEVReturnCode::UnableLocateRequestedResource));
+}
+
+// ---- history -------------------------------------------------------------------------
+
+unsigned ZEVApplicationServerBase::getHistoricalCollectionFlag(const char* text) {
+    return ::getHistoricalCollectionFlag(text);
+}
+
+int ZEVApplicationServerBase::collectingHistoricalDataForSampleType(ZEVSample::_SampleType type) {
+    int source = type == ClassHeapSummaryType ? ZEVSample::HeapAnalysisDataSource : ZEVSample::getDataSource(type);
+    unsigned bit = source >= 0 && source < static_cast<int>(sizeof HistoryBitOfSource / sizeof HistoryBitOfSource[0])
+                       ? HistoryBitOfSource[source]
+                       : 0x7F;
+    return (historicalCollection & bit) != 0 ? 1 : 0;
+}
+
+void ZEVApplicationServerBase::issueNoHistoricalDataCollectedMessage(ZEVSample::_SampleType type) {
+    if (!ResourceAnchorTable::validType(type) || noHistoryMessageIssued[type]) return;
+    noHistoryMessageIssued[type] = 1;
+    if (ZEVAgentEnvironment* environment = ZEVAgentEnvironment::getEnvironment())
+        environment->getLog()->LogError(__FILE__, "ZEVApplicationServerBase::issueNoHistoricalDataCollectedMessage",
+                                        __LINE__, 99, ZEVSample::getSampleTypeInEnglish(type), getResourceName());
+}
+
+// ---- abbreviations -------------------------------------------------------------------
+
+void ZEVApplicationServerBase::convertAbbreviatedStringsInSample(ZEVSample& sample) {
+    int numericCount = 0, stringCount = 0;
+    int* numericKeys = nullptr;
+    long long* numericValues = nullptr;
+    int* stringKeys = nullptr;
+    RWCString* stringValues = nullptr;
+    sample.getDataArrays(numericCount, stringCount, &numericKeys, &numericValues, &stringKeys, &stringValues);
+    int processId = static_cast<int>(sample.getNumericData(4));
+    for (int i = 0; i < stringCount; ++i) {
+        RWCString& value = stringValues[i];
+        if (ZEVStringAbbreviationTable::isAbbreviatedString(value.data())) {
+            // Without a definition the value is kept as it came.
+            if (const char* full = lookupAbbreviatedString(value.data(), processId)) value = full;
+        } else {
+            ZEVStringAbbreviationTable::convertNonAbbreviatedString(value);
+        }
+        sample.saveStringData(stringKeys[i], value.data());
+    }
+    ZEVTransportableData::freeDataArrays(numericCount, stringCount, numericKeys, numericValues, stringKeys,
+                                         stringValues);
+}
+
+// ---- cached requests -----------------------------------------------------------------
+
+ZEVApplicationServerBase::CachedSampleRequest::CachedSampleRequest(unsigned long time, const ZEVResourceAnchor& query)
+    : requestTime(time), request(query.clone()) {}
+
+ZEVApplicationServerBase::CachedSampleRequest::CachedSampleRequest(const CachedSampleRequest& other)
+    : ZEVCollectable(other), requestTime(other.requestTime), request(other.request->clone()) {}
+
+ZEVApplicationServerBase::CachedSampleRequest&
+ZEVApplicationServerBase::CachedSampleRequest::operator=(const CachedSampleRequest& other) {
+    if (this != &other) {
+        ZEVResourceAnchor* copy = other.request->clone();
+        delete request;
+        request = copy;
+        requestTime = other.requestTime;
+    }
+    return *this;
+}
+
+ZEVApplicationServerBase::CachedSampleRequest::~CachedSampleRequest() { delete request; }

@@ -1,0 +1,74 @@
+// Small services of the agent: the housekeeping sweep over all servers, cutting a text to a
+// column width, and the check of an instrumentation control file name.
+#include "agent/core/ZEVAgent.h"
+
+#include "agent/appserver/ZEVApplicationServerBase.h"
+#include "agent/runtime/ZEVTrace.h"
+#include "platform/services/MOK6.h"
+
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+ZEV_TRACE_UNIT("ZEVCUTIL");
+
+namespace {
+const std::size_t EllipsisLength = 3;
+
+// A simple file name: no directory part, not "." or "..", no control characters.
+bool isSimpleName(const char* name) {
+    if (!name || !name[0] || std::strchr(name, '/')) return false;
+    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) return false;
+    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(name); *c; ++c)
+        if (*c < 0x20 || *c == 0x7F) return false;
+    return true;
+}
+}  // namespace
+
+void ZEVAgent::removeObsoleteResourceAnchorsByTime(ZEVSample::_DataSource source) {
+    ZEV_ENTRY("ZEVAgent::removeObsoleteResourceAnchorsByTime", ZEV_PUBLIC);
+    lock(ZEVShared);
+    RWSlistCollectablesIterator next(appServers);
+    while (RWCollectable* item = next())
+        static_cast<ZEVApplicationServerBase*>(item)->removeObsoleteResourceAnchorsByTime(source);
+    release(ZEVShared);
+}
+
+RWCString ZEVAgent::getTruncatedString(const char* text, int maximum, _StringTruncationType type) {
+    RWCString value(text ? text : "");
+    if (maximum <= 0) return RWCString("");
+    const std::size_t max = static_cast<std::size_t>(maximum);
+    if (value.length() <= max) return value;
+    // Below the ellipsis' own length there is no room for it: keep what fits.
+    const std::size_t keep = max > EllipsisLength ? max - EllipsisLength : max;
+    const bool ellipsis = max > EllipsisLength;
+    RWCString result;
+    if (type == TruncateFront) {
+        if (ellipsis) result.append("...");
+        result.append(value.data() + value.length() - keep, keep);
+    } else {
+        result.append(value.data(), keep);
+        if (ellipsis) result.append("...");
+    }
+    return result;
+}
+
+unsigned ZEVAgent::verifyZEVIUSERFile(const RWCString name) {
+    ZEV_ENTRY("ZEVAgent::verifyZEVIUSERFile", ZEV_PUBLIC);
+    if (!isSimpleName(name.data()))
+        ZEV_RETURN(static_cast<unsigned>(
+            ZEVReturnCode::InvalidInstrumentationControlFileSpecifiedInstrumentationControl));
+    // The product home, as the PMI data collector names it.
+    RWCString path(MOK6_GetEnv("TELVORHOME", "."));
+    path.append("/config/");
+    path.append(name);
+    ZEV_TRACE_FLOW("Instrumentation control file specified is: [%s]", path.data());
+    int fd = ::open(path.data(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    struct stat info;
+    bool regular = fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    if (fd >= 0) ::close(fd);
+    if (!regular)
+        ZEV_RETURN(static_cast<unsigned>(ZEVReturnCode::CanNotOpenInstrumentationControlFileSpecified));
+    ZEV_RETURN(0u);
+}

@@ -1,0 +1,214 @@
+// The sample road inside one server: filing, taking (with a clock the test sets and
+// recording collections), returning, history rules and abbreviated strings.
+#include "AppServerTestKit.h"
+
+#include "agent/appserver/ZEVApplicationServerBase.h"
+#include "agent/core/ZEVAgent.h"
+#include "agent/runtime/ZEVRecovery.h"
+#include "platform/services/TAV6.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Server = ZEVApplicationServerBase;
+
+std::vector<std::string> handed;
+unsigned collect(ZEVSampleCallbackParms*, const void* sample, const ZEVApplicationServerBase*) {
+    handed.push_back(static_cast<const RoadSample*>(sample)->name);
+    return 0;
+}
+
+class SampleRoad : public AppServerAgent {
+protected:
+    void SetUp() override {
+        AppServerAgent::SetUp();
+        handed.clear();
+    }
+    unsigned returned(Server& server, const ZEVResourceAnchor& query, ZEVResourceAnchor::_SaveSampleType type) {
+        handed.clear();
+        return server.returnSamples(&collect, nullptr, &query, type);
+    }
+};
+
+TEST_F(SampleRoad, TwoSamplesOfOneResourceMakeOneAnchor) {
+    startAgent("");
+    auto server = makeServer("server1", Server::Running);
+    server->saveSample(new RoadSample(9, "servlet1"), ZEVResourceAnchor::NormalSample, 1);
+    server->saveSample(new RoadSample(9, "servlet1"), ZEVResourceAnchor::NormalSample, 2);
+    EXPECT_EQ(server->getResourceAnchorTable().entries(), 1u);
+    // A sample outside the table's types, or one that names no anchor, is dropped.
+    server->saveSample(new RoadSample(82, "x"), ZEVResourceAnchor::NormalSample, 1);
+    server->saveSample(new RoadSample(9, "x", 0, 0, false), ZEVResourceAnchor::NormalSample, 1);
+    EXPECT_EQ(server->getResourceAnchorTable().entries(), 1u);
+    EXPECT_EQ(RoadSample::liveCount(), 1);
+}
+
+TEST_F(SampleRoad, CachedRequestsSpareCollectionsWithinTheInterval) {
+    startAgent("<MonitorAppServer Name=\"server1\" MinimumSamplingInterval=\"30\"/>\n");
+    auto server = makeServer("server1", Server::Running);
+    ZEVResourceAnchor query(static_cast<ZEVSample::_SampleType>(9), "servlet1");
+    clockNow = 1000000;
+    EXPECT_EQ(server->takeSample(&query), 0u);
+    EXPECT_EQ(server->pmiCollections, 1);
+    EXPECT_EQ(server->cachedSampleRequestCount(), 1u);
+    clockNow += 20;
+    EXPECT_EQ(server->takeSample(&query), 0u);
+    EXPECT_EQ(server->pmiCollections, 1);
+    clockNow += 10;  // exactly the interval: still cached
+    EXPECT_EQ(server->takeSample(&query), 0u);
+    EXPECT_EQ(server->pmiCollections, 1);
+    clockNow += 1;
+    EXPECT_EQ(server->takeSample(&query), 0u);
+    EXPECT_EQ(server->pmiCollections, 2);
+    EXPECT_EQ(server->cachedSampleRequestCount(), 1u);
+    // A query the cached one does not answer collects.
+    ZEVResourceAnchor other(static_cast<ZEVSample::_SampleType>(9), "servlet2");
+    EXPECT_EQ(server->takeSample(&other), 0u);
+    EXPECT_EQ(server->pmiCollections, 3);
+}
+
+TEST_F(SampleRoad, TakingFollowsStatusExclusionAndDataSource) {
+    startAgent("<MonitorAppServer Name=\"server1\" MinimumSamplingInterval=\"0\"/>\n"
+               "<MonitorAppServer Name=\"server2\" Exclude=\"Yes\"/>\n");
+    {
+        auto server = makeServer("server1", Server::Running);
+        ZEVResourceAnchor query(static_cast<ZEVSample::_SampleType>(9), "s");
+        EXPECT_EQ(server->takeSample(&query), 0u);
+        EXPECT_EQ(server->cachedSampleRequestCount(), 0u);  // interval 0 caches nothing
+        for (int source : {1, 2, 6, 7, 8}) {
+            ZEVResourceAnchor profilerQuery(static_cast<ZEVSample::_SampleType>(typeOfSource(source)), "");
+            EXPECT_EQ(server->takeSample(&profilerQuery), 0u);
+        }
+        EXPECT_EQ(server->pmiCollections, 1);
+        EXPECT_EQ(server->profilerCollections, 5);
+        server->setStatus(Server::Stopped);
+        EXPECT_EQ(server->takeSample(&query), 0u);
+        EXPECT_EQ(server->pmiCollections, 1);
+    }
+    auto excluded = makeServer("server2", Server::Running);
+    ZEVResourceAnchor query(static_cast<ZEVSample::_SampleType>(9), "s");
+    EXPECT_EQ(excluded->takeSample(&query), 35u);
+    EXPECT_EQ(excluded->returnSamples(&collect, nullptr, &query, ZEVResourceAnchor::NormalSample), 35u);
+    EXPECT_EQ(excluded->pmiCollections, 0);
+}
+
+TEST_F(SampleRoad, ReturningCurrentAndHistoricalSamples) {
+    startAgent("<MonitorAppServer Name=\"server1\" CollectHistorical=\"ALL\"/>\n");
+    auto server = makeServer("server1", Server::Running);
+    server->saveSample(new RoadSample(9, "a"), ZEVResourceAnchor::NormalSample, 1);
+    server->saveSample(new RoadSample(9, "b"), ZEVResourceAnchor::NormalSample, 1);
+    server->saveSample(new RoadSample(9, "b"), ZEVResourceAnchor::HistoricalSample, 1);
+    ZEVResourceAnchor all(static_cast<ZEVSample::_SampleType>(9), "");
+    ZEVResourceAnchor b(static_cast<ZEVSample::_SampleType>(9), "b");
+    EXPECT_EQ(returned(*server, all, ZEVResourceAnchor::NormalSample), 0u);
+    EXPECT_EQ(handed.size(), 2u);
+    EXPECT_EQ(returned(*server, b, ZEVResourceAnchor::NormalSample), 0u);
+    EXPECT_EQ(handed, std::vector<std::string>{"b"});
+    server->setStatus(Server::Stopped);
+    EXPECT_EQ(returned(*server, all, ZEVResourceAnchor::NormalSample), 41u);
+    EXPECT_EQ(returned(*server, b, ZEVResourceAnchor::HistoricalSample), 0u);
+    EXPECT_EQ(handed, std::vector<std::string>{"b"});
+    // "b" handed its history over and is now logically deleted; "a" is only pending.
+    EXPECT_EQ(returned(*server, b, ZEVResourceAnchor::HistoricalSample), 9u);
+}
+
+TEST_F(SampleRoad, HistoryRulesFollowTheConfiguredSources) {
+    struct Case {
+        const char* history;
+        int source;
+        int collected;
+    } cases[] = {{"WA", 0, 0}, {"WA", 2, 1}, {"LOG", 1, 1}, {"LOG", 0, 0}, {"LOG", 3, 1},
+                 {"NONE", 1, 0}, {"NONE", 0, 0}, {"HEAP", 7, 1}, {"ALL", 8, 1}, {"PMI", 4, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.history) + " source " + std::to_string(c.source));
+        startAgent(std::string("<MonitorAppServer Name=\"server1\" CollectHistorical=\"") + c.history + "\"/>\n");
+        auto server = makeServer("server1", Server::Running);
+        EXPECT_EQ(server->collectingHistoricalDataForSampleType(
+                      static_cast<ZEVSample::_SampleType>(typeOfSource(c.source))),
+                  c.collected);
+    }
+    startAgent("<MonitorAppServer Name=\"server1\" CollectHistorical=\"HEAP\"/>\n");
+    auto server = makeServer("server1", Server::Running);
+    EXPECT_EQ(server->collectingHistoricalDataForSampleType(static_cast<ZEVSample::_SampleType>(56)), 1);
+}
+
+TEST_F(SampleRoad, AHistoryRequestOfATypeNotKeptGives149AndOneMessage) {
+    startAgent("<MonitorAppServer Name=\"server1\" CollectHistorical=\"WA\"/>\n");
+    auto server = makeServer("server1", Server::Running);
+    ZEVResourceAnchor query(static_cast<ZEVSample::_SampleType>(9), "");
+    TAV6_Capture capture;
+    EXPECT_EQ(returned(*server, query, ZEVResourceAnchor::HistoricalSample), 149u);
+    EXPECT_EQ(returned(*server, query, ZEVResourceAnchor::HistoricalSample), 149u);
+    EXPECT_EQ(capture.count("ZEV0099W"), 1u);
+}
+
+TEST_F(SampleRoad, OnlyALogicallyDeletedAnchorGives9) {
+    startAgent("");
+    auto server = makeServer("server1", Server::Running);
+    server->saveSample(new RoadSample(9, "gone"), ZEVResourceAnchor::NormalSample, 1);
+    server->lock(ZEVExclusive);
+    ZEVResourceAnchorTableIterator walk(server->getResourceAnchorTable());
+    auto* anchor = static_cast<ZEVResourceAnchor*>(walk());
+    anchor->setLogicallyDeleted();
+    anchor->resetHistoricalSample();  // a pending anchor without history becomes deleted
+    server->release(ZEVExclusive);
+    ASSERT_EQ(anchor->isLogicallyDeleted(), 1);
+    ZEVResourceAnchor gone(static_cast<ZEVSample::_SampleType>(9), "gone");
+    ZEVResourceAnchor all(static_cast<ZEVSample::_SampleType>(9), "");
+    EXPECT_EQ(returned(*server, gone, ZEVResourceAnchor::NormalSample), 9u);
+    EXPECT_EQ(returned(*server, all, ZEVResourceAnchor::NormalSample), 9u);
+}
+
+TEST_F(SampleRoad, CollectorEnabledAndOnDemandTypes) {
+    startAgent("");
+    auto server = makeServer("server1", Server::Running);
+    // Profiler types answer 0 even while the profiler collects.
+    ASSERT_EQ(server->collectingProfilerData(), 1);
+    EXPECT_EQ(server->isCollectorEnabled(static_cast<ZEVSample::_SampleType>(typeOfSource(1))), 0);
+    struct Case {
+        int type;
+        int onDemandOnly;
+    } cases[] = {{13, 1}, {58, 1}, {61, 1}, {15, 1}, {16, 1}, {37, 1}, {9, 0}, {10, 0}, {56, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(server->collectOnDemandOnly(static_cast<ZEVSample::_SampleType>(c.type)), c.onDemandOnly) << c.type;
+    EXPECT_EQ(Server::isObtainedFromProfiler(static_cast<ZEVSample::_SampleType>(9)), 0);
+    EXPECT_EQ(server->runningBackgroundCollection(static_cast<ZEVSample::_SampleType>(13)), 0);
+}
+
+TEST_F(SampleRoad, AbbreviatedStringsAreExpanded) {
+    startAgent("");
+    auto server = makeServer("server1", Server::Running);
+    struct Case {
+        const char* value;
+        const char* expected;
+    } cases[] = {{"#12", "com.acme.Shop"}, {"##x", "#x"}, {"#", "#"}, {"#99", "#99"}, {"plain", "plain"}};
+    RoadSample sample(10, "t");
+    int key = 300;
+    for (const Case& c : cases) sample.saveStringData(key++, c.value);
+    server->convertAbbreviatedStringsInSample(sample);
+    key = 300;
+    for (const Case& c : cases) EXPECT_EQ(std::string(sample.getStringData(key++).data()), c.expected) << c.value;
+}
+
+TEST_F(SampleRoad, ARaisingCallbackLeavesNoServerLockHeld) {
+    startAgent("");
+    auto server = makeServer("server1", Server::Running);
+    server->saveSample(new RoadSample(9, "a"), ZEVResourceAnchor::NormalSample, 1);
+    ZEVResourceAnchor all(static_cast<ZEVSample::_SampleType>(9), "");
+    bool completed = ZEVProtect("ZEVTASRV", "raisingCallback", [&] {
+        server->returnSamples([](ZEVSampleCallbackParms*, const void*, const ZEVApplicationServerBase*) -> unsigned {
+            throw std::runtime_error("callback failed");
+        }, nullptr, &all, ZEVResourceAnchor::NormalSample);
+    });
+    EXPECT_FALSE(completed);
+    EXPECT_EQ(server->lock(ZEVExclusive, ZEVNoWait), 0);
+    server->release(ZEVExclusive);
+}
+
+}  // namespace
