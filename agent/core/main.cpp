@@ -3,6 +3,7 @@
 #include "agent/core/ZEVAgent.h"
 #include "agent/core/ZEVHouseKeeper.h"
 #include "agent/pmi/ZEVPMICollector.h"
+#include "agent/events/ZEVLogFileMonitoring.h"
 #include "agent/protocol/ZEVProtocol.h"
 #include "agent/samples/pmi/ZEVPMISamples.h"
 
@@ -11,5 +12,6 @@ int main(int argc, char** argv) {
     ZEVPMISamples::registerClasses();
     ZEVPMICollector::registerTasks();
     ZEVHouseKeeper::registerTask();
+    ZEVLogFileMonitoring::registerMonitoring();
     return ZEVAgentMain(argc, argv);
 }
