@@ -1,0 +1,3 @@
+#include "agent/protocol/ZEVCollectorAdmission.h"
+
+ZEVCollectorAdmission::~ZEVCollectorAdmission() = default;
