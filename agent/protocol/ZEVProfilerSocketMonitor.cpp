@@ -91,9 +91,10 @@ void ZEVProfilerSocketMonitor::bind() {
         ZEVServerSocket* socket = serverSocketFactory(port, "Server Socket", ListenBacklog);
         ZEVAgentEnvironment* environment = ZEVAgentEnvironment::getEnvironment();
         if (socket && socket->ok()) {
-            boundPort.store(socket->getPort(), std::memory_order_release);
             listeningSocket.store(socket, std::memory_order_release);
             if (environment) environment->getLog()->LogError(__FILE__, "bind", __LINE__, 140, static_cast<int>(socket->getPort()));
+            // Published last: whoever sees the port also finds message 140 logged.
+            boundPort.store(socket->getPort(), std::memory_order_release);
             return;
         }
         delete socket;

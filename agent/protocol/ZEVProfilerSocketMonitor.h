@@ -58,6 +58,9 @@ public:
     void setTiming(const Timing& timing);
     void setServerSocketFactory(ServerSocketFactory factory);
     void setAcceptFunction(AcceptFunction accept);
+    const Timing& getTiming() const { return timing; }
+    // The configured port.
+    unsigned short getPort() const { return port; }
 
     void backgroundProcessing() override;
 

@@ -8,6 +8,7 @@
 #include "agent/protocol/ZEVKillThreadRequest.h"
 #include "agent/protocol/ZEVPingRequest.h"
 #include "agent/protocol/ZEVPollRequest.h"
+#include "agent/protocol/ZEVProfilerSocketMonitor.h"
 #include "agent/protocol/ZEVRefreshInstrumentationRequest.h"
 #include "agent/protocol/ZEVResponse.h"
 #include "agent/protocol/ZEVSetExceptionWorkload.h"
@@ -49,4 +50,18 @@ ZEVTransportableData* createRequest(unsigned long type) {
 void ZEVProtocol::registerProtocol() {
     for (const ZEVRequest::Layout* layout : DecodedClasses)
         ZEVRecordCreators::registerRequestCreator(static_cast<unsigned long>(layout->type), createRequest);
+}
+
+ZEVProfilerSocketMonitor* ZEVProtocol::createListener(int collectorSessionPort, int socketReceiveTimeout,
+                                                      ZEVCollectorAdmission* admission) {
+    unsigned short port = collectorSessionPort > 0 && collectorSessionPort <= 65535
+                              ? static_cast<unsigned short>(collectorSessionPort)
+                              : DefaultCollectorSessionPort;
+    ZEVProfilerSocketMonitor* listener = new ZEVProfilerSocketMonitor(port, admission);
+    if (listener) {
+        ZEVProfilerSocketMonitor::Timing timing;
+        timing.firstFrameSeconds = socketReceiveTimeout;
+        listener->setTiming(timing);
+    }
+    return listener;
 }

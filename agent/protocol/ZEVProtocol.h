@@ -1,12 +1,26 @@
-// The collector protocol's one registration call. The agent's start-up and the tests call it
-// before any record is decoded; calling it again changes nothing.
+// The collector protocol's start-up wiring.
 //
-// It makes the incoming-record dispatch build the request classes that a received record may
-// be: types 1 to 13, 15 and 21. Types 0, 14, 16 to 20 and any other are left unknown (18, 19
-// and 20 are only sent).
+// registerProtocol is its one registration call: the agent's start-up and the tests call it
+// before any record is decoded; calling it again changes nothing. It makes the incoming-record
+// dispatch build the request classes that a received record may be: types 1 to 13, 15 and 21.
+// Types 0, 14, 16 to 20 and any other are left unknown (18, 19 and 20 are only sent).
+//
+// createListener is the listener's creator for the start-up: it builds the collector listener
+// (not started) from the configured values.
 #pragma once
+
+class ZEVCollectorAdmission;
+class ZEVProfilerSocketMonitor;
 
 class ZEVProtocol {
 public:
+    static const unsigned short DefaultCollectorSessionPort = 65535;
+
     static void registerProtocol();
+
+    // A new listener, owned by the caller: a configured port of 0 (or outside 1 to 65535)
+    // becomes 65535, and the first record of a connection is awaited for the socket receive
+    // timeout, at most 60 seconds.
+    static ZEVProfilerSocketMonitor* createListener(int collectorSessionPort, int socketReceiveTimeout,
+                                                    ZEVCollectorAdmission* admission);
 };

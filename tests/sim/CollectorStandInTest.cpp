@@ -1,14 +1,12 @@
 // The data-collector stand-in (zevcollector.jar) in a real JVM, against the test peer of
 // tests/support playing the agent's listener: its PING, the answer to every request type as
 // the scenario asks, a poll's frames read with the test decoder, the trace file, the journal.
+#include "tests/support/CollectorStandIn.h"
 #include "tests/support/FakeCollectorPeer.h"
 #include "tests/support/WireBytes.h"
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -22,81 +20,24 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
 using zevtest::Bytes;
 using zevtest::FakeCollectorPeer;
 using zevtest::WireRecord;
 using zevtest::WireWriter;
-namespace fs = std::filesystem;
 
 const int Patient = 30000;  // milliseconds: limits for what should happen at once
 const long long NativeBuildLevel = 1304155;
 
-// The stand-in as a child process, with its scenario and journal in a folder of its own.
-class StandIn {
+// The stand-in of this build.
+class StandIn : public zevtest::CollectorStandIn {
 public:
-    explicit StandIn(const std::string& name) : folder(fs::temp_directory_path() / ("zevcollector-" + name + "-" + std::to_string(getpid()))) {
-        fs::remove_all(folder);
-        fs::create_directories(folder);
+    explicit StandIn(const std::string& name) : CollectorStandIn(name, ZEV_JAVA, ZEV_COLLECTOR_JAR, ZEV_ZEVPROF_DIR) {}
+    void start(std::uint16_t port, const std::vector<std::string>& properties = {}) {
+        ASSERT_TRUE(CollectorStandIn::start(port, properties));
     }
-    ~StandIn() {
-        if (child > 0) {
-            kill(child, SIGKILL);
-            waitpid(child, nullptr, 0);
-        }
-        fs::remove_all(folder);
-    }
-
-    void scenario(const std::string& text) { std::ofstream(folder / "scenario.txt") << text; }
-
-    void start(std::uint16_t port, std::vector<std::string> properties = {}) {
-        std::vector<std::string> args = {ZEV_JAVA, "-Djava.library.path=" ZEV_ZEVPROF_DIR,
-                                         "-Dzev.collector.port=" + std::to_string(port),
-                                         "-Dzev.collector.connectWait=20",
-                                         "-Dzev.standin.scenario=" + (folder / "scenario.txt").string(),
-                                         "-Dzev.standin.journal=" + (folder / "journal.txt").string()};
-        args.insert(args.end(), properties.begin(), properties.end());
-        args.push_back("-jar");
-        args.push_back(ZEV_COLLECTOR_JAR);
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        ASSERT_EQ(posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ), 0);
-    }
-
-    // The exit status, or -1 when it has not ended in time.
-    int waitForExit(int millis = Patient) {
-        for (int waited = 0; waited < millis; waited += 50) {
-            int status = 0;
-            if (waitpid(child, &status, WNOHANG) == child) {
-                child = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return -1;
-    }
-
-    // The journal's lines without their sequence numbers and family.
-    std::vector<std::string> journal() const {
-        std::vector<std::string> lines;
-        std::ifstream in(folder / "journal.txt");
-        std::string line;
-        while (std::getline(in, line)) {
-            auto second = line.find('\t', line.find('\t') + 1);
-            lines.push_back(line.substr(second + 1));
-        }
-        return lines;
-    }
-
-    fs::path path(const char* name) const { return folder / name; }
-
-private:
-    fs::path folder;
-    pid_t child = -1;
+    int waitForExit() { return CollectorStandIn::waitForExit(Patient); }
 };
 
 std::int64_t valueOf(const WireRecord& record, std::int32_t key, std::int64_t otherwise = -12345) {
@@ -190,7 +131,7 @@ TEST_F(StandInSession, EveryRequestTypeAnsweredAsTheScenarioAsks) {
     open(standIn);
     handshake();
 
-    const fs::path trace = standIn.path("zev17.trc");
+    const std::filesystem::path trace = standIn.path("zev17.trc");
     std::int64_t id = 100;
     std::vector<std::string> expectedNames;
     struct Case {
@@ -243,11 +184,7 @@ TEST_F(StandInSession, EveryRequestTypeAnsweredAsTheScenarioAsks) {
     EXPECT_NE(lines[1].find("#1#0#com.telvor.shop.OrderServlet#doGet#"), std::string::npos);
     EXPECT_EQ(lines.back(), "##");
 
-    std::vector<std::string> received;
-    for (const std::string& line : standIn.journal())
-        if (line.rfind("received(", 0) == 0 && line.find("Response") == std::string::npos)
-            received.push_back(line.substr(9, line.find(' ') - 9));
-    EXPECT_EQ(received, expectedNames);
+    EXPECT_EQ(standIn.receivedRequests(), expectedNames);
 }
 
 // A poll with every bit gets every sample type, each with its keys in wire order, then the

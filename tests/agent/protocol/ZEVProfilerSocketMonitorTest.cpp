@@ -3,7 +3,6 @@
 // refusal and what it leaves behind, first records that are no PING, silent and oversized
 // peers, a busy port, failing accepts, shut-down in every state, and connections that outlive
 // the loop.
-#include "agent/protocol/ZEVCollectorAdmission.h"
 #include "agent/protocol/ZEVPingRequest.h"
 #include "agent/protocol/ZEVProfilerSocketMonitor.h"
 #include "agent/protocol/ZEVProtocol.h"
@@ -13,6 +12,7 @@
 #include "agent/runtime/ZEVAgentEnvironment.h"
 #include "agent/runtime/ZEVProductEventCollector.h"
 #include "platform/services/TAV6.h"
+#include "tests/agent/protocol/FakeAdmission.h"
 #include "tests/support/FakeCollectorPeer.h"
 #include "tests/support/WireBytes.h"
 
@@ -37,6 +37,7 @@
 using zevtest::Bytes;
 using zevtest::FakeCollectorPeer;
 using zevtest::WireWriter;
+using protocoltest::FakeAdmission;
 
 namespace {
 
@@ -60,50 +61,6 @@ private:
 };
 
 const auto* const agentEnvironment = ::testing::AddGlobalTestEnvironment(new AgentEnvironment);
-
-// The agent's server list as the admission contract describes it: the first server in list
-// order whose process id matches, that is running and not excluded, claims the PING.
-class FakeAdmission : public ZEVCollectorAdmission {
-public:
-    struct Server {
-        long long pid;
-        bool running;
-        bool excluded;
-        bool takes;
-        std::vector<ZEVSocketConnection*> taken;
-    };
-
-    int isThisPingExpected(const ZEVPingRequest&) override { return expectRemotePMI; }
-    int takeRemotePMISocket(ZEVSocketConnection* connection) override {
-        std::lock_guard<std::mutex> hold(lock);
-        if (takeRemotePMI) pmiTaken.push_back(connection);
-        return takeRemotePMI;
-    }
-    _HandOver handOver(ZEVSocketConnection* connection, const ZEVPingRequest& ping, const Answer& answer) override {
-        std::lock_guard<std::mutex> hold(lock);
-        for (Server& server : servers) {
-            if (server.pid != ping.getProcessId() || !server.running || server.excluded) continue;
-            answer(1);
-            if (!server.takes) return Refused;
-            server.taken.push_back(connection);
-            return Taken;
-        }
-        answer(0);
-        return NoServer;
-    }
-
-    // The connections server i holds, once the listener has handed them over.
-    std::vector<ZEVSocketConnection*> takenBy(std::size_t i) {
-        std::lock_guard<std::mutex> hold(lock);
-        return servers[i].taken;
-    }
-
-    std::mutex lock;
-    std::vector<Server> servers;
-    int expectRemotePMI = 0;
-    int takeRemotePMI = 0;
-    std::vector<ZEVSocketConnection*> pmiTaken;
-};
 
 bool eventually(const std::function<bool()>& condition, int millis = Patient) {
     for (int waited = 0; waited < millis; waited += 10) {
@@ -274,7 +231,10 @@ TEST_F(ListenerTest, FirstOfTwoClaimingServersWinsAndARefusingServerClosesTheCon
     EXPECT_TRUE(admission.takenBy(1).empty());
 
     // A server that claims the PING but refuses the connection: the answer was OK, then closed.
-    admission.servers[0].takes = false;
+    {
+        std::lock_guard<std::mutex> hold(admission.lock);
+        admission.servers[0].takes = false;
+    }
     TAV6_Capture capture;
     FakeCollectorPeer peer;
     auto reply = exchange(peer, ping(2, Pid, ProfilerOK, 0).frame());
@@ -461,6 +421,24 @@ TEST_F(ListenerTest, DeletingTheListenerClosesWhatIsStillListed) {
     ASSERT_TRUE(eventually([&] { return admission.takenBy(0).size() == 1; }));
     monitor.reset();
     EXPECT_TRUE(peer.seesEndOfStream(Patient));
+}
+
+TEST(ListenerCreator, ConfiguredPortAndFirstRecordPeriod) {
+    struct Case {
+        int port;
+        int receiveTimeout;
+        unsigned short expectedPort;
+        long expectedFirstFrame;
+    };
+    for (const Case& c : {Case{0, 300, 65535, 60}, Case{12345, 5, 12345, 5}, Case{70000, 0, 65535, 60},
+                          Case{-1, 60, 65535, 60}, Case{1, 61, 1, 60}}) {
+        std::unique_ptr<ZEVProfilerSocketMonitor> listener(ZEVProtocol::createListener(c.port, c.receiveTimeout, nullptr));
+        ASSERT_NE(listener, nullptr);
+        EXPECT_EQ(listener->getPort(), c.expectedPort) << c.port;
+        EXPECT_EQ(listener->getTiming().firstFrameSeconds, c.expectedFirstFrame) << c.receiveTimeout;
+        EXPECT_EQ(ZEVProfilerSocketMonitor::getMonitor(), listener.get());
+    }
+    EXPECT_EQ(ZEVProfilerSocketMonitor::getMonitor(), nullptr);
 }
 
 }  // namespace

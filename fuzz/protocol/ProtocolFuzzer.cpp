@@ -1,0 +1,124 @@
+// Arbitrary bytes from the collector session, fed to the request classes and the listener. The
+// first byte picks the road:
+// - even: the rest is one record's payload, decoded through the request dispatch; a request
+//   that decodes must clone to the same bytes, and (when it has a correlator id) encode to
+//   bytes that decode and encode to the same bytes again;
+// - odd: the rest is what a new connection sends the listener before it closes its side: the
+//   listener reads the first record from it and answers, refuses or closes, as it would for a
+//   data collector. A PING that passes reaches a server that refuses the connection, so every
+//   connection ends closed by the listener.
+#include "agent/protocol/ZEVCollectorAdmission.h"
+#include "agent/protocol/ZEVPingRequest.h"
+#include "agent/protocol/ZEVProfilerSocketMonitor.h"
+#include "agent/protocol/ZEVProtocol.h"
+#include "agent/protocol/ZEVRequest.h"
+#include "agent/records/ZEVBuffer.h"
+#include "agent/records/ZEVTransportableData.h"
+#include "platform/services/TAV6.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace {
+
+// Claims every PING of process 4242 and refuses the connection, so the listener closes it.
+class RefusingAdmission : public ZEVCollectorAdmission {
+public:
+    int isThisPingExpected(const ZEVPingRequest&) override { return 0; }
+    int takeRemotePMISocket(ZEVSocketConnection*) override { return 0; }
+    _HandOver handOver(ZEVSocketConnection*, const ZEVPingRequest& ping, const Answer& answer) override {
+        int claimed = ping.getProcessId() == 4242 ? 1 : 0;
+        answer(claimed);
+        return claimed ? Refused : NoServer;
+    }
+};
+
+RefusingAdmission admission;
+ZEVProfilerSocketMonitor* listener = nullptr;
+
+bool setUp() {
+    // Refused records are traced as errors; thousands a second would drown the run.
+    TAV6_Configure("*=0");
+    signal(SIGPIPE, SIG_IGN);
+    ZEVProtocol::registerProtocol();
+    listener = new ZEVProfilerSocketMonitor(0, &admission);
+    ZEVProfilerSocketMonitor::Timing timing;
+    timing.acceptSeconds = 1;
+    timing.firstFrameSeconds = 5;
+    listener->setTiming(timing);
+    listener->startBackgroundThread();
+    while (listener->getBoundPort() == 0) usleep(1000);
+    return true;
+}
+
+RWCString encode(const ZEVTransportableData& record) {
+    ZEVBuffer buffer;
+    record.stream(buffer);
+    return RWCString(buffer.data(), buffer.length());
+}
+
+void decodePayload(const std::uint8_t* data, std::size_t size) {
+    ZEVBuffer buffer;
+    buffer.append(reinterpret_cast<const char*>(data), size);
+    std::unique_ptr<ZEVTransportableData> record(ZEVTransportableData::buildFromBuffer(buffer));
+    auto* request = dynamic_cast<ZEVRequest*>(record.get());
+    if (!request) return;
+    RWCString once = encode(*request);
+    std::unique_ptr<ZEVTransportableData> copy(request->clone());
+    if (!copy || encode(*copy) != once) __builtin_trap();
+    // Without a correlator id the record carries no key 13, and decoding it again takes a
+    // fresh id: only records with an id come back alike.
+    if (request->getCorrelatorId() == 0) return;
+    ZEVBuffer again;
+    again.append(once.data(), once.length());
+    std::unique_ptr<ZEVTransportableData> second(ZEVTransportableData::buildFromBuffer(again));
+    if (!second) __builtin_trap();
+    if (encode(*second) != once) __builtin_trap();
+}
+
+void connectAndSend(const std::uint8_t* data, std::size_t size) {
+    int peer = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (peer < 0) return;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(listener->getBoundPort());
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(peer, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+        std::size_t done = 0;
+        while (done < size) {
+            ssize_t n = ::send(peer, data + done, size - done, MSG_NOSIGNAL);
+            if (n <= 0) break;
+            done += static_cast<std::size_t>(n);
+        }
+        ::shutdown(peer, SHUT_WR);
+        // Whatever the listener answers, it ends by closing the connection.
+        char sink[512];
+        for (;;) {
+            pollfd p{peer, POLLIN, 0};
+            if (::poll(&p, 1, 30000) <= 0) __builtin_trap();
+            if (::recv(peer, sink, sizeof sink, 0) <= 0) break;
+        }
+    }
+    ::close(peer);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const bool ready = setUp();
+    (void)ready;
+    if (size == 0) return 0;
+    if (data[0] % 2 == 0)
+        decodePayload(data + 1, size - 1);
+    else
+        connectAndSend(data + 1, size - 1);
+    return 0;
+}
