@@ -1,16 +1,39 @@
-// What the protocol tests share: a record's payload as the agent encodes it, and a record
-// rebuilt from a payload by the agent's decoder, with the protocol's classes registered.
+// What the protocol tests share: the agent environment (message log, product events) with the
+// protocol's classes registered, a record's payload as the agent encodes it, and a record
+// rebuilt from a payload by the agent's decoder.
 #pragma once
 
 #include "agent/protocol/ZEVProtocol.h"
 #include "agent/protocol/ZEVRequest.h"
 #include "agent/records/ZEVBuffer.h"
 #include "agent/records/ZEVTransportableData.h"
+#include "agent/runtime/ZEVAgentEnvironment.h"
 #include "tests/support/WireBytes.h"
 
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <cstdlib>
 #include <memory>
 
 namespace protocoltest {
+
+// One environment for a whole test program, with the shipped message catalogue; a peer that
+// goes away must not end the program with SIGPIPE.
+class AgentEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        if (!std::getenv("ZEV_MSG_PATH")) setenv("ZEV_MSG_PATH", ZEV_PROTOCOL_MESSAGES_DIR, 1);
+        signal(SIGPIPE, SIG_IGN);
+        environment = std::make_unique<ZEVAgentEnvironment>();
+        ZEVProtocol::registerProtocol();
+    }
+    void TearDown() override { environment.reset(); }
+
+private:
+    std::unique_ptr<ZEVAgentEnvironment> environment;
+};
 
 using zevtest::Bytes;
 

@@ -24,16 +24,15 @@
 #include "agent/protocol/ZEVWADetailedTrace.h"
 #include "agent/records/ZEVBuffer.h"
 #include "agent/records/ZEVSocketConnection.h"
-#include "agent/runtime/ZEVAgentEnvironment.h"
 #include "tests/agent/protocol/FakeAdmission.h"
+#include "tests/agent/protocol/ProtocolTestSupport.h"
 #include "tests/support/CollectorStandIn.h"
 #include "tests/support/WireBytes.h"
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <set>
@@ -46,21 +45,7 @@ namespace {
 const int Patient = 30000;
 const long PatientSeconds = 30;
 
-class AgentEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        if (!std::getenv("ZEV_MSG_PATH")) setenv("ZEV_MSG_PATH", ZEV_PROTOCOL_MESSAGES_DIR, 1);
-        signal(SIGPIPE, SIG_IGN);
-        environment = std::make_unique<ZEVAgentEnvironment>();
-        ZEVProtocol::registerProtocol();
-    }
-    void TearDown() override { environment.reset(); }
-
-private:
-    std::unique_ptr<ZEVAgentEnvironment> environment;
-};
-
-const auto* const agentEnvironment = ::testing::AddGlobalTestEnvironment(new AgentEnvironment);
+const auto* const agentEnvironment = ::testing::AddGlobalTestEnvironment(new protocoltest::AgentEnvironment);
 
 bool eventually(const std::function<bool()>& condition) {
     for (int waited = 0; waited < Patient; waited += 20) {

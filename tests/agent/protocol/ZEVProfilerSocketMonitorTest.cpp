@@ -13,6 +13,7 @@
 #include "agent/runtime/ZEVProductEventCollector.h"
 #include "platform/services/TAV6.h"
 #include "tests/agent/protocol/FakeAdmission.h"
+#include "tests/agent/protocol/ProtocolTestSupport.h"
 #include "tests/support/FakeCollectorPeer.h"
 #include "tests/support/WireBytes.h"
 
@@ -20,13 +21,11 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -46,21 +45,7 @@ const long long Pid = 4242;
 const long long ProfilerOK = 1203318;
 const long long WorkloadOK = 1304104;
 
-class AgentEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        if (!std::getenv("ZEV_MSG_PATH")) setenv("ZEV_MSG_PATH", ZEV_PROTOCOL_MESSAGES_DIR, 1);
-        signal(SIGPIPE, SIG_IGN);
-        environment = std::make_unique<ZEVAgentEnvironment>();
-        ZEVProtocol::registerProtocol();
-    }
-    void TearDown() override { environment.reset(); }
-
-private:
-    std::unique_ptr<ZEVAgentEnvironment> environment;
-};
-
-const auto* const agentEnvironment = ::testing::AddGlobalTestEnvironment(new AgentEnvironment);
+const auto* const agentEnvironment = ::testing::AddGlobalTestEnvironment(new protocoltest::AgentEnvironment);
 
 bool eventually(const std::function<bool()>& condition, int millis = Patient) {
     for (int waited = 0; waited < millis; waited += 10) {

@@ -64,7 +64,7 @@ ZEVRequest* pingOf(long long pid, long long profilerLevel, long long workloadLev
 
 const std::vector<GoldenCase>& goldenCases() {
     static const std::vector<GoldenCase> cases = {
-        {"ping of notes 7.1", [] { return pingOf(4242, 1203318, 1304104); },
+        {"ping of process 4242 at both required levels", [] { return pingOf(4242, 1203318, 1304104); },
          requestHeader(1).numeric(13, 1).numeric(4, 4242).numeric(24, 1203318).numeric(25, 1304104)},
         {"response accepted", [] { return withId(new ZEVResponse(1, 1304232, nullptr), 1); },
          requestHeader(5).numeric(13, 1).numeric(14, 2).numeric(15, 1304232)},
@@ -83,7 +83,7 @@ const std::vector<GoldenCase>& goldenCases() {
              return withId(response);
          },
          requestHeader(5).numeric(13, Id).numeric(14, 1).numeric(15, 110).numeric(37, 7).string(28, "n/a")},
-        {"poll of notes 7.1", [] { return withId(new ZEVPollRequest(0x20C0200, "", "", "", "", "", "", 0), 43); },
+        {"poll for threads, errors, resources and messages", [] { return withId(new ZEVPollRequest(0x20C0200, "", "", "", "", "", "", 0), 43); },
          requestHeader(2).numeric(13, 43).numeric(1, 0x20C0200)},
         {"poll with thread id sign-extended, names, extra pair last", pollWithExtras,
          requestHeader(2)
@@ -194,12 +194,12 @@ TEST(RequestPayloads, EverySendableRequestMatchesTheTestEncoder) {
     }
 }
 
-TEST(RequestPayloads, HandshakeSizesOfTheNotes) {
-    const std::map<std::string, std::size_t> sizes = {{"ping of notes 7.1", 72},
+TEST(RequestPayloads, HandshakeAndPollSizes) {
+    const std::map<std::string, std::size_t> sizes = {{"ping of process 4242 at both required levels", 72},
                                                       {"response accepted", 56},
                                                       {"response refused, data 0", 40},
                                                       {"response refused, profiler level", 56},
-                                                      {"poll of notes 7.1", 40}};
+                                                      {"poll for threads, errors, resources and messages", 40}};
     for (const GoldenCase& golden : goldenCases()) {
         auto size = sizes.find(golden.name);
         if (size != sizes.end()) {
@@ -298,6 +298,10 @@ TEST(ReceivedResponse, OkFlagOnTheWire) {
     EXPECT_STREQ(refused->getResponseDataString(), "n/a");
 }
 
+// The six texts a PING carries, in their order on the wire.
+const WireWriter PingTexts =
+    WireWriter().string(655, "a").string(657, "b").string(26, "c").string(29, "d").string(850, "e").string(31, "f");
+
 TEST(ReceivedPing, MembersKeysAndWidths) {
     auto ping = decodeAs<ZEVPingRequest>(requestHeader(1)
                                              .numeric(13, 1)
@@ -311,12 +315,7 @@ TEST(ReceivedPing, MembersKeysAndWidths) {
                                              .numeric(1341, (1LL << 32) + 5)
                                              .numeric(1365, 12)
                                              .numeric(999, 1)
-                                             .string(655, "a")
-                                             .string(657, "b")
-                                             .string(26, "c")
-                                             .string(29, "d")
-                                             .string(850, "e")
-                                             .string(31, "f")
+                                             .raw(PingTexts.bytes())
                                              .bytes());
     ASSERT_NE(ping, nullptr);
     EXPECT_EQ(ping->getProcessId(), 4242);
@@ -341,12 +340,7 @@ TEST(ReceivedPing, MembersKeysAndWidths) {
                                  .numeric(27, -9)
                                  .numeric(1340, 2)
                                  .numeric(1341, 5)
-                                 .string(655, "a")
-                                 .string(657, "b")
-                                 .string(26, "c")
-                                 .string(29, "d")
-                                 .string(850, "e")
-                                 .string(31, "f")
+                                 .raw(PingTexts.bytes())
                                  .bytes()));
 
     auto minusOne = decodeAs<ZEVPingRequest>(requestHeader(1).numeric(13, 1).numeric(1341, (1LL << 32) - 1).bytes());
