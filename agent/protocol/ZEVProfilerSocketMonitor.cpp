@@ -74,6 +74,15 @@ void ZEVProfilerSocketMonitor::setAcceptFunction(AcceptFunction accept) {
     acceptFunction = accept ? accept : acceptClient;
 }
 
+void ZEVProfilerSocketMonitor::shutdown() {
+    ZEV_ENTRY("ZEVProfilerSocketMonitor::shutdown", ZEV_PUBLIC);
+    // The flag first, so that the accept failing below reads as the end and not as trouble.
+    shutdownFlag.store(1);
+    if (ZEVServerSocket* socket = listeningSocket.load(std::memory_order_acquire))
+        ::shutdown(socket->getSocketDescriptor(), SHUT_RDWR);
+    ZEVAsynchronousTask::shutdown();
+}
+
 void ZEVProfilerSocketMonitor::backgroundProcessing() {
     ZEV_ENTRY("ZEVProfilerSocketMonitor::backgroundProcessing", ZEV_PUBLIC);
     // The agent's start-up does not wait for the bind.

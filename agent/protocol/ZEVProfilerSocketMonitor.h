@@ -14,7 +14,8 @@
 // The loop ends only at shut-down: a port it cannot bind is tried again every bind period
 // (message 84, then 140 once bound), an accept that fails is traced and tried again after a
 // pause of 1 second that doubles up to 60, and a first record is awaited for at most the
-// first-frame period. The periods and the making of the listening socket are seams that tests
+// first-frame period. shutdown ends a bind wait or an accept at once, and a first-record
+// wait within its period. The periods and the making of the listening socket are seams that tests
 // shorten or replace; they are set before the thread starts.
 #pragma once
 
@@ -63,6 +64,8 @@ public:
     unsigned short getPort() const { return port; }
 
     void backgroundProcessing() override;
+    // Also wakes an accept in progress, so the loop ends at once.
+    void shutdown() override;
 
     // Closes and frees a connection the listener accepted; any other pointer is left alone.
     void deleteSocket(ZEVSocketConnection* connection);

@@ -1,5 +1,10 @@
 #include "agent/protocol/ZEVProtocol.h"
 
+#include "agent/config/ZEVAgentConfigParms.h"
+#include "agent/core/ZEVAgent.h"
+#include "agent/core/ZEVAgentTasks.h"
+#include "agent/protocol/ZEVAgentCollectorAdmission.h"
+
 #include "agent/protocol/ZEVCollectGCData.h"
 #include "agent/protocol/ZEVCollectWorkload.h"
 #include "agent/protocol/ZEVDumpJVMRequest.h"
@@ -45,11 +50,25 @@ ZEVTransportableData* createRequest(unsigned long type) {
     return nullptr;
 }
 
+ZEVAgentCollectorAdmission agentAdmission;
+
+// The agent, when the process environment is one (tests run with a bare environment).
+ZEVAgent* runningAgent() { return dynamic_cast<ZEVAgent*>(ZEVAgentEnvironment::getEnvironment()); }
+
+// The agent's listener: the port comes from the start-up, the first-record period from the
+// agent's socket receive timeout.
+ZEVAsynchronousTask* createAgentListener(int port) {
+    ZEVAgent* agent = runningAgent();
+    ZEVAgentConfigParms* parms = agent ? agent->getConfigParms() : nullptr;
+    return ZEVProtocol::createListener(port, parms ? parms->getSocketReceiveTimeout() : 0, &agentAdmission);
+}
+
 }  // namespace
 
 void ZEVProtocol::registerProtocol() {
     for (const ZEVRequest::Layout* layout : DecodedClasses)
         ZEVRecordCreators::registerRequestCreator(static_cast<unsigned long>(layout->type), createRequest);
+    ZEVAgentTasks::registerCreator(ZEVAgentTasks::ProfilerSocketMonitor, createAgentListener);
 }
 
 ZEVProfilerSocketMonitor* ZEVProtocol::createListener(int collectorSessionPort, int socketReceiveTimeout,

@@ -5,8 +5,10 @@
 // dispatch build the request classes that a received record may be: types 1 to 13, 15 and 21.
 // Types 0, 14, 16 to 20 and any other are left unknown (18, 19 and 20 are only sent).
 //
-// createListener is the listener's creator for the start-up: it builds the collector listener
-// (not started) from the configured values.
+// registerProtocol also registers the collector listener's creator with the agent's task
+// table; the listener it makes admits collectors through the running agent
+// (ZEVAgentCollectorAdmission) and awaits a first record for the agent's socket receive
+// timeout. createListener builds a listener (not started) from explicit values.
 #pragma once
 
 class ZEVCollectorAdmission;

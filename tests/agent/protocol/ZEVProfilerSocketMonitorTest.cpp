@@ -3,6 +3,7 @@
 // refusal and what it leaves behind, first records that are no PING, silent and oversized
 // peers, a busy port, failing accepts, shut-down in every state, and connections that outlive
 // the loop.
+#include "agent/core/ZEVAgentTasks.h"
 #include "agent/protocol/ZEVPingRequest.h"
 #include "agent/protocol/ZEVProfilerSocketMonitor.h"
 #include "agent/protocol/ZEVProtocol.h"
@@ -332,12 +333,13 @@ TEST_F(ListenerTest, ShutDownWhileBindingEndsAtOnce) {
     ::close(occupier);
 }
 
-TEST_F(ListenerTest, ShutDownWhileAcceptingEndsWithinTheAcceptPeriod) {
+TEST_F(ListenerTest, ShutDownWhileAcceptingEndsAtOnce) {
+    timing.acceptSeconds = 60;
     start();
     EXPECT_EQ(ZEVProfilerSocketMonitor::getMonitor(), monitor.get());
     auto before = std::chrono::steady_clock::now();
     monitor.reset();
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(timing.acceptSeconds + 3));
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(5));
     EXPECT_EQ(ZEVProfilerSocketMonitor::getMonitor(), nullptr);
 }
 
@@ -424,6 +426,14 @@ TEST(ListenerCreator, ConfiguredPortAndFirstRecordPeriod) {
         EXPECT_EQ(ZEVProfilerSocketMonitor::getMonitor(), listener.get());
     }
     EXPECT_EQ(ZEVProfilerSocketMonitor::getMonitor(), nullptr);
+
+    // The start-up's creator: a listener on the port it is given.
+    ASSERT_EQ(ZEVAgentTasks::isRegistered(ZEVAgentTasks::ProfilerSocketMonitor), 1);
+    std::unique_ptr<ZEVAsynchronousTask> task(ZEVAgentTasks::create(ZEVAgentTasks::ProfilerSocketMonitor, 23456));
+    auto* listener = dynamic_cast<ZEVProfilerSocketMonitor*>(task.get());
+    ASSERT_NE(listener, nullptr);
+    EXPECT_EQ(listener->getPort(), 23456);
+    EXPECT_EQ(listener->getTiming().firstFrameSeconds, 60);
 }
 
 }  // namespace
