@@ -71,19 +71,21 @@ WireWriter answer(long long id, bool ok, long long data) {
     return w;
 }
 
+// The listener's product events, as the product-events table would receive them.
+std::mutex eventsLock;
+std::vector<std::string> listenerEvents;
+
+ZEVReturnCode recordEvent(const ZEVProductEventSample& event, void*) {
+    std::lock_guard<std::mutex> hold(eventsLock);
+    if (std::string(event.getMsgId().data()) == "ZEVXXXXE") listenerEvents.push_back(event.getMsgDesc().data());
+    return ZEVReturnCode();
+}
+
 std::size_t productEvents(const char* description) {
-    struct Count {
-        const char* description;
-        std::size_t n;
-    } count{description, 0};
-    ZEVAgentEnvironment::getEnvironment()->getProductEventCollector()->forEachInHistory(
-        [](const ZEVProductEvent& event, void* user) {
-            auto* c = static_cast<Count*>(user);
-            if (std::string(event.getIdentifier()) == "ZEVXXXXE" && std::string(event.getDescription()) == c->description)
-                ++c->n;
-        },
-        &count);
-    return count.n;
+    std::lock_guard<std::mutex> hold(eventsLock);
+    std::size_t n = 0;
+    for (const std::string& text : listenerEvents) n += text == description ? 1 : 0;
+    return n;
 }
 
 std::size_t linesWith(const TAV6_Capture& capture, std::initializer_list<std::string> pieces) {
@@ -108,6 +110,7 @@ protected:
     }
 
     void start(unsigned short port = 0) {
+        ZEVAgentEnvironment::getEnvironment()->getProductEventCollector()->setPushHook(recordEvent, nullptr);
         monitor = std::make_unique<ZEVProfilerSocketMonitor>(port, &admission);
         monitor->setTiming(timing);
         ASSERT_EQ(monitor->startBackgroundThread(), 1);
