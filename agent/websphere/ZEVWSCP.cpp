@@ -1,0 +1,99 @@
+#include "agent/websphere/ZEVWSCP.h"
+
+#include "agent/runtime/ZEVJavaProperty.h"
+#include "agent/runtime/ZEVTrace.h"
+#include "agent/websphere/ZEVWASConfigServices.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <string>
+
+ZEV_TRACE_UNIT("ZEVCWSCM");
+
+namespace {
+std::atomic<ZEVWSCP::Runner> registeredRunner{nullptr};
+// The command class's values for "run this line as a process and collect its output".
+constexpr int CommandType = 1;
+constexpr int CommandMode = 1;
+}  // namespace
+
+void ZEVWSCP::setRunner(Runner runner) { registeredRunner.store(runner, std::memory_order_release); }
+
+ZEVWSCP::ZEVWSCP(ZEVWASConfigServices* services) : services_(services) {}
+
+ZEVWSCP::~ZEVWSCP() {
+    stop();
+    if (propertiesFile_) {
+        // The file may hold a login password: it goes whatever the trace flags say.
+        RWCString name(propertiesFile_->getFileName());
+        delete propertiesFile_;
+        ::unlink(name.data());
+    }
+    if (commandFile_) {
+        RWCString name(commandFile_->getFileName());
+        delete commandFile_;
+        ::unlink(name.data());
+    }
+}
+
+ZEVReturnCode ZEVWSCP::start() {
+    ZEV_ENTRY("ZEVWSCP::start", ZEV_PUBLIC);
+    ZEVReturnCode rc;
+    int securityEnabled = 0;
+    propertiesFile_ = services_->createPropertiesFile(rc, securityEnabled, ZEVFile::LeaveOpen, nullptr,
+                                                      nullptr, ZEVFile::DeleteFile);
+    if (rc.bad()) ZEV_RETURN(rc);
+    if (!propertiesFile_) {
+        // No security files (version 5 and later): the port alone goes into a file of its own.
+        propertiesFile_ = new ZEVPropertiesFile(nullptr, nullptr, rc, ZEVFile::OpenOutput);
+        if (rc.bad()) ZEV_RETURN(rc);
+    }
+    propertiesFile_->putProp(ZEVJavaProperty("wscp.hostPort", std::to_string(port_).c_str()), rc);
+    propertiesFile_->CloseFile();
+    if (rc.bad()) ZEV_RETURN(rc);
+
+    commandFile_ = new ZEVFile(nullptr, nullptr, rc, ZEVFile::OpenOutput, "TMP");
+    if (rc.bad()) ZEV_RETURN(rc);
+    RWCString directory = RWCString(services_->getDefaultWASPath()) + "/" + "bin";
+    commandLine_ = directory + "/" + "wscp.sh" + " -p " + propertiesFile_->getFileName() + " -f " +
+                   commandFile_->getFileName();
+    requested_ = true;
+    ZEV_TRACE_DETAIL("WSCP startup command:\n%s", commandLine_.data());
+    ZEV_RETURN(rc);
+}
+
+ZEVReturnCode ZEVWSCP::execute(const char* command) {
+    ZEV_ENTRY("ZEVWSCP::execute", ZEV_PUBLIC);
+    ZEV_TRACE_DETAIL("WSCP command to execute:\n%s", command);
+    if (commandFile_) {
+        if (commandFile_->getState() != ZEVFile::OpenForOutputState) commandFile_->OpenForOutput();
+        commandFile_->putNextRecord(command);
+    }
+    ZEV_RETURN(ZEVReturnCode());
+}
+
+ZEVReturnCode ZEVWSCP::stop() {
+    ZEV_ENTRY("ZEVWSCP::stop", ZEV_PUBLIC);
+    if (!requested_) ZEV_RETURN(ZEVReturnCode());
+    requested_ = false;
+    commandFile_->CloseFile();
+    Runner runner = registeredRunner.load(std::memory_order_acquire);
+    if (!runner) ZEV_RETURN(ZEVReturnCode(ZEVReturnCode::TheJavaProcessAsynchronousHandlerNotAvailable));
+    Result result;
+    ZEVReturnCode rc;
+    rc = runner(CommandType, commandLine_.data(), CommandMode, result);
+    if (rc.bad()) ZEV_RETURN(rc);
+    result_ = result;
+    ZEV_TRACE_DETAIL("WSCP standard output:\n%s", result_.standardOutput.data());
+    if (result_.exitCode != 0) {
+        ZEV_TRACE_DETAIL("WSCP ended with status %i; standard error:\n%s", result_.exitCode,
+                         result_.standardError.data());
+        ZEV_RETURN(ZEVReturnCode(ZEVReturnCode::UnexpectedOutputReceivedWSCP));
+    }
+    ZEV_RETURN(rc);
+}
+
+const char* ZEVWSCP::getStdOut(int) { return result_.standardOutput.data(); }
+
+const char* ZEVWSCP::getStdErr(int) { return result_.standardError.data(); }

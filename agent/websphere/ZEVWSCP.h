@@ -1,0 +1,62 @@
+// One run of WebSphere's scripting client: a properties file with the login values and the
+// administrative port, a command file with the commands, and the line
+// "<W>/bin/wscp.sh -p <properties> -f <commands>" handed to the Java command runner, which
+// starts the process and collects its output.
+//
+// The line holds only the installation path and two generated file names; names reach the
+// client inside the command file. Both files are owner-only and removed when the object is
+// destroyed, whatever the trace flags.
+//
+// Return codes: start answers the file classes' codes; stop answers 84 when no command
+// runner is registered, 61 when the runner met a Java exception, 80 when the client ended
+// with a non-zero status (its standard error is traced), else OK.
+//
+// Locking: an object is used by one thread; setRunner is called at start-up or by tests
+// before any run.
+#pragma once
+
+#include "agent/runtime/ZEVFile.h"
+#include "agent/runtime/ZEVPropertiesFile.h"
+#include "agent/runtime/ZEVReturnCode.h"
+#include "platform/rw/RWCString.h"
+
+class ZEVWASConfigServices;
+
+class ZEVWSCP {
+public:
+    // What the Java command runner answers of one run.
+    struct Result {
+        RWCString standardOutput;
+        RWCString standardError;
+        int exitCode = 0;
+    };
+    // (command type, command line, command mode, result): OK once the process has ended,
+    // 61 when the runner met a Java exception, 84 when it is not available.
+    typedef unsigned (*Runner)(int type, const char* commandLine, int mode, Result& result);
+    static void setRunner(Runner runner);
+
+    explicit ZEVWSCP(ZEVWASConfigServices* services);
+    ~ZEVWSCP();
+    ZEVWSCP(const ZEVWSCP&) = delete;
+    ZEVWSCP& operator=(const ZEVWSCP&) = delete;
+
+    void setAdminServerPortNumber(int port) { port_ = port; }
+    ZEVReturnCode start();
+    // Writes the command as one record of the command file; nothing before start.
+    ZEVReturnCode execute(const char* command);
+    ZEVReturnCode stop();
+    // The output texts of the last completed run (refresh is kept for the callers' form:
+    // stop has already taken both).
+    const char* getStdOut(int refresh = 0);
+    const char* getStdErr(int refresh = 0);
+    const char* getCommandLine() const { return commandLine_.data(); }
+
+private:
+    ZEVWASConfigServices* services_;
+    int port_ = 0;
+    ZEVPropertiesFile* propertiesFile_ = nullptr;
+    ZEVFile* commandFile_ = nullptr;
+    RWCString commandLine_;
+    bool requested_ = false;
+    Result result_;
+};
