@@ -418,6 +418,9 @@ unsigned ZEVWASConfigServices::setupWASConfiguration(JNIEnv* env, const char* no
                                                      const char* server, int, int enable,
                                                      int verboseGC, const char* controlFile) {
     ZEV_ENTRY("ZEVWASConfigServices::setupWASConfiguration", ZEV_PUBLIC);
+    // Version 5 and later are configured through the Java client, not the scripting client.
+    if (getWASVersion() >= 5)
+        ZEV_RETURN(static_cast<unsigned>(ZEVReturnCode::CanNotPerformRequestedOperationCurrentVersion));
     if (!isScriptingName(node) || !isScriptingName(server) || !isControlFileName(controlFile))
         ZEV_RETURN(static_cast<unsigned>(ZEVReturnCode::InvalidSetupProfilerCommand));
     setUserControlFile(controlFile);
@@ -440,6 +443,8 @@ unsigned ZEVWASConfigServices::setupWASCloneConfiguration(JNIEnv*, const char*, 
 
 ZEVReturnCode ZEVWASConfigServices::startAppServer(const char* server, const char* node) {
     ZEV_ENTRY("ZEVWASConfigServices::startAppServer", ZEV_PUBLIC);
+    if (getWASVersion() >= 5)
+        ZEV_RETURN(ZEVReturnCode(ZEVReturnCode::CanNotPerformRequestedOperationCurrentVersion));
     if (!isScriptingName(server) || !isScriptingName(node))
         ZEV_RETURN(ZEVReturnCode(ZEVReturnCode::InvalidApplicationServerNamePassedStartAppServerCommand));
     RWCString command = RWCString("ApplicationServer start {/Node:") + node + "/ApplicationServer:" + server + "/}";
@@ -448,6 +453,8 @@ ZEVReturnCode ZEVWASConfigServices::startAppServer(const char* server, const cha
 
 ZEVReturnCode ZEVWASConfigServices::stopAppServer(const char* server, const char* node) {
     ZEV_ENTRY("ZEVWASConfigServices::stopAppServer", ZEV_PUBLIC);
+    if (getWASVersion() >= 5)
+        ZEV_RETURN(ZEVReturnCode(ZEVReturnCode::CanNotPerformRequestedOperationCurrentVersion));
     if (!isScriptingName(server) || !isScriptingName(node))
         ZEV_RETURN(ZEVReturnCode(ZEVReturnCode::InvalidApplicationServerNamePassedStopAppServerCommand));
     RWCString command = RWCString("ApplicationServer stop {/Node:") + node + "/ApplicationServer:" + server + "/}";
