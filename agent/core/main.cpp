@@ -6,10 +6,14 @@
 #include "agent/events/ZEVLogFileMonitoring.h"
 #include "agent/protocol/ZEVProtocol.h"
 #include "agent/samples/pmi/ZEVPMISamples.h"
+#include "agent/samples/profiler/ZEVProfilerSamples.h"
+#include "agent/samples/workload/ZEVWorkloadSamples.h"
 
 int main(int argc, char** argv) {
     ZEVProtocol::registerProtocol();
     ZEVPMISamples::registerClasses();
+    ZEVProfilerSamples::registerSampleClasses();
+    ZEVWorkloadSamples::registerSampleClasses();
     ZEVPMICollector::registerTasks();
     ZEVHouseKeeper::registerTask();
     ZEVLogFileMonitoring::registerMonitoring();

@@ -142,8 +142,14 @@ public:
     virtual unsigned setupV5Profiler(const char*, int, int, const char*) { return 0; }
     virtual unsigned restartApps(jstring, const char*, const char*) { return 0; }
 
-    const char* getJavaVersion() const { return javaVersion.data(); }
-    const char* getJavaFullVersion() const { return javaFullVersion.data(); }
+    // The JVM's versions, "" until the collector thread has read them; other threads (the
+    // profiler restrictions) read them only once that thread has published them.
+    const char* getJavaVersion() const {
+        return versionsRead.load(std::memory_order_acquire) ? javaVersion.data() : "";
+    }
+    const char* getJavaFullVersion() const {
+        return versionsRead.load(std::memory_order_acquire) ? javaFullVersion.data() : "";
+    }
     const char* getOSVersion() const { return osVersion.data(); }
     const char* getEPMHostName() const { return epmHostName.data(); }
     const char* getJavaErrorMessage() const { return javaErrorMessage.data(); }
@@ -227,6 +233,7 @@ protected:
     RWSlistCollectables requestQueue;
     RWCString javaVersion;
     RWCString javaFullVersion;
+    std::atomic<bool> versionsRead{false};
     RWCString osVersion;
     RWCString epmHostName;
     int undefinedServersReported;

@@ -306,6 +306,7 @@ void ZEVEPMDataCollector::readVersionProperties() {
         if (found) osVersion = os;
     }
     env->PopLocalFrame(nullptr);
+    versionsRead.store(true, std::memory_order_release);
 }
 
 unsigned ZEVEPMDataCollector::destroyJavaVM() {

@@ -22,6 +22,14 @@ RWCString readWASVersion() {
     return ZEVEPMDataCollector::getWASVersionStatic();
 }
 
+// The restrictions are matched against the full version of the JVM the agent's collector
+// runs; "" while there is no collector or its JVM is not up yet.
+RWCString readJavaFullVersion() {
+    auto* agent = dynamic_cast<ZEVAgent*>(ZEVAgentEnvironment::getEnvironment());
+    ZEVEPMDataCollector* collector = agent ? agent->getEPMDataCollector<ZEVEPMDataCollector>() : nullptr;
+    return collector ? RWCString(collector->getJavaFullVersion()) : RWCString("");
+}
+
 template <class Variant>
 ZEVAsynchronousTask* create(int) {
     linkAgent();
@@ -36,4 +44,5 @@ void ZEVPMICollector::registerTasks() {
     ZEVAgentTasks::registerCreator(ZEVAgentTasks::EPM60DataCollector, &create<ZEVEPM60DataCollector>);
     ZEVAgentTasks::registerCreator(ZEVAgentTasks::EPM61DataCollector, &create<ZEVEPM61DataCollector>);
     ZEVAgentTasks::registerVersionReader(&readWASVersion);
+    ZEVAgentTasks::registerJavaVersionReader(&readJavaFullVersion);
 }
