@@ -8,12 +8,14 @@
 #include "agent/samples/pmi/ZEVPMISamples.h"
 #include "agent/samples/profiler/ZEVProfilerSamples.h"
 #include "agent/samples/workload/ZEVWorkloadSamples.h"
+#include "agent/websphere/ZEVWASConfigServices.h"
 
 int main(int argc, char** argv) {
     ZEVProtocol::registerProtocol();
     ZEVPMISamples::registerClasses();
     ZEVProfilerSamples::registerSampleClasses();
     ZEVWorkloadSamples::registerSampleClasses();
+    ZEVWASConfigServices::registerServices();
     ZEVPMICollector::registerTasks();
     ZEVHouseKeeper::registerTask();
     ZEVLogFileMonitoring::registerMonitoring();
