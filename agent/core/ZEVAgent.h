@@ -100,7 +100,9 @@ public:
     int Process(int argc, char** argv);
     int isInitializationOK() const { return initializationOK; }
 
-    static ZEVAgent* getAgent() { return static_cast<ZEVAgent*>(getEnvironment()); }
+    // Null when the process environment is not an agent (a tool or test that hosts servers
+    // on a bare environment); callers treat that as "no agent".
+    static ZEVAgent* getAgent() { return dynamic_cast<ZEVAgent*>(getEnvironment()); }
 
     // ---- identity ----------------------------------------------------------------------
     const char* getProductCode() const { return "ZV"; }
