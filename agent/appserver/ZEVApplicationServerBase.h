@@ -235,6 +235,8 @@ public:
     virtual void rollupTo(ZEVAppServerSample* sample);
     virtual void saveSample(ZEVSample* sample, ZEVResourceAnchor::_SaveSampleType type, unsigned intervalId);
     virtual int collectingWorkloadData() const;
+    // The server is also its own anchor: the anchor's form of returnSamples stays callable.
+    using ZEVResourceAnchor::returnSamples;
     virtual unsigned returnSamples(ZEVSampleCallback callback, ZEVSampleCallbackParms* parms,
                                    const ZEVResourceAnchor* query, ZEVResourceAnchor::_SaveSampleType type);
     virtual int foundProfiler(ZEVSocketConnection* connection, const ZEVPingRequest* ping);
