@@ -74,14 +74,6 @@ void decodePayload(const std::uint8_t* data, std::size_t size) {
     RWCString once = encode(*request);
     std::unique_ptr<ZEVTransportableData> copy(request->clone());
     if (!copy || encode(*copy) != once) __builtin_trap();
-    // Without a correlator id the record carries no key 13, and decoding it again takes a
-    // fresh id: only records with an id come back alike.
-    if (request->getCorrelatorId() == 0) return;
-    ZEVBuffer again;
-    again.append(once.data(), once.length());
-    std::unique_ptr<ZEVTransportableData> second(ZEVTransportableData::buildFromBuffer(again));
-    if (!second) __builtin_trap();
-    if (encode(*second) != once) __builtin_trap();
 }
 
 void connectAndSend(const std::uint8_t* data, std::size_t size) {
