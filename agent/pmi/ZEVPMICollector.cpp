@@ -13,7 +13,7 @@ namespace {
 // The collector reads the agent's parameters through its link; the agent has read its
 // parameter file by the time it asks for the version or a collector.
 void linkAgent() {
-    if (auto* agent = dynamic_cast<ZEVAgent*>(ZEVAgentEnvironment::getEnvironment()))
+    if (ZEVAgent* agent = ZEVAgent::getAgent())
         ZEVEPMAgentLink::setSource(agent->getConfigParms(), agent->getAgentParmFilePath());
 }
 
@@ -25,7 +25,7 @@ RWCString readWASVersion() {
 // The restrictions are matched against the full version of the JVM the agent's collector
 // runs; "" while there is no collector or its JVM is not up yet.
 RWCString readJavaFullVersion() {
-    auto* agent = dynamic_cast<ZEVAgent*>(ZEVAgentEnvironment::getEnvironment());
+    ZEVAgent* agent = ZEVAgent::getAgent();
     ZEVEPMDataCollector* collector = agent ? agent->getEPMDataCollector<ZEVEPMDataCollector>() : nullptr;
     return collector ? RWCString(collector->getJavaFullVersion()) : RWCString("");
 }

@@ -4,21 +4,14 @@
 #include "agent/pmi/ZEVEPMDataCollector.h"
 #include "agent/protocol/ZEVPingRequest.h"
 
-namespace {
-
-// The agent, when the process environment is one (tests run with a bare environment).
-ZEVAgent* runningAgent() { return dynamic_cast<ZEVAgent*>(ZEVAgentEnvironment::getEnvironment()); }
-
-}  // namespace
-
 int ZEVAgentCollectorAdmission::isThisPingExpected(const ZEVPingRequest& ping) {
-    ZEVAgent* agent = runningAgent();
+    ZEVAgent* agent = ZEVAgent::getAgent();
     ZEVEPMDataCollector* collector = agent ? agent->getEPMDataCollector() : nullptr;
     return collector ? collector->isThisPingExpected(const_cast<ZEVPingRequest*>(&ping)) : 0;
 }
 
 int ZEVAgentCollectorAdmission::takeRemotePMISocket(ZEVSocketConnection* connection) {
-    ZEVAgent* agent = runningAgent();
+    ZEVAgent* agent = ZEVAgent::getAgent();
     if (ZEVEPMDataCollector* collector = agent ? agent->getEPMDataCollector() : nullptr)
         collector->takeRemotePMISocket(connection);
     return 0;

@@ -52,13 +52,10 @@ ZEVTransportableData* createRequest(unsigned long type) {
 
 ZEVAgentCollectorAdmission agentAdmission;
 
-// The agent, when the process environment is one (tests run with a bare environment).
-ZEVAgent* runningAgent() { return dynamic_cast<ZEVAgent*>(ZEVAgentEnvironment::getEnvironment()); }
-
 // The agent's listener: the port comes from the start-up, the first-record period from the
 // agent's socket receive timeout.
 ZEVAsynchronousTask* createAgentListener(int port) {
-    ZEVAgent* agent = runningAgent();
+    ZEVAgent* agent = ZEVAgent::getAgent();
     ZEVAgentConfigParms* parms = agent ? agent->getConfigParms() : nullptr;
     return ZEVProtocol::createListener(port, parms ? parms->getSocketReceiveTimeout() : 0, &agentAdmission);
 }
