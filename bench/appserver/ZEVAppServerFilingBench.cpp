@@ -11,6 +11,7 @@
 #include <chrono>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -18,13 +19,22 @@ namespace {
 const unsigned ProcessId = 4711;
 const int OperationsPerRound = 1000;
 
+// A thread anchor with its resource name set, as a query must have to be specific (an
+// empty name is the wildcard, which turns the query into a walk of the type's table).
+class NamedThreadAnchor : public ZEVThreadAnchor {
+public:
+    explicit NamedThreadAnchor(unsigned thread) : ZEVThreadAnchor(ProcessId, thread) {
+        resourceName = RWCString("thread-") + std::to_string(thread).c_str();
+    }
+};
+
 class ThreadSample : public ZEVSample {
 public:
     explicit ThreadSample(unsigned thread) : thread(thread) {}
     ZEVTransportableData* clone() const override { return new ThreadSample(*this); }
     _SampleType getSampleType() const override { return ThreadSampleType; }
     int isIntervalSample() const override { return 1; }
-    RWCollectable* getResourceAnchor() const override { return new ZEVThreadAnchor(ProcessId, thread); }
+    RWCollectable* getResourceAnchor() const override { return new NamedThreadAnchor(thread); }
     unsigned thread;
 };
 
@@ -55,7 +65,7 @@ void fileOne(BenchServer& server, unsigned thread) {
 }
 
 void returnOne(BenchServer& server, unsigned thread) {
-    ZEVThreadAnchor query(ProcessId, thread);
+    NamedThreadAnchor query(thread);
     benchmark::DoNotOptimize(server.returnSamples(&ignore, nullptr, &query, ZEVResourceAnchor::NormalSample));
 }
 
