@@ -39,6 +39,8 @@
 #include <unordered_map>
 
 class RWBinaryTree;
+struct GIR6_FILTERINFO;
+class ZEVResourceAnchor;
 class VuaxoAutomationCapsule;
 class ZEVAgentFrameworkComponentTrace;
 class ZEVApplicationServerBase;
@@ -186,6 +188,103 @@ public:
     // Logs message 33 for each per-server parameter set whose name no server has.
     void testUndefinedAppServerDefinitions();
     std::size_t appServerCount() const { return appServers.entries(); }
+
+    // ---- table requests: the road to the servers' samples ------------------------------
+    // Contract shared by every entry point below:
+    // - The callback gets each sample borrowed (valid only during the call, owned by its
+    //   anchor, log file or the product-event collector): a const ZEVSample* for anchored
+    //   samples, the log file's event for log events, a const ZEVProductEventSample* for
+    //   product events. It keeps a clone when it keeps anything (SortedSample::collect
+    //   does). The record is handed on unread. The server is the sample's owner, null for
+    //   product events; servers live as long as the agent.
+    // - Locks held while the callback runs: for anchored samples the server lock (shared for
+    //   a current, exclusive for a history request) and, when all servers are walked, the
+    //   agent lock shared; for log events the server's log-file locks; for product events
+    //   the collector's samples lock. A callback only builds rows or sorted samples: it must
+    //   not ask for the agent lock exclusively nor ask a server for samples.
+    // - A raising callback leaves no lock held.
+    // - Return codes: 0 samples were handed out; 7 no server of the subnode (or none at all);
+    //   9 nothing to hand out (no matching anchor, no retained log event, no product-event
+    //   collector); 35 excluded server; 41 current request on a server that is not Running;
+    //   149 history request of a type the server keeps no history for; any other code of a
+    //   failed fresh sample passes through.
+    //
+    // The samples matching `query` of the server whose subnode name is `subnode`, or of every
+    // server in registry order when `subnode` is null or empty. With a subnode the agent lock
+    // is not held while the server answers; a walk holds it shared and answers 0 when one
+    // server did, else the last server's failure, else 7. `query` must not be null.
+    unsigned getSamples(ZEVSampleCallback callback, _sampleCallbackParms* parms, const char* subnode,
+                        const ZEVResourceAnchor* query, _SampleType kind, _GetNewSample newSample);
+    // The same for one server. A fresh sample is taken first when the server does not collect
+    // the type in the background, `newSample` allows it and, for a history request, the
+    // server keeps history of the type. A failed fresh sample ends a current request with its
+    // code; a history request still hands out the historical samples.
+    unsigned getSamplesFromAppServer(ZEVApplicationServerBase* server, ZEVSampleCallback callback,
+                                     _sampleCallbackParms* parms, const ZEVResourceAnchor* query, _SampleType kind,
+                                     _GetNewSample newSample);
+    // The retained log events of the subnode's server, oldest first: 7 without such a server,
+    // else 0 when at least one event was handed out, else 9.
+    unsigned getLogFileSamples(ZEVSampleCallback callback, _sampleCallbackParms* parms, const char* subnode);
+    // The retained product events, oldest first, with a null server, under the collector's
+    // samples lock: 0 (also when none is retained), 9 without an environment (no collector).
+    // The subnode is not used.
+    static unsigned getProductEventSamples(ZEVSampleCallback callback, _sampleCallbackParms* parms,
+                                           const char* subnode);
+    // Logs message 28 when a failed retrieval has a reason in the server's state ("the
+    // server is <status>", or "the collector for <source> data is disabled" on a Running
+    // server); nothing for an unknown subnode or an excluded server. The request and the
+    // code are not used.
+    static void errorGettingSamples(vuaxo& request, const ZEVReturnCode& rc, const char* subnode,
+                                    ZEVSample::_SampleType type);
+    // Asks every server that does not collect the data collector's messages (type 62) in the
+    // background for them, under the agent lock (shared); results are not examined.
+    void getWorkloadAnalysisMessages();
+
+    // Until the server variants hand out their log events themselves, a log-file request
+    // reaches them through this reader; without one it answers 9. Returns the reader it
+    // replaces; null restores the default.
+    typedef unsigned (*LogFileSampleReader)(ZEVApplicationServerBase& server, ZEVSampleCallback callback,
+                                            _sampleCallbackParms* parms);
+    static LogFileSampleReader setLogFileSampleReader(LogFileSampleReader reader);
+
+    // ---- table requests: the request's filter -------------------------------------------
+    // One row of a table agent's filter table: the predicate on `column` (the framework's
+    // column name, compared exactly) fills `target`.
+    struct _FilterTableDef {
+        RWCString* target;
+        const char* column;
+    };
+    // One row of a table's keyword table for the PARMA COLUMN keyword: the column name, the
+    // numeric key of the sample value and how it is read (ExtendedFilter::_SortValueType:
+    // 0 value, 1 rate, 2 percent). A row with a null column ends the table.
+    struct _KeywordTable {
+        const char* column;
+        int sortKey;
+        int sortValueType;
+    };
+    // Reads the request's predicates (vuaxo::GetFilterInfo) into the filter table's targets:
+    // - a predicate on "PARMA" (any case) becomes the extended filter, when `extendedFilter`
+    //   is given and still null (the caller sets it null and owns what is put there);
+    // - a predicate on a listed column (exact name, first matching row): a character value
+    //   (452, 460) as its bytes with their length, an integer (496, at least 4 bytes, host
+    //   order) as its decimal text. Only a sole EQ predicate narrows: any other operator, or
+    //   a second predicate on the column, leaves the target empty (open) and the framework's
+    //   filter decides. Each such predicate also becomes an argument of `traceEntry` (when
+    //   given) named after the column; an integer shorter than 4 bytes is ignored;
+    // - predicates on other columns change nothing.
+    // With `traceSwitch` nonzero every predicate's value is dumped in hex to the trace. Targets
+    // of columns without a predicate keep their value. Nothing fails; nothing locks.
+    static void extractFilterInfo(vuaxo& request, const _FilterTableDef* filterTable, int rows, int traceSwitch,
+                                  ZEVAgentFrameworkComponentTraceEntry* traceEntry, const _KeywordTable* keywordTable,
+                                  ExtendedFilter** extendedFilter);
+    // The extended filter of a PARMA predicate's text, or null when the text does not begin
+    // with the token "TOP" (any case). Tokens are the runs between ";" (not trimmed); then
+    // keyword/value pairs in order, the later pair winning: NEW_SAMP "1" (exactly) takes
+    // stored samples only; COLUMN a keyword-table column (any case), else sort key 0; ROWS a
+    // decimal limit read like atoi but clamped (negative, or beyond the unsigned range: no
+    // limit); ORDER "ASC" (any case) ascending, anything else descending. A new filter owned
+    // by the caller. `keywordTable` may be null.
+    static ExtendedFilter* createExtendedFilterFromParmA(const GIR6_FILTERINFO* info, const _KeywordTable* keywordTable);
 
     // ---- housekeeping and utilities ----------------------------------------------------
     // Where getTruncatedString cuts: TruncateFront keeps the end of the text.

@@ -18,6 +18,12 @@ RequestDetail& RequestDetail::AddIntegerPredicate(const std::string& column, _In
     return *this;
 }
 
+RequestDetail& RequestDetail::AddPredicate(const std::string& column, _IntfOper oper,
+                                           int valueType, const std::string& bytes) {
+    predicates_.push_back(Predicate{column, oper, valueType, bytes});
+    return *this;
+}
+
 RequestDetail& RequestDetail::AddParma(const std::string& text) {
     return AddTextPredicate("PARMA", INTF_EQ, text);
 }

@@ -33,6 +33,10 @@ public:
                                     const std::string& value);
     // Integer predicate (value type 496, a 32-bit host-order integer).
     RequestDetail& AddIntegerPredicate(const std::string& column, _IntfOper oper, int value);
+    // Any predicate record as a requester may send it: a value type and value bytes of any
+    // length (an integer shorter than 4 bytes, an unknown type).
+    RequestDetail& AddPredicate(const std::string& column, _IntfOper oper, int valueType,
+                                const std::string& bytes);
     // Predicate on the pseudo-column PARMA: the extended filter text; never applied to rows.
     RequestDetail& AddParma(const std::string& text);
     RequestDetail& AddSubnode(const std::string& name);

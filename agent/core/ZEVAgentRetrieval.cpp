@@ -1,0 +1,156 @@
+// The one road of every table request to the servers' samples: by subnode or over the whole
+// registry, the fresh-sample rule, log events, product events, the report of a failed
+// retrieval, and the pull of the data collectors' messages.
+#include "agent/core/ZEVAgent.h"
+
+#include "agent/anchors/ZEVMessagesAnchor.h"
+#include "agent/appserver/ZEVApplicationServerBase.h"
+#include "agent/runtime/ZEVTrace.h"
+
+#include <atomic>
+
+ZEV_TRACE_UNIT("ZEVCARET");
+
+namespace {
+std::atomic<ZEVAgent::LogFileSampleReader> logFileSampleReader{nullptr};
+
+// Holds the agent lock shared for a walk and releases it on every way out, also when a
+// callback raises.
+class AgentWalkHold {
+public:
+    explicit AgentWalkHold(ZEVAgent& agent) : agent(agent) { agent.lock(ZEVShared); }
+    ~AgentWalkHold() { agent.release(ZEVShared); }
+    AgentWalkHold(const AgentWalkHold&) = delete;
+    AgentWalkHold& operator=(const AgentWalkHold&) = delete;
+
+private:
+    ZEVAgent& agent;
+};
+
+// Holds a product-event collector's samples lock when it could be had.
+class SamplesLockHold {
+public:
+    explicit SamplesLockHold(ZEVProductEventCollector& collector)
+        : collector(collector), held(collector.getSamplesLock() == 0) {}
+    ~SamplesLockHold() {
+        if (held) collector.releaseSamplesLock();
+    }
+    SamplesLockHold(const SamplesLockHold&) = delete;
+    SamplesLockHold& operator=(const SamplesLockHold&) = delete;
+    bool isHeld() const { return held; }
+
+private:
+    ZEVProductEventCollector& collector;
+    bool held;
+};
+
+const unsigned NoServer = ZEVReturnCode::UnableLocateApplicationServer;
+const unsigned NothingFound = ZEVReturnCode::UnableLocateRequestedResource;
+}  // namespace
+
+unsigned ZEVAgent::getSamples(ZEVSampleCallback callback, _sampleCallbackParms* parms, const char* subnode,
+                              const ZEVResourceAnchor* query, _SampleType kind, _GetNewSample newSample) {
+    ZEV_ENTRY("ZEVAgent::getSamples", ZEV_PUBLIC);
+    if (subnode && subnode[0]) {
+        // Servers are never removed while the agent runs: the one found stays valid after
+        // the find has released the agent lock.
+        ZEVApplicationServerBase* server = findAppServerMatchingSubnode(subnode);
+        if (!server) ZEV_RETURN(NoServer);
+        ZEV_RETURN(getSamplesFromAppServer(server, callback, parms, query, kind, newSample));
+    }
+    unsigned rc = NoServer;
+    bool handed = false;
+    AgentWalkHold hold(*this);
+    RWSlistCollectablesIterator next(appServers);
+    while (RWCollectable* item = next()) {
+        unsigned serverRc = getSamplesFromAppServer(static_cast<ZEVApplicationServerBase*>(item), callback, parms,
+                                                    query, kind, newSample);
+        if (serverRc == 0)
+            handed = true;
+        else
+            rc = serverRc;
+    }
+    ZEV_RETURN(handed ? 0u : rc);
+}
+
+unsigned ZEVAgent::getSamplesFromAppServer(ZEVApplicationServerBase* server, ZEVSampleCallback callback,
+                                           _sampleCallbackParms* parms, const ZEVResourceAnchor* query,
+                                           _SampleType kind, _GetNewSample newSample) {
+    ZEV_ENTRY("ZEVAgent::getSamplesFromAppServer", ZEV_PUBLIC);
+    if (!server) ZEV_RETURN(NoServer);
+    if (!query) ZEV_RETURN(NothingFound);
+    ZEVSample::_SampleType type = query->getSampleType();
+    bool history = kind == HistoricalSamples;
+    unsigned rc = 0;
+    if ((!history || server->collectingHistoricalDataForSampleType(type)) && !server->runningBackgroundCollection(type) &&
+        newSample == GetNewSampleAllowed) {
+        rc = server->takeSample(query);
+        ZEV_TRACE_DETAIL("Fresh sample of type %d from %s: rc %u", static_cast<int>(type), server->getResourceName(), rc);
+    }
+    if (rc == 0 || history)
+        rc = server->returnSamples(callback, parms, query,
+                                   history ? ZEVResourceAnchor::HistoricalSample : ZEVResourceAnchor::NormalSample);
+    ZEV_RETURN(rc);
+}
+
+ZEVAgent::LogFileSampleReader ZEVAgent::setLogFileSampleReader(LogFileSampleReader reader) {
+    return logFileSampleReader.exchange(reader);
+}
+
+unsigned ZEVAgent::getLogFileSamples(ZEVSampleCallback callback, _sampleCallbackParms* parms, const char* subnode) {
+    ZEV_ENTRY("ZEVAgent::getLogFileSamples", ZEV_PUBLIC);
+    ZEVApplicationServerBase* server = findAppServerMatchingSubnode(subnode);
+    if (!server) ZEV_RETURN(NoServer);
+    LogFileSampleReader reader = logFileSampleReader.load();
+    ZEV_RETURN(reader ? reader(*server, callback, parms) : NothingFound);
+}
+
+unsigned ZEVAgent::getProductEventSamples(ZEVSampleCallback callback, _sampleCallbackParms* parms, const char*) {
+    ZEV_ENTRY("ZEVAgent::getProductEventSamples", ZEV_PUBLIC);
+    ZEVAgentEnvironment* environment = getEnvironment();
+    if (!environment) ZEV_RETURN(NothingFound);
+    ZEVProductEventCollector& collector = *environment->getProductEventCollector();
+    SamplesLockHold hold(collector);
+    if (!hold.isHeld()) ZEV_RETURN(NothingFound);
+    RWSlistCollectablesIterator* next = collector.getSampleIterator();
+    // Deleted on every way out, also when a callback raises.
+    struct IteratorHold {
+        RWSlistCollectablesIterator* iterator;
+        ~IteratorHold() { delete iterator; }
+    } iteratorHold{next};
+    while (RWCollectable* event = (*next)())
+        callback(parms, static_cast<const ZEVProductEventSample*>(event), nullptr);
+    ZEV_RETURN(0u);
+}
+
+void ZEVAgent::errorGettingSamples(vuaxo&, const ZEVReturnCode&, const char* subnode, ZEVSample::_SampleType type) {
+    ZEV_ENTRY("ZEVAgent::errorGettingSamples", ZEV_PUBLIC);
+    ZEVAgent* agent = getAgent();
+    ZEVApplicationServerBase* server = agent ? agent->findAppServerMatchingSubnode(subnode) : nullptr;
+    if (!server || server->isExcludedFromMonitoring()) return;
+    RWCString reason;
+    if (server->getStatus() == ZEVApplicationServerBase::Running) {
+        if (!server->isCollectorEnabled(type)) {
+            reason = "the collector for ";
+            reason += ZEVSample::getDataSourceTypeInEnglish(type);
+            reason += " data is disabled";
+        }
+    } else {
+        reason = "the server is ";
+        reason += server->getStatusText();
+    }
+    if (reason.isNull()) return;
+    agent->getLog()->LogError(__FILE__, "ZEVAgent::errorGettingSamples", __LINE__, 28,
+                              ZEVSample::getSampleTypeInEnglish(type), server->getResourceName(), reason.data());
+}
+
+void ZEVAgent::getWorkloadAnalysisMessages() {
+    ZEV_ENTRY("ZEVAgent::getWorkloadAnalysisMessages", ZEV_PUBLIC);
+    AgentWalkHold hold(*this);
+    ZEVMessagesAnchor query;
+    RWSlistCollectablesIterator next(appServers);
+    while (RWCollectable* item = next()) {
+        ZEVApplicationServerBase* server = static_cast<ZEVApplicationServerBase*>(item);
+        if (!server->runningBackgroundCollection(ZEVSample::MessageSampleType)) server->takeSample(&query);
+    }
+}

@@ -1,0 +1,61 @@
+// One sample of a table request that asked for an order: a clone of the sample, the server
+// it came from and the request's extended filter, kept in an RWBinaryTree ordered by
+// compareTo until the table agent replays the tree.
+//
+// compareTo reads both samples' values of the filter's sort key (the stored value, the rate
+// or the percentage, each a signed 64-bit value), answers 1, 0 or -1 for greater, equal or
+// smaller, negated for a descending filter. The tree places an equal element after those
+// already in it, so a replay from the smallest element gives the filter's order with equal
+// values in the order the road handed them over.
+//
+// Ownership: the sorted sample owns its sample clone and deletes it; the server (which lives
+// as long as the agent) and the filter (which outlives the request's tree) are borrowed.
+// Sorted samples are never copied; clearAndDestroy of their tree deletes them. A tree belongs
+// to one request on one thread: nothing here locks.
+#pragma once
+
+#include "agent/anchors/ZEVSampleCallback.h"
+#include "agent/core/ZEVAgent.h"
+#include "agent/core/ZEVExtendedFilter.h"
+#include "agent/runtime/ZEVCollectable.h"
+
+class RWBinaryTree;
+class ZEVSample;
+class ZEVApplicationServerBase;
+
+class ZEVAgent::SortedSample : public ZEVCollectable {
+public:
+    // Takes ownership of `sample` (a clone made for the tree).
+    SortedSample(const ZEVSample* sample, const ZEVApplicationServerBase* server,
+                 const ZEVAgent::ExtendedFilter* filter);
+    ~SortedSample() override;
+    SortedSample(const SortedSample&) = delete;
+    SortedSample& operator=(const SortedSample&) = delete;
+
+    // Negative, 0 or positive; 0 when this sample has no filter. The other object is a
+    // SortedSample of the same request.
+    int compareTo(const RWCollectable* other) const override;
+
+    const ZEVSample* getSample() const { return sample; }
+    const ZEVApplicationServerBase* getAppServer() const { return server; }
+
+    // The sort step of a sample callback: when the record carries a tree, files a sorted
+    // sample of a clone of `sample` (with the server and the record's filter) and answers 1;
+    // the callback then adds no row. Answers 0 when the record asks for no sorting.
+    static int collect(ZEVSampleCallbackParms* parms, const ZEVSample* sample, const ZEVApplicationServerBase* server);
+
+    // The replay of a table agent: hands the tree's samples, smallest first, to `callback`
+    // with the record {tableAgent, null, null} (so the callback adds rows), stopping after
+    // the filter's row limit when it is not 0. Answers the number of samples handed over.
+    // The tree keeps its elements: the caller destroys them (clearAndDestroy).
+    static unsigned replay(RWBinaryTree& tree, const ZEVAgent::ExtendedFilter& filter, ZEVSampleCallback callback,
+                           vuaxo* tableAgent);
+
+private:
+    // The sort value of this sample by the filter's key and value type.
+    long long sortValue() const;
+
+    const ZEVSample* sample;
+    const ZEVAgent::ExtendedFilter* filter;
+    const ZEVApplicationServerBase* server;
+};
