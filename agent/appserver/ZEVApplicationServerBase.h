@@ -39,6 +39,7 @@
 
 class ZEVAppServerConfigParms;
 class ZEVAppServerSample;
+class ZEVEPMDataCollector;
 class ZEVInitiateCollectionRequest;
 class ZEVMessageSample;
 class ZEVPingRequest;
@@ -47,6 +48,7 @@ class ZEVRecoverableThread;
 class ZEVRequest;
 class ZEVSocketConnection;
 class ZEVStringAbbreviationSample;
+class ZEVThread;
 
 class ZEVApplicationServerBase : public ZEVAppServerAnchor {
 public:
@@ -192,6 +194,26 @@ public:
     // Removes and destroys the data source's anchors that are deleted, pending longer than
     // RetainHistory, or live but silent for more than two intervals and RetainHistory.
     void removeObsoleteResourceAnchorsByTime(ZEVSample::_DataSource source);
+
+    // ---- PMI ----------------------------------------------------------------------------
+    // The agent's PMI data collector; null without an agent or when its collector task is
+    // not a PMI data collector.
+    static ZEVEPMDataCollector* getEPMDataCollector();
+    // The PMI monitor thread's entry: runs backgroundEPMMonitor of the server; answers 0.
+    static int launchBackgroundEPMMonitor(void* server, ZEVThread* thread);
+    // Collects all PMI data of the server every StatisticInterval while it is Running.
+    void backgroundEPMMonitor();
+    // The PMI ping of the server: the request's completion code, 34 without a collector.
+    unsigned ping();
+    // Sets PMI instrumentation levels (SETIL): the request's completion code, 34 without a
+    // collector, or the code the collector gives for a request it cannot make.
+    unsigned setInstrumentationLevel(const int level, const int resourceType, const RWCString* names);
+    // The levels the PMI collector reports per module (names compared exactly; unknown
+    // names ignored), and the level name of a sample type's module ("Unknown" without).
+    void setModuleInstrumentationLevel(RWCString module, long long level);
+    void clearModuleInstrumentationLevel();
+    const char* getModuleInstrumentationLevel(ZEVSample::_SampleType type) const;
+    unsigned getPMIIntervalId() const { return pmiIntervalId; }
 
     // ---- virtual interface, in slot order ---------------------------------------------
     virtual void backgroundProfilerMonitor(int unused);
@@ -344,6 +366,8 @@ protected:
     long long moduleInstrumentationLevels[NumModules];
 
 private:
+    // The PMI monitor's thread object once its body has ended, deleted by the next stop.
+    ZEVRecoverableThread* epmMonitorEndedThread = nullptr;
     void readConfiguration();
     int shutDown = 0;
 };

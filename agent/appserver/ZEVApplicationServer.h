@@ -1,0 +1,178 @@
+// The application server of WebSphere 3 and 4, and the class that carries nearly all of the
+// concrete behaviour of every monitored server: the connection to its in-JVM data collector,
+// its log-file scanner, the filing of its own samples (type 1) with the roll-up of its
+// containers, transactions, connection pools and web applications, process control and the
+// server-side collection commands. ZEVApplicationServerV5 changes only what differs on
+// WebSphere 5 and later.
+//
+// Making one: only through buildNew, which picks the class by the PMI data collector's
+// WebSphere version (3.x and 4.x: this class; anything else, an empty version or no
+// collector included: the V5 class) and calls init(). The caller owns the server until it
+// hands it to the agent's registry.
+//
+// Ownership: the server owns its log-file scanner (logFile) and its abbreviation table; it
+// borrows the collector connection from the collector listener, which deletes it once the
+// server hands it back (shutdownSocket).
+//
+// Destruction: the destructor first stops the PMI monitor and the profiler monitor, then
+// the profiler collection and the connection, and frees the log file and the abbreviation
+// table last, so no thread of the server uses them while they go.
+//
+// Locking: logFileLock guards logFile (replacement, deletion and the walk over its events);
+// profilerLock guards profilerConnection and serialises every exchange with the data
+// collector and may be re-entered by its holder. serverLock (the base's) may be taken while
+// profilerLock is held, never the other way round, and no operation waits for logFileLock
+// while holding serverLock. setProcessId takes no lock of its own.
+//
+// Results named rc, and the unsigned results of the operations, are ZEVReturnCode values
+// (0 = OK).
+#pragma once
+
+#include "agent/appserver/ZEVApplicationServerBase.h"
+
+#include <atomic>
+
+class ZEVEPMDataCollector;
+class ZEVLogFile;
+class ZEVStringAbbreviationTable;
+
+class ZEVApplicationServer : public ZEVApplicationServerBase {
+public:
+    // Buckets of the abbreviation table.
+    static const unsigned AbbreviationTableBuckets = 4751;
+    // Log-scan settings: valid ranges and what replaces a value outside them.
+    static const int MinLogScanInterval = 1;
+    static const int MaxLogScanInterval = 3600;
+    static const int DefaultLogScanInterval = 60;
+    static const int MinRetainLogFileEvents = 1;
+    static const int MaxRetainLogFileEvents = 1000;
+    static const int DefaultRetainLogFileEvents = 10;
+    // Subnode identity of WebSphere 3 and 4 servers: 43 characters, all "0" but the 23rd.
+    static const char SubnodeNameSuffix[];
+    static const char SubnodeAffinity[];
+
+    // The server of the installed WebSphere version, initialised.
+    static ZEVApplicationServer* buildNew(const char* name, _AppServerStatus status, _AppServerType type,
+                                          unsigned processId, const char* logFileName, const char* errLogFileName,
+                                          long long startTime);
+
+    ZEVApplicationServer(const char* name, _AppServerStatus status, _AppServerType type, unsigned processId,
+                         const char* logFileName, const char* errLogFileName, long long startTime);
+    // A server carrying only a name: no configuration, no scanner, no abbreviation table.
+    explicit ZEVApplicationServer(const char* name);
+    ~ZEVApplicationServer() override;
+
+    // ---- overrides of the base, in slot order -------------------------------------------
+    void stopProfilerCollection() override;
+    void shutdownSocket() override;
+    unsigned obtainSamplesFromProfiler(ZEVPollRequest& request, const ZEVResourceAnchor* query) override;
+    const char* getSubnodeNameSuffix() const override;
+    const char* getSubnodeAffinity() const override;
+    unsigned sendInitProfilerCollectionRequest(const ZEVInitiateCollectionRequest& request, long long* data) override;
+    unsigned sendProfilerCollectionRequest(const ZEVRequest& request, long long* data, RWCString* text) override;
+    void startedCollectingProfilerData(int flag) override;
+    void startedCollectingWorkloadData(int flag) override;
+    const char* lookupAbbreviatedString(const char* abbreviation, int processId) const override;
+    void saveStringAbbreviationSample(const ZEVStringAbbreviationSample& sample) override;
+    int collectingGCData() const override;
+    void startedCollectingGCData(int flag) override;
+    int collectingHeapData() const override;
+    int collectingLockAnalysisData() const override;
+    int collectingPMIData() const override;
+    int collectingLogData() const override;
+    void startedCollectingHeapData(int flag) override;
+    void startedCollectingLockAnalysisData(int flag) override;
+    // Posts the collector's message as a product event: severity from the first letter of
+    // its severity text (I 0, W 1, E 2, S 3, else 0), its time from key 1123 (Java ms) in
+    // local time, its text followed by " Server: " and the server name.
+    void processMessageSample(const ZEVMessageSample& sample) const override;
+    // Keeps the scanner of the same file, replaces it for another name; null changes nothing.
+    void setLogFile(const char* name) override;
+    // A new process id: stops the profiler collection (when a mask is set), clears the
+    // collection flags, drops the connection and marks the anchors of the old process.
+    void setProcessId(unsigned processId) override;
+    // Sums the latest samples of containers, transactions, connection pools and web
+    // applications into the server sample (serverLock shared).
+    void rollupTo(ZEVAppServerSample* sample) override;
+    // Type 1 is filed as the server's own sample with keys 4 and 61; everything else under
+    // its anchor (serverLock exclusive).
+    void saveSample(ZEVSample* sample, ZEVResourceAnchor::_SaveSampleType type, unsigned intervalId) override;
+    int collectingWorkloadData() const override;
+    using ZEVApplicationServerBase::returnSamples;
+    // The server table gets the server's own sample (a placeholder row while the server
+    // does not run); every other table the base's answer. 35, 149, 41 and 9 as the base.
+    unsigned returnSamples(ZEVSampleCallback callback, ZEVSampleCallbackParms* parms, const ZEVResourceAnchor* query,
+                           ZEVResourceAnchor::_SaveSampleType type) override;
+    int foundProfiler(ZEVSocketConnection* connection, const ZEVPingRequest* ping) override;
+    unsigned processGCCollectData(int action, unsigned frequency, int discard, unsigned maxRecords) override;
+    int isConnectedWithProfiler() const override;
+    int isThisYourPing(const ZEVPingRequest* ping) const override;
+    // The base's init (subnode, monitor threads), then the log-file scanner.
+    void init() override;
+    unsigned handleWADetailedTraceCommand(ZEVWADetailedTrace::_TraceRequestType type, const char* text) override;
+    unsigned handleCollectHeapDataCommand(const char* classes, const char* level, int remember) override;
+    unsigned handleCollectMonitorAccessCommand(int level, int minimumCost, int remember) override;
+    int collectingProfilerData() const override;
+    unsigned handleSetInflightThreshold(unsigned threshold) override;
+    unsigned handleSetCapturePercent(int workloadPercent, int heapPercent) override;
+    unsigned handleRefreshInstrumentationRequest(const char* fileName, const char* text) override;
+    unsigned setupProfiler(int enable, int port, const char* text) override;
+    int isPMISupported() override;
+
+    // ---- operations this class adds ----------------------------------------------------
+    using ZEVApplicationServerBase::modifyProfilerCollection;
+    // Changes a running profiler collection to a 32-bit mask; 21 when none runs.
+    virtual unsigned modifyProfilerCollection(unsigned mask, const char* classes, const char* ignoredMethods);
+    // Reaction to a transport failure of the collector connection.
+    virtual void socketError(const ZEVReturnCode& rc);
+    virtual unsigned startAppServer();
+    virtual unsigned stopAppServer();
+    virtual unsigned recycleAppServer();
+    virtual unsigned restartApps(const char* applications, const char* serverName, const char* hostName);
+
+    // Process control through the collector session.
+    unsigned killThread(unsigned threadId);
+    unsigned dumpJVM();
+
+    // ---- log events ------------------------------------------------------------------
+    // Calls the callback with every retained event of the log file, oldest first: 0, or 9
+    // when there is no log file or it holds no event (logFileLock, then the file's lock).
+    unsigned returnLogFileSamples(ZEVSampleCallback callback, ZEVSampleCallbackParms* parms);
+
+    // ---- short operations ------------------------------------------------------------
+    int isPmiEnabled() const { return pmiEnabled; }
+    void setPmiEnabled() { pmiEnabled = 1; }
+    void setPmiDisabled() { pmiEnabled = 0; }
+    // The verbose-GC log file, null when none is known.
+    const char* getVerboseGCLogFile() const;
+    int getLogScanInterval() const { return logScanInterval; }
+    int getRetainLogFileEvents() const { return retainLogFileEvents; }
+    // The log file being scanned (tests); valid while logFileLock is held or nothing
+    // replaces it.
+    const ZEVLogFile* getLogFile() const { return logFile; }
+    const ZEVStringAbbreviationTable* getAbbreviationTable() const { return abbreviationTable; }
+
+protected:
+    int logScanInterval;
+    int retainLogFileEvents;
+    ZEVLogFile* logFile;
+    // Taken also by the constant question collectingLogData: a lock is not state.
+    mutable ZEVLock logFileLock;
+    ZEVLock profilerLock;
+    // The flags, the connection pointer and pmiEnabled are read by monitors, table requests
+    // and the collector listener without profilerLock: atomic.
+    std::atomic<int> profilerDataFlag;
+    std::atomic<int> workloadDataFlag;
+    std::atomic<int> gcDataFlag;
+    std::atomic<int> heapDataFlag;
+    std::atomic<int> lockAnalysisDataFlag;
+    std::atomic<ZEVSocketConnection*> profilerConnection;
+    ZEVStringAbbreviationTable* abbreviationTable;
+    std::atomic<int> pmiEnabled;
+
+private:
+    // Cuts an exchange with the data collector that may be blocked on the connection, so
+    // that stopping the monitors does not wait for a peer that never answers. The first
+    // step of destruction.
+    void cutBlockedExchange();
+};

@@ -1,0 +1,25 @@
+// The application server of WebSphere 5 and later: a ZEVApplicationServer with its own
+// subnode suffix and affinity, and its own collector set-up, recycle and restart of
+// applications (through the PMI data collector and WebSphere's scripts). It adds no field;
+// ownership, locking and return codes are those of ZEVApplicationServer. Made only by
+// ZEVApplicationServer::buildNew.
+#pragma once
+
+#include "agent/appserver/ZEVApplicationServer.h"
+
+class ZEVApplicationServerV5 : public ZEVApplicationServer {
+public:
+    // 43 characters, all "0" but the 29th.
+    static const char SubnodeNameSuffix[];
+    static const char SubnodeAffinity[];
+
+    ZEVApplicationServerV5(const char* name, _AppServerStatus status, _AppServerType type, unsigned processId,
+                           const char* logFileName, const char* errLogFileName, long long startTime);
+    ~ZEVApplicationServerV5() override;
+
+    const char* getSubnodeNameSuffix() const override;
+    const char* getSubnodeAffinity() const override;
+    unsigned setupProfiler(int enable, int port, const char* text) override;
+    unsigned recycleAppServer() override;
+    unsigned restartApps(const char* applications, const char* serverName, const char* hostName) override;
+};

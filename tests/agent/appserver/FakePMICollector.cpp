@@ -1,0 +1,56 @@
+#include "FakePMICollector.h"
+
+#include "agent/core/ZEVAgentTasks.h"
+
+#include <cstdio>
+
+namespace {
+std::string installedVersion;
+FakePMICollector::ServeFunction installedServe;
+FakePMICollector* made = nullptr;
+
+ZEVAsynchronousTask* create(int) { return new FakePMICollector(installedVersion.c_str(), installedServe); }
+}  // namespace
+
+void FakePMICollector::install(const char* version, ServeFunction serve) {
+    installedVersion = version;
+    installedServe = std::move(serve);
+    made = nullptr;
+    ZEVAgentTasks::registerCreator(ZEVAgentTasks::EPM61DataCollector, &create);
+    ZEVAgentTasks::registerCreator(ZEVAgentTasks::EPM50DataCollector, &create);
+}
+
+FakePMICollector* FakePMICollector::current() { return made; }
+
+FakePMICollector::FakePMICollector(const char* text, ServeFunction function)
+    : version(text), serve(std::move(function)) {
+    made = this;
+}
+
+FakePMICollector::~FakePMICollector() {
+    shutdown();
+    if (made == this) made = nullptr;
+}
+
+// With a serve function the client exists; without one it never does, as long as no Java
+// client is built.
+unsigned FakePMICollector::createCollectorObject() { return serve ? 0u : ZEVEPM61DataCollector::createCollectorObject(); }
+
+unsigned FakePMICollector::process(EPMCollectionRequest* request, _ShouldMarkRequestComplete mark) {
+    {
+        char type[24];
+        std::snprintf(type, sizeof type, "%llx", static_cast<unsigned long long>(request->getType()));
+        std::lock_guard<std::mutex> hold(mutex);
+        journal.push_back(std::string(type) + " " + request->getApplicationServerName() + " " +
+                          request->getResourceName());
+    }
+    if (!serve) return ZEVEPM61DataCollector::process(request, mark);
+    unsigned rc = serve(*request);
+    if (mark == MarkRequestComplete) request->setComplete(rc);
+    return rc;
+}
+
+std::vector<std::string> FakePMICollector::served() {
+    std::lock_guard<std::mutex> hold(mutex);
+    return journal;
+}
