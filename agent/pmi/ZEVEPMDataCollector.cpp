@@ -10,7 +10,6 @@
 #include "agent/runtime/ZEVTrace.h"
 
 #include <algorithm>
-#include <cstdarg>
 
 ZEV_TRACE_UNIT("ZEVEPMDC");
 
@@ -20,15 +19,6 @@ constexpr int StatusRunning = 3;
 constexpr int StatusStopped = 5;
 constexpr long ClientRetrySeconds = 60;
 }  // namespace
-
-void ZEVEPMDataCollector::logMessage(bool error, const char* function, int line, int number, ...) {
-    ZEVAgentEnvironment* environment = ZEVAgentEnvironment::getEnvironment();
-    if (!environment) return;
-    va_list args;
-    va_start(args, number);
-    environment->getLog()->SendMessage(__FILE__, function, line, number, args, error ? 1 : 0);
-    va_end(args);
-}
 
 const ZEVEPMMethodName ZEVEPMDataCollector::StatSampleMethod = {
     "takeSamples", "(Ljava/lang/String;)Ljava/util/ArrayList;", 1};
@@ -159,8 +149,8 @@ void ZEVEPMDataCollector::backgroundProcessing() {
         }
         if (rc == 0) break;
         if (attempts++ == 0)
-            logMessage(true, "ZEVEPMDataCollector::backgroundProcessing", __LINE__, 101,
-                        getJavaErrorMessage());
+            ZEVLogNumberedMessage(1, __FILE__, "ZEVEPMDataCollector::backgroundProcessing", __LINE__, 101,
+                                  getJavaErrorMessage());
         adminServerStatus.store(StatusStopped, std::memory_order_release);
         waitForWork(ClientRetrySeconds);
         if (shutdownFlag.load(std::memory_order_acquire)) break;

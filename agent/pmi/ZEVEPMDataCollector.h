@@ -192,10 +192,6 @@ protected:
     static void appendEach(std::vector<RWCString>& entries, const RWCString& prefix,
                            const char* const* names);
 
-    // Logs a numbered message (as an error when `error`) through the environment's log;
-    // nothing without an environment.
-    static void logMessage(bool error, const char* function, int line, int number, ...);
-
     // The class path of the 3.5 and 4.0 families: the client jar from the product home,
     // WebSphere's jars from its lib folder, then its properties folder.
     RWCString createPre5ClassPath(const char* clientJar, const char* const* webSphereJars);

@@ -94,7 +94,8 @@ unsigned ZEVEPMDataCollector::createJavaVM() {
                                                         ZEVFile::KeepFile);
         if (rc.bad()) {
             delete propertiesFile;
-            logMessage(true, "ZEVEPMDataCollector::createJavaVM", __LINE__, 58, rc.getDescription());
+            ZEVLogNumberedMessage(1, __FILE__, "ZEVEPMDataCollector::createJavaVM", __LINE__, 58,
+                                  rc.getDescription());
             ZEV_RETURN(static_cast<unsigned>(rc));
         }
         if (propertiesFile) {
@@ -152,7 +153,8 @@ unsigned ZEVEPMDataCollector::createJavaVM() {
     struct stat linkStatus;
     if (::lstat(linkPath.data(), &linkStatus) != 0 || !S_ISLNK(linkStatus.st_mode)) {
         RWCString text = RWCString("File ") + linkPath + " should be a symbolic link to client/libjvm.so";
-        logMessage(false, "ZEVEPMDataCollector::createJavaVM", __LINE__, 30, "lstat", text.data());
+        ZEVLogNumberedMessage(0, __FILE__, "ZEVEPMDataCollector::createJavaVM", __LINE__, 30, "lstat",
+                              text.data());
     }
 
     ZEV_TRACE_DETAIL("\nLibraryName = %s", libraryPath.data());
@@ -161,14 +163,15 @@ unsigned ZEVEPMDataCollector::createJavaVM() {
     if (!library) {
         const char* reason = ::dlerror();
         ZEV_TRACE_ERROR("dlopen of %s failed: %s", libraryPath.data(), reason ? reason : "");
-        logMessage(true, "ZEVEPMDataCollector::createJavaVM", __LINE__, 19);
+        ZEVLogNumberedMessage(1, __FILE__, "ZEVEPMDataCollector::createJavaVM", __LINE__, 19);
         delete propertiesFile;
         ZEV_RETURN(ZEVReturnCode::CannotFindJavaSharedLibrary);
     }
     ZEV_TRACE_DETAIL("%s has been loaded", libraryPath.data());
     auto create = reinterpret_cast<CreateJavaVMFunction>(::dlsym(library, "JNI_CreateJavaVM"));
     if (!create) {
-        logMessage(true, "ZEVEPMDataCollector::createJavaVM", __LINE__, 20, libraryPath.data());
+        ZEVLogNumberedMessage(1, __FILE__, "ZEVEPMDataCollector::createJavaVM", __LINE__, 20,
+                              libraryPath.data());
         delete propertiesFile;
         ZEV_RETURN(ZEVReturnCode::CannotLocateJNICreateJavaVMFunction);
     }
@@ -191,7 +194,8 @@ unsigned ZEVEPMDataCollector::createJavaVM() {
     };
     ZEV_PROTECT(createOrJoin);
     if (jvmCreationResult != 0) {
-        logMessage(true, "ZEVEPMDataCollector::createJavaVM", __LINE__, 21, jvmCreationResult);
+        ZEVLogNumberedMessage(1, __FILE__, "ZEVEPMDataCollector::createJavaVM", __LINE__, 21,
+                              jvmCreationResult);
         delete propertiesFile;
         ZEV_RETURN(ZEVReturnCode::CannotLocateEPMClientJavaClass);
     }
@@ -209,7 +213,7 @@ unsigned ZEVEPMDataCollector::createJavaVM() {
         if (!exception)
             ZEV_TRACE_ALWAYS("ERROR: The Java PMI Client Exception class %s cannot be loaded.",
                              getExceptionClassName());
-        logMessage(true, "ZEVEPMDataCollector::createJavaVM", __LINE__, 22);
+        ZEVLogNumberedMessage(1, __FILE__, "ZEVEPMDataCollector::createJavaVM", __LINE__, 22);
         rc = ZEVReturnCode::CannotLocateEPMClientJavaClass;
     } else {
         // Kept for the life of the process: global, so no thread's frames can free them.
@@ -273,7 +277,7 @@ unsigned ZEVEPMDataCollector::resolveMethodIds() {
         }
     }
     if (missing) {
-        logMessage(true, "ZEVEPMDataCollector::resolveMethodIds", __LINE__, 22);
+        ZEVLogNumberedMessage(1, __FILE__, "ZEVEPMDataCollector::resolveMethodIds", __LINE__, 22);
         ZEV_RETURN(static_cast<unsigned>(ZEVReturnCode::CannotLocateEPMClientJavaClass));
     }
     ZEV_TRACE_DETAIL("ZEVEPMClient class has been resolved");

@@ -3,6 +3,7 @@
 #include "agent/pmi/ZEVEPMAgentLink.h"
 #include "agent/pmi/ZEVEPMConfigServices.h"
 #include "agent/pmi/ZEVEPMDataCollector.h"
+#include "agent/runtime/ZEVAgentEnvironment.h"
 #include "agent/runtime/ZEVTrace.h"
 #include "platform/services/MOK6.h"
 
@@ -26,7 +27,7 @@ const char* ZEVEPMDataCollector::getDefaultWASPath() {
     std::call_once(wasPathOnce, [] {
         pDefaultWASPath = new RWCString(ZEVEPMAgentLink::getConfigParms()->getWASAppServerRoot());
         if (pDefaultWASPath->length() == 0)
-            logMessage(true, "ZEVEPMDataCollector::getDefaultWASPath", __LINE__, 25);
+            ZEVLogNumberedMessage(1, __FILE__, "ZEVEPMDataCollector::getDefaultWASPath", __LINE__, 25);
     });
     ZEV_RETURN(pDefaultWASPath->data());
 }

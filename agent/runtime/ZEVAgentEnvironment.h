@@ -29,6 +29,11 @@ class ZEVThreadRecoveryEnvironmentElement;
 void ZEVLogEnvironmentMessage(const char* file, const char* function, int line, int number,
                               const char* p1, const char* p2, const char* p3);
 
+// Logs a numbered message through the environment's log (as an error when errorFlag is not
+// 0), attributed to the caller's file, function and line; the parameters follow the
+// message's row. Nothing without an environment.
+void ZEVLogNumberedMessage(int errorFlag, const char* file, const char* function, int line, int number, ...);
+
 class ZEVAgentEnvironment : public ZEVMemoryManager {
 public:
     // Receiver of the environment's numbered messages; ZEVLogEnvironmentMessage unless

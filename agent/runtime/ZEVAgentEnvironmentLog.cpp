@@ -2,6 +2,8 @@
 
 #include "platform/services/TAV6.h"
 
+#include <cstdarg>
+
 void ZEVLogEnvironmentMessage(const char* file, const char* function, int line, int number,
                               const char* p1, const char* p2, const char* p3) {
     ZEVAgentEnvironment* environment = ZEVAgentEnvironment::getEnvironment();
@@ -12,4 +14,13 @@ void ZEVLogEnvironmentMessage(const char* file, const char* function, int line, 
     }
     TAV6_PrintfFor(file, function, line, "Message %i: %s %s %s", number, p1 ? p1 : "", p2 ? p2 : "",
                    p3 ? p3 : "");
+}
+
+void ZEVLogNumberedMessage(int errorFlag, const char* file, const char* function, int line, int number, ...) {
+    ZEVAgentEnvironment* environment = ZEVAgentEnvironment::getEnvironment();
+    if (!environment) return;
+    va_list args;
+    va_start(args, number);
+    environment->getLog()->SendMessage(file, function, line, number, args, errorFlag);
+    va_end(args);
 }

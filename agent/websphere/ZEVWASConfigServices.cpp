@@ -18,7 +18,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -55,15 +54,6 @@ const VersionFile VersionFiles[] = {
 std::mutex cacheMutex;
 RWCString* pLastWASPath_ = nullptr;
 RWCString* pLastWASVersion_ = nullptr;
-
-void logNumbered(bool error, const char* function, int line, int number, ...) {
-    ZEVAgentEnvironment* environment = ZEVAgentEnvironment::getEnvironment();
-    if (!environment) return;
-    va_list args;
-    va_start(args, number);
-    environment->getLog()->SendMessage(__FILE__, function, line, number, args, error ? 1 : 0);
-    va_end(args);
-}
 
 bool exists(const char* path) {
     struct stat info;
@@ -186,16 +176,16 @@ RWCString ZEVWASConfigServices::getFullWASVersionStatic(const char* wasPath) {
             }
         }
         if (!row) {
-            logNumbered(true, "ZEVWASConfigServices::getFullWASVersionStatic", __LINE__, 51,
-                        productFile.data());
+            ZEVLogNumberedMessage(1, __FILE__, "ZEVWASConfigServices::getFullWASVersionStatic", __LINE__, 51,
+                                  productFile.data());
         } else {
             char line[1000];
             RWCString found;
             while (std::fgets(line, sizeof line, file)) {
                 if (versionOfLine(line, found)) {
                     result = found;
-                    logNumbered(true, "ZEVWASConfigServices::getFullWASVersionStatic", __LINE__, 57,
-                                result.data(), path);
+                    ZEVLogNumberedMessage(1, __FILE__, "ZEVWASConfigServices::getFullWASVersionStatic",
+                                          __LINE__, 57, result.data(), path);
                     break;
                 }
             }
@@ -214,8 +204,8 @@ RWCString ZEVWASConfigServices::getFullWASVersionStatic(const char* wasPath) {
             if (!supported) {
                 RWCString directory = RWCString("Directory ") + path;
                 RWCString reason = RWCString("Unsupported WebSphere ") + row->description;
-                logNumbered(false, "ZEVWASConfigServices::getFullWASVersionStatic", __LINE__, 30,
-                            directory.data(), reason.data());
+                ZEVLogNumberedMessage(0, __FILE__, "ZEVWASConfigServices::getFullWASVersionStatic", __LINE__,
+                                      30, directory.data(), reason.data());
             }
         }
     }
