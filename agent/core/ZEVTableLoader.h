@@ -14,7 +14,7 @@
 class ZEVTableLoader {
 public:
     // Makes the table's manager and registers it with the framework; 0 when registered.
-    typedef int (*InitFunction)();
+    typedef unsigned long (*InitFunction)();
 
     static const std::size_t TableCount = 51;
     // Short names in loading order: "ZEVAPPSRV" first, "ZEVWLMCL" last.

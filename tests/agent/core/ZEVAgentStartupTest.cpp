@@ -256,7 +256,7 @@ TEST_F(AgentStartup, AnUnparsableFileStopsBeforeTheFramework) {
 // Table inits that record their position.
 std::vector<int> initOrder;
 template <int N>
-int recordInit() {
+unsigned long recordInit() {
     initOrder.push_back(N);
     return N == 7 ? 1 : 0;  // a failing init changes nothing
 }

@@ -1,0 +1,48 @@
+#include "agent/tables/ZEVTableColumn.h"
+
+#include <cctype>
+#include <cstdint>
+#include <cstring>
+
+bool ZEVTableColumn::hasUpperName(const char* upperName) const {
+    if (!upperName || !name) return false;
+    const char* lower = name;
+    for (;; ++lower, ++upperName) {
+        char expected = static_cast<char>(std::toupper(static_cast<unsigned char>(*lower)));
+        if (expected != *upperName) return false;
+        if (expected == '\0') return true;
+    }
+}
+
+void ZEVTableColumn::putText(char* row, const char* text, std::size_t length) const {
+    char* field = row + offset;
+    std::memset(field, ' ', width);
+    if (text) std::memcpy(field, text, length < width ? length : width);
+}
+
+void ZEVTableColumn::putText(char* row, const char* text) const {
+    putText(row, text, text ? std::strlen(text) : 0);
+}
+
+int ZEVTableColumn::low32(long long value) {
+    // An explicit conversion: the row keeps the low 32 bits, whatever the value's sign.
+    std::uint32_t bits = static_cast<std::uint32_t>(static_cast<unsigned long long>(value));
+    std::int32_t number;
+    std::memcpy(&number, &bits, sizeof number);
+    return number;
+}
+
+void ZEVTableColumn::putInteger(char* row, long long value) const {
+    int number = low32(value);
+    std::memcpy(row + offset, &number, sizeof number);
+}
+
+int ZEVTableColumn::integerIn(const char* row) const {
+    int number;
+    std::memcpy(&number, row + offset, sizeof number);
+    return number;
+}
+
+void ZEVTableRowContext::setInteger(long long value) const { column->putInteger(row, value); }
+
+void ZEVTableRowContext::setText(const char* text) const { column->putText(row, text); }

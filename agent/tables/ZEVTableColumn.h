@@ -1,0 +1,127 @@
+// One column of an attribute table as the table's declaration states it: its lower-case
+// name, its place in the fixed-layout row (offset, width, type code) and where the sample
+// callback takes its value from. Tables declare their columns as constant arrays of these
+// (ZEVTableTemplate.h writes the arrays); the shared binding and sampling code walk them.
+//
+// Sources (the zevcol:: constructors): the value, rate or percent of a numeric sample key;
+// a string key; one of the prefix sources (subnode name, server name, system name, sample
+// time stamp, sample interval); a constant; a reserved column (always -1); a named function
+// of the table for a computed column; or a column the callback leaves as the pre-fill (or
+// the zeroing) left it.
+//
+// Rows are raw bytes in the framework's layout: a character column is blank-padded and has
+// no terminator, an integer column holds a 32-bit signed integer in host order. The helpers
+// below write and read them that way; 64-bit values keep their low 32 bits.
+//
+// Everything here is constant data and pure functions; no locking.
+#pragma once
+
+#include "platform/framework/ColumnInfo.h"
+
+#include <cstddef>
+
+class vuaxo;
+class ZEVApplicationServerBase;
+class ZEVSample;
+struct ZEVSampleCallbackParms;
+struct ZEVTableColumn;
+
+// What a computed column's function is given: the request object, the row being built, the
+// column, the sample and its server, and the record the sample road passed along.
+struct ZEVTableRowContext {
+    vuaxo* request;
+    char* row;
+    const ZEVTableColumn* column;
+    const ZEVSample* sample;
+    const ZEVApplicationServerBase* server;
+    ZEVSampleCallbackParms* parms;
+
+    // The request object as the table's agent class, and the row as its row record.
+    template <class Agent>
+    Agent& agent() const {
+        return *static_cast<Agent*>(request);
+    }
+    template <class Row>
+    Row& rowAs() const {
+        return *reinterpret_cast<Row*>(row);
+    }
+    // Writes this context's column: an integer (low 32 bits) or a text (blank-padded, cut).
+    void setInteger(long long value) const;
+    void setText(const char* text) const;
+};
+
+typedef void (*ZEVComputedColumn)(ZEVTableRowContext& context);
+
+struct ZEVColumnSource {
+    enum Kind {
+        Value,           // getNumericData(key)
+        Rate,            // ZEVSample::getRate(key)
+        Percent,         // ZEVSample::getPercent(key)
+        StringKey,       // getStringData(key)
+        SubnodeName,     // the server's subnode name
+        ServerName,      // the server's resource name
+        SystemName,      // the agent's system (host) name
+        SampleTime,      // the sample's 16-character time stamp
+        SampleInterval,  // the sample's interval in seconds
+        Constant,        // number
+        Reserved,        // -1 in every row
+        Computed,        // compute(context)
+        NotWritten       // what the pre-fill or the zeroing left
+    };
+    Kind kind;
+    long long number;  // key id or constant
+    ZEVComputedColumn compute;
+
+    // The kind a PARMA "COLUMN" sorts by (0 value, 1 rate, 2 percent), or -1 when the
+    // column cannot be a sort column.
+    constexpr int keywordKind() const {
+        return kind == Value ? 0 : kind == Rate ? 1 : kind == Percent ? 2 : -1;
+    }
+    // Whether the source fills a character column (else an integer column).
+    constexpr bool isText() const {
+        return kind == StringKey || kind == SubnodeName || kind == ServerName ||
+               kind == SystemName || kind == SampleTime;
+    }
+    // Whether the source suits any column type (computed and unwritten columns).
+    constexpr bool anyType() const { return kind == Computed || kind == NotWritten; }
+};
+
+namespace zevcol {
+constexpr ZEVColumnSource value(int key) { return {ZEVColumnSource::Value, key, nullptr}; }
+constexpr ZEVColumnSource rate(int key) { return {ZEVColumnSource::Rate, key, nullptr}; }
+constexpr ZEVColumnSource percent(int key) { return {ZEVColumnSource::Percent, key, nullptr}; }
+constexpr ZEVColumnSource stringKey(int key) { return {ZEVColumnSource::StringKey, key, nullptr}; }
+constexpr ZEVColumnSource subnodeName() { return {ZEVColumnSource::SubnodeName, 0, nullptr}; }
+constexpr ZEVColumnSource serverName() { return {ZEVColumnSource::ServerName, 0, nullptr}; }
+constexpr ZEVColumnSource systemName() { return {ZEVColumnSource::SystemName, 0, nullptr}; }
+constexpr ZEVColumnSource sampleTime() { return {ZEVColumnSource::SampleTime, 0, nullptr}; }
+constexpr ZEVColumnSource sampleInterval() { return {ZEVColumnSource::SampleInterval, 0, nullptr}; }
+constexpr ZEVColumnSource constant(long long number) {
+    return {ZEVColumnSource::Constant, number, nullptr};
+}
+constexpr ZEVColumnSource reserved() { return {ZEVColumnSource::Reserved, -1, nullptr}; }
+constexpr ZEVColumnSource computed(ZEVComputedColumn function) {
+    return {ZEVColumnSource::Computed, 0, function};
+}
+constexpr ZEVColumnSource notWritten() { return {ZEVColumnSource::NotWritten, 0, nullptr}; }
+}  // namespace zevcol
+
+struct ZEVTableColumn {
+    const char* name;  // lower case, at most 10 characters
+    unsigned short offset;
+    unsigned short width;
+    unsigned short type;  // COLUMNINFO_TYPE_CHAR or COLUMNINFO_TYPE_INTEGER
+    ZEVColumnSource source;
+
+    bool isText() const { return type == COLUMNINFO_TYPE_CHAR; }
+    // True when `upperName` is this column's name in upper case, exactly.
+    bool hasUpperName(const char* upperName) const;
+
+    // Blank-fills the field and copies at most its width of `text` (length bytes) into it.
+    void putText(char* row, const char* text, std::size_t length) const;
+    void putText(char* row, const char* text) const;
+    // The low 32 bits of the value, as the row keeps integers.
+    void putInteger(char* row, long long value) const;
+    int integerIn(const char* row) const;
+    static int low32(long long value);
+};

@@ -1,0 +1,144 @@
+// Everything the shared table code needs to know of one attribute table, gathered by
+// ZEV_TABLE_DEFINE (ZEVTableTemplate.h) from the table's declaration: its identity, its
+// columns, its filter columns, its keyword table and the few typed entry points of its
+// classes. One constant object per table; nothing here changes after compilation.
+//
+// The constexpr helpers are the compile-time checks of a declaration and the builder of
+// its keyword table; ZEV_TABLE_DEFINE applies them, so a wrong offset, width, type or
+// source does not compile.
+#pragma once
+
+#include "agent/anchors/ZEVSampleCallback.h"
+#include "agent/core/ZEVAgent.h"
+#include "agent/tables/ZEVTableColumn.h"
+
+#include <array>
+#include <cstddef>
+
+class RWCString;
+class ZEVResourceAnchor;
+class vuaxo;
+
+struct ZEVTableDescription {
+    // Which test of an extended filter makes a request sort (and cut) its rows.
+    enum SortTest {
+        SortOnKey,       // a known COLUMN (sort key) sorts; ROWS limits only then
+        SortOnRowLimit   // a ROWS limit sorts and cuts, also without a known COLUMN
+    };
+
+    // What a table states about itself besides its columns.
+    struct Identity {
+        const char* ident;  // the what-string, "@(#) AXO: ZEV.<TABLE>, version: ..."
+        int sampleType;     // the only sample type the callback accepts
+        unsigned rowSize;   // declared size of the row record
+        unsigned allocationDefault;
+        SortTest sortTest;
+    };
+
+    const char* application;    // "ZEV"
+    const char* table;          // "ZEVAPPSRV"
+    const char* baseClassName;  // "zev_zevappsrv_base", PrintSelf's head line
+    const char* dumpTitle;      // "Next zevappsrv record emitted follows: "
+    Identity identity;
+    unsigned rowSize;           // sizeof the row record
+    const ZEVTableColumn* columns;
+    int numColumns;
+    // The filter columns after ORIGINNODE and SERVER_NAM (upper case).
+    const char* const* filterColumns;
+    int numFilterColumns;
+    const ZEVAgent::_KeywordTable* keywordTable;
+
+    // The typed entry points of the table's classes.
+    unsigned long (*addData)(vuaxo& request, char* rows, int count);
+    ZEVSampleCallback sampleCallback;
+    // The query anchor from the filter values (ORIGINNODE, SERVER_NAM, then the table's
+    // filter columns) and the pre-filled work row; the caller deletes it.
+    ZEVResourceAnchor* (*queryAnchor)(const RWCString* filterValues, const char* workRow);
+
+    // ---- compile-time checks of a declaration ---------------------------------------------
+
+    // The first column at 0, each next one where the previous ends, the last ending at the
+    // row size, which is a multiple of 4.
+    template <std::size_t N>
+    static constexpr bool columnsAreContiguous(const ZEVTableColumn (&columns)[N], unsigned rowSize) {
+        unsigned next = 0;
+        for (std::size_t i = 0; i < N; ++i) {
+            if (columns[i].offset != next || columns[i].width == 0) return false;
+            next = columns[i].offset + columns[i].width;
+        }
+        return next == rowSize && rowSize % 4 == 0;
+    }
+    // Integer columns are 4 bytes wide on multiples of 4.
+    template <std::size_t N>
+    static constexpr bool integersAreAligned(const ZEVTableColumn (&columns)[N]) {
+        for (std::size_t i = 0; i < N; ++i)
+            if (columns[i].type == COLUMNINFO_TYPE_INTEGER &&
+                (columns[i].width != 4 || columns[i].offset % 4 != 0))
+                return false;
+        return true;
+    }
+    // Text sources fill character columns, numeric sources integer columns; a time stamp
+    // takes exactly 16 characters.
+    template <std::size_t N>
+    static constexpr bool sourcesFitTypes(const ZEVTableColumn (&columns)[N]) {
+        for (std::size_t i = 0; i < N; ++i) {
+            const ZEVColumnSource& s = columns[i].source;
+            if (s.anyType()) continue;
+            if (s.isText() != (columns[i].type == COLUMNINFO_TYPE_CHAR)) return false;
+            if (s.kind == ZEVColumnSource::SampleTime && columns[i].width != 16) return false;
+            if (s.kind == ZEVColumnSource::Computed && s.compute == nullptr) return false;
+        }
+        return true;
+    }
+    // Column names have 1 to 10 characters, none of them upper case.
+    template <std::size_t N>
+    static constexpr bool namesFit(const ZEVTableColumn (&columns)[N]) {
+        for (std::size_t i = 0; i < N; ++i) {
+            std::size_t length = 0;
+            for (const char* c = columns[i].name; *c; ++c, ++length)
+                if (*c >= 'A' && *c <= 'Z') return false;
+            if (length == 0 || length > 10) return false;
+        }
+        return true;
+    }
+    static constexpr bool sameNameIgnoringCase(const char* a, const char* b) {
+        for (;; ++a, ++b) {
+            char x = (*a >= 'A' && *a <= 'Z') ? static_cast<char>(*a - 'A' + 'a') : *a;
+            char y = (*b >= 'A' && *b <= 'Z') ? static_cast<char>(*b - 'A' + 'a') : *b;
+            if (x != y) return false;
+            if (x == '\0') return true;
+        }
+    }
+
+    // ---- the keyword table ----------------------------------------------------------------
+
+    // Columns filled from a value, rate or percent of a sample key.
+    template <std::size_t N>
+    static constexpr std::size_t keywordColumnCount(const ZEVTableColumn (&columns)[N]) {
+        std::size_t count = 0;
+        for (std::size_t i = 0; i < N; ++i)
+            if (columns[i].source.keywordKind() >= 0) ++count;
+        return count;
+    }
+    // One row per such column in column order, then the extra rows (keys no column shows),
+    // then the row whose name is null. Rows is keywordColumnCount + extra rows + 1.
+    template <std::size_t Rows, std::size_t N, std::size_t E>
+    static constexpr std::array<ZEVAgent::_KeywordTable, Rows> buildKeywordTable(
+        const ZEVTableColumn (&columns)[N], const std::array<ZEVAgent::_KeywordTable, E>& extra) {
+        std::array<ZEVAgent::_KeywordTable, Rows> rows{};
+        std::size_t k = 0;
+        for (std::size_t i = 0; i < N; ++i) {
+            int kind = columns[i].source.keywordKind();
+            if (kind < 0) continue;
+            rows[k].column = columns[i].name;
+            rows[k].sortKey = static_cast<int>(columns[i].source.number);
+            rows[k].sortValueType = kind;
+            ++k;
+        }
+        for (std::size_t j = 0; j < E; ++j) rows[k++] = extra[j];
+        rows[k].column = nullptr;
+        rows[k].sortKey = 0;
+        rows[k].sortValueType = 0;
+        return rows;
+    }
+};

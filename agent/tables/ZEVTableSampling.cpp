@@ -1,0 +1,258 @@
+#include "agent/tables/ZEVTableSampling.h"
+
+#include "agent/anchors/ZEVResourceAnchor.h"
+#include "agent/appserver/ZEVApplicationServerBase.h"
+#include "agent/core/ZEVAgent.h"
+#include "agent/core/ZEVExtendedFilter.h"
+#include "agent/core/ZEVSortedSample.h"
+#include "agent/records/ZEVSample.h"
+#include "agent/runtime/ZEVAgentFrameworkComponentTraceEntry.h"
+#include "agent/runtime/ZEVRecovery.h"
+#include "agent/runtime/ZEVReturnCode.h"
+#include "agent/runtime/ZEVTrace.h"
+#include "agent/runtime/ZEVUtilities.h"
+#include "platform/framework/vuaxo.h"
+#include "platform/rw/RWBinaryTree.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+ZEV_TRACE_UNIT("ZEVTSAMP");
+
+namespace {
+
+const char* const OriginNodeColumn = "ORIGINNODE";
+const char* const ServerNameColumn = "SERVER_NAM";
+
+// The value of an integer filter column: -1 when the request gave none, else the number
+// the text starts with (0 for none), held to the integer range.
+long long filterNumber(const RWCString& text) {
+    if (text.isNull()) return -1;
+    errno = 0;
+    long long number = std::strtoll(text.data(), nullptr, 10);
+    if (number > INT_MAX) return INT_MAX;
+    if (number < INT_MIN) return INT_MIN;
+    return number;
+}
+
+// Step 7: each filter column that the table shows starts out as the request's value.
+void prefill(const ZEVTableDescription& table, char* row, const char* const* names,
+             const std::vector<RWCString>& values) {
+    for (std::size_t f = 0; f < values.size(); ++f) {
+        for (int c = 0; c < table.numColumns; ++c) {
+            const ZEVTableColumn& column = table.columns[c];
+            if (!column.hasUpperName(names[f])) continue;
+            if (column.isText())
+                column.putText(row, values[f].data(), values[f].length());
+            else
+                column.putInteger(row, filterNumber(values[f]));
+            break;
+        }
+    }
+}
+
+bool makesSortedCollection(const ZEVTableDescription& table,
+                           const ZEVAgent::ExtendedFilter& filter) {
+    return table.identity.sortTest == ZEVTableDescription::SortOnRowLimit
+               ? filter.getNumberToReturn() != 0
+               : filter.getSortKey() != 0;
+}
+
+void destroy(RWBinaryTree*& sorted) {
+    if (!sorted) return;
+    sorted->clearAndDestroy();
+    delete sorted;
+    sorted = nullptr;
+}
+
+}  // namespace
+
+void ZEVTableSampling::takeSample(const ZEVTableDescription& table, vuaxo& request,
+                                  int historyFlag, char* workRow,
+                                  ZEVAgentFrameworkComponentTraceEntry*& traceEntry,
+                                  const char* unit, TAV6_Block* traceBlock) {
+    ZEVAgent* agent = ZEVAgent::getAgent();
+    traceEntry = nullptr;
+    if (agent && agent->isComponentTraceActive())
+        traceEntry = new ZEVAgentFrameworkComponentTraceEntry(table.table);
+
+    // The filter column table: ORIGINNODE, SERVER_NAM and the table's own, each pointing at
+    // a string of this call.
+    const std::size_t filterCount = 2 + static_cast<std::size_t>(table.numFilterColumns);
+    std::vector<const char*> names(filterCount);
+    names[0] = OriginNodeColumn;
+    names[1] = ServerNameColumn;
+    for (int i = 0; i < table.numFilterColumns; ++i) names[2 + i] = table.filterColumns[i];
+    std::vector<RWCString> values(filterCount);
+    std::vector<ZEVAgent::_FilterTableDef> filters(filterCount);
+    for (std::size_t i = 0; i < filterCount; ++i) {
+        filters[i].target = &values[i];
+        filters[i].column = names[i];
+    }
+
+    const bool entered = (TAV6_Flags(traceBlock) & 0x08) != 0;
+    if (entered) TAV6_Printf(traceBlock, __LINE__, "%s Table entered", table.table);
+
+    ZEVAgent::ExtendedFilter* extended = nullptr;
+    ZEVResourceAnchor* query = nullptr;
+    RWBinaryTree* sorted = nullptr;
+    ZEVProtect(unit, traceBlock->traceName, [&] {
+        std::memset(workRow, 0, table.rowSize);
+        ZEVAgent::extractFilterInfo(request, filters.data(), static_cast<int>(filterCount),
+                                    entered ? 1 : 0, traceEntry, table.keywordTable, &extended);
+        prefill(table, workRow, names.data(), values);
+        query = table.queryAnchor(values.data(), workRow);
+        if (!agent || !query) return;
+
+        const ZEVAgent::_SampleType kind =
+            historyFlag ? ZEVAgent::HistoricalSamples : ZEVAgent::CurrentSamples;
+        const char* subnode;
+        if (historyFlag) {
+            subnode = values[0].data();
+        } else {
+            request.ResetGetSubnode();
+            subnode = request.GetSubnode();
+        }
+        while ((subnode && *subnode) || historyFlag) {
+            ZEVAgent::_GetNewSample newSample = ZEVAgent::GetNewSampleAllowed;
+            if (extended) {
+                newSample = extended->getNewSample();
+                if (makesSortedCollection(table, *extended)) sorted = new RWBinaryTree;
+            }
+            ZEVAgent::_sampleCallbackParms parms;
+            parms.tableAgent = &request;
+            parms.extendedFilter = extended;
+            parms.sortedSamples = sorted;
+            ZEVReturnCode rc =
+                agent->getSamples(table.sampleCallback, &parms, subnode, query, kind, newSample);
+            if (rc.bad())
+                ZEVAgent::errorGettingSamples(
+                    request, rc, subnode,
+                    static_cast<ZEVSample::_SampleType>(table.identity.sampleType));
+            else if (sorted)
+                ZEVAgent::SortedSample::replay(*sorted, *extended, table.sampleCallback, &request);
+            destroy(sorted);
+            if (historyFlag) break;
+            subnode = request.GetSubnode();
+        }
+    });
+    destroy(sorted);
+    delete extended;
+    delete query;
+    if (traceEntry && !agent->saveComponentTraceEntry(traceEntry)) delete traceEntry;
+    traceEntry = nullptr;
+}
+
+unsigned ZEVTableSampling::sampleCallback(const ZEVTableDescription& table,
+                                          ZEVSampleCallbackParms* parms, const void* item,
+                                          const ZEVApplicationServerBase* server, char* workRow,
+                                          ZEVAgentFrameworkComponentTraceEntry* traceEntry,
+                                          bool dumpRow) {
+    const ZEVSample* sample = static_cast<const ZEVSample*>(item);
+    if (!sample || !parms || !parms->tableAgent || !workRow) return 0;
+    if (static_cast<int>(sample->getSampleType()) != table.identity.sampleType) return 0;
+    // A sorting pass keeps a clone, so rows are built after the server's lock is released.
+    if (ZEVAgent::SortedSample::collect(parms, sample, server)) return 0;
+    vuaxo& request = *parms->tableAgent;
+    fillRow(table, request, workRow, sample, server, parms);
+    table.addData(request, workRow, 1);
+    if (traceEntry) traceEntry->newArgument("Add data value", workRow, static_cast<int>(table.rowSize));
+    if (dumpRow)
+        SnapHex(reinterpret_cast<const unsigned char*>(workRow), static_cast<int>(table.rowSize),
+                table.dumpTitle, nullptr);
+    return 0;
+}
+
+void ZEVTableSampling::fillRow(const ZEVTableDescription& table, vuaxo& request, char* row,
+                               const ZEVSample* sample, const ZEVApplicationServerBase* server,
+                               ZEVSampleCallbackParms* parms) {
+    for (int c = 0; c < table.numColumns; ++c) {
+        const ZEVTableColumn& column = table.columns[c];
+        const ZEVColumnSource& source = column.source;
+        const int key = static_cast<int>(source.number);
+        switch (source.kind) {
+        case ZEVColumnSource::Value:
+            column.putInteger(row, sample->getNumericData(key));
+            break;
+        case ZEVColumnSource::Rate:
+            column.putInteger(row, sample->getRate(key));
+            break;
+        case ZEVColumnSource::Percent:
+            column.putInteger(row, sample->getPercent(key));
+            break;
+        case ZEVColumnSource::StringKey: {
+            RWCString text = sample->getStringData(key);
+            column.putText(row, text.data(), text.length());
+            break;
+        }
+        case ZEVColumnSource::SubnodeName:
+            column.putText(row, server ? server->getSubnodeName() : "");
+            break;
+        case ZEVColumnSource::ServerName:
+            column.putText(row, server ? server->getResourceName() : "");
+            break;
+        case ZEVColumnSource::SystemName: {
+            ZEVAgent* agent = ZEVAgent::getAgent();
+            RWCString name = agent ? agent->getCurrentSystemName() : RWCString("");
+            column.putText(row, name.data(), name.length());
+            break;
+        }
+        case ZEVColumnSource::SampleTime: {
+            long interval = 0;
+            sample->copySampleTimeAndDuration(row + column.offset, interval);
+            break;
+        }
+        case ZEVColumnSource::SampleInterval: {
+            char stamp[16];
+            long interval = 0;
+            sample->copySampleTimeAndDuration(stamp, interval);
+            column.putInteger(row, interval);
+            break;
+        }
+        case ZEVColumnSource::Constant:
+        case ZEVColumnSource::Reserved:
+            column.putInteger(row, source.number);
+            break;
+        case ZEVColumnSource::Computed: {
+            ZEVTableRowContext context{&request, row, &column, sample, server, parms};
+            source.compute(context);
+            break;
+        }
+        case ZEVColumnSource::NotWritten:
+            break;
+        }
+    }
+}
+
+RWCString ZEVTableSampling::createWorkloadName(const char* first, const char* second, int width) {
+    RWCString a(first ? first : "");
+    RWCString b(second ? second : "");
+    if (width < 1) return RWCString("");
+    const long long la = static_cast<long long>(a.length());
+    const long long lb = static_cast<long long>(b.length());
+    if (la + lb + 1 <= width) {
+        a.append(",");
+        a.append(b);
+        return a;
+    }
+    const long long available = width - 1;
+    long long shareB = available / 2;
+    long long shareA = available - shareB;
+    if (la < shareA) {
+        shareA = la;
+        shareB = available - la;
+    }
+    if (lb < shareB) {
+        shareB = lb;
+        shareA = available - lb;
+    }
+    RWCString result = ZEVAgent::getTruncatedString(a.data(), static_cast<int>(shareA),
+                                                    ZEVAgent::TruncateFront);
+    result.append(",");
+    result.append(ZEVAgent::getTruncatedString(b.data(), static_cast<int>(shareB),
+                                               ZEVAgent::TruncateEnd));
+    return result;
+}

@@ -1,0 +1,341 @@
+// The one template of an attribute table. A table is a short declaration:
+//
+// In its header, the columns in order, one line each (name, CHAR or INT, width, offset,
+// source), reusing a prefix group, and the classes:
+//
+//     #define ZEVAPPSRV_COLUMNS(X)                        (each line ends with a backslash)
+//         ZEV_PREFIX_A(X)
+//         X(sessm_il, INT, 4, 660, zevcol::value(58))
+//         X(rte_screat, INT, 4, 712, zevcol::rate(65))
+//         X(as_cpup, INT, 4, 916, zevcol::computed(cpuPercent))
+//     ZEV_TABLE_CLASSES(zevappsrv, ZEVAPPSRV_COLUMNS, int overviewSessions = -1;)
+//
+// The third argument (may be empty) adds members to the request object zev_<t>_agent.
+//
+// In its source, after ZEV_TRACE_UNIT, the identity, the filter columns after ORIGINNODE
+// and SERVER_NAM, the keyword rows of keys no column shows, the functions of computed
+// columns, the query-anchor builder, and one line that makes the rest:
+//
+//     constexpr ZEVTableDescription::Identity identity{
+//         "@(#) AXO: ZEV.ZEVAPPSRV, version: 0417 on 04/19/04 10:39:08",
+//         1 /* sample type */, 1020 /* row size */, 20 /* allocation default */,
+//         ZEVTableDescription::SortOnKey};
+//     constexpr std::array<const char*, 0> filterColumns{};
+//     constexpr std::array<ZEVAgent::_KeywordTable, 0> extraKeywords{};
+//     ZEV_TABLE_DEFINE(zevappsrv, ZEVAPPSRV, ZEVAPPSRV_COLUMNS, identity, filterColumns,
+//                      extraKeywords)
+//     ZEVResourceAnchor* zev_zevappsrv_agent::buildQueryAnchor(const RWCString* values,
+//                                                              const zev_zevappsrv_data_t*) {
+//         return new ZEVAppServerAnchor(values[1]);
+//     }
+//
+// and registers zev_<t>_init with ZEVTableLoader::registerTableInit under its table name.
+//
+// What it gives, under the names the framework and the rest of the agent use:
+// zev_<t>_data_t (the row record, checked at compile time against every declared offset
+// and width, with integers on multiples of 4 and the declared row size), zev_<t>_manager
+// (CreateVuaxo, static EventArrived, AddDataToEvent), zev_<t>_base (PrintSelf, NumColumns,
+// GetColumnInfo, ColumnIsException, AddData, IsRowException, GetRow, CheckDataIndex and one
+// _get_value_<column> per column), zev_<t>_agent (TakeSample, sampleCallback, KeywordTable
+// built from the value, rate and percent columns plus the extra rows), zev_<t>_init and the
+// globals zev_<t>_application, zev_<t>_table, zev_<t>_ident and zev_<t>_static_manager.
+// The work is done by ZEVTableBinding and ZEVTableSampling.
+//
+// _get_value_<column>(i) for an index that CheckDataIndex rejects answers null (character
+// columns) or -1 (integer columns).
+//
+// Threads: the request objects are used by the framework's request thread; EventArrived
+// may be called from any thread (the manager's lock serialises pushes) and reads the
+// static manager atomically, so a push racing the table's registration sees either no
+// table or the whole manager.
+#pragma once
+
+#include "agent/core/ZEVAgent.h"
+#include "agent/runtime/ZEVTrace.h"
+#include "agent/tables/ZEVTableBinding.h"
+#include "agent/tables/ZEVTableColumn.h"
+#include "agent/tables/ZEVTableDescription.h"
+#include "agent/tables/ZEVTableSampling.h"
+#include "platform/framework/ColumnInfo.h"
+#include "platform/framework/TableManager.h"
+#include "platform/framework/vuaxo.h"
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <new>
+
+class ContextInfo;
+class RequestDetail;
+class RWCString;
+class ZEVAgentFrameworkComponentTraceEntry;
+class ZEVApplicationServerBase;
+class ZEVResourceAnchor;
+
+// ---- prefix groups: the five columns every sampled table begins with --------------------
+
+#define ZEV_PREFIX_A(X)                                                                            \
+    X(originnode, CHAR, 128, 0, zevcol::subnodeName())                                             \
+    X(server_nam, CHAR, 256, 128, zevcol::serverName())                                            \
+    X(node_name, CHAR, 256, 384, zevcol::systemName())                                             \
+    X(sdate_time, CHAR, 16, 640, zevcol::sampleTime())                                             \
+    X(int_time, INT, 4, 656, zevcol::sampleInterval())
+
+// Prefix A without int_time: the table declares its own integer column at offset 656.
+#define ZEV_PREFIX_A_MINUS(X)                                                                      \
+    X(originnode, CHAR, 128, 0, zevcol::subnodeName())                                             \
+    X(server_nam, CHAR, 256, 128, zevcol::serverName())                                            \
+    X(node_name, CHAR, 256, 384, zevcol::systemName())                                             \
+    X(sdate_time, CHAR, 16, 640, zevcol::sampleTime())
+
+#define ZEV_PREFIX_B(X)                                                                            \
+    X(originnode, CHAR, 128, 0, zevcol::subnodeName())                                             \
+    X(server_nam, CHAR, 256, 128, zevcol::serverName())                                            \
+    X(node_name, CHAR, 128, 384, zevcol::systemName())                                             \
+    X(sdate_time, CHAR, 16, 512, zevcol::sampleTime())                                             \
+    X(int_time, INT, 4, 528, zevcol::sampleInterval())
+
+// The server name stands after the interval.
+#define ZEV_PREFIX_C(X)                                                                            \
+    X(originnode, CHAR, 128, 0, zevcol::subnodeName())                                             \
+    X(node_name, CHAR, 128, 128, zevcol::systemName())                                             \
+    X(sdate_time, CHAR, 16, 256, zevcol::sampleTime())                                             \
+    X(int_time, INT, 4, 272, zevcol::sampleInterval())                                             \
+    X(server_nam, CHAR, 256, 276, zevcol::serverName())
+
+// ---- what one column line becomes --------------------------------------------------------
+
+#define ZEV_COLUMN_TYPE_CHAR COLUMNINFO_TYPE_CHAR
+#define ZEV_COLUMN_TYPE_INT COLUMNINFO_TYPE_INTEGER
+
+#define ZEV_ROW_MEMBER_CHAR(name, width) char name[width];
+#define ZEV_ROW_MEMBER_INT(name, width) int name;
+#define ZEV_ROW_MEMBER(name, kind, width, offset, source) ZEV_ROW_MEMBER_##kind(name, width)
+
+#define ZEV_ROW_GETTER_CHAR(name)                                                                  \
+    char* _get_value_##name(int index) {                                                           \
+        return CheckDataIndex(index) ? GetRow(index)->name : nullptr;                              \
+    }
+#define ZEV_ROW_GETTER_INT(name)                                                                   \
+    long _get_value_##name(int index) {                                                            \
+        return CheckDataIndex(index) ? static_cast<long>(GetRow(index)->name) : -1L;               \
+    }
+#define ZEV_ROW_GETTER(name, kind, width, offset, source) ZEV_ROW_GETTER_##kind(name)
+
+#define ZEV_ROW_CHECK(name, kind, width, offset, source)                                           \
+    static_assert(offsetof(Row, name) == (offset), "column " #name " is not at its offset");       \
+    static_assert(sizeof(Row::name) == (width), "column " #name " is not of its width");
+
+#define ZEV_COLUMN_ENTRY(name, kind, width, offset, source)                                        \
+    ZEVTableColumn{#name, (offset), (width), ZEV_COLUMN_TYPE_##kind, source},
+
+// ---- the classes (in the table's header) --------------------------------------------------
+
+#define ZEV_TABLE_CLASSES(t, COLUMNS, ...)                                                         \
+    struct zev_##t##_data_t {                                                                      \
+        COLUMNS(ZEV_ROW_MEMBER)                                                                    \
+    };                                                                                             \
+                                                                                                   \
+    class zev_##t##_manager : public TableManager {                                                \
+    public:                                                                                        \
+        zev_##t##_manager(const char* application, const char* table);                             \
+        vuaxo* CreateVuaxo(RequestDetail* request, ContextInfo* context) override;                 \
+        static unsigned long EventArrived(zev_##t##_data_t* rows, int count);                      \
+        unsigned long AddDataToEvent(zev_##t##_data_t* rows, int count);                           \
+    };                                                                                             \
+                                                                                                   \
+    class zev_##t##_base : public vuaxo {                                                          \
+    public:                                                                                        \
+        zev_##t##_base(RequestDetail* request, ContextInfo* context, TableManager* manager);       \
+        ~zev_##t##_base() override;                                                                \
+        void PrintSelf() override;                                                                 \
+        unsigned long NumColumns() override;                                                       \
+        unsigned long GetColumnInfo(ColumnInfo* info, int index) override;                         \
+        unsigned long ColumnIsException(char* row, char* column, _IntfOper oper,                   \
+                                        char* value) override;                                     \
+        virtual unsigned long AddData(zev_##t##_data_t* rows, int count);                          \
+        unsigned long IsRowException(zev_##t##_data_t* row);                                       \
+        zev_##t##_data_t* GetRow(int index);                                                       \
+        int CheckDataIndex(int index);                                                             \
+        COLUMNS(ZEV_ROW_GETTER)                                                                    \
+    };                                                                                             \
+                                                                                                   \
+    class zev_##t##_agent : public zev_##t##_base {                                                \
+    public:                                                                                        \
+        zev_##t##_agent(RequestDetail* request, ContextInfo* context, TableManager* manager);      \
+        ~zev_##t##_agent() override;                                                               \
+        void TakeSample() override;                                                                \
+        void TakeSampleConstructor();                                                              \
+        void TakeSampleDestructor();                                                               \
+        static unsigned sampleCallback(ZEVAgent::_sampleCallbackParms* parms, const void* sample,  \
+                                       const ZEVApplicationServerBase* server);                    \
+        /* The table's query anchor; defined by the table. */                                      \
+        static ZEVResourceAnchor* buildQueryAnchor(const RWCString* filterValues,                  \
+                                                   const zev_##t##_data_t* workRow);               \
+        static const ZEVAgent::_KeywordTable* const KeywordTable;                                  \
+                                                                                                   \
+        int historyFlag = 0;                                                                       \
+        zev_##t##_data_t* workRow = nullptr;                                                       \
+        ZEVAgentFrameworkComponentTraceEntry* traceEntry = nullptr;                                \
+        __VA_ARGS__                                                                                \
+    };                                                                                             \
+                                                                                                   \
+    unsigned long zev_##t##_init();                                                                \
+    extern const char* zev_##t##_application;                                                      \
+    extern const char* zev_##t##_table;                                                            \
+    extern const char* zev_##t##_ident;                                                            \
+    extern std::atomic<zev_##t##_manager*> zev_##t##_static_manager;
+
+// ---- the definitions (in the table's source, after ZEV_TRACE_UNIT) ------------------------
+
+#define ZEV_TABLE_DEFINE(t, T, COLUMNS, identity, filterColumns, extraKeywords)                    \
+    struct zev_##t##_layout {                                                                      \
+        using Row = zev_##t##_data_t;                                                              \
+        COLUMNS(ZEV_ROW_CHECK)                                                                     \
+    };                                                                                             \
+    namespace {                                                                                    \
+    constexpr ZEVTableColumn zev_##t##_columns[] = {COLUMNS(ZEV_COLUMN_ENTRY)};                    \
+    constexpr int zev_##t##_numColumns =                                                           \
+        static_cast<int>(sizeof(zev_##t##_columns) / sizeof(zev_##t##_columns[0]));                \
+    }                                                                                              \
+    static_assert(ZEVTableDescription::sameNameIgnoringCase(#t, #T),                               \
+                  "the table's two names differ");                                                 \
+    static_assert(sizeof(zev_##t##_data_t) == (identity).rowSize,                                  \
+                  "the row record of " #T " is not of its declared size");                         \
+    static_assert(ZEVTableDescription::columnsAreContiguous(zev_##t##_columns, (identity).rowSize),\
+                  "the columns of " #T " leave a gap, overlap or miss the row size");              \
+    static_assert(ZEVTableDescription::integersAreAligned(zev_##t##_columns),                      \
+                  "an integer column of " #T " is not 4 bytes on a multiple of 4");                \
+    static_assert(ZEVTableDescription::sourcesFitTypes(zev_##t##_columns),                         \
+                  "a column of " #T " has a source of the other type");                            \
+    static_assert(ZEVTableDescription::namesFit(zev_##t##_columns),                                \
+                  "a column name of " #T " is not 1 to 10 lower-case characters");                 \
+                                                                                                   \
+    const char* zev_##t##_application = "ZEV";                                                     \
+    const char* zev_##t##_table = #T;                                                              \
+    const char* zev_##t##_ident = (identity).ident;                                                \
+    std::atomic<zev_##t##_manager*> zev_##t##_static_manager{nullptr};                             \
+                                                                                                   \
+    namespace {                                                                                    \
+    constexpr auto zev_##t##_keywords = ZEVTableDescription::buildKeywordTable<                         \
+        ZEVTableDescription::keywordColumnCount(zev_##t##_columns) + (extraKeywords).size() + 1>(  \
+        zev_##t##_columns, (extraKeywords));                                                       \
+    unsigned long zev_##t##_addData(vuaxo& request, char* rows, int count) {                       \
+        return static_cast<zev_##t##_base&>(request).AddData(                                      \
+            reinterpret_cast<zev_##t##_data_t*>(rows), count);                                     \
+    }                                                                                              \
+    ZEVResourceAnchor* zev_##t##_queryAnchor(const RWCString* values, const char* row) {           \
+        return zev_##t##_agent::buildQueryAnchor(values,                                           \
+                                                 reinterpret_cast<const zev_##t##_data_t*>(row));  \
+    }                                                                                              \
+    const ZEVTableDescription zev_##t##_description = {                                            \
+        "ZEV",                                                                                     \
+        #T,                                                                                        \
+        "zev_" #t "_base",                                                                         \
+        "Next " #t " record emitted follows: ",                                                    \
+        (identity),                                                                                \
+        sizeof(zev_##t##_data_t),                                                                  \
+        zev_##t##_columns,                                                                         \
+        zev_##t##_numColumns,                                                                      \
+        (filterColumns).data(),                                                                    \
+        static_cast<int>((filterColumns).size()),                                                  \
+        zev_##t##_keywords.data(),                                                                 \
+        &zev_##t##_addData,                                                                        \
+        &zev_##t##_agent::sampleCallback,                                                          \
+        &zev_##t##_queryAnchor};                                                                   \
+    }                                                                                              \
+    const ZEVAgent::_KeywordTable* const zev_##t##_agent::KeywordTable = zev_##t##_keywords.data();\
+                                                                                                   \
+    unsigned long zev_##t##_init() {                                                               \
+        ZEV_ENTRY("zev_" #t "_init", ZEV_PUBLIC);                                                  \
+        zev_##t##_manager* manager =                                                               \
+            new (std::nothrow) zev_##t##_manager(zev_##t##_application, zev_##t##_table);          \
+        if (!manager) ZEV_RETURN(ZEVTableBinding::ManagerNotCreated);                              \
+        zev_##t##_static_manager.store(manager);                                                   \
+        ZEV_RETURN(TableManager::RegisterWithManager(manager));                                    \
+    }                                                                                              \
+                                                                                                   \
+    zev_##t##_manager::zev_##t##_manager(const char* application, const char* table)               \
+        : TableManager(application, table) {}                                                      \
+    vuaxo* zev_##t##_manager::CreateVuaxo(RequestDetail* request, ContextInfo* context) {          \
+        ZEV_ENTRY("zev_" #t "_manager::CreateVuaxo", ZEV_PUBLIC);                                  \
+        ZEV_RETURN(static_cast<vuaxo*>(new zev_##t##_agent(request, context, this)));              \
+    }                                                                                              \
+    unsigned long zev_##t##_manager::EventArrived(zev_##t##_data_t* rows, int count) {            \
+        ZEV_ENTRY("zev_" #t "_manager::EventArrived", ZEV_PUBLIC);                                 \
+        zev_##t##_manager* manager = zev_##t##_static_manager.load();                              \
+        if (!manager) ZEV_RETURN(0UL);                                                             \
+        ZEV_RETURN(manager->AddDataToEvent(rows, count));                                          \
+    }                                                                                              \
+    unsigned long zev_##t##_manager::AddDataToEvent(zev_##t##_data_t* rows, int count) {           \
+        ZEV_ENTRY("zev_" #t "_manager::AddDataToEvent", ZEV_PUBLIC);                               \
+        ZEV_RETURN(ZEVTableBinding::addDataToEvent(zev_##t##_description, *this,                   \
+                                                   reinterpret_cast<char*>(rows), count));         \
+    }                                                                                              \
+                                                                                                   \
+    zev_##t##_base::zev_##t##_base(RequestDetail* request, ContextInfo* context,                   \
+                                   TableManager* manager)                                          \
+        : vuaxo(request, context, manager) {                                                       \
+        SetRowSize(sizeof(zev_##t##_data_t));                                                      \
+        SetAllocationDefault((identity).allocationDefault);                                        \
+    }                                                                                              \
+    zev_##t##_base::~zev_##t##_base() {}                                                           \
+    void zev_##t##_base::PrintSelf() {                                                             \
+        ZEV_ENTRY("zev_" #t "_base::PrintSelf", ZEV_PUBLIC);                                       \
+        if (ZEV_TRACE_ON(TAV6_DETAIL))                                                             \
+            ZEVTableBinding::printSelf(zev_##t##_description, *this, &zevTraceBlock_);             \
+    }                                                                                              \
+    unsigned long zev_##t##_base::NumColumns() {                                                   \
+        return static_cast<unsigned long>(zev_##t##_numColumns);                                   \
+    }                                                                                              \
+    unsigned long zev_##t##_base::GetColumnInfo(ColumnInfo* info, int index) {                     \
+        return ZEVTableBinding::getColumnInfo(zev_##t##_description, info, index);                 \
+    }                                                                                              \
+    unsigned long zev_##t##_base::ColumnIsException(char* row, char* column, _IntfOper oper,       \
+                                                    char* value) {                                 \
+        return ZEVTableBinding::columnIsException(zev_##t##_description, *this, row, column, oper, \
+                                                  value);                                          \
+    }                                                                                              \
+    unsigned long zev_##t##_base::AddData(zev_##t##_data_t* rows, int count) {                     \
+        ZEV_ENTRY("zev_" #t "_base::AddData", ZEV_PUBLIC);                                         \
+        ZEV_RETURN(ZEVTableBinding::addData(*this, reinterpret_cast<char*>(rows), count,           \
+                                            sizeof(zev_##t##_data_t), &zevTraceBlock_));           \
+    }                                                                                              \
+    unsigned long zev_##t##_base::IsRowException(zev_##t##_data_t* row) {                         \
+        return CheckForException(reinterpret_cast<char*>(row));                                    \
+    }                                                                                              \
+    zev_##t##_data_t* zev_##t##_base::GetRow(int index) {                                          \
+        return reinterpret_cast<zev_##t##_data_t*>(Data(index));                                   \
+    }                                                                                              \
+    int zev_##t##_base::CheckDataIndex(int index) {                                                \
+        return index >= 0 && index < NumDataItems() ? 1 : 0;                                       \
+    }                                                                                              \
+                                                                                                   \
+    zev_##t##_agent::zev_##t##_agent(RequestDetail* request, ContextInfo* context,                 \
+                                     TableManager* manager)                                        \
+        : zev_##t##_base(request, context, manager) {                                              \
+        TakeSampleConstructor();                                                                   \
+    }                                                                                              \
+    zev_##t##_agent::~zev_##t##_agent() { TakeSampleDestructor(); }                                \
+    void zev_##t##_agent::TakeSampleConstructor() { historyFlag = IsHistoryRequest() ? 1 : 0; }    \
+    void zev_##t##_agent::TakeSampleDestructor() {}                                                \
+    void zev_##t##_agent::TakeSample() {                                                           \
+        ZEV_ENTRY("zev_" #t "_agent::TakeSample", ZEV_PUBLIC);                                     \
+        zev_##t##_data_t row;                                                                      \
+        workRow = &row;                                                                            \
+        ZEVTableSampling::takeSample(zev_##t##_description, *this, historyFlag,                    \
+                                     reinterpret_cast<char*>(&row), traceEntry,                    \
+                                     TAV6_ThisUnit.component, &zevTraceBlock_);                    \
+        workRow = nullptr;                                                                         \
+    }                                                                                              \
+    unsigned zev_##t##_agent::sampleCallback(ZEVAgent::_sampleCallbackParms* parms,                \
+                                             const void* sample,                                   \
+                                             const ZEVApplicationServerBase* server) {             \
+        ZEV_ENTRY("zev_" #t "_agent::sampleCallback", ZEV_PUBLIC);                                 \
+        zev_##t##_agent* agent =                                                                   \
+            parms ? static_cast<zev_##t##_agent*>(parms->tableAgent) : nullptr;                    \
+        ZEV_RETURN(ZEVTableSampling::sampleCallback(                                               \
+            zev_##t##_description, parms, sample, server,                                          \
+            agent ? reinterpret_cast<char*>(agent->workRow) : nullptr,                             \
+            agent ? agent->traceEntry : nullptr, ZEV_TRACE_ON(0x04)));                             \
+    }

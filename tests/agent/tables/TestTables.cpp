@@ -1,0 +1,85 @@
+#include "TestTables.h"
+
+#include "agent/anchors/ZEVResourceAnchor.h"
+
+#include <stdexcept>
+
+ZEV_TRACE_UNIT("ZEVTTEST");
+
+void zvtestaDoubleCalls(ZEVTableRowContext& context) {
+    zev_zvtesta_agent& agent = context.agent<zev_zvtesta_agent>();
+    if (agent.doubled == agent.raiseAtRow) throw std::runtime_error("a computed column failed");
+    long long calls = context.sample->getNumericData(65);
+    context.setInteger(calls == -1 ? -1 : 2 * calls);
+    ++agent.doubled;
+}
+
+namespace {
+constexpr ZEVTableDescription::Identity zvtestaIdentity{
+    "@(#) AXO: ZEV.ZVTESTA, version: 0001 on 12/14/26 09:00:00", 9, 732, 20,
+    ZEVTableDescription::SortOnKey};
+constexpr std::array<const char*, 2> zvtestaFilters{{"RES_NAME", "SUMMARY"}};
+constexpr std::array<ZEVAgent::_KeywordTable, 1> zvtestaExtraKeywords{{{"hidden", 310, 0}}};
+}  // namespace
+
+ZEV_TABLE_DEFINE(zvtesta, ZVTESTA, ZVTESTA_COLUMNS, zvtestaIdentity, zvtestaFilters,
+                 zvtestaExtraKeywords)
+
+ZEVResourceAnchor* zev_zvtesta_agent::buildQueryAnchor(const RWCString* values,
+                                                       const zev_zvtesta_data_t*) {
+    return new ZEVResourceAnchor(static_cast<ZEVSample::_SampleType>(9), values[2].data());
+}
+
+namespace {
+constexpr ZEVTableDescription::Identity zvtestcIdentity{
+    "@(#) AXO: ZEV.ZVTESTC, version: 0001 on 12/14/26 09:00:00", 8, 552, 25,
+    ZEVTableDescription::SortOnRowLimit};
+constexpr std::array<const char*, 0> zvtestcFilters{};
+constexpr std::array<ZEVAgent::_KeywordTable, 0> zvtestcExtraKeywords{};
+}  // namespace
+
+ZEV_TABLE_DEFINE(zvtestc, ZVTESTC, ZVTESTC_COLUMNS, zvtestcIdentity, zvtestcFilters,
+                 zvtestcExtraKeywords)
+
+ZEVResourceAnchor* zev_zvtestc_agent::buildQueryAnchor(const RWCString*, const zev_zvtestc_data_t*) {
+    return new ZEVResourceAnchor(static_cast<ZEVSample::_SampleType>(8), "");
+}
+
+namespace {
+const unsigned TableKeys[] = {17, 62, 65, 305, 314, 310};
+const unsigned TableKeyCount = sizeof(TableKeys) / sizeof(TableKeys[0]);
+ZEVKeyPlacementArray& placement() {
+    static ZEVKeyPlacementArray array(TableKeys, TableKeyCount);
+    return array;
+}
+}  // namespace
+
+std::atomic<int> TableSample::live{0};
+
+TableSample::TableSample(int sampleType, const char* name, unsigned long time, unsigned interval)
+    : ZEVSample(TableKeyCount, TableKeys), type(sampleType) {
+    saveNumericData(SampleTimeKey, static_cast<long long>(time));
+    saveNumericData(IntervalKey, interval);
+    strings[6] = name;
+    ++live;
+}
+
+TableSample::TableSample(const TableSample& other)
+    : ZEVSample(other), type(other.type), strings(other.strings) {
+    ++live;
+}
+
+TableSample::~TableSample() { --live; }
+
+const int* TableSample::getKeyPlacementArray() const { return placement().get(); }
+
+RWCollectable* TableSample::getResourceAnchor() const {
+    return new ZEVResourceAnchor(static_cast<_SampleType>(type), getStringData(6).data());
+}
+
+void TableSample::saveStringData(int key, const char* text) { strings[key] = text ? text : ""; }
+
+RWCString TableSample::getStringData(int key) const {
+    auto found = strings.find(key);
+    return found == strings.end() ? RWCString() : RWCString(found->second.c_str());
+}

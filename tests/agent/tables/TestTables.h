@@ -1,0 +1,71 @@
+// Two attribute tables that exist only in tests, declared with the table template as the
+// agent's own tables are, and the sample class they show.
+//
+// ZVTESTA: prefix A and one column of every source (string key, value, rate, percent,
+// constant, reserved, computed, not written), two filter columns of its own, one keyword
+// row for a key no column shows, sorted on a sort key. Sample type 9.
+// ZVTESTC: prefix C, one string and one value column, sorted (and cut) on a row limit.
+// Sample type 8.
+#pragma once
+
+#include "agent/records/ZEVKeyPlacementArray.h"
+#include "agent/records/ZEVSample.h"
+#include "agent/tables/ZEVTableTemplate.h"
+
+#include <atomic>
+#include <map>
+#include <string>
+
+// Columns computed by ZVTESTA: calls_x2 is twice the value of key 65 (-1 stays -1); it
+// counts the rows it computed in `doubled` and raises at the row numbered `raiseAtRow`.
+void zvtestaDoubleCalls(ZEVTableRowContext& context);
+
+#define ZVTESTA_COLUMNS(X)                                                                         \
+    ZEV_PREFIX_A(X)                                                                                \
+    X(res_name, CHAR, 32, 660, zevcol::stringKey(6))                                               \
+    X(summary, INT, 4, 692, zevcol::value(17))                                                     \
+    X(calls, INT, 4, 696, zevcol::value(65))                                                       \
+    X(rte_calls, INT, 4, 700, zevcol::rate(65))                                                    \
+    X(pct_busy, INT, 4, 704, zevcol::percent(305))                                                 \
+    X(size, INT, 4, 708, zevcol::value(62))                                                   \
+    X(iltype, INT, 4, 712, zevcol::constant(4))                                                    \
+    X(dummy_1, INT, 4, 716, zevcol::reserved())                                                    \
+    X(calls_x2, INT, 4, 720, zevcol::computed(zvtestaDoubleCalls))                                 \
+    X(spare, CHAR, 8, 724, zevcol::notWritten())
+
+ZEV_TABLE_CLASSES(zvtesta, ZVTESTA_COLUMNS, int doubled = 0; int raiseAtRow = -1;)
+
+#define ZVTESTC_COLUMNS(X)                                                                         \
+    ZEV_PREFIX_C(X)                                                                                \
+    X(res_name, CHAR, 16, 532, zevcol::stringKey(6))                                               \
+    X(calls, INT, 4, 548, zevcol::value(65))
+
+ZEV_TABLE_CLASSES(zvtestc, ZVTESTC_COLUMNS, )
+
+// A sample of one named resource: plain keys 17 and 62, counter 65, counters from zero 314
+// and 310, and 305, the percent of 314; string key 6 is the name. Its anchor is the plain
+// resource anchor of its type and name.
+class TableSample : public ZEVSample {
+public:
+    TableSample(int type, const char* name, unsigned long time, unsigned interval = 60);
+    TableSample(const TableSample& other);
+    ~TableSample() override;
+    TableSample& operator=(const TableSample&) = delete;
+
+    const int* getKeyPlacementArray() const override;
+    _SampleType getSampleType() const override { return static_cast<_SampleType>(type); }
+    ZEVTransportableData* clone() const override { return new TableSample(*this); }
+    RWCollectable* getResourceAnchor() const override;
+    int getNumStringKeys() const override { return 1; }
+    void stringKeys(int* keys) const override { keys[0] = 6; }
+    void saveStringData(int key, const char* text) override;
+    RWCString getStringData(int key) const override;
+
+    static int liveCount() { return live.load(); }
+
+    int type;
+    std::map<int, std::string> strings;
+
+private:
+    static std::atomic<int> live;
+};
