@@ -121,11 +121,18 @@ void ZEVRequest::streamID(ZEVBuffer& buffer) const {
 void ZEVRequest::saveNumericData(int key, long long value) {
     int row = find(key);
     if (row >= 0 && !isText(layout->keys[row].width)) {
+        _KeyWidth width = layout->keys[row].width;
         // The flag travels as 2 (OK) or 1 (not OK): one less is the flag itself.
-        if (layout->keys[row].width == OkFlag) value -= 1;
-        numbers[static_cast<std::size_t>(row)] = narrowed(layout->keys[row].width, value);
+        if (width == OkFlag) value -= 1;
+        long long kept = narrowed(width, value);
+        // A member holding 0 is not sent, so a value the member would hold as 0 says what a
+        // missing key says: the member keeps the value the class gave it. Otherwise the record
+        // would encode without the key and decode again to that other value.
+        if (kept == 0 && width != OkFlag) return;
+        numbers[static_cast<std::size_t>(row)] = kept;
     } else if (key == CorrelatorIdKey) {
-        correlatorId = static_cast<unsigned>(value);
+        // 0 is no id: the one taken when the record was built stays.
+        if (static_cast<unsigned>(value) != 0) correlatorId = static_cast<unsigned>(value);
     } else if (key == TimeoutKey) {
         timeout = static_cast<int>(static_cast<std::uint32_t>(value));
     }

@@ -7,6 +7,11 @@
 // the object is built (never 0: 4294967295 is followed by 1). The timeout (key 1365) is kept
 // but never sent.
 //
+// Decoding stores each received field through saveNumericData / saveStringData. A received
+// numeric value that its member would hold as 0 (0 itself, or a 32-bit member's value whose
+// low 32 bits are 0), and a key 13 of 0, count as missing: the class's own value stays, just
+// as when the key is not in the record, so a decoded record encodes and decodes alike.
+//
 // A request class describes its own keys once, in a table of KeySpec rows (key and how the
 // member is held); this base walks that table for the key lists, for storing and reading the
 // fields, for copies and clones. Numeric keys are sent in table order after key 13, string

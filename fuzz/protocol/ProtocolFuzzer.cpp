@@ -1,8 +1,8 @@
 // Arbitrary bytes from the collector session, fed to the request classes and the listener. The
 // first byte picks the road:
 // - even: the rest is one record's payload, decoded through the request dispatch; a request
-//   that decodes must clone to the same bytes, and (when it has a correlator id) encode to
-//   bytes that decode and encode to the same bytes again;
+//   that decodes must clone to the same bytes, and encode to bytes that decode and encode to
+//   the same bytes again;
 // - odd: the rest is what a new connection sends the listener before it closes its side: the
 //   listener reads the first record from it and answers, refuses or closes, as it would for a
 //   data collector. A PING that passes reaches a server that refuses the connection, so every
@@ -14,6 +14,7 @@
 #include "agent/protocol/ZEVRequest.h"
 #include "agent/records/ZEVBuffer.h"
 #include "agent/records/ZEVTransportableData.h"
+#include "fuzz/support/FuzzRecords.h"
 #include "platform/services/TAV6.h"
 
 #include <arpa/inet.h>
@@ -59,21 +60,17 @@ bool setUp() {
     return true;
 }
 
-RWCString encode(const ZEVTransportableData& record) {
-    ZEVBuffer buffer;
-    record.stream(buffer);
-    return RWCString(buffer.data(), buffer.length());
-}
-
 void decodePayload(const std::uint8_t* data, std::size_t size) {
     ZEVBuffer buffer;
     buffer.append(reinterpret_cast<const char*>(data), size);
     std::unique_ptr<ZEVTransportableData> record(ZEVTransportableData::buildFromBuffer(buffer));
     auto* request = dynamic_cast<ZEVRequest*>(record.get());
     if (!request) return;
-    RWCString once = encode(*request);
+    RWCString once = zevfuzz::encode(*request);
     std::unique_ptr<ZEVTransportableData> copy(request->clone());
-    if (!copy || encode(*copy) != once) __builtin_trap();
+    if (!copy || zevfuzz::encode(*copy) != once) __builtin_trap();
+    // Decoding always leaves a correlator id, so the bytes come back alike once more.
+    zevfuzz::expectDecodesAlike(once);
 }
 
 void connectAndSend(const std::uint8_t* data, std::size_t size) {
@@ -107,10 +104,5 @@ void connectAndSend(const std::uint8_t* data, std::size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const bool ready = setUp();
     (void)ready;
-    if (size == 0) return 0;
-    if (data[0] % 2 == 0)
-        decodePayload(data + 1, size - 1);
-    else
-        connectAndSend(data + 1, size - 1);
-    return 0;
+    return zevfuzz::takeRoad(data, size, decodePayload, connectAndSend);
 }

@@ -8,6 +8,7 @@
 #include "agent/records/ZEVBuffer.h"
 #include "agent/records/ZEVSocketConnection.h"
 #include "agent/records/ZEVTransportableData.h"
+#include "fuzz/support/FuzzRecords.h"
 #include "platform/services/TAV6.h"
 #include "tests/agent/records/RecordDoubles.h"
 
@@ -27,22 +28,9 @@ bool setUp() {
     return true;
 }
 
-RWCString encode(const ZEVTransportableData& record) {
-    ZEVBuffer buffer;
-    record.stream(buffer);
-    return RWCString(buffer.data(), buffer.length());
-}
-
 void decodeAndCheck(ZEVBuffer& buffer) {
     std::unique_ptr<ZEVTransportableData> record(ZEVTransportableData::buildFromBuffer(buffer));
-    if (!record) return;
-    RWCString once = encode(*record);
-    ZEVBuffer again;
-    again.append(once.data(), once.length());
-    std::unique_ptr<ZEVTransportableData> second(ZEVTransportableData::buildFromBuffer(again));
-    if (!second) __builtin_trap();
-    RWCString twice = encode(*second);
-    if (once != twice) __builtin_trap();
+    if (record) zevfuzz::expectDecodesAlike(zevfuzz::encode(*record));
 }
 
 void decodePayload(const std::uint8_t* data, std::size_t size) {
@@ -76,10 +64,5 @@ void decodeStream(const std::uint8_t* data, std::size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const bool ready = setUp();
     (void)ready;
-    if (size == 0) return 0;
-    if (data[0] % 2 == 0)
-        decodePayload(data + 1, size - 1);
-    else
-        decodeStream(data + 1, size - 1);
-    return 0;
+    return zevfuzz::takeRoad(data, size, decodePayload, decodeStream);
 }

@@ -388,6 +388,45 @@ TEST(ReceivedRequests, DetailedTraceWithoutKey30IsAStart) {
     EXPECT_EQ(std::string(trace->getStringData(673).data()), "all");
 }
 
+// A member holding 0 is not sent. A received value that the member would hold as 0 counts as
+// a missing key, so the record decodes, encodes, decodes and encodes alike.
+TEST(ReceivedRequests, ValuesHeldAsZeroCountAsMissing) {
+    struct Case {
+        const char* name;
+        Bytes payload;
+        int key;
+        long long reads;
+    };
+    const Case cases[] = {
+        {"detailed trace, key 30 of 0", requestHeader(12).numeric(13, 5).numeric(30, 0).bytes(), 30, 1},
+        {"detailed trace, key 30 whose low 32 bits are 0",
+         requestHeader(12).numeric(13, 5).numeric(30, 0x0008000800000000LL).bytes(), 30, 1},
+        // Encoding 61, no key 13, and a field type of 0 that ends the fields before a stray byte.
+        {"detailed trace as the fuzzer found it",
+         zevtest::fromHex("003d0001 0000000c 00000001 0000001e 0008000800000000 00000000 48"), 30, 1},
+        {"GC, poll frequency of 0", requestHeader(15).numeric(13, 5).numeric(1052, 0).bytes(), 1052, 60},
+        {"GC, maximum records of 2^32", requestHeader(15).numeric(13, 5).numeric(1053, 1LL << 32).bytes(), 1053, 200},
+        {"poll, 64-bit mask of 0 stays 0", requestHeader(2).numeric(13, 5).numeric(1, 0).bytes(), 1, 0},
+        {"response, key 14 of 1 is still not OK", requestHeader(5).numeric(13, 5).numeric(14, 1).bytes(), 14, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto first = decodeAs<ZEVRequest>(c.payload);
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(first->getNumericData(c.key), c.reads);
+        EXPECT_NE(first->getCorrelatorId(), 0u);
+        Bytes once = encode(*first);
+        auto second = decodeAs<ZEVRequest>(once);
+        ASSERT_NE(second, nullptr);
+        EXPECT_EQ(zevtest::toHex(encode(*second)), zevtest::toHex(once));
+    }
+    // A key 13 whose low 32 bits are 0 is no id: the one decoding took stays.
+    ZEVDumpJVMRequest before;
+    auto noId = decodeAs<ZEVResponse>(requestHeader(5).numeric(13, 1LL << 32).numeric(14, 2).bytes());
+    ASSERT_NE(noId, nullptr);
+    EXPECT_EQ(noId->getCorrelatorId(), before.getCorrelatorId() + 1);
+}
+
 TEST(ReceivedRequests, DecodingTakesAnIdThatKey13Replaces) {
     ZEVDumpJVMRequest before;
     auto withoutKey = decodeAs<ZEVResponse>(requestHeader(5).numeric(14, 2).bytes());
