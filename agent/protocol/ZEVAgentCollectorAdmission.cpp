@@ -1,8 +1,12 @@
 #include "agent/protocol/ZEVAgentCollectorAdmission.h"
 
+#include "agent/appserver/ZEVApplicationServerBase.h"
 #include "agent/core/ZEVAgent.h"
 #include "agent/pmi/ZEVEPMDataCollector.h"
 #include "agent/protocol/ZEVPingRequest.h"
+#include "platform/rw/RWSlistCollectablesIterator.h"
+
+#include <memory>
 
 int ZEVAgentCollectorAdmission::isThisPingExpected(const ZEVPingRequest& ping) {
     ZEVAgent* agent = ZEVAgent::getAgent();
@@ -17,10 +21,34 @@ int ZEVAgentCollectorAdmission::takeRemotePMISocket(ZEVSocketConnection* connect
     return 0;
 }
 
-ZEVCollectorAdmission::_HandOver ZEVAgentCollectorAdmission::handOver(ZEVSocketConnection*, const ZEVPingRequest&,
+ZEVCollectorAdmission::_HandOver ZEVAgentCollectorAdmission::handOver(ZEVSocketConnection* connection,
+                                                                      const ZEVPingRequest& ping,
                                                                       const Answer& answer) {
-    // The registry holds no application servers until the application-server model
-    // registers them, so no server claims a PING yet.
-    answer(0);
-    return NoServer;
+    ZEVAgent* agent = ZEVAgent::getAgent();
+    if (!agent || agent->lock(ZEVShared, ZEVWait) != 0) {
+        answer(0);
+        return NoServer;
+    }
+    // Released on every way out, a server's raising foundProfiler included.
+    struct SharedHold {
+        ZEVAgent* agent;
+        ~SharedHold() { agent->release(ZEVShared); }
+    } hold{agent};
+
+    ZEVApplicationServerBase* claimant = nullptr;
+    {
+        std::unique_ptr<RWSlistCollectablesIterator> servers(agent->getAppServerIterator());
+        while (RWCollectable* item = (*servers)()) {
+            auto* server = static_cast<ZEVApplicationServerBase*>(item);
+            // An excluded server that knows the process is passed over; the walk goes on.
+            if (server->isThisYourPing(&ping) && !server->isExcludedFromMonitoring()) {
+                claimant = server;
+                break;
+            }
+        }
+    }
+    // The data collector reads its answer before anything the server sends it.
+    answer(claimant ? 1 : 0);
+    if (!claimant) return NoServer;
+    return claimant->foundProfiler(connection, &ping) ? Taken : Refused;
 }

@@ -1,10 +1,9 @@
 // The listener's admission as the running agent answers it: the agent's PMI data collector
-// for the PING of a remote PMI process, and the agent's registry of application servers,
-// walked under the agent lock (shared), for the PING of a data collector.
-//
-// The registry's servers claim PINGs once they exist as the application-server model builds
-// them; until then no server is registered, and every data collector's PING is answered as
-// unclaimed (not OK, data 0).
+// for the PING of a remote PMI process, and the agent's registry of application servers for
+// the PING of a data collector. handOver walks the registry in definition order under the
+// agent lock (shared, waiting), which it holds through the server's foundProfiler and
+// releases on every path; without an agent (or when its lock is not usable) no server
+// claims the PING.
 #pragma once
 
 #include "agent/protocol/ZEVCollectorAdmission.h"

@@ -81,18 +81,22 @@ std::vector<std::string>& RecordingServer::shutdownJournal() {
     return journal;
 }
 
-void RecordingServer::shutdownSocket() {
-    ++socketDrops;
+int RecordingServer::probeAgentLock(_LockRequestType type) {
     ZEVAgent* agent = ZEVAgent::getAgent();
-    if (!agent) return;
+    if (!agent) return -1;
     int rc = -1;
     std::thread([&] {
         ZEVProtect("ZEVTASRV", "probeAgentLock", [&] {
-            rc = agent->lock(ZEVShared, ZEVNoWait);
-            if (rc == 0) agent->release(ZEVShared);
+            rc = agent->lock(type, ZEVNoWait);
+            if (rc == 0) agent->release(type);
         });
     }).join();
-    if (rc == 4) shutdownJournal().push_back(std::string(getResourceName()) + " locked");
+    return rc;
+}
+
+void RecordingServer::shutdownSocket() {
+    ++socketDrops;
+    if (probeAgentLock(ZEVShared) == 4) shutdownJournal().push_back(std::string(getResourceName()) + " locked");
 }
 
 void AppServerAgent::SetUp() {

@@ -80,6 +80,9 @@ public:
     // "<name> locked" for each connection dropped while another thread cannot take the
     // agent lock (the agent holds it exclusively).
     static std::vector<std::string>& shutdownJournal();
+    // What another thread gets when it asks for the agent lock without waiting (and gives it
+    // back at once): 0 granted, 4 held against it; -1 without an agent.
+    static int probeAgentLock(_LockRequestType type);
 
     int collectionStops = 0;
     int socketDrops = 0;

@@ -1,6 +1,7 @@
 // What the protocol tests share: the agent environment (message log, product events) with the
-// protocol's classes registered, a record's payload as the agent encodes it, and a record
-// rebuilt from a payload by the agent's decoder.
+// protocol's classes registered, a record's payload as the agent encodes it, a record rebuilt
+// from a payload by the agent's decoder, the PING of a data collector and the listener's
+// answer as the test encoder writes them, and a patient wait for what another thread does.
 #pragma once
 
 #include "agent/protocol/ZEVProtocol.h"
@@ -14,8 +15,11 @@
 
 #include <signal.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <memory>
+#include <thread>
 
 namespace protocoltest {
 
@@ -65,6 +69,35 @@ inline zevtest::WireWriter requestHeader(int requestType) {
     zevtest::WireWriter writer;
     writer.header(0, 1, static_cast<std::uint32_t>(requestType));
     return writer;
+}
+
+// A data collector's PING: correlator id, process id, both build levels (a workload level of 0
+// is left out) and the ping source (0 left out: a data collector).
+inline zevtest::WireWriter ping(long long id, long long pid, long long profilerLevel, long long workloadLevel,
+                                long long source = 0) {
+    zevtest::WireWriter w = requestHeader(1);
+    w.numeric(13, id).numeric(4, pid).numeric(24, profilerLevel);
+    if (workloadLevel) w.numeric(25, workloadLevel);
+    if (source) w.numeric(1340, source);
+    return w;
+}
+
+// The listener's answer to a PING: its correlator id, the OK flag and the response data.
+inline zevtest::WireWriter answer(long long id, bool ok, long long data) {
+    zevtest::WireWriter w = requestHeader(5);
+    w.numeric(13, id).numeric(14, ok ? 2 : 1);
+    if (data) w.numeric(15, data);
+    return w;
+}
+
+// True once the condition holds, looking every 10 ms; false when it still does not after
+// `millis` (a limit for what should happen at once).
+inline bool eventually(const std::function<bool()>& condition, int millis = 30000) {
+    for (int waited = 0; waited < millis; waited += 10) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return condition();
 }
 
 }  // namespace protocoltest

@@ -31,14 +31,14 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
+
+using protocoltest::eventually;
 
 namespace {
 
@@ -46,14 +46,6 @@ const int Patient = 30000;
 const long PatientSeconds = 30;
 
 const auto* const agentEnvironment = ::testing::AddGlobalTestEnvironment(new protocoltest::AgentEnvironment);
-
-bool eventually(const std::function<bool()>& condition) {
-    for (int waited = 0; waited < Patient; waited += 20) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return condition();
-}
 
 zevtest::Bytes bytesOf(const ZEVBuffer& buffer) {
     const auto* data = reinterpret_cast<const unsigned char*>(buffer.data());

@@ -38,6 +38,9 @@ using zevtest::Bytes;
 using zevtest::FakeCollectorPeer;
 using zevtest::WireWriter;
 using protocoltest::FakeAdmission;
+using protocoltest::answer;
+using protocoltest::eventually;
+using protocoltest::ping;
 
 namespace {
 
@@ -47,29 +50,6 @@ const long long ProfilerOK = 1203318;
 const long long WorkloadOK = 1304104;
 
 const auto* const agentEnvironment = ::testing::AddGlobalTestEnvironment(new protocoltest::AgentEnvironment);
-
-bool eventually(const std::function<bool()>& condition, int millis = Patient) {
-    for (int waited = 0; waited < millis; waited += 10) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return condition();
-}
-
-WireWriter ping(long long id, long long pid, long long profilerLevel, long long workloadLevel, long long source = 0) {
-    WireWriter w;
-    w.header(0, 1, 1).numeric(13, id).numeric(4, pid).numeric(24, profilerLevel);
-    if (workloadLevel) w.numeric(25, workloadLevel);
-    if (source) w.numeric(1340, source);
-    return w;
-}
-
-WireWriter answer(long long id, bool ok, long long data) {
-    WireWriter w;
-    w.header(0, 1, 5).numeric(13, id).numeric(14, ok ? 2 : 1);
-    if (data) w.numeric(15, data);
-    return w;
-}
 
 // The listener's product events, as the product-events table would receive them.
 std::mutex eventsLock;

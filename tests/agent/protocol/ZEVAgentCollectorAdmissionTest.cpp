@@ -1,0 +1,181 @@
+// The running agent's admission behind a real listener over loopback: a data collector's PING
+// is handed to the agent's registered application servers, walked in definition order under
+// the agent lock. Servers claim as the variants do (process id, Running); one that claims
+// sends a request on the connection at once, which the collector must read after its answer.
+#include "AppServerTestKit.h"
+
+#include "agent/protocol/ZEVAgentCollectorAdmission.h"
+#include "agent/protocol/ZEVPingRequest.h"
+#include "agent/protocol/ZEVProfilerSocketMonitor.h"
+#include "agent/protocol/ZEVProtocol.h"
+#include "agent/protocol/ZEVStopTrace.h"
+#include "agent/records/ZEVSocketConnection.h"
+#include "platform/services/TAV6.h"
+#include "tests/agent/protocol/ProtocolTestSupport.h"
+#include "tests/support/FakeCollectorPeer.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+using protocoltest::answer;
+using protocoltest::eventually;
+using protocoltest::ping;
+using zevtest::FakeCollectorPeer;
+
+namespace {
+
+const int Patient = 20000;
+const long long Pid = 4242;
+const long long ProfilerOK = 1203318;
+const long long WorkloadOK = 1304104;
+const unsigned SentCorrelatorId = 77;
+
+class ClaimingServer : public RecordingServer {
+public:
+    ClaimingServer(const char* name, long long pid, _AppServerStatus status, bool takes)
+        : RecordingServer(name, status, MonitoredServerType), pid(pid), takes(takes) {}
+
+    int isThisYourPing(const ZEVPingRequest* ping) const override {
+        return ping->getProcessId() == pid && getStatus() == Running ? 1 : 0;
+    }
+    int foundProfiler(ZEVSocketConnection* connection, const ZEVPingRequest*) override {
+        lockDuringHandOver = probeAgentLock(ZEVExclusive);
+        ZEVStopTrace request;
+        request.setCorrelatorId(SentCorrelatorId);
+        request.send(*connection);
+        ++handedOver;
+        return takes ? 1 : 0;
+    }
+
+    long long pid;
+    bool takes;
+    std::atomic<int> handedOver{0};
+    std::atomic<int> lockDuringHandOver{-1};
+};
+
+struct ServerSpec {
+    const char* name;
+    long long pid;
+    ZEVApplicationServerBase::_AppServerStatus status;
+    bool takes;
+};
+
+class AgentAdmission : public AppServerAgent {
+protected:
+    void SetUp() override {
+        AppServerAgent::SetUp();
+        signal(SIGPIPE, SIG_IGN);
+    }
+    void TearDown() override {
+        listener.reset();
+        AppServerAgent::TearDown();
+    }
+
+    // An agent whose parameter file excludes "excluded", with the servers defined in order,
+    // and a listener on a free port that admits through the agent.
+    void start(const std::vector<ServerSpec>& specs) {
+        listener.reset();
+        servers.clear();
+        ZEVProtocol::registerProtocol();
+        startAgent("<MonitorAppServer Name=\"excluded\" Exclude=\"Yes\"/>\n");
+        for (const ServerSpec& spec : specs) {
+            auto* server = new ClaimingServer(spec.name, spec.pid, spec.status, spec.takes);
+            server->init();
+            ZEVAgent::getAgent()->defineNewAppServer(server);
+            servers.push_back(server);
+        }
+        listener = std::make_unique<ZEVProfilerSocketMonitor>(0, &admission);
+        ZEVProfilerSocketMonitor::Timing timing;
+        timing.acceptSeconds = 1;
+        timing.firstFrameSeconds = 5;
+        listener->setTiming(timing);
+        ASSERT_EQ(listener->startBackgroundThread(), 1);
+        ASSERT_TRUE(eventually([&] { return listener->getBoundPort() != 0; }));
+    }
+
+    std::vector<int> handOvers() const {
+        std::vector<int> counts;
+        for (const ClaimingServer* server : servers) counts.push_back(server->handedOver);
+        return counts;
+    }
+
+    ZEVAgentCollectorAdmission admission;
+    std::unique_ptr<ZEVProfilerSocketMonitor> listener;
+    std::vector<ClaimingServer*> servers;  // the agent's
+};
+
+TEST_F(AgentAdmission, TheFirstClaimingServerThatIsNotExcludedTakesThePing) {
+    using S = ZEVApplicationServerBase;
+    struct Case {
+        const char* what;
+        std::vector<ServerSpec> servers;
+        long long pid;
+        std::vector<int> handOvers;  // per server, in definition order
+        bool stays;                  // the connection stays open after the hand-over
+    };
+    const Case cases[] = {
+        {"no server", {}, Pid, {}, false},
+        {"unknown process", {{"server1", Pid, S::Running, true}}, 9999, {0}, false},
+        {"server not running", {{"server1", Pid, S::Stopped, true}}, Pid, {0}, false},
+        {"only an excluded server", {{"excluded", Pid, S::Running, true}}, Pid, {0}, false},
+        {"an excluded server is passed over",
+         {{"excluded", Pid, S::Running, true}, {"server1", Pid, S::Running, true}},
+         Pid,
+         {0, 1},
+         true},
+        {"of two claiming servers the first defined",
+         {{"server1", 5151, S::Running, true}, {"server2", Pid, S::Running, true}, {"server3", Pid, S::Running, true}},
+         Pid,
+         {0, 1, 0},
+         true},
+        {"a refusing server", {{"server1", Pid, S::Running, false}}, Pid, {1}, false},
+    };
+    long long id = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        start(c.servers);
+        TAV6_Capture capture;
+        FakeCollectorPeer peer;
+        ASSERT_TRUE(peer.connectTo(listener->getBoundPort()));
+        ASSERT_TRUE(peer.sendBytes(ping(++id, c.pid, ProfilerOK, WorkloadOK).frame()));
+        auto reply = peer.readFrame(Patient);
+        ASSERT_TRUE(reply.has_value());
+        bool claimed = false;
+        for (int n : c.handOvers) claimed = claimed || n != 0;
+        EXPECT_EQ(zevtest::toHex(*reply), zevtest::toHex(answer(id, claimed, claimed ? 1304232 : 0).bytes()));
+        if (claimed) {
+            // What the server sent in foundProfiler comes after the answer.
+            auto sent = peer.readFrame(Patient);
+            ASSERT_TRUE(sent.has_value());
+            EXPECT_EQ(zevtest::toHex(*sent),
+                      zevtest::toHex(protocoltest::requestHeader(10).numeric(13, SentCorrelatorId).bytes()));
+        }
+        if (c.stays) {
+            EXPECT_FALSE(peer.seesEndOfStream(300));
+        } else {
+            EXPECT_TRUE(peer.seesEndOfStream(Patient));
+        }
+        EXPECT_EQ(handOvers(), c.handOvers);
+        for (const ClaimingServer* server : servers) {
+            // The agent lock was held (shared) through the hand-over: no exclusive grant.
+            if (server->handedOver) {
+                EXPECT_EQ(server->lockDuringHandOver, 4);
+            }
+        }
+        // ... and given back afterwards.
+        EXPECT_TRUE(eventually([] { return RecordingServer::probeAgentLock(ZEVExclusive) == 0; }));
+        if (!claimed) {
+            EXPECT_EQ(capture.count("no running, monitored application server has the PING's process id"), 1u);
+        } else if (!c.stays) {
+            EXPECT_EQ(capture.count("the application server refused the connection"), 1u);
+        }
+    }
+}
+
+}  // namespace
