@@ -1,9 +1,11 @@
 // What the protocol tests share: the agent environment (message log, product events) with the
 // protocol's classes registered, a record's payload as the agent encodes it, a record rebuilt
 // from a payload by the agent's decoder, the PING of a data collector and the listener's
-// answer as the test encoder writes them, and a patient wait for what another thread does.
+// answer as the test encoder writes them, a patient wait for what another thread does, and a
+// started listener on a free port.
 #pragma once
 
+#include "agent/protocol/ZEVProfilerSocketMonitor.h"
 #include "agent/protocol/ZEVProtocol.h"
 #include "agent/protocol/ZEVRequest.h"
 #include "agent/records/ZEVBuffer.h"
@@ -98,6 +100,20 @@ inline bool eventually(const std::function<bool()>& condition, int millis = 3000
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return condition();
+}
+
+// A listener on a free port that admits through `admission`, started, its port bound; the
+// accept period is 1 s so that deleting it is quick.
+inline std::unique_ptr<ZEVProfilerSocketMonitor> startListener(ZEVCollectorAdmission* admission,
+                                                               long firstFrameSeconds) {
+    auto listener = std::make_unique<ZEVProfilerSocketMonitor>(0, admission);
+    ZEVProfilerSocketMonitor::Timing timing;
+    timing.acceptSeconds = 1;
+    timing.firstFrameSeconds = firstFrameSeconds;
+    listener->setTiming(timing);
+    EXPECT_EQ(listener->startBackgroundThread(), 1);
+    EXPECT_TRUE(eventually([&] { return listener->getBoundPort() != 0; }));
+    return listener;
 }
 
 }  // namespace protocoltest

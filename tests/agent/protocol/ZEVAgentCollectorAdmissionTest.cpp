@@ -90,13 +90,7 @@ protected:
             ZEVAgent::getAgent()->defineNewAppServer(server);
             servers.push_back(server);
         }
-        listener = std::make_unique<ZEVProfilerSocketMonitor>(0, &admission);
-        ZEVProfilerSocketMonitor::Timing timing;
-        timing.acceptSeconds = 1;
-        timing.firstFrameSeconds = 5;
-        listener->setTiming(timing);
-        ASSERT_EQ(listener->startBackgroundThread(), 1);
-        ASSERT_TRUE(eventually([&] { return listener->getBoundPort() != 0; }));
+        listener = protocoltest::startListener(&admission, 5);
     }
 
     std::vector<int> handOvers() const {

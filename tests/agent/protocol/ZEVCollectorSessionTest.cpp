@@ -58,15 +58,7 @@ protected:
         admission.servers.push_back({4242, true, false, true, {}});
     }
 
-    void startListener() {
-        listener = std::make_unique<ZEVProfilerSocketMonitor>(0, &admission);
-        ZEVProfilerSocketMonitor::Timing timing;
-        timing.acceptSeconds = 1;
-        timing.firstFrameSeconds = 20;
-        listener->setTiming(timing);
-        EXPECT_EQ(listener->startBackgroundThread(), 1);
-        EXPECT_TRUE(eventually([&] { return listener->getBoundPort() != 0; }));
-    }
+    void startListener() { listener = protocoltest::startListener(&admission, 20); }
 
     // The listener, the stand-in, and the connection the server was handed.
     ZEVSocketConnection* connect() {
