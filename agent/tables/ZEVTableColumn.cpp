@@ -1,5 +1,7 @@
 #include "agent/tables/ZEVTableColumn.h"
 
+#include "agent/appserver/ZEVApplicationServerBase.h"
+
 #include <cctype>
 #include <cstdint>
 #include <cstring>
@@ -46,3 +48,12 @@ int ZEVTableColumn::integerIn(const char* row) const {
 void ZEVTableRowContext::setInteger(long long value) const { column->putInteger(row, value); }
 
 void ZEVTableRowContext::setText(const char* text) const { column->putText(row, text); }
+
+unsigned ZEVTableRowContext::nestedQuery(ZEVSampleCallback callback,
+                                         const ZEVResourceAnchor& query) const {
+    if (!server) return 7;
+    // The road hands the server out as const; a nested query is a read of its anchors under
+    // the server's own lock.
+    return const_cast<ZEVApplicationServerBase*>(server)->returnSamples(
+        callback, parms, &query, ZEVResourceAnchor::NormalSample);
+}

@@ -16,14 +16,15 @@
 // Everything here is constant data and pure functions; no locking.
 #pragma once
 
+#include "agent/anchors/ZEVSampleCallback.h"
 #include "platform/framework/ColumnInfo.h"
 
 #include <cstddef>
 
 class vuaxo;
 class ZEVApplicationServerBase;
+class ZEVResourceAnchor;
 class ZEVSample;
-struct ZEVSampleCallbackParms;
 struct ZEVTableColumn;
 
 // What a computed column's function is given: the request object, the row being built, the
@@ -48,6 +49,12 @@ struct ZEVTableRowContext {
     // Writes this context's column: an integer (low 32 bits) or a text (blank-padded, cut).
     void setInteger(long long value) const;
     void setText(const char* text) const;
+    // A nested query: the row's server hands the latest samples of its anchors matching
+    // `query` to `callback`, with this row's record (callback parameters) so the callback
+    // reaches the request object. It runs under the server's lock, which the sample road
+    // already holds on this thread and admits again. Answers the server's code (0 when
+    // samples were handed out); 7 without a server.
+    unsigned nestedQuery(ZEVSampleCallback callback, const ZEVResourceAnchor& query) const;
 };
 
 typedef void (*ZEVComputedColumn)(ZEVTableRowContext& context);

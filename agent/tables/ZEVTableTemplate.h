@@ -11,6 +11,9 @@
 //     ZEV_TABLE_CLASSES(zevappsrv, ZEVAPPSRV_COLUMNS, int overviewSessions = -1;)
 //
 // The third argument (may be empty) adds members to the request object zev_<t>_agent.
+// A computed column's function gets a ZEVTableRowContext: the request object (as the
+// table's agent class, with those members), the row, the sample, its server, and
+// nestedQuery for the further queries of the same server some tables make per row.
 //
 // In its source, after ZEV_TRACE_UNIT, the identity, the filter columns after ORIGINNODE
 // and SERVER_NAM, the keyword rows of keys no column shows, the functions of computed

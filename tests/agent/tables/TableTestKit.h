@@ -61,7 +61,7 @@ protected:
         put(row.sdate_time, sizeof row.sdate_time, "1261214090000000");
         put(row.res_name, sizeof row.res_name, name);
         row.int_time = 60;
-        row.summary = row.rte_calls = row.pct_busy = row.size = row.dummy_1 = -1;
+        row.summary = row.rte_calls = row.pct_busy = row.size = row.dummy_1 = row.others = -1;
         row.calls = calls;
         row.iltype = 4;
         row.calls_x2 = calls * 2;

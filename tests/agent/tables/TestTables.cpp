@@ -14,9 +14,24 @@ void zvtestaDoubleCalls(ZEVTableRowContext& context) {
     ++agent.doubled;
 }
 
+void zvtestaCountOthers(ZEVTableRowContext& context) {
+    struct Count {
+        static unsigned callback(ZEVSampleCallbackParms* parms, const void* sample,
+                                 const ZEVApplicationServerBase*) {
+            if (static_cast<const ZEVSample*>(sample)->getSampleType() == 8)
+                ++static_cast<zev_zvtesta_agent*>(parms->tableAgent)->counted;
+            return 0;
+        }
+    };
+    zev_zvtesta_agent& agent = context.agent<zev_zvtesta_agent>();
+    agent.counted = 0;
+    context.nestedQuery(&Count::callback, ZEVResourceAnchor(static_cast<ZEVSample::_SampleType>(8), ""));
+    context.setInteger(agent.counted);
+}
+
 namespace {
 constexpr ZEVTableDescription::Identity zvtestaIdentity{
-    "@(#) AXO: ZEV.ZVTESTA, version: 0001 on 12/14/26 09:00:00", 9, 732, 20,
+    "@(#) AXO: ZEV.ZVTESTA, version: 0001 on 12/14/26 09:00:00", 9, 736, 20,
     ZEVTableDescription::SortOnKey};
 constexpr std::array<const char*, 2> zvtestaFilters{{"RES_NAME", "SUMMARY"}};
 constexpr std::array<ZEVAgent::_KeywordTable, 1> zvtestaExtraKeywords{{{"hidden", 310, 0}}};

@@ -18,7 +18,9 @@
 
 // Columns computed by ZVTESTA: calls_x2 is twice the value of key 65 (-1 stays -1); it
 // counts the rows it computed in `doubled` and raises at the row numbered `raiseAtRow`.
+// others counts the server's samples of type 8 through a nested query, in `counted`.
 void zvtestaDoubleCalls(ZEVTableRowContext& context);
+void zvtestaCountOthers(ZEVTableRowContext& context);
 
 #define ZVTESTA_COLUMNS(X)                                                                         \
     ZEV_PREFIX_A(X)                                                                                \
@@ -31,9 +33,10 @@ void zvtestaDoubleCalls(ZEVTableRowContext& context);
     X(iltype, INT, 4, 712, zevcol::constant(4))                                                    \
     X(dummy_1, INT, 4, 716, zevcol::reserved())                                                    \
     X(calls_x2, INT, 4, 720, zevcol::computed(zvtestaDoubleCalls))                                 \
-    X(spare, CHAR, 8, 724, zevcol::notWritten())
+    X(others, INT, 4, 724, zevcol::computed(zvtestaCountOthers))                                   \
+    X(spare, CHAR, 8, 728, zevcol::notWritten())
 
-ZEV_TABLE_CLASSES(zvtesta, ZVTESTA_COLUMNS, int doubled = 0; int raiseAtRow = -1;)
+ZEV_TABLE_CLASSES(zvtesta, ZVTESTA_COLUMNS, int doubled = 0; int raiseAtRow = -1; int counted = 0;)
 
 #define ZVTESTC_COLUMNS(X)                                                                         \
     ZEV_PREFIX_C(X)                                                                                \

@@ -54,8 +54,8 @@ TEST_F(Binding, ColumnMetadataFollowsTheDeclarationInBothPrefixLayouts) {
                               {"rte_calls", 700, 4, I},   {"pct_busy", 704, 4, I},
                               {"size", 708, 4, I},   {"iltype", 712, 4, I},
                               {"dummy_1", 716, 4, I},     {"calls_x2", 720, 4, I},
-                              {"spare", 724, 8, C}});
-    EXPECT_EQ(a->get()->RowSize(), 732u);
+                              {"others", 724, 4, I},      {"spare", 728, 8, C}});
+    EXPECT_EQ(a->get()->RowSize(), 736u);
     EXPECT_EQ(a->get()->AllocationDefault(), 20);
 
     auto c = FrameworkTest::Open("ZVTESTC", RequestDetail());
@@ -262,6 +262,7 @@ TEST_F(Binding, PrintSelfWritesTheRequestAndEveryRow) {
         "\t\tiltype=4",
         "\t\tdummy_1=-1",
         "\t\tcalls_x2=14",
+        "\t\tothers=-1",
         "\t\tspare=\"\"",
         "\t\t}",
         "}",

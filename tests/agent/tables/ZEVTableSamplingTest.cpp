@@ -277,6 +277,7 @@ TEST_F(Sampling, TheDirectPassFillsEveryColumnFromItsSource) {
     EXPECT_EQ(row->dummy_1, -1);
     EXPECT_EQ(row->calls_x2, -1);
     EXPECT_EQ(static_cast<zev_zvtesta_agent*>(request->get())->doubled, 5);
+    EXPECT_EQ(row->others, 4);  // the server's four samples of type 8, by a nested query
     EXPECT_EQ(field(row->spare, 8), std::string(8, '\0'));
 
     // A second filing gives rates and percents, which the row shows as the sample has them.
@@ -294,6 +295,28 @@ TEST_F(Sampling, TheDirectPassFillsEveryColumnFromItsSource) {
     EXPECT_GT(row->rte_calls, 0);
     EXPECT_EQ(row->pct_busy, 500);  // 500 of 1000, in tenths of a percent
     EXPECT_EQ(row->calls_x2, 1600);
+}
+
+TEST_F(Sampling, NestedQueriesReadTheSameServersLatestSamplesInEveryKindOfPass) {
+    build();
+    struct Case {
+        const char* name;
+        std::function<void(RequestDetail&)> ask;
+    } cases[] = {
+        {"current", [&](RequestDetail& d) { d.AddSubnode(subnode(0)); }},
+        {"history", [&](RequestDetail& d) { d.SetHistory(true); }},
+        {"sorted replay", [&](RequestDetail& d) { d.AddSubnode(subnode(1)).AddParma("TOP;COLUMN;size;ROWS;2"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RequestDetail detail;
+        c.ask(detail);
+        auto request = FrameworkTest::Open("ZVTESTA", detail);
+        ASSERT_TRUE(request && request->TakeSample());
+        ASSERT_GT(request->RowCount(), 0);
+        for (int i = 0; i < request->RowCount(); ++i)
+            EXPECT_EQ(reinterpret_cast<const zev_zvtesta_data_t*>(request->get()->Data(i))->others, 4);
+    }
 }
 
 TEST_F(Sampling, AStoppedServerIsReportedAndTheNextSubnodeServed) {
@@ -339,7 +362,7 @@ TEST_F(Sampling, TheComponentTraceKeepsOneEntryPerRequestUnlessSwitchedOff) {
         ASSERT_TRUE(request && request->TakeSample());
         EXPECT_EQ(request->RowCount(), 1);
         std::vector<std::string> expected;
-        if (on) expected = {"ZVTESTA|RES_NAME:4|Add data value:732"};
+        if (on) expected = {"ZVTESTA|RES_NAME:4|Add data value:736"};
         EXPECT_EQ(traceEntries(*agent), expected);
         servers.clear();
         FrameworkTest::Reset();
@@ -376,7 +399,7 @@ TEST_F(Sampling, ARaiseKeepsTheRowsInsertedAndReleasesWhatTheRequestHeld) {
                                                           "server1/beta", "server1/delta"}));
     // The clones of the interrupted pass are gone, and the request's trace entry was kept.
     EXPECT_EQ(TableSample::liveCount(), samplesBefore);
-    std::string rowArgument = "|Add data value:732";
+    std::string rowArgument = "|Add data value:736";
     std::string expected = "ZVTESTA";
     for (int i = 0; i < 4; ++i) expected += rowArgument;
     EXPECT_EQ(traceEntries(*agent), std::vector<std::string>{expected});
