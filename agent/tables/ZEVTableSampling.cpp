@@ -9,18 +9,15 @@
 #include "agent/runtime/ZEVAgentFrameworkComponentTraceEntry.h"
 #include "agent/runtime/ZEVRecovery.h"
 #include "agent/runtime/ZEVReturnCode.h"
-#include "agent/runtime/ZEVTrace.h"
 #include "agent/runtime/ZEVUtilities.h"
 #include "platform/framework/vuaxo.h"
 #include "platform/rw/RWBinaryTree.h"
+#include "platform/services/TAV6.h"
 
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
-
-ZEV_TRACE_UNIT("ZEVTSAMP");
 
 namespace {
 
@@ -31,14 +28,14 @@ const char* const ServerNameColumn = "SERVER_NAM";
 // the text starts with (0 for none), held to the integer range.
 long long filterNumber(const RWCString& text) {
     if (text.isNull()) return -1;
-    errno = 0;
     long long number = std::strtoll(text.data(), nullptr, 10);
     if (number > INT_MAX) return INT_MAX;
     if (number < INT_MIN) return INT_MIN;
     return number;
 }
 
-// Step 7: each filter column that the table shows starts out as the request's value.
+// Each filter column that the table shows starts out as the request's value, so a row
+// keeps it where the sample callback leaves the column alone.
 void prefill(const ZEVTableDescription& table, char* row, const char* const* names,
              const std::vector<RWCString>& values) {
     for (std::size_t f = 0; f < values.size(); ++f) {
