@@ -4,6 +4,10 @@
 
 #include "agent/appserver/ZEVApplicationServerBase.h"
 #include "agent/core/ZEVAgent.h"
+#include "agent/core/ZEVExtendedFilter.h"
+#include "agent/runtime/ZEVProductEventCollector.h"
+#include "agent/runtime/ZEVRecovery.h"
+#include "platform/framework/GIR6_FILTERINFO.h"
 #include "platform/framework/FrameworkTest.h"
 #include "platform/framework/RequestDetail.h"
 #include "platform/services/TAV6.h"
@@ -12,7 +16,11 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
+#include <stdexcept>
 #include <string>
+#include <thread>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -104,6 +112,436 @@ TEST_F(TableRetrieval, ADisabledCollectorIsTheReason) {
     EXPECT_TRUE(request(RequestDetail().AddSubnode(Subnode1)).empty());
     EXPECT_EQ(codes(), std::vector<unsigned>{9});
     EXPECT_EQ(capture.count("because the collector for PMI data is disabled"), 1u);
+}
+
+// ---- fresh samples -----------------------------------------------------------------------
+
+// The first sample type of a profiler data source that the server collects only on demand.
+int onDemandOnlyType(const RoadServer& server) {
+    for (int type = 10; type < ZEVResourceAnchorTable::NumSampleTypes; ++type)
+        if (Server::isObtainedFromProfiler(static_cast<ZEVSample::_SampleType>(type)) &&
+            server.collectOnDemandOnly(static_cast<ZEVSample::_SampleType>(type)))
+            return type;
+    return -1;
+}
+
+TEST_F(TableRetrieval, AFailedFreshSampleEndsACurrentRequestButNotAHistoryRequest) {
+    start("<MonitorAppServer Name=\"server1\" CollectHistorical=\"ALL\" MinimumSamplingInterval=\"0\"/>\n");
+    RoadServer* server = define("server1", Server::Running);
+    file(server, "a", 5);
+    server->saveSample(new RowSample(PMIType, "a", 7), ZEVResourceAnchor::HistoricalSample, 1);
+    server->freshRc = 34;
+    EXPECT_TRUE(request(RequestDetail().AddSubnode(Subnode1)).empty());
+    EXPECT_EQ(codes(), std::vector<unsigned>{34});
+    EXPECT_EQ(server->freshSamples.load(), 1);
+    std::vector<std::string> history =
+        request(RequestDetail().SetHistory(true).AddTextPredicate("ORIGINNODE", INTF_EQ, Subnode1));
+    EXPECT_EQ(server->freshSamples.load(), 2);
+    EXPECT_EQ(codes(), std::vector<unsigned>{0});
+    EXPECT_EQ(history, std::vector<std::string>{std::string(Subnode1) + "/a=7"});
+}
+
+TEST_F(TableRetrieval, NewSampOneAndBackgroundCollectionsTakeNoFreshSample) {
+    start("<MonitorAppServer Name=\"server1\" MinimumSamplingInterval=\"0\"/>\n");
+    RoadServer* server = define("server1", Server::Running);
+    int onDemand = onDemandOnlyType(*server);
+    ASSERT_GT(onDemand, 0);
+    RoadTestTable::setSampleType(onDemand);
+    file(server, "p", 3, onDemand);
+    const std::vector<std::string> stored{std::string(Subnode1) + "/p=3"};
+    EXPECT_EQ(request(RequestDetail().AddSubnode(Subnode1).AddParma("TOP;NEW_SAMP;1")), stored);
+    EXPECT_EQ(server->freshSamples.load(), 0);
+    // Without NEW_SAMP the on-demand type is collected first, and so it is for any other value.
+    EXPECT_EQ(request(RequestDetail().AddSubnode(Subnode1).AddParma("TOP;NEW_SAMP;yes")), stored);
+    EXPECT_EQ(server->freshSamples.load(), 1);
+
+    RoadTestTable::setSampleType(PMIType);
+    ASSERT_EQ(server->collectOnDemandOnly(static_cast<ZEVSample::_SampleType>(PMIType)), 0);
+    file(server, "a", 5);
+    server->backgroundPMI = 1;
+    EXPECT_EQ(request(RequestDetail().AddSubnode(Subnode1)), std::vector<std::string>{std::string(Subnode1) + "/a=5"});
+    EXPECT_EQ(server->freshSamples.load(), 1);
+    server->backgroundPMI = 0;
+    request(RequestDetail().AddSubnode(Subnode1));
+    EXPECT_EQ(server->freshSamples.load(), 2);
+}
+
+// ---- log events and product events -------------------------------------------------------
+
+std::vector<std::string> eventsSeen;
+std::vector<const ZEVApplicationServerBase*> eventServers;
+unsigned collectEvent(ZEVSampleCallbackParms*, const void* sample, const ZEVApplicationServerBase* server) {
+    eventsSeen.push_back(static_cast<const ZEVProductEventSample*>(sample)->getMsgDesc().data());
+    eventServers.push_back(server);
+    return 0;
+}
+
+unsigned logFileEvents(ZEVApplicationServerBase& server, ZEVSampleCallback, ZEVSampleCallbackParms*) {
+    eventServers.push_back(&server);
+    return 0;
+}
+
+TEST_F(TableRetrieval, ProductEventsOldestFirstWithoutServer) {
+    start();
+    ZEVProductEventCollector& collector = *ZEVAgent::getAgent()->getProductEventCollector();
+    collector.setMaxSamples(0);
+    eventsSeen.clear();
+    EXPECT_EQ(ZEVAgent::getProductEventSamples(&collectEvent, nullptr, nullptr), 0u);
+    EXPECT_TRUE(eventsSeen.empty());
+    collector.setMaxSamples(3);
+    std::tm when{};
+    for (const char* text : {"ZEV0001I first", "ZEV0002I second", "ZEV0003I third"})
+        collector.postProductEvent(__FILE__, "test", __LINE__, &when, 0, text);
+    EXPECT_EQ(ZEVAgent::getProductEventSamples(&collectEvent, nullptr, "ignored"), 0u);
+    EXPECT_EQ(eventsSeen, (std::vector<std::string>{"first", "second", "third"}));
+    EXPECT_EQ(eventServers, std::vector<const ZEVApplicationServerBase*>(3, nullptr));
+    stopAgent();
+    EXPECT_EQ(ZEVAgent::getProductEventSamples(&collectEvent, nullptr, nullptr), 9u);
+}
+
+TEST_F(TableRetrieval, LogEventsGoThroughTheServersReader) {
+    start();
+    RoadServer* server = define("server1", Server::Running);
+    ZEVAgent* agent = ZEVAgent::getAgent();
+    eventServers.clear();
+    EXPECT_EQ(agent->getLogFileSamples(&collectEvent, nullptr, "nosuch"), 7u);
+    EXPECT_EQ(agent->getLogFileSamples(&collectEvent, nullptr, Subnode1), 9u);
+    ZEVAgent::LogFileSampleReader before = ZEVAgent::setLogFileSampleReader(&logFileEvents);
+    EXPECT_EQ(agent->getLogFileSamples(&collectEvent, nullptr, Subnode1), 0u);
+    ZEVAgent::setLogFileSampleReader(before);
+    EXPECT_EQ(eventServers, std::vector<const ZEVApplicationServerBase*>{server});
+}
+
+// ---- the data collectors' messages -------------------------------------------------------
+
+TEST_F(TableRetrieval, WorkloadAnalysisMessagesSkipBackgroundCollections) {
+    start("<MonitorAppServer Name=\"server1\" MinimumSamplingInterval=\"0\"/>\n"
+          "<MonitorAppServer Name=\"server2\" MinimumSamplingInterval=\"0\"/>\n");
+    ZEVAgent* agent = ZEVAgent::getAgent();
+    agent->getWorkloadAnalysisMessages();  // an empty registry: nothing to ask
+    RoadServer* background = define("server1", Server::Running);
+    RoadServer* onDemand = define("server2", Server::Running);
+    background->collectProfilerInBackground(60);
+    ASSERT_EQ(background->runningBackgroundCollection(ZEVSample::MessageSampleType), 1);
+    agent->getWorkloadAnalysisMessages();
+    background->collectProfilerInBackground(0);
+    EXPECT_EQ(background->freshSamples.load(), 0);
+    EXPECT_EQ(onDemand->freshSamples.load(), 1);
+}
+
+// ---- the request's filter ----------------------------------------------------------------
+
+TEST_F(TableRetrieval, OnlyASoleEqualityNarrowsAndTheFrameworkFilterKeepsTheRightRows) {
+    start();
+    file(define("server1", Server::Running), "a", 1);
+    file(define("server2", Server::Running), "b", 2);
+    const std::vector<std::string> second{std::string(Subnode2) + "/b=2"};
+    struct Case {
+        const char* name;
+        RequestDetail detail;
+    } cases[] = {
+        {"NE", RequestDetail().AddTextPredicate("ORIGINNODE", INTF_NE, Subnode1)},
+        {"twice", RequestDetail()
+                      .AddTextPredicate("ORIGINNODE", INTF_EQ, Subnode2)
+                      .AddTextPredicate("ORIGINNODE", INTF_EQ, Subnode2)},
+        {"EQ then GE", RequestDetail()
+                           .AddTextPredicate("ORIGINNODE", INTF_EQ, Subnode2)
+                           .AddTextPredicate("ORIGINNODE", INTF_GE, Subnode2)},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A history request names its one subnode through ORIGINNODE: left open, every
+        // server answers.
+        EXPECT_EQ(request(c.detail.SetHistory(false).AddSubnode("")), second);
+        EXPECT_EQ(RoadTestTable::lastSeen().originnode, "");
+        EXPECT_EQ(RoadTestTable::lastSeen().arguments.size(), c.detail.Predicates().size());
+    }
+    // A sole equality names the server.
+    request(RequestDetail().AddTextPredicate("ORIGINNODE", INTF_EQ, Subnode2).AddSubnode(""));
+    EXPECT_EQ(RoadTestTable::lastSeen().originnode, Subnode2);
+}
+
+TEST_F(TableRetrieval, AHistoryRequestWithAnOpenOriginNodeAsksEveryServer) {
+    start("<MonitorAppServer Name=\"server1\" CollectHistorical=\"ALL\"/>\n"
+          "<MonitorAppServer Name=\"server2\" CollectHistorical=\"ALL\"/>\n");
+    RoadServer* first = define("server1", Server::Running);
+    RoadServer* second = define("server2", Server::Running);
+    for (auto [server, name, value] : {std::tuple<RoadServer*, const char*, int>{first, "a", 1}, {second, "b", 2}}) {
+        file(server, name, 0);
+        server->saveSample(new RowSample(PMIType, name, value), ZEVResourceAnchor::HistoricalSample, 1);
+    }
+    EXPECT_EQ(request(RequestDetail().SetHistory(true).AddTextPredicate("ORIGINNODE", INTF_NE, Subnode1)),
+              std::vector<std::string>{std::string(Subnode2) + "/b=2"});
+    ASSERT_EQ(RoadTestTable::lastSeen().passes.size(), 1u);
+    EXPECT_EQ(RoadTestTable::lastSeen().passes[0].subnode, "");
+    EXPECT_EQ(RoadTestTable::lastSeen().passes[0].rc, 0u);
+}
+
+TEST_F(TableRetrieval, PredicatesFillTargetsAndTraceArguments) {
+    start();
+    file(define("server1", Server::Running), "a", -5);
+    std::string twoBytes("\xfb\xff", 2);
+    struct Case {
+        const char* name;
+        RequestDetail detail;
+        std::string originnode, resource, value;
+        std::vector<std::string> arguments;  // "title=value"
+        bool extended;
+        std::size_t rows;  // what the framework's filter keeps of the one row
+    } cases[] = {
+        {"character values keep their blanks",
+         RequestDetail().AddTextPredicate("ORIGINNODE", INTF_EQ, std::string(Subnode1) + "   "),
+         std::string(Subnode1) + "   ", "", "", {"ORIGINNODE=" + std::string(Subnode1) + "   "}, false, 1},
+        {"a column the filter table does not list", RequestDetail().AddIntegerPredicate("RATE", INTF_NE, 12345), "",
+         "", "", {}, false, 1},
+        {"an integer", RequestDetail().AddIntegerPredicate("VALUE", INTF_EQ, -5), "", "", "-5", {"VALUE=-5"}, false, 1},
+        {"an integer that does not narrow", RequestDetail().AddIntegerPredicate("VALUE", INTF_LE, -5), "", "", "",
+         {"VALUE=-5"}, false, 1},
+        {"a 2-byte integer is ignored", RequestDetail().AddPredicate("VALUE", INTF_EQ, 496, twoBytes), "", "", "", {},
+         false, 0},
+        {"an unknown value type", RequestDetail().AddPredicate("NAME", INTF_EQ, 500, "a"), "", "", "", {}, false, 1},
+        {"lower-case parma is taken", RequestDetail().AddTextPredicate("parma", INTF_EQ, "TOP;ROWS;1"), "", "", "", {},
+         true, 1},
+        {"a PARMA after one that gives no filter is read", RequestDetail().AddParma("ROWS;1").AddParma("TOP"), "", "",
+         "", {}, true, 1},
+        {"a lower-case column is not", RequestDetail().AddTextPredicate("name", INTF_EQ, "a"), "", "", "", {}, false,
+         1},
+        {"varchar", RequestDetail().AddPredicate("NAME", INTF_EQ, 460, "a"), "", "a", "", {"NAME=a"}, false, 1},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(request(c.detail.AddSubnode(Subnode1)).size(), c.rows);
+        RoadTestTable::Seen seen = RoadTestTable::lastSeen();
+        EXPECT_EQ(seen.originnode, c.originnode);
+        EXPECT_EQ(seen.name, c.resource);
+        EXPECT_EQ(seen.value, c.value);
+        EXPECT_EQ(seen.hadExtendedFilter, c.extended);
+        EXPECT_TRUE(seen.traceEntry);
+        std::vector<std::string> arguments;
+        for (const RoadTestTable::Argument& a : seen.arguments) arguments.push_back(a.title + "=" + a.value);
+        EXPECT_EQ(arguments, c.arguments);
+    }
+}
+
+TEST_F(TableRetrieval, TheTraceSwitchDumpsEveryPredicate) {
+    start();
+    file(define("server1", Server::Running), "a", 1);
+    RoadTestTable::setTraceSwitch(1);
+    {
+        TAV6_Capture capture;
+        request(RequestDetail().AddSubnode(Subnode1).AddTextPredicate("NAME", INTF_EQ, "a").AddParma("TOP"));
+        EXPECT_EQ(capture.count("Contents of NAME column follows"), 1u);
+        EXPECT_EQ(capture.count("Contents of PARMA column follows"), 1u);
+    }
+    RoadTestTable::setTraceSwitch(0);
+    TAV6_Capture capture;
+    request(RequestDetail().AddSubnode(Subnode1).AddTextPredicate("NAME", INTF_EQ, "a"));
+    EXPECT_EQ(capture.count("column follows"), 0u);
+}
+
+TEST_F(TableRetrieval, WithoutTheComponentTraceTheValuesAreReadAllTheSame) {
+    setenv("ZEV_AGENT_COMPONENT_TRACE", "NO", 1);
+    start();
+    unsetenv("ZEV_AGENT_COMPONENT_TRACE");
+    ASSERT_EQ(ZEVAgent::getAgent()->isComponentTraceActive(), 0);
+    file(define("server1", Server::Running), "a", 1);
+    EXPECT_EQ(request(RequestDetail().AddSubnode(Subnode1).AddTextPredicate("NAME", INTF_EQ, "a")).size(), 1u);
+    EXPECT_FALSE(RoadTestTable::lastSeen().traceEntry);
+    EXPECT_EQ(RoadTestTable::lastSeen().name, "a");
+}
+
+// ---- PARMA -------------------------------------------------------------------------------
+
+TEST(ExtendedFilterText, ParmaCases) {
+    const ZEVAgent::_KeywordTable keywords[] = {
+        {"mem_free", 12, 0}, {"rate", 240, 1}, {"Percent", 305, 2}, {nullptr, 0, 0}};
+    using F = ZEVAgent::ExtendedFilter;
+    struct Case {
+        std::string text;
+        bool made;
+        unsigned rows;
+        F::_SortOrder order;
+        ZEVAgent::_GetNewSample newSample;
+        unsigned key;
+        F::_SortValueType type;
+    } cases[] = {
+        {"TOP;COLUMN;mem_free;ROWS;5", true, 5, F::Descending, ZEVAgent::GetNewSampleAllowed, 12, F::SortByValue},
+        {"top;column;MEM_FREE;rows;5;order;asc", true, 5, F::Ascending, ZEVAgent::GetNewSampleAllowed, 12,
+         F::SortByValue},
+        {"TOP;;COLUMN;;mem_free;", true, 0, F::Descending, ZEVAgent::GetNewSampleAllowed, 12, F::SortByValue},
+        {";TOP;ROWS;3", true, 3, F::Descending, ZEVAgent::GetNewSampleAllowed, 0, F::SortByValue},
+        {"TOP;COLUMN;mem_free;ROWS", true, 0, F::Descending, ZEVAgent::GetNewSampleAllowed, 12, F::SortByValue},
+        {"TOP;ORDER; ASC", true, 0, F::Descending, ZEVAgent::GetNewSampleAllowed, 0, F::SortByValue},
+        {"TOP;ORDER;ASC;ORDER;DESC", true, 0, F::Descending, ZEVAgent::GetNewSampleAllowed, 0, F::SortByValue},
+        {"ROWS;5", false, 0, F::Descending, ZEVAgent::GetNewSampleAllowed, 0, F::SortByValue},
+        {"TOPS;ROWS;5", false, 0, F::Descending, ZEVAgent::GetNewSampleAllowed, 0, F::SortByValue},
+        {"", false, 0, F::Descending, ZEVAgent::GetNewSampleAllowed, 0, F::SortByValue},
+        {"TOP", true, 0, F::Descending, ZEVAgent::GetNewSampleAllowed, 0, F::SortByValue},
+        {"TOP;NEW_SAMP;1", true, 0, F::Descending, ZEVAgent::StoredSamplesOnly, 0, F::SortByValue},
+        {"TOP;NEW_SAMP;yes", true, 0, F::Descending, ZEVAgent::GetNewSampleAllowed, 0, F::SortByValue},
+        {"TOP;NEW_SAMP; 1", true, 0, F::Descending, ZEVAgent::GetNewSampleAllowed, 0, F::SortByValue},
+        {"TOP;COLUMN;nosuch;ROWS;2", true, 2, F::Descending, ZEVAgent::GetNewSampleAllowed, 0, F::SortByValue},
+        {"TOP;COLUMN;rate", true, 0, F::Descending, ZEVAgent::GetNewSampleAllowed, 240, F::SortByRate},
+        {"TOP;COLUMN;percent", true, 0, F::Descending, ZEVAgent::GetNewSampleAllowed, 305, F::SortByPercent},
+        {"TOP;COLUMN;rate;COLUMN;mem_free", true, 0, F::Descending, ZEVAgent::GetNewSampleAllowed, 12, F::SortByValue},
+        {"TOP;UNKNOWN;x;ROWS;4", true, 4, F::Descending, ZEVAgent::GetNewSampleAllowed, 0, F::SortByValue},
+        {"TOP;ROWS; +7 rows", true, 7, F::Descending, ZEVAgent::GetNewSampleAllowed, 0, F::SortByValue},
+        {"TOP;ROWS;x", true, 0, F::Descending, ZEVAgent::GetNewSampleAllowed, 0, F::SortByValue},
+        {"TOP;ROWS;-5", true, 0, F::Descending, ZEVAgent::GetNewSampleAllowed, 0, F::SortByValue},
+        {"TOP;ROWS;4294967295", true, 4294967295u, F::Descending, ZEVAgent::GetNewSampleAllowed, 0, F::SortByValue},
+        {"TOP;ROWS;4294967296", true, 0, F::Descending, ZEVAgent::GetNewSampleAllowed, 0, F::SortByValue},
+        {"TOP;ROWS;99999999999999999999999", true, 0, F::Descending, ZEVAgent::GetNewSampleAllowed, 0,
+         F::SortByValue},
+        {std::string("TOP;ROWS;2\0;ORDER;ASC", 21), true, 2, F::Ascending, ZEVAgent::GetNewSampleAllowed, 0,
+         F::SortByValue},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        GIR6_FILTERINFO info{"PARMA", INTF_EQ, GIR6_TYPE_CHAR, static_cast<int>(c.text.size()), c.text.data()};
+        std::unique_ptr<F> filter(ZEVAgent::createExtendedFilterFromParmA(&info, keywords));
+        ASSERT_EQ(filter != nullptr, c.made);
+        if (!filter) continue;
+        EXPECT_EQ(filter->getNumberToReturn(), c.rows);
+        EXPECT_EQ(filter->getOrder(), c.order);
+        EXPECT_EQ(filter->getNewSample(), c.newSample);
+        EXPECT_EQ(filter->getSortKey(), c.key);
+        EXPECT_EQ(filter->getValueType(), c.type);
+        F copy(*filter);
+        EXPECT_EQ(copy.getNumberToReturn(), c.rows);
+        EXPECT_EQ(copy.getSortKey(), c.key);
+    }
+    // Without a keyword table a COLUMN still gives a filter, with sort key 0.
+    std::string text = "TOP;COLUMN;mem_free;ROWS;1";
+    GIR6_FILTERINFO info{"PARMA", INTF_EQ, GIR6_TYPE_CHAR, static_cast<int>(text.size()), text.data()};
+    std::unique_ptr<F> filter(ZEVAgent::createExtendedFilterFromParmA(&info, nullptr));
+    ASSERT_NE(filter, nullptr);
+    EXPECT_EQ(filter->getSortKey(), 0u);
+    EXPECT_EQ(filter->getNumberToReturn(), 1u);
+}
+
+// ---- sorted replay -----------------------------------------------------------------------
+
+TEST_F(TableRetrieval, SortedReplayPerSubnode) {
+    start();
+    RoadServer* first = define("server1", Server::Running);
+    RoadServer* second = define("server2", Server::Running);
+    for (auto [name, value] : {std::pair<const char*, int>{"a", 3}, {"b", 9}, {"c", 1}, {"d", 7}}) file(first, name, value);
+    for (auto [name, value] : {std::pair<const char*, int>{"x", 2}, {"y", 8}, {"z", 5}}) file(second, name, value);
+    auto rows = [](const char* subnode, std::vector<std::string> names) {
+        std::vector<std::string> shown;
+        for (const std::string& n : names) shown.push_back(std::string(subnode) + "/" + n);
+        return shown;
+    };
+    struct Case {
+        const char* parma;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"TOP;COLUMN;value", [&] {
+             auto all = rows(Subnode1, {"b=9", "d=7", "a=3", "c=1"});
+             for (auto& r : rows(Subnode2, {"y=8", "z=5", "x=2"})) all.push_back(r);
+             return all;
+         }()},
+        {"TOP;COLUMN;value;ROWS;2", [&] {
+             auto all = rows(Subnode1, {"b=9", "d=7"});
+             for (auto& r : rows(Subnode2, {"y=8", "z=5"})) all.push_back(r);
+             return all;
+         }()},
+        {"top;column;VALUE;rows;2;order;asc", [&] {
+             auto all = rows(Subnode1, {"c=1", "a=3"});
+             for (auto& r : rows(Subnode2, {"x=2", "z=5"})) all.push_back(r);
+             return all;
+         }()},
+        {"TOP;COLUMN;value;ROWS;9", [&] {
+             auto all = rows(Subnode1, {"b=9", "d=7", "a=3", "c=1"});
+             for (auto& r : rows(Subnode2, {"y=8", "z=5", "x=2"})) all.push_back(r);
+             return all;
+         }()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.parma);
+        EXPECT_EQ(request(RequestDetail().AddSubnode(Subnode1).AddSubnode(Subnode2).AddParma(c.parma)), c.expected);
+    }
+    // Without COLUMN nothing is sorted nor cut: the rows come as the road hands them over.
+    std::vector<std::string> arrival = request(RequestDetail().AddSubnode(Subnode1).AddSubnode(Subnode2));
+    EXPECT_EQ(arrival.size(), 7u);
+    EXPECT_EQ(request(RequestDetail().AddSubnode(Subnode1).AddSubnode(Subnode2).AddParma("TOP;ROWS;3")), arrival);
+    // A second PARMA is skipped.
+    EXPECT_EQ(request(RequestDetail().AddSubnode(Subnode2).AddParma("TOP;COLUMN;value;ROWS;1").AddParma("TOP;ROWS;9")),
+              rows(Subnode2, {"y=8"}));
+    // A failed pass replays nothing and the next subnode is still served.
+    EXPECT_EQ(request(RequestDetail().AddSubnode("nosuch").AddSubnode(Subnode2).AddParma("TOP;COLUMN;value;ROWS;1")),
+              rows(Subnode2, {"y=8"}));
+    EXPECT_EQ(codes(), (std::vector<unsigned>{7, 0}));
+}
+
+TEST_F(TableRetrieval, EqualValuesKeepArrivalOrderInBothDirections) {
+    start();
+    RoadServer* server = define("server1", Server::Running);
+    for (const char* name : {"p", "q", "r", "s", "t", "u"}) file(server, name, 4);
+    file(server, "low", 1);
+    file(server, "high", 9);
+    std::vector<std::string> arrival;
+    for (const std::string& row : request(RequestDetail().AddSubnode(Subnode1)))
+        if (row.substr(row.size() - 2) == "=4") arrival.push_back(row);
+    ASSERT_EQ(arrival.size(), 6u);
+    std::vector<std::string> descending = request(RequestDetail().AddSubnode(Subnode1).AddParma("TOP;COLUMN;value"));
+    std::vector<std::string> ascending =
+        request(RequestDetail().AddSubnode(Subnode1).AddParma("TOP;COLUMN;value;ORDER;ASC"));
+    ASSERT_EQ(descending.size(), 8u);
+    ASSERT_EQ(ascending.size(), 8u);
+    EXPECT_EQ(descending.front(), std::string(Subnode1) + "/high=9");
+    EXPECT_EQ(ascending.front(), std::string(Subnode1) + "/low=1");
+    EXPECT_EQ(std::vector<std::string>(descending.begin() + 1, descending.end() - 1), arrival);
+    EXPECT_EQ(std::vector<std::string>(ascending.begin() + 1, ascending.end() - 1), arrival);
+}
+
+TEST_F(TableRetrieval, ValueRateAndPercentColumnsEachSort) {
+    start();
+    RoadServer* server = define("server1", Server::Running);
+    // value, counter total, percent total (of a base of 100)
+    server->saveSample(new RowSample(PMIType, "a", 1, 300, 20, 100), ZEVResourceAnchor::NormalSample, 1);
+    server->saveSample(new RowSample(PMIType, "b", 3, 100, 50, 100), ZEVResourceAnchor::NormalSample, 1);
+    server->saveSample(new RowSample(PMIType, "c", 2, 200, 10, 100), ZEVResourceAnchor::NormalSample, 1);
+    auto names = [&](const char* parma) {
+        auto open = FrameworkTest::Open("ZVT.ROADTEST", RequestDetail().AddSubnode(Subnode1).AddParma(parma));
+        EXPECT_TRUE(open->TakeSample());
+        std::string order;
+        for (const roadtest_data_t& row : RoadTestTable::rowsOf(open->Rows())) order += RoadTestTable::text(row.name, 32);
+        return order;
+    };
+    EXPECT_EQ(names("TOP;COLUMN;value"), "bca");
+    EXPECT_EQ(names("TOP;COLUMN;rate"), "acb");
+    EXPECT_EQ(names("TOP;COLUMN;percent"), "bac");
+    EXPECT_EQ(names("TOP;COLUMN;percent;ORDER;asc"), "cab");
+}
+
+// ---- a raising callback ------------------------------------------------------------------
+
+unsigned raise(ZEVSampleCallbackParms*, const void*, const ZEVApplicationServerBase*) {
+    throw std::runtime_error("callback fault");
+}
+
+TEST_F(TableRetrieval, ARaisingCallbackLeavesTheAgentAndSamplesLocksFree) {
+    start();
+    file(define("server1", Server::Running), "a", 1);
+    ZEVAgent* agent = ZEVAgent::getAgent();
+    ZEVResourceAnchor all(static_cast<ZEVSample::_SampleType>(PMIType), "");
+    EXPECT_FALSE(ZEVProtect("ZEVTROAD", "walk", [&] {
+        agent->getSamples(&raise, nullptr, "", &all, ZEVAgent::CurrentSamples, ZEVAgent::StoredSamplesOnly);
+    }));
+    EXPECT_FALSE(ZEVProtect("ZEVTROAD", "events", [&] { ZEVAgent::getProductEventSamples(&raise, nullptr, nullptr); }));
+    // Another thread gets both locks at once.
+    int agentLock = -1, samplesLock = -1;
+    std::thread([&] {
+        ZEVProtect("ZEVTROAD", "probe", [&] {
+            agentLock = agent->lock(ZEVExclusive, ZEVNoWait);
+            if (agentLock == 0) agent->release(ZEVExclusive);
+            samplesLock = agent->getProductEventCollector()->getSamplesLock();
+            if (samplesLock == 0) agent->getProductEventCollector()->releaseSamplesLock();
+        });
+    }).join();
+    EXPECT_EQ(agentLock, 0);
+    EXPECT_EQ(samplesLock, 0);
 }
 
 }  // namespace
