@@ -222,8 +222,9 @@ public:
     unsigned getSamplesFromAppServer(ZEVApplicationServerBase* server, ZEVSampleCallback callback,
                                      _sampleCallbackParms* parms, const ZEVResourceAnchor* query, _SampleType kind,
                                      _GetNewSample newSample);
-    // The retained log events of the subnode's server, oldest first: 7 without such a server,
-    // else 0 when at least one event was handed out, else 9.
+    // The retained log events of the subnode's server, oldest first (its
+    // ZEVApplicationServer::returnLogFileSamples): 7 without such a server, else 0 when at
+    // least one event was handed out, else 9.
     unsigned getLogFileSamples(ZEVSampleCallback callback, _sampleCallbackParms* parms, const char* subnode);
     // The retained product events, oldest first, with a null server, under the collector's
     // samples lock: 0 (also when none is retained), 9 without an environment (no collector).
@@ -239,13 +240,6 @@ public:
     // Asks every server that does not collect the data collector's messages (type 62) in the
     // background for them, under the agent lock (shared); results are not examined.
     void getWorkloadAnalysisMessages();
-
-    // Until the server variants hand out their log events themselves, a log-file request
-    // reaches them through this reader; without one it answers 9. Returns the reader it
-    // replaces; null restores the default.
-    typedef unsigned (*LogFileSampleReader)(ZEVApplicationServerBase& server, ZEVSampleCallback callback,
-                                            _sampleCallbackParms* parms);
-    static LogFileSampleReader setLogFileSampleReader(LogFileSampleReader reader);
 
     // ---- table requests: the request's filter -------------------------------------------
     // One row of a table agent's filter table: the predicate on `column` (the framework's

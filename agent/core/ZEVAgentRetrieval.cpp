@@ -4,16 +4,12 @@
 #include "agent/core/ZEVAgent.h"
 
 #include "agent/anchors/ZEVMessagesAnchor.h"
-#include "agent/appserver/ZEVApplicationServerBase.h"
+#include "agent/appserver/ZEVApplicationServer.h"
 #include "agent/runtime/ZEVTrace.h"
-
-#include <atomic>
 
 ZEV_TRACE_UNIT("ZEVCARET");
 
 namespace {
-std::atomic<ZEVAgent::LogFileSampleReader> logFileSampleReader{nullptr};
-
 // Holds the agent lock shared for a walk and releases it on every way out, also when a
 // callback raises.
 class AgentWalkHold {
@@ -93,16 +89,13 @@ unsigned ZEVAgent::getSamplesFromAppServer(ZEVApplicationServerBase* server, ZEV
     ZEV_RETURN(rc);
 }
 
-ZEVAgent::LogFileSampleReader ZEVAgent::setLogFileSampleReader(LogFileSampleReader reader) {
-    return logFileSampleReader.exchange(reader);
-}
-
 unsigned ZEVAgent::getLogFileSamples(ZEVSampleCallback callback, _sampleCallbackParms* parms, const char* subnode) {
     ZEV_ENTRY("ZEVAgent::getLogFileSamples", ZEV_PUBLIC);
     ZEVApplicationServerBase* server = findAppServerMatchingSubnode(subnode);
     if (!server) ZEV_RETURN(NoServer);
-    LogFileSampleReader reader = logFileSampleReader.load();
-    ZEV_RETURN(reader ? reader(*server, callback, parms) : NothingFound);
+    // Registered servers are of the variants, which keep the log file; anything else has none.
+    ZEVApplicationServer* variant = dynamic_cast<ZEVApplicationServer*>(server);
+    ZEV_RETURN(variant ? variant->returnLogFileSamples(callback, parms) : NothingFound);
 }
 
 unsigned ZEVAgent::getProductEventSamples(ZEVSampleCallback callback, _sampleCallbackParms* parms, const char*) {

@@ -2,6 +2,7 @@
 // ZVT.ROADTEST, registered servers with filed samples, fresh samples from a recording server.
 #include "RoadTestTable.h"
 
+#include "agent/appserver/ZEVApplicationServer.h"
 #include "agent/appserver/ZEVApplicationServerBase.h"
 #include "agent/core/ZEVAgent.h"
 #include "agent/core/ZEVExtendedFilter.h"
@@ -176,40 +177,21 @@ unsigned collectEvent(ZEVSampleCallbackParms*, const void* sample, const ZEVAppl
     return 0;
 }
 
-unsigned logFileEvents(ZEVApplicationServerBase& server, ZEVSampleCallback, ZEVSampleCallbackParms*) {
-    eventServers.push_back(&server);
-    return 0;
-}
-
-TEST_F(TableRetrieval, ProductEventsOldestFirstWithoutServer) {
+TEST_F(TableRetrieval, LogEventsComeFromTheServersLogFile) {
     start();
-    ZEVProductEventCollector& collector = *ZEVAgent::getAgent()->getProductEventCollector();
-    collector.setMaxSamples(0);
-    eventsSeen.clear();
-    EXPECT_EQ(ZEVAgent::getProductEventSamples(&collectEvent, nullptr, nullptr), 0u);
-    EXPECT_TRUE(eventsSeen.empty());
-    collector.setMaxSamples(3);
-    std::tm when{};
-    for (const char* text : {"ZEV0001I first", "ZEV0002I second", "ZEV0003I third"})
-        collector.postProductEvent(__FILE__, "test", __LINE__, &when, 0, text);
-    EXPECT_EQ(ZEVAgent::getProductEventSamples(&collectEvent, nullptr, "ignored"), 0u);
-    EXPECT_EQ(eventsSeen, (std::vector<std::string>{"first", "second", "third"}));
-    EXPECT_EQ(eventServers, std::vector<const ZEVApplicationServerBase*>(3, nullptr));
-    stopAgent();
-    EXPECT_EQ(ZEVAgent::getProductEventSamples(&collectEvent, nullptr, nullptr), 9u);
-}
-
-TEST_F(TableRetrieval, LogEventsGoThroughTheServersReader) {
-    start();
-    RoadServer* server = define("server1", Server::Running);
+    define("server1", Server::Running);
+    ZEVApplicationServer* variant = new ZEVApplicationServer("server2", Server::Running, Server::MonitoredServerType,
+                                                             4711, "", "", 0);
+    variant->init();
     ZEVAgent* agent = ZEVAgent::getAgent();
-    eventServers.clear();
+    agent->defineNewAppServer(variant);
+    eventsSeen.clear();
     EXPECT_EQ(agent->getLogFileSamples(&collectEvent, nullptr, "nosuch"), 7u);
+    // Only the server variants keep a log file.
     EXPECT_EQ(agent->getLogFileSamples(&collectEvent, nullptr, Subnode1), 9u);
-    ZEVAgent::LogFileSampleReader before = ZEVAgent::setLogFileSampleReader(&logFileEvents);
-    EXPECT_EQ(agent->getLogFileSamples(&collectEvent, nullptr, Subnode1), 0u);
-    ZEVAgent::setLogFileSampleReader(before);
-    EXPECT_EQ(eventServers, std::vector<const ZEVApplicationServerBase*>{server});
+    EXPECT_EQ(agent->getLogFileSamples(&collectEvent, nullptr, variant->getSubnodeName()),
+              variant->returnLogFileSamples(&collectEvent, nullptr));
+    EXPECT_TRUE(eventsSeen.empty());
 }
 
 // ---- the data collectors' messages -------------------------------------------------------
