@@ -227,7 +227,8 @@ public:
     // least one event was handed out, else 9.
     unsigned getLogFileSamples(ZEVSampleCallback callback, _sampleCallbackParms* parms, const char* subnode);
     // The retained product events, oldest first, with a null server, under the collector's
-    // samples lock: 0 (also when none is retained), 9 without an environment (no collector).
+    // samples lock: 0 (also when none is retained), 9 without an environment (no collector)
+    // or when the samples lock cannot be had.
     // The subnode is not used.
     static unsigned getProductEventSamples(ZEVSampleCallback callback, _sampleCallbackParms* parms,
                                            const char* subnode);

@@ -11,16 +11,20 @@ ZEV_TRACE_UNIT("ZEVCARET");
 
 namespace {
 // Holds the agent lock shared for a walk and releases it on every way out, also when a
-// callback raises.
+// callback raises. A lock that cannot be had (not usable) allows no walk.
 class AgentWalkHold {
 public:
-    explicit AgentWalkHold(ZEVAgent& agent) : agent(agent) { agent.lock(ZEVShared); }
-    ~AgentWalkHold() { agent.release(ZEVShared); }
+    explicit AgentWalkHold(ZEVAgent& agent) : agent(agent), held(agent.lock(ZEVShared) == 0) {}
+    ~AgentWalkHold() {
+        if (held) agent.release(ZEVShared);
+    }
     AgentWalkHold(const AgentWalkHold&) = delete;
     AgentWalkHold& operator=(const AgentWalkHold&) = delete;
+    bool isHeld() const { return held; }
 
 private:
     ZEVAgent& agent;
+    bool held;
 };
 
 // Holds a product-event collector's samples lock when it could be had.
@@ -57,6 +61,7 @@ unsigned ZEVAgent::getSamples(ZEVSampleCallback callback, _sampleCallbackParms* 
     unsigned rc = NoServer;
     bool handed = false;
     AgentWalkHold hold(*this);
+    if (!hold.isHeld()) ZEV_RETURN(rc);
     RWSlistCollectablesIterator next(appServers);
     while (RWCollectable* item = next()) {
         unsigned serverRc = getSamplesFromAppServer(static_cast<ZEVApplicationServerBase*>(item), callback, parms,
@@ -140,6 +145,7 @@ void ZEVAgent::errorGettingSamples(vuaxo&, const ZEVReturnCode&, const char* sub
 void ZEVAgent::getWorkloadAnalysisMessages() {
     ZEV_ENTRY("ZEVAgent::getWorkloadAnalysisMessages", ZEV_PUBLIC);
     AgentWalkHold hold(*this);
+    if (!hold.isHeld()) return;
     ZEVMessagesAnchor query;
     RWSlistCollectablesIterator next(appServers);
     while (RWCollectable* item = next()) {
