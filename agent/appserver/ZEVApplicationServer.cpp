@@ -90,12 +90,7 @@ ZEVApplicationServer::ZEVApplicationServer(const char* name)
 
 ZEVApplicationServer::~ZEVApplicationServer() {
     ZEV_ENTRY("ZEVApplicationServer::~ZEVApplicationServer", ZEV_PUBLIC);
-    // The monitors file samples, poll the collector and look up abbreviations: they end
-    // before anything they use goes. A monitor may sit in an exchange with a collector
-    // that does not answer, so that exchange is cut first.
-    cutBlockedExchange();
-    stopEPMMonitorThread();
-    stopProfilerMonitorThread(1);
+    stopMonitors();
     workloadDataFlag = 0;
     gcDataFlag = 0;
     heapDataFlag = 0;
@@ -112,6 +107,15 @@ ZEVApplicationServer::~ZEVApplicationServer() {
         delete abbreviationTable;
         abbreviationTable = nullptr;
     }
+}
+
+void ZEVApplicationServer::stopMonitors() {
+    // The monitors file samples, poll the collector and look up abbreviations through the
+    // object's virtual operations: they end before anything goes. A monitor may sit in an
+    // exchange with a collector that does not answer, so that exchange is cut first.
+    cutBlockedExchange();
+    stopEPMMonitorThread();
+    stopProfilerMonitorThread(1);
 }
 
 void ZEVApplicationServer::init() {

@@ -14,9 +14,11 @@
 // borrows the collector connection from the collector listener, which deletes it once the
 // server hands it back (shutdownSocket).
 //
-// Destruction: the destructor first stops the PMI monitor and the profiler monitor, then
-// the profiler collection and the connection, and frees the log file and the abbreviation
-// table last, so no thread of the server uses them while they go.
+// Destruction: the most-derived destructor first stops the PMI monitor and the profiler
+// monitor (stopMonitors), before any destructor changes the object's class under a monitor
+// calling its virtual operations; then the profiler collection and the connection are
+// stopped, and the log file and the abbreviation table freed last. A class derived from
+// either server class calls stopMonitors first in its own destructor.
 //
 // Locking: logFileLock guards logFile (replacement, deletion and the walk over its events);
 // profilerLock guards profilerConnection and serialises every exchange with the data
@@ -153,6 +155,10 @@ public:
     const ZEVStringAbbreviationTable* getAbbreviationTable() const { return abbreviationTable; }
 
 protected:
+    // Cuts a blocked exchange, then stops the PMI monitor and the profiler monitor and waits
+    // for both; calling it again does nothing more.
+    void stopMonitors();
+
     int logScanInterval;
     int retainLogFileEvents;
     ZEVLogFile* logFile;
@@ -173,6 +179,6 @@ protected:
 private:
     // Cuts an exchange with the data collector that may be blocked on the connection, so
     // that stopping the monitors does not wait for a peer that never answers. The first
-    // step of destruction.
+    // step of stopMonitors.
     void cutBlockedExchange();
 };

@@ -213,7 +213,6 @@ public:
     void setModuleInstrumentationLevel(RWCString module, long long level);
     void clearModuleInstrumentationLevel();
     const char* getModuleInstrumentationLevel(ZEVSample::_SampleType type) const;
-    unsigned getPMIIntervalId() const { return pmiIntervalId; }
 
     // ---- virtual interface, in slot order ---------------------------------------------
     virtual void backgroundProfilerMonitor(int unused);
@@ -366,6 +365,15 @@ protected:
     long long moduleInstrumentationLevels[NumModules];
 
 private:
+    // The PMI monitor: one collection of all PMI data, the shut-down flag read under the
+    // server lock, and the steps that end the thread's body on every way out.
+    void collectAllPMIData(ZEVEPMDataCollector* collector);
+    int epmMonitorStopping();
+    void endEPMMonitor();
+    // The interval id of the next PMI collection (never 0); under pmiCollectionLock.
+    unsigned nextPMIIntervalId();
+    // Rolls the server's resources up into its own sample and adds the process's CPU time.
+    void completeServerSample(ZEVAppServerSample* sample);
     // The PMI monitor's thread object once its body has ended, deleted by the next stop.
     ZEVRecoverableThread* epmMonitorEndedThread = nullptr;
     void readConfiguration();

@@ -36,7 +36,6 @@ int ZEVApplicationServerBase::collectingLogData() const { return 0; }
 void ZEVApplicationServerBase::startedCollectingHeapData(int) {}
 void ZEVApplicationServerBase::startedCollectingLockAnalysisData(int) {}
 void ZEVApplicationServerBase::processMessageSample(const ZEVMessageSample&) const {}
-unsigned ZEVApplicationServerBase::takeSampleFromEPM(const ZEVResourceAnchor*) { return 0; }
 void ZEVApplicationServerBase::rollupTo(ZEVAppServerSample*) {}
 int ZEVApplicationServerBase::collectingWorkloadData() const { return 0; }
 int ZEVApplicationServerBase::foundProfiler(ZEVSocketConnection*, const ZEVPingRequest*) { return 0; }
@@ -66,5 +65,3 @@ unsigned ZEVApplicationServerBase::setupProfiler(int, int, const char*) { return
 int ZEVApplicationServerBase::isPMISupported() { return 0; }
 unsigned ZEVApplicationServerBase::getOnDemandProfilerSamples(const ZEVResourceAnchor*) { return 0; }
 void ZEVApplicationServerBase::stopProfilerMonitorThread(int) {}
-void ZEVApplicationServerBase::stopEPMMonitorThread() {}
-void ZEVApplicationServerBase::startEPMMonitorThread() {}

@@ -12,7 +12,8 @@ ZEVApplicationServerV5::ZEVApplicationServerV5(const char* name, _AppServerStatu
                                                const char* errLogFileName, long long startTime)
     : ZEVApplicationServer(name, status, type, processId, logFileName, errLogFileName, startTime) {}
 
-ZEVApplicationServerV5::~ZEVApplicationServerV5() = default;
+// The most-derived destructor stops the monitors before the object's class changes.
+ZEVApplicationServerV5::~ZEVApplicationServerV5() { stopMonitors(); }
 
 const char* ZEVApplicationServerV5::getSubnodeNameSuffix() const { return SubnodeNameSuffix; }
 const char* ZEVApplicationServerV5::getSubnodeAffinity() const { return SubnodeAffinity; }

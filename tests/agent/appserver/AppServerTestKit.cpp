@@ -143,6 +143,14 @@ std::unique_ptr<RecordingServer> AppServerAgent::makeServer(const char* name,
     return server;
 }
 
+std::unique_ptr<ProbeServer> AppServerAgent::makeProbe(const char* name,
+                                                      ZEVApplicationServerBase::_AppServerStatus status, unsigned pid,
+                                                      const char* logFile) {
+    std::unique_ptr<ProbeServer> server(new ProbeServer(name, status, pid, logFile));
+    server->init();
+    return server;
+}
+
 void AppServerAgent::fileAnchors(ZEVApplicationServerBase& server) {
     server.lock(ZEVExclusive);
     for (int source : Sources) {

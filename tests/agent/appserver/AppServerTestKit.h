@@ -5,7 +5,9 @@
 #pragma once
 
 #include "agent/appserver/ZEVApplicationServerBase.h"
+#include "agent/appserver/ZEVApplicationServerV5.h"
 #include "agent/core/ZEVAgent.h"
+#include "agent/runtime/ZEVLockHold.h"
 
 #include <gtest/gtest.h>
 
@@ -91,6 +93,36 @@ public:
     int profilerCollections = 0;
 };
 
+// A server of the later class that counts the stops of its profiler collection and the
+// drops of its connection, and lets a test set what only collections and commands set.
+class ProbeServer : public ZEVApplicationServerV5 {
+public:
+    ProbeServer(const char* name, _AppServerStatus status, unsigned pid = 0, const char* logFile = "")
+        : ZEVApplicationServerV5(name, status, MonitoredServerType, pid, logFile, "", 0) {}
+    ~ProbeServer() override { stopMonitors(); }
+    void stopProfilerCollection() override {
+        ++collectionStops;
+        ZEVApplicationServerV5::stopProfilerCollection();
+    }
+    void shutdownSocket() override {
+        ++socketDrops;
+        ZEVApplicationServerV5::shutdownSocket();
+    }
+    void setPMIIntervalId(unsigned id) {
+        ZEVLockHold hold(pmiCollectionLock, ZEVExclusive);
+        pmiIntervalId = id;
+    }
+    // The interval id of the latest PMI collection, once no collection runs.
+    unsigned getPMIIntervalIdLocked() {
+        ZEVLockHold hold(pmiCollectionLock, ZEVShared);
+        return pmiIntervalId;
+    }
+    void setProfilerCollectionMask(long long mask) { profilerCollectionMask = mask; }
+    void setServerStatus(_AppServerStatus value) { status = value; }
+    std::atomic<int> collectionStops{0};
+    std::atomic<int> socketDrops{0};
+};
+
 class AppServerAgent : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -106,6 +138,9 @@ protected:
     std::unique_ptr<RecordingServer> makeServer(const char* name, ZEVApplicationServerBase::_AppServerStatus status,
                                                 ZEVApplicationServerBase::_AppServerType type =
                                                     ZEVApplicationServerBase::MonitoredServerType);
+    // A probe server made and initialised as the factory does it.
+    std::unique_ptr<ProbeServer> makeProbe(const char* name, ZEVApplicationServerBase::_AppServerStatus status,
+                                           unsigned pid = 0, const char* logFile = "");
     // Files one anchor of a sample type of each data source 0, 1, 2, 3, 6, 7, 8.
     void fileAnchors(ZEVApplicationServerBase& server);
     // Every filed anchor with its data source.

@@ -71,4 +71,115 @@ TEST_F(ServerVariants, TheFactoryPicksTheClassByVersionAndRegistersItsSubnode) {
     }
 }
 
+TEST_F(ServerVariants, LogScanSettingsOutsideTheirRangesGiveWayToTheDefaults) {
+    struct Case {
+        const char* attributes;
+        int interval;
+        int retained;
+        const char* message;  // or null for none
+    } cases[] = {
+        {"LogScanInterval=\"0\"", 60, 5, "ZEV0038W"},
+        {"LogScanInterval=\"3601\"", 60, 5, "ZEV0038W"},
+        {"LogScanInterval=\"1\" RetainLogFileEvents=\"1000\"", 1, 1000, nullptr},
+        {"LogScanInterval=\"3600\" RetainLogFileEvents=\"1\"", 3600, 1, nullptr},
+        {"RetainLogFileEvents=\"1001\"", 60, 10, "ZEV0039W"},
+        {"RetainLogFileEvents=\"0\"", 60, 10, "ZEV0039W"},
+        // An excluded server reads nothing of its parameter set.
+        {"LogScanInterval=\"0\" RetainLogFileEvents=\"0\" Exclude=\"Yes\"", 60, 10, nullptr},
+    };
+    std::string log = dir + "/server1.log";
+    std::ofstream(log) << "";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.attributes);
+        startWithVersion("6.1.0.0", std::string("<MonitorAppServer Name=\"server1\" ") + c.attributes + "/>\n");
+        TAV6_Capture capture;
+        auto server = build("server1", Server::Running, 0, log.c_str());
+        EXPECT_EQ(server->getLogScanInterval(), c.interval);
+        EXPECT_EQ(server->getRetainLogFileEvents(), c.retained);
+        for (const char* id : {"ZEV0038W", "ZEV0039W"})
+            EXPECT_EQ(capture.count(id), c.message && std::string(c.message) == id ? 1u : 0u) << id;
+        // Excluded or not, the server scans its log file.
+        ASSERT_NE(server->getLogFile(), nullptr);
+        EXPECT_EQ(std::string(server->getLogFile()->getFileName()), log);
+    }
+}
+
+TEST_F(ServerVariants, TheLogFileScannerIsKeptForItsNameAndReplacedForAnother) {
+    startWithVersion("6.1.0.0");
+    std::string first = dir + "/first.log", second = dir + "/second.log";
+    auto server = build("server1", Server::Running, 0, first.c_str());
+    const ZEVLogFile* scanner = server->getLogFile();
+    ASSERT_NE(scanner, nullptr);
+    server->setLogFile(first.c_str());
+    EXPECT_EQ(server->getLogFile(), scanner);
+    server->setLogFile(nullptr);
+    EXPECT_EQ(server->getLogFile(), scanner);
+    server->setLogFile(second.c_str());
+    ASSERT_NE(server->getLogFile(), nullptr);
+    EXPECT_EQ(std::string(server->getLogFile()->getFileName()), second);
+    // An empty name is a name: a scanner whose file never opens.
+    server->setLogFile("");
+    ASSERT_NE(server->getLogFile(), nullptr);
+    EXPECT_EQ(std::string(server->getLogFile()->getFileName()), "");
+    EXPECT_EQ(server->collectingLogData(), 0);
+}
+
+TEST_F(ServerVariants, ANewProcessIdVoidsWhatBelongedToTheOldProcess) {
+    struct Case {
+        unsigned pid;
+        long long mask;
+        int stops;  // expected profiler-collection stops
+        bool reset;
+    } cases[] = {
+        {4711, 0x200, 0, false},  // the same process
+        {4712, 0, 0, true},
+        {4712, 0x200, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pid);
+        startWithVersion("6.1.0.0");
+        auto server = makeProbe("server1", Server::Running, 4711);
+        fileAnchors(*server);
+        server->startedCollectingWorkloadData(1);
+        server->startedCollectingGCData(1);
+        server->startedCollectingHeapData(1);
+        server->startedCollectingLockAnalysisData(1);
+        server->setProfilerCollectionMask(c.mask);
+        server->setProcessId(c.pid);
+        EXPECT_EQ(server->getProcessId(), c.pid);
+        EXPECT_EQ(server->collectionStops.load(), c.stops);
+        EXPECT_EQ(server->socketDrops.load(), c.reset ? 1 : 0);
+        for (int flag : {server->collectingWorkloadData(), server->collectingGCData(), server->collectingHeapData(),
+                         server->collectingLockAnalysisData()})
+            EXPECT_EQ(flag, c.reset ? 0 : 1);
+        for (const auto& filed : filedAnchors(*server)) {
+            // The log files belong to the server, not to one of its processes.
+            bool marked = c.reset && filed.second != ZEVSample::WebSphereLogFilesDataSource;
+            EXPECT_EQ(filed.first->isPendingLogicallyDeleted(), marked ? 1 : 0) << filed.second;
+        }
+        EXPECT_EQ(server->isPendingLogicallyDeleted(), c.reset ? 1 : 0);
+    }
+}
+
+TEST_F(ServerVariants, ShortQuestionsAnswerFromTheirFields) {
+    startWithVersion("6.1.0.0");
+    auto server = build("server1");
+    EXPECT_EQ(server->isPMISupported(), 1);
+    EXPECT_EQ(server->collectingPMIData(), 1);
+    server->setPmiDisabled();
+    EXPECT_EQ(server->collectingPMIData(), 0);
+    server->setPmiEnabled();
+    EXPECT_EQ(server->isPmiEnabled(), 1);
+    EXPECT_EQ(server->isConnectedWithProfiler(), 0);
+    EXPECT_EQ(server->getVerboseGCLogFile(), nullptr);
+    server->setVerboseGCLogFile("/logs/native_stderr.log");
+    EXPECT_STREQ(server->getVerboseGCLogFile(), "/logs/native_stderr.log");
+    // The name-only server scans nothing and keeps no abbreviations.
+    ZEVApplicationServer probe("server9");
+    EXPECT_EQ(probe.getLogFile(), nullptr);
+    EXPECT_EQ(probe.getAbbreviationTable(), nullptr);
+    EXPECT_EQ(probe.getLogScanInterval(), 60);
+    EXPECT_EQ(probe.getRetainLogFileEvents(), 10);
+}
+
 }  // namespace

@@ -1,0 +1,418 @@
+// The server's side of the PMI data collector inside a whole agent: the PMI monitor thread
+// against a collector that serves rows in the simulated cell's format, the on-demand
+// collection per sample type, the ping, the module levels, and the collector task without a
+// Java client (every request completed with 34).
+#include "AppServerTestKit.h"
+#include "FakePMICollector.h"
+
+#include "agent/anchors/ZEVAppServerAnchor.h"
+#include "agent/anchors/ZEVApplicationAnchor.h"
+#include "agent/anchors/ZEVCacheAnchor.h"
+#include "agent/anchors/ZEVCacheTemplateAnchor.h"
+#include "agent/anchors/ZEVContainerAnchor.h"
+#include "agent/anchors/ZEVContainerTransactionAnchor.h"
+#include "agent/anchors/ZEVDBConnectionAnchor.h"
+#include "agent/anchors/ZEVEJBAnchor.h"
+#include "agent/anchors/ZEVEJBMethodAnchor.h"
+#include "agent/anchors/ZEVJ2CPoolAnchor.h"
+#include "agent/anchors/ZEVORBAnchor.h"
+#include "agent/anchors/ZEVORBInterceptorAnchor.h"
+#include "agent/anchors/ZEVObjectPoolAnchor.h"
+#include "agent/anchors/ZEVServletAnchor.h"
+#include "agent/anchors/ZEVServletSessionsAnchor.h"
+#include "agent/anchors/ZEVThreadPoolAnchor.h"
+#include "agent/anchors/ZEVWLMClientAnchor.h"
+#include "agent/anchors/ZEVWLMServerAnchor.h"
+#include "agent/pmi/EPMApplicationCollectionRequest.h"
+#include "agent/pmi/EPMEJBCollectionRequest.h"
+#include "agent/pmi/EPMEJBMethodCollectionRequest.h"
+#include "agent/pmi/EPMServletCollectionRequest.h"
+#include "agent/runtime/ZEVLockHold.h"
+#include "agent/samples/pmi/ZEVPMISamples.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Server = ZEVApplicationServerBase;
+using Request = ZEVEPMDataCollector::EPMCollectionRequest;
+
+// Records of the simulated cell (WebSphere 6.1), one resource each.
+const char ContainerRow[] =
+    "cont_name=%s\ncont_il=3\navgMethodRt=1400/100\ntotalMethodCalls=800\nstatelessBeanInstantiates=12\n"
+    "instantiates=60\ndestroys=10\nsummary=0\n";
+const char TransactionRow[] =
+    "cont_name=%s\ntrans_il=3\nactiveTrans=1/2\nglobalTransBegun=100\nlocalTransBegun=200\n"
+    "globalTransCommitted=98\nlocalTransCommitted=199\nglobalTransRolledBack=2\nlocalTransRolledBack=1\nsummary=0\n";
+const char AppServerRow[] =
+    "session_il=3\notp_il=3\nwc_il=3\njvm_il=3\nthread_il=3\nfreeMemory=61234\ntotalMemory=262144\n"
+    "usedMemory=200910\nactiveSessions=36/6\ncreatedSessions=41\n";
+
+ZEVSample* row(int type, const char* format, const char* name = "") {
+    char text[1024];
+    std::snprintf(text, sizeof text, format, name);
+    return ZEVSample::buildFromSampleString(type, text);
+}
+
+// What the fake collector serves; set by each test before the agent starts.
+std::function<unsigned(Request&)> serving;
+unsigned serve(Request& request) { return serving ? serving(request) : 0u; }
+void installServing() { FakePMICollector::install("6.1.0.0", &serve); }
+void installWithoutClient() { FakePMICollector::install("6.1.0.0"); }
+
+// Counts served requests and lets a test wait for a count.
+class Counter {
+public:
+    void add() {
+        std::lock_guard<std::mutex> hold(mutex);
+        ++count;
+        changed.notify_all();
+    }
+    bool waitFor(int n) {
+        std::unique_lock<std::mutex> hold(mutex);
+        return changed.wait_for(hold, std::chrono::seconds(30), [&] { return count >= n; });
+    }
+    int value() {
+        std::lock_guard<std::mutex> hold(mutex);
+        return count;
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable changed;
+    int count = 0;
+};
+
+class PMIMonitor : public AppServerAgent {
+protected:
+    void start(const std::string& servers, void (*collector)() = &installServing) {
+        ZEVPMISamples::registerClasses();
+        startAgent(servers, "", "", collector);
+    }
+    void TearDown() override {
+        stopAgent();
+        serving = nullptr;
+        AppServerAgent::TearDown();
+    }
+    // Waits until the predicate, read under the server lock, holds (30 s guard).
+    static bool waitUntil(Server& server, const std::function<bool()>& predicate) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < until) {
+            server.lock(ZEVShared);
+            bool done = predicate();
+            server.release(ZEVShared);
+            if (done) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+    static const ZEVResourceAnchor* filed(Server& server, const ZEVResourceAnchor& probe) {
+        return static_cast<const ZEVResourceAnchor*>(server.getResourceAnchorTable().find(&probe));
+    }
+};
+
+TEST_F(PMIMonitor, TheFirstCollectionFollowsTheStartAndFilesTheServerSampleLast) {
+    Counter collections;
+    serving = [&](Request& request) {
+        EXPECT_EQ(request.getType(), Request::EPMAllPMIData);
+        EXPECT_STREQ(request.getApplicationServerName(), "server1");
+        // The server's own sample first: it must still be filed after the others.
+        request.insert(row(1, AppServerRow));
+        request.insert(row(2, ContainerRow, "c1"));
+        request.insert(row(2, ContainerRow, "c2"));
+        request.insert(row(3, TransactionRow, "c1"));
+        collections.add();
+        return 0u;
+    };
+    // An hour's interval: a collection comes only because the first follows the start.
+    start("<MonitorAppServer Name=\"server1\" StatisticInterval=\"3600\"/>\n");
+    auto server = makeProbe("server1", Server::Running, static_cast<unsigned>(getpid()));
+    ASSERT_TRUE(collections.waitFor(1));
+    ASSERT_TRUE(waitUntil(*server, [&] { return server->getLastSample() != nullptr; }));
+    server->lock(ZEVShared);
+    const ZEVSample* own = server->getLastSample();
+    EXPECT_EQ(own->getNumericData(78), 2);                 // both containers rolled up
+    EXPECT_EQ(own->getTotalCount(129), 300);               // 100 + 200 begun
+    EXPECT_EQ(own->getNumericData(4), static_cast<long long>(getpid()));
+    EXPECT_EQ(own->getNumericData(61), 3);
+    EXPECT_GE(own->getNumericData(316), 0);                // CPU time of this live process
+    EXPECT_NE(filed(*server, ZEVContainerAnchor("c2", 0)), nullptr);
+    server->release(ZEVShared);
+    EXPECT_EQ(server->runningBackgroundEPMCollection(), 1);
+    EXPECT_EQ(collections.value(), 1);
+}
+
+TEST_F(PMIMonitor, CollectionsRepeatEveryIntervalOnlyWhileRunningAndRetireWhatWentMissing) {
+    Counter collections;
+    serving = [&](Request& request) {
+        collections.add();
+        request.insert(row(2, ContainerRow, "c1"));
+        // c2 only in the first collection.
+        if (collections.value() == 1) request.insert(row(2, ContainerRow, "c2"));
+        request.insert(row(1, AppServerRow));
+        return 0u;
+    };
+    start("<MonitorAppServer Name=\"server1\" StatisticInterval=\"1\"/>\n");
+    // Without a process id no CPU time is asked for.
+    auto server = makeProbe("server1", Server::Stopped, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    EXPECT_EQ(collections.value(), 0);
+    server->setServerStatus(Server::Running);
+    ASSERT_TRUE(collections.waitFor(3));
+    const ZEVContainerAnchor c1("c1", 0), c2("c2", 0);
+    ASSERT_TRUE(waitUntil(*server, [&] {
+        const ZEVResourceAnchor* gone = filed(*server, c2);
+        return gone && gone->isPendingLogicallyDeleted();
+    }));
+    server->lock(ZEVShared);
+    EXPECT_EQ(filed(*server, c1)->isPendingLogicallyDeleted(), 0);
+    ASSERT_NE(server->getLastSample(), nullptr);
+    EXPECT_EQ(server->getLastSample()->getNumericData(316), -1);
+    server->release(ZEVShared);
+}
+
+TEST_F(PMIMonitor, TheIntervalIdSkipsZero) {
+    Counter collections;
+    serving = [&](Request& request) {
+        request.insert(row(1, AppServerRow));
+        collections.add();
+        return 0u;
+    };
+    start("<MonitorAppServer Name=\"server1\" StatisticInterval=\"3600\"/>\n"
+          "<MonitorAppServer Name=\"server2\" StatisticInterval=\"0\"/>\n");
+    // The monitor of a stopped server collects nothing until it runs.
+    auto monitored = makeProbe("server1", Server::Stopped);
+    monitored->setPMIIntervalId(4294967295u);
+    monitored->setServerStatus(Server::Running);
+    ASSERT_TRUE(collections.waitFor(1));
+    ASSERT_TRUE(waitUntil(*monitored, [&] { return monitored->getLastSample() != nullptr; }));
+    EXPECT_EQ(monitored->getPMIIntervalIdLocked(), 1u);
+    // On demand, without a monitor, alike.
+    auto onDemand = makeProbe("server2", Server::Running);
+    EXPECT_EQ(onDemand->runningBackgroundEPMCollection(), 0);
+    onDemand->setPMIIntervalId(4294967295u);
+    EXPECT_EQ(onDemand->takeSampleFromEPM(std::unique_ptr<ZEVResourceAnchor>(new ZEVORBAnchor("server2")).get()), 0u);
+    EXPECT_EQ(onDemand->getPMIIntervalIdLocked(), 1u);
+}
+
+// Describes a request by its class and its names.
+std::string describe(const Request& request) {
+    char type[24];
+    std::snprintf(type, sizeof type, "%llx", static_cast<unsigned long long>(request.getType()));
+    std::string text = std::string(type) + " " + request.getApplicationServerName();
+    if (auto* servlet = dynamic_cast<const ZEVEPMDataCollector::EPMServletCollectionRequest*>(&request))
+        return text + " servlet " + servlet->getVirtualHostName() + "|" + servlet->getApplicationName() + "|" +
+               servlet->getServletName() + "|" + servlet->getJSPPathName();
+    if (auto* application = dynamic_cast<const ZEVEPMDataCollector::EPMApplicationCollectionRequest*>(&request))
+        return text + " application " + application->getVirtualHostName() + "|" + application->getApplicationName();
+    if (auto* method = dynamic_cast<const ZEVEPMDataCollector::EPMEJBMethodCollectionRequest*>(&request))
+        return text + " method " + method->getContainerName() + "|" + method->getEJBName() + "|" +
+               method->getMethodName();
+    if (auto* ejb = dynamic_cast<const ZEVEPMDataCollector::EPMEJBCollectionRequest*>(&request))
+        return text + " ejb " + ejb->getContainerName() + "|" + ejb->getEJBName();
+    return text + " " + request.getResourceName();
+}
+
+TEST_F(PMIMonitor, EachSampleTypeAsksForItsOwnRequest) {
+    std::vector<std::string> served;
+    serving = [&](Request& request) {
+        served.push_back(describe(request));
+        return 0u;
+    };
+    start("<MonitorAppServer Name=\"server1\" StatisticInterval=\"0\"/>\n");
+    auto server = makeProbe("server1", Server::Running);
+    struct Case {
+        std::shared_ptr<ZEVResourceAnchor> query;
+        std::vector<std::string> requests;
+    } cases[] = {
+        {std::make_shared<ZEVAppServerAnchor>("server1"),
+         {"2 server1 ", "4 server1 ", "40 server1 ", "80 server1 application |", "1 server1 "}},
+        {std::make_shared<ZEVContainerAnchor>("c1", 0), {"2 server1 c1"}},
+        {std::make_shared<ZEVContainerTransactionAnchor>("c1", 0), {"4 server1 c1"}},
+        {std::make_shared<ZEVObjectPoolAnchor>("c1", 0), {"8 server1 c1"}},
+        {std::make_shared<ZEVEJBAnchor>("c1", "b1"), {"10 server1 ejb c1|b1"}},
+        {std::make_shared<ZEVEJBMethodAnchor>("c1", "b1", "m1"), {"20 server1 method c1|b1|m1"}},
+        {std::make_shared<ZEVDBConnectionAnchor>("jdbc/Shop", 0), {"40 server1 jdbc/Shop"}},
+        {std::make_shared<ZEVApplicationAnchor>("vh", "a1", 0), {"80 server1 application vh|a1"}},
+        {std::make_shared<ZEVServletAnchor>("vh", "a1", "s1", "/p", 0), {"100 server1 servlet vh|a1|s1|/p"}},
+        {std::make_shared<ZEVCacheAnchor>("server1"), {"4000000 server1 server1"}},
+        {std::make_shared<ZEVCacheTemplateAnchor>("t1", 0), {"8000000 server1 t1"}},
+        {std::make_shared<ZEVJ2CPoolAnchor>("f1", 0), {"10000000 server1 f1"}},
+        {std::make_shared<ZEVORBAnchor>("server1"), {"20000000 server1 server1"}},
+        {std::make_shared<ZEVORBInterceptorAnchor>("i1", 0), {"40000000 server1 i1"}},
+        {std::make_shared<ZEVServletSessionsAnchor>("w1", 0), {"80000000 server1 w1"}},
+        {std::make_shared<ZEVThreadPoolAnchor>("p1", 0), {"100000000 server1 p1"}},
+        {std::make_shared<ZEVWLMClientAnchor>("server1"), {"400000000 server1 server1"}},
+        {std::make_shared<ZEVWLMServerAnchor>("server1"), {"200000000 server1 server1"}},
+        // Not collected from PMI: answered at once.
+        {std::make_shared<ZEVResourceAnchor>(static_cast<ZEVSample::_SampleType>(10), "t1"), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query->getSampleType());
+        served.clear();
+        EXPECT_EQ(server->takeSampleFromEPM(c.query.get()), 0u);
+        EXPECT_EQ(served, c.requests);
+    }
+}
+
+TEST_F(PMIMonitor, OnDemandCollectionsKeepWhatWasAskedForAndStopAtARealFailure) {
+    std::vector<std::string> served;
+    unsigned failing = 0;
+    long long failingType = 0;
+    serving = [&](Request& request) {
+        served.push_back(describe(request));
+        if (request.getType() == Request::EPMContainerData) {
+            request.insert(row(2, ContainerRow, "c1"));
+            request.insert(row(2, ContainerRow, "c2"));
+            request.insert(row(3, TransactionRow, "c1"));
+        }
+        return request.getType() == failingType ? failing : 0u;
+    };
+    start("<MonitorAppServer Name=\"server1\" StatisticInterval=\"0\"/>\n");
+    auto server = makeProbe("server1", Server::Running);
+    // Only the container asked for is filed.
+    const ZEVContainerAnchor c1("c1", 0), c2("c2", 0);
+    EXPECT_EQ(server->takeSampleFromEPM(&c1), 0u);
+    EXPECT_NE(filed(*server, c1), nullptr);
+    EXPECT_EQ(filed(*server, c2), nullptr);
+    EXPECT_EQ(server->getResourceAnchorTable().entries(), 1u);
+
+    const ZEVAppServerAnchor own("server1");
+    struct Case {
+        long long type;
+        unsigned code;
+        unsigned result;
+        std::size_t requests;
+    } cases[] = {
+        {Request::EPMContainerData, 61, 0, 5},   // a recoverable Java exception: the rest goes on
+        {Request::EPMTransactionData, 31, 31, 2},  // anything else ends the collection
+        {Request::EPMAppServerData, 61, 61, 5},  // the server's own request gives the result
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        served.clear();
+        failingType = c.type;
+        failing = c.code;
+        EXPECT_EQ(server->takeSampleFromEPM(&own), c.result);
+        EXPECT_EQ(served.size(), c.requests);
+    }
+}
+
+TEST_F(PMIMonitor, WithoutAPMICollectorNothingIsAskedFor) {
+    // Fake tasks only: the agent's PMI task is no PMI data collector.
+    startAgent("<MonitorAppServer Name=\"server1\" StatisticInterval=\"0\"/>\n");
+    auto server = makeProbe("server1", Server::Running);
+    const ZEVContainerAnchor c1("c1", 0);
+    const ZEVAppServerAnchor own("server1");
+    EXPECT_EQ(server->takeSampleFromEPM(&c1), 34u);
+    EXPECT_EQ(server->takeSampleFromEPM(&own), 34u);
+    EXPECT_EQ(server->ping(), 34u);
+    const ZEVResourceAnchor thread(static_cast<ZEVSample::_SampleType>(10), "t1");
+    EXPECT_EQ(server->takeSampleFromEPM(&thread), 0u);
+}
+
+TEST_F(PMIMonitor, ThePingAnswersTheCompletionCode) {
+    unsigned code = 0;
+    std::vector<std::string> served;
+    serving = [&](Request& request) {
+        served.push_back(describe(request));
+        return code;
+    };
+    start("<MonitorAppServer Name=\"server1\" StatisticInterval=\"0\"/>\n");
+    auto server = makeProbe("server1", Server::Stopped);
+    for (unsigned c : {0u, 61u, 31u}) {
+        code = c;
+        EXPECT_EQ(server->ping(), c);
+    }
+    EXPECT_EQ(served, std::vector<std::string>(3, "10000 server1 "));
+}
+
+TEST_F(PMIMonitor, ModuleLevelsAreKeptByExactModuleName) {
+    start("<MonitorAppServer Name=\"server1\" StatisticInterval=\"0\"/>\n");
+    auto server = makeProbe("server1", Server::Running);
+    EXPECT_STREQ(server->getModuleInstrumentationLevel(ZEVSample::_SampleType(5)), "Unknown");
+    server->setModuleInstrumentationLevel("beanModule", 7);
+    server->setModuleInstrumentationLevel("BeanModule", 1);  // not a module: case counts
+    struct Case {
+        int type;
+        const char* name;
+    } cases[] = {{2, "High"}, {5, "High"}, {6, "High"}, {4, "Unknown"}, {8, "Unknown"}, {1, "Unknown"}};
+    for (const Case& c : cases)
+        EXPECT_STREQ(server->getModuleInstrumentationLevel(ZEVSample::_SampleType(c.type)), c.name) << c.type;
+    struct Level {
+        long long level;
+        const char* name;
+    } levels[] = {{0, "None"},   {1, "Low"},       {3, "Medium"}, {7, "High"},     {15, "Maximum"}, {20, "Basic"},
+                  {21, "Extended"}, {22, "All"},   {23, "Custom"}, {2, "Unknown"}, {-1, "Unknown"},
+                  {0x100000003LL, "Medium"}};
+    for (const Level& l : levels) {
+        server->setModuleInstrumentationLevel("webAppModule", l.level);
+        EXPECT_STREQ(server->getModuleInstrumentationLevel(ZEVSample::_SampleType(8)), l.name) << l.level;
+        EXPECT_STREQ(server->getModuleInstrumentationLevel(ZEVSample::_SampleType(9)), l.name) << l.level;
+    }
+    server->clearModuleInstrumentationLevel();
+    EXPECT_STREQ(server->getModuleInstrumentationLevel(ZEVSample::_SampleType(5)), "Unknown");
+}
+
+TEST_F(PMIMonitor, WithoutAJavaClientTheMonitorGoesOnAndTheServerGoesQuickly) {
+    start("<MonitorAppServer Name=\"server1\" StatisticInterval=\"1\"/>\n", &installWithoutClient);
+    auto server = makeProbe("server1", Server::Running);
+    // Every collection ends with 34 and brings nothing: what was filed is retired, and the
+    // monitor collects again.
+    server->saveSample(row(2, ContainerRow, "c1"), ZEVResourceAnchor::NormalSample, 0);
+    const ZEVContainerAnchor c1("c1", 0);
+    ASSERT_TRUE(waitUntil(*server, [&] { return filed(*server, c1)->isPendingLogicallyDeleted() != 0; }));
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (server->getPMIIntervalIdLocked() < 3 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_GE(server->getPMIIntervalIdLocked(), 3u);
+    EXPECT_EQ(server->ping(), 34u);
+    EXPECT_EQ(server->takeSampleFromEPM(&c1), 34u);
+    server.reset();
+}
+
+TEST_F(PMIMonitor, AStoppingCollectorEndsTheDrainsOfQueuedCollections) {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool blocked = false, released = false;
+    serving = [&](Request& request) {
+        if (std::string(request.getApplicationServerName()) != "server1") return 0u;
+        std::unique_lock<std::mutex> hold(mutex);
+        blocked = true;
+        changed.notify_all();
+        changed.wait(hold, [&] { return released; });
+        return 0u;
+    };
+    start("<MonitorAppServer Name=\"server1\" StatisticInterval=\"3600\"/>\n"
+          "<MonitorAppServer Name=\"server2\" StatisticInterval=\"3600\"/>\n");
+    // server1's collection holds the collector; server2's waits in the queue behind it.
+    auto first = makeProbe("server1", Server::Running);
+    {
+        std::unique_lock<std::mutex> hold(mutex);
+        ASSERT_TRUE(changed.wait_for(hold, std::chrono::seconds(30), [&] { return blocked; }));
+    }
+    auto second = makeProbe("server2", Server::Running);
+    std::thread stopper([] { FakePMICollector::current()->shutdown(); });
+    {
+        std::lock_guard<std::mutex> hold(mutex);
+        released = true;
+        changed.notify_all();
+    }
+    stopper.join();
+    // server2's request was completed with 34: its drain is over, so it goes at once.
+    second.reset();
+    first.reset();
+}
+
+}  // namespace
