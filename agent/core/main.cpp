@@ -8,6 +8,7 @@
 #include "agent/samples/pmi/ZEVPMISamples.h"
 #include "agent/samples/profiler/ZEVProfilerSamples.h"
 #include "agent/samples/workload/ZEVWorkloadSamples.h"
+#include "agent/tables/ZEVServerTables.h"
 #include "agent/websphere/ZEVWASConfigServices.h"
 
 int main(int argc, char** argv) {
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
     ZEVPMISamples::registerClasses();
     ZEVProfilerSamples::registerSampleClasses();
     ZEVWorkloadSamples::registerSampleClasses();
+    ZEVServerTables::registerTables();
     ZEVWASConfigServices::registerServices();
     ZEVPMICollector::registerTasks();
     ZEVHouseKeeper::registerTask();
