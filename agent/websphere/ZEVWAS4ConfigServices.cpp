@@ -16,12 +16,34 @@ namespace {
 const char* const ArgumentsKey = "AdditionalCommandLineArgs ";
 const char* const BootClassPathKey = "BootClasspathPrepend ";
 const char* const VerboseGCKey = "VerboseGC ";
+const char* const SystemPropertiesKey = "SystemProperties ";
+const char* const GeneratedKey = "GeneratedCommandLineArgs";
+const char* const ControlProperty = "com.telvor.zev.instrument.user_control_file";
+const char* const OldControlProperty = "com.telvor.zev.instrument.control_file";
+const char* const ParmsProperty = "com.telvor.zev.instrument.agent_parms";
 
 // A value longer than two characters without its enclosing braces, else as it is.
 std::string withoutBraces(const std::string& value) {
     if (value.size() > 2 && value.front() == '{' && value.back() == '}')
         return value.substr(1, value.size() - 2);
     return value == "{}" ? std::string() : value;
+}
+
+bool contains(const RWCString& text, const char* part) { return std::strstr(text.data(), part) != nullptr; }
+
+// The inner text of a value longer than two characters with "{" first and "}" last; empty
+// for any other value.
+RWCString innerText(const RWCString& value) {
+    if (value.length() > 2 && value[0] == '{' && value[value.length() - 1] == '}')
+        return RWCString(value.data() + 1, value.length() - 2);
+    return RWCString();
+}
+
+// The value of an attribute of a clone's show output; "{}" when it is not there.
+RWCString cloneValue(const char* text, const char* key, bool strip) {
+    RWCString value;
+    if (!ZEVWAS4ConfigServices::getWSCPCommandValue(text, key, value)) return RWCString("{}");
+    return strip ? RWCString(value.strip(RWCString::both)) : value;
 }
 }  // namespace
 
@@ -156,4 +178,132 @@ ZEVReturnCode ZEVWAS4ConfigServices::restartApplications(const char* masks, cons
         }
     }
     ZEV_RETURN(runScript(commands, nullptr));
+}
+
+RWCString ZEVWAS4ConfigServices::getBootClassPathPrependConfig(const RWCString& current,
+                                                               const RWCString& jarList) {
+    if (contains(current, jarList.data())) return current;
+    if (contains(current, "{}")) return jarList;
+    return jarList + ":" + current;
+}
+
+RWCString ZEVWAS4ConfigServices::getSystemPropertiesSetup(const RWCString& current,
+                                                          const RWCString& controlFile,
+                                                          const RWCString& parmFile) {
+    RWCString result;
+    if (!contains(current, "{}")) result = innerText(current);
+    if (!(contains(current, ControlProperty) && contains(current, controlFile.data())))
+        result += RWCString(" {") + ControlProperty + " " + controlFile + "}";
+    if (!(contains(current, ParmsProperty) && contains(current, parmFile.data())))
+        result += RWCString(" {") + ParmsProperty + " " + parmFile + "}";
+    return result;
+}
+
+RWCString ZEVWAS4ConfigServices::removeBootClassPathPrependConfig(const RWCString& current) {
+    RWCString result;
+    if (contains(current, "{}")) return result;
+    std::string all(current.data());
+    for (std::size_t at = all.find_first_not_of(": "); at != std::string::npos;) {
+        std::size_t end = all.find_first_of(": ", at);
+        std::string entry = all.substr(at, end == std::string::npos ? end : end - at);
+        at = end == std::string::npos ? end : all.find_first_not_of(": ", end);
+        if (::strcasestr(entry.c_str(), "zevscl.") || ::strcasestr(entry.c_str(), "zevwa.jar")) continue;
+        if (result.length() > 0) result += ":";
+        result += entry.c_str();
+    }
+    return result;
+}
+
+RWCString ZEVWAS4ConfigServices::removeSystemPropertiesSetup(const RWCString& current) {
+    RWCString result;
+    if (contains(current, "{}")) return result;
+    RWCString inner = innerText(current);
+    const char* at = inner.data();
+    for (;;) {
+        const char* open = std::strchr(at, '{');
+        const char* close = open ? std::strchr(open, '}') : nullptr;
+        if (!close || close == open + 1) break;
+        RWCString group(open, static_cast<std::size_t>(close - open + 1));
+        at = close;
+        if (contains(group, ControlProperty) || contains(group, OldControlProperty) ||
+            contains(group, ParmsProperty))
+            continue;
+        if (result.length() > 0) result += " ";
+        result += group;
+    }
+    return RWCString(result.strip(RWCString::both));
+}
+
+RWCString ZEVWAS4ConfigServices::setCloneProfilerParmsWSCPCommand(const char* node, const char* server,
+                                                                  const char* current, int enable,
+                                                                  int verboseGC, ZEVReturnCode& rc) {
+    ZEV_ENTRY("ZEVWAS4ConfigServices::setCloneProfilerParmsWSCPCommand", ZEV_PUBLIC);
+    const char* text = current ? current : "";
+    if (!std::strstr(text, "JVMConfig")) {
+        // Without the clone's current settings every judgement below would be made on nothing.
+        ZEV_TRACE_DETAIL("No JVMConfig in the show output:\n%s", text);
+        rc = ZEVReturnCode::UnexpectedOutputReceivedWSCP;
+        ZEV_RETURN(RWCString());
+    }
+    RWCString arguments = cloneValue(text, ArgumentsKey, false);
+    RWCString properties = cloneValue(text, SystemPropertiesKey, true);
+    RWCString generated = cloneValue(text, GeneratedKey, false);
+    // Shown braced, the path would carry its braces into the joined or filtered entries.
+    RWCString bootClassPath = cloneValue(text, BootClassPathKey, true);
+    if (bootClassPath != "{}" && innerText(bootClassPath).length() > 0) bootClassPath = innerText(bootClassPath);
+    ZEV_TRACE_DETAIL("VerboseGC is %s", cloneValue(text, VerboseGCKey, false).data());
+
+    RWCString ctl, jars, agentLib, wasLib;
+    getSetupProfilerData(ctl, jars, agentLib, wasLib, 1);
+    RWCString parms(getParmFilePath());
+    auto verbose = [](const RWCString& line) { return contains(line, "-verbosegc") || contains(line, "-verbose:gc"); };
+    const bool genJars = contains(generated, jars.data());
+    const bool genCtl = contains(generated, ctl.data());
+    const bool genParms = contains(generated, parms.data());
+    const bool genVerbose = verbose(generated);
+    const bool argVerbose = verbose(arguments);
+
+    RWCString command = RWCString("ApplicationServer modify {/Node:") + node + "/ApplicationServer:" + server +
+                        "/} -attribute { { JVMConfig { ";
+    auto setUp = [&] {
+        if (!genJars)
+            command += RWCString("{") + BootClassPathKey + getBootClassPathPrependConfig(bootClassPath, jars) + "}";
+        if (!(genCtl && genParms))
+            command += RWCString(" {") + SystemPropertiesKey + "{" + getSystemPropertiesSetup(properties, ctl, parms) +
+                       "}}";
+    };
+    if (verboseGC) {
+        if (genJars && genCtl && genParms && genVerbose) {
+            rc = ZEVReturnCode::RequiredWebSphereConfigurationParametersAlreadySet;
+        } else {
+            setUp();
+            if (!genVerbose) command += RWCString(" {") + VerboseGCKey + "true}";
+        }
+    } else if (enable) {
+        if (genJars && genCtl && genParms && !genVerbose) {
+            rc = ZEVReturnCode::RequiredWebSphereConfigurationParametersAlreadySet;
+        } else if (argVerbose) {
+            rc = ZEVReturnCode::CanNotModifyJVMConfigurationSetAt;
+        } else {
+            setUp();
+            command += RWCString(" {") + VerboseGCKey + "false}";
+        }
+    } else if (!genJars && !genCtl && !genParms && !genVerbose) {
+        rc = ZEVReturnCode::RequiredWebSphereConfigurationParametersAlreadySet;
+    } else if (argVerbose || contains(arguments, jars.data()) || contains(arguments, ControlProperty) ||
+               contains(arguments, ParmsProperty) || contains(arguments, parms.data()) ||
+               contains(arguments, ctl.data())) {
+        rc = ZEVReturnCode::CanNotModifyJVMConfigurationSetAt;
+    } else {
+        RWCString path = removeBootClassPathPrependConfig(bootClassPath);
+        command += RWCString("{") + BootClassPathKey + path + "}";
+        RWCString kept = removeSystemPropertiesSetup(properties);
+        command += kept.length() > 0 ? RWCString(" {") + SystemPropertiesKey + "{" + kept + "}}"
+                                     : RWCString(" {") + SystemPropertiesKey + "}";
+        command += RWCString(" {") + VerboseGCKey + "false}";
+    }
+    if (rc.bad()) ZEV_RETURN(RWCString());
+    command += " } } }";
+    ZEV_TRACE_DETAIL("SetStartupParmsCommand is = %s", command.data());
+    ZEV_RETURN(command);
 }

@@ -404,31 +404,43 @@ RWCString ZEVWASConfigServices::setCloneProfilerParmsWSCPCommand(const char*, co
     return RWCString();
 }
 
-unsigned ZEVWASConfigServices::setupWASConfiguration(JNIEnv* env, const char* node,
-                                                     const char* server, int, int enable,
-                                                     int verboseGC, const char* controlFile) {
-    ZEV_ENTRY("ZEVWASConfigServices::setupWASConfiguration", ZEV_PUBLIC);
-    // Version 5 and later are configured through the Java client, not the scripting client.
-    if (getWASVersion() >= 5)
-        ZEV_RETURN(static_cast<unsigned>(ZEVReturnCode::CanNotPerformRequestedOperationCurrentVersion));
+unsigned ZEVWASConfigServices::configure(Builder builder, bool jarsNamed, JNIEnv* env, const char* node,
+                                         const char* server, int enable, int verboseGC,
+                                         const char* controlFile) {
+    ZEV_ENTRY("ZEVWASConfigServices::configure", ZEV_RESTRICTED);
     if (!isScriptingName(node) || !isScriptingName(server) || !isControlFileName(controlFile))
         ZEV_RETURN(static_cast<unsigned>(ZEVReturnCode::InvalidSetupProfilerCommand));
     setUserControlFile(controlFile);
     getJavaVersion(env);
-    if (enable && javaVersion_.length() == 0)
+    if (jarsNamed && javaVersion_.length() == 0)
         ZEV_RETURN(static_cast<unsigned>(ZEVReturnCode::ThePMICollectorNotActive));
     RWCString current;
     ZEVReturnCode rc = runScript(getStartupParmsWSCPCommand(node, server), &current);
     if (rc.bad()) ZEV_RETURN(static_cast<unsigned>(rc));
-    RWCString modify = setProfilerParmsWSCPCommand(node, server, current.data(), enable, verboseGC, rc);
-    if (rc.OK()) rc = runScript(modify, nullptr);
+    RWCString modify = (this->*builder)(node, server, current.data(), enable, verboseGC, rc);
+    if (rc.OK() && modify.length() > 0) rc = runScript(modify, nullptr);
     ZEV_RETURN(static_cast<unsigned>(rc));
 }
 
-unsigned ZEVWASConfigServices::setupWASCloneConfiguration(JNIEnv*, const char*, const char*, int,
-                                                          int, int, const char* controlFile) {
-    setUserControlFile(controlFile);
-    return ZEVReturnCode::CanNotPerformRequestedOperationCurrentVersion;
+unsigned ZEVWASConfigServices::setupWASConfiguration(JNIEnv* env, const char* node,
+                                                     const char* server, int, int enable,
+                                                     int verboseGC, const char* controlFile) {
+    // Version 5 and later are configured through the Java client, not the scripting client.
+    if (getWASVersion() >= 5)
+        return ZEVReturnCode::CanNotPerformRequestedOperationCurrentVersion;
+    return configure(&ZEVWASConfigServices::setProfilerParmsWSCPCommand, enable != 0, env, node, server,
+                     enable, verboseGC, controlFile);
+}
+
+unsigned ZEVWASConfigServices::setupWASCloneConfiguration(JNIEnv* env, const char* node,
+                                                          const char* server, int, int enable,
+                                                          int verboseGC, const char* controlFile) {
+    // Only 4.0 has server groups whose clones take their settings this way.
+    if (getWASVersion() != 4)
+        return ZEVReturnCode::CanNotPerformRequestedOperationCurrentVersion;
+    // A clone's set-up names the jars also when only verbose garbage collection is asked.
+    return configure(&ZEVWASConfigServices::setCloneProfilerParmsWSCPCommand, enable || verboseGC, env,
+                     node, server, enable, verboseGC, controlFile);
 }
 
 ZEVReturnCode ZEVWASConfigServices::startAppServer(const char* server, const char* node) {

@@ -131,6 +131,14 @@ public:
     static RWCString configURLPath(const char* url);
 
 protected:
+    typedef RWCString (ZEVWASConfigServices::*Builder)(const char* node, const char* server,
+                                                       const char* current, int enable,
+                                                       int verboseGC, ZEVReturnCode& rc);
+    // The scripting-client set-up: names checked (109), the control file stored, the Java
+    // version read (34 without one when the command names the jars), the show run, the
+    // modify command of `builder` and its run. The first failing run's code, 57 or OK.
+    unsigned configure(Builder builder, bool jarsNamed, JNIEnv* env, const char* node,
+                       const char* server, int enable, int verboseGC, const char* controlFile);
     // One scripting-client run of the commands (one per line) at the bootstrap port; its
     // standard output into `output` when given. The run's code.
     ZEVReturnCode runScript(const RWCString& commands, RWCString* output);

@@ -204,6 +204,105 @@ TEST_F(ZEVWSCPTest, ApplicationsAreRestartedByExactCaseMasks) {
     restarted.clearAndDestroy();
 }
 
+// A clone's show output in the form of the scripting client, with the attributes the clone
+// builder reads; an empty argument leaves that attribute out.
+std::string cloneShow(const std::string& arguments, const std::string& boot, const std::string& generated,
+                      const std::string& properties, const char* verbose = "false") {
+    std::string text = "{JVMConfig {";
+    if (!arguments.empty()) text += "{AdditionalCommandLineArgs " + arguments + "} ";
+    if (!boot.empty()) text += "{BootClasspathPrepend " + boot + "} ";
+    if (!generated.empty()) text += "{GeneratedCommandLineArgs " + generated + "} ";
+    if (!properties.empty()) text += "{SystemProperties " + properties + "} ";
+    return text + "{VerboseGC " + verbose + "}}}\n";
+}
+
+TEST_F(ZEVWSCPTest, CloneCommands) {
+    const std::string ctl = "/opt/i/config/zeviuser.xml";
+    const std::string parms = "/opt/i/zev.xml";
+    const std::string agentGenerated = "{-Xbootclasspath/p:" + Jars + " -Dcom.telvor.zev.instrument.user_control_file=" +
+                                       ctl + " -Dcom.telvor.zev.instrument.agent_parms=" + parms;
+    const std::string head = "ApplicationServer modify {/Node:n/ApplicationServer:s/} -attribute { { JVMConfig { ";
+    const std::string agentProperties = "{com.telvor.zev.instrument.user_control_file " + ctl +
+                                        "} {com.telvor.zev.instrument.agent_parms " + parms + "}";
+    struct Case {
+        const char* name;
+        int enable, verboseGC;
+        std::string show;
+        unsigned rc;
+        std::string command;  // after the head, before " } } }"
+    } cases[] = {
+        {"verbose on a bare clone", 1, 1, cloneShow("{}", "{}", "{}", "{}"), 0,
+         "{BootClasspathPrepend " + Jars + "} {SystemProperties { " + agentProperties + "}} {VerboseGC true}"},
+        {"verbose with nothing shown but JVMConfig", 0, 1, "{JVMConfig {}}", 0,
+         "{BootClasspathPrepend " + Jars + "} {SystemProperties { " + agentProperties + "}} {VerboseGC true}"},
+        {"verbose already in force", 1, 1, cloneShow("{}", "{}", agentGenerated + " -verbose:gc}", "{}"), 57, ""},
+        {"set-up turns verbose off only", 1, 0, cloneShow("{-Xmx256m}", "{}", agentGenerated + " -verbosegc}", "{}"),
+         0, " {VerboseGC false}"},
+        {"set-up already in force", 1, 0, cloneShow("{}", "{}", agentGenerated + "}", "{}"), 57, ""},
+        {"set-up against verbose of the clone's own arguments", 1, 0, cloneShow("{-verbosegc}", "{}", "{-verbosegc}", "{}"),
+         130, ""},
+        {"set-up keeps foreign entries and a property of another value", 1, 0,
+         cloneShow("{}", "/x/a.jar", "{-Xbootclasspath/p:/x/a.jar}",
+                   "{{com.telvor.zev.instrument.user_control_file /old.xml}}"),
+         0,
+         "{BootClasspathPrepend " + Jars + ":/x/a.jar} {SystemProperties {{com.telvor.zev.instrument.user_control_file "
+         "/old.xml} " + agentProperties + "}} {VerboseGC false}"},
+        {"removal with nothing of the agent's", 0, 0, cloneShow("{-Xmx256m}", "{}", "{-Xmx256m}", "{}"), 57, ""},
+        {"removal keeps foreign entries and properties", 0, 0,
+         cloneShow("{-Xmx256m}", "/x/a.jar:/t/classes/zevwa.jar", agentGenerated + "}",
+                   "{{a 1} {com.telvor.zev.instrument.agent_parms /t/zev.xml} {b 2}}"),
+         0, "{BootClasspathPrepend /x/a.jar} {SystemProperties {{a 1} {b 2}}} {VerboseGC false}"},
+        {"removal of everything", 0, 0,
+         cloneShow("{}", "{" + Jars + "}", agentGenerated + " -verbosegc}",
+                   "{ {com.telvor.zev.instrument.control_file /c.xml} " + agentProperties + " }"),
+         0, "{BootClasspathPrepend } {SystemProperties } {VerboseGC false}"},
+        {"removal against verbose of the clone's own arguments", 0, 0,
+         cloneShow("{-verbosegc}", "{}", agentGenerated + "}", "{}"), 130, ""},
+        {"removal against the agent's property in the clone's own arguments", 0, 0,
+         cloneShow("{-Dcom.telvor.zev.instrument.agent_parms=/elsewhere.xml}", "{}", agentGenerated + "}", "{}"), 130, ""},
+        {"no JVMConfig in the show output", 1, 1, "wscp: cannot connect\n", 80, ""},
+    };
+    Services4 services(tree("was40"));
+    services.setUserControlFile("zeviuser.xml");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZEVReturnCode rc;
+        RWCString command = services.setCloneProfilerParmsWSCPCommand("n", "s", c.show.c_str(), c.enable, c.verboseGC, rc);
+        EXPECT_EQ(c.rc, static_cast<unsigned>(rc));
+        EXPECT_EQ(c.rc == 0 ? head + c.command + " } } }" : std::string(), command.data());
+    }
+}
+
+TEST_F(ZEVWSCPTest, AClonesSetUpAndRemovalAgainstTheClient) {
+    std::string w = tree("was40");
+    Services4 services(w);
+    ASSERT_EQ(0u, services.setupWASCloneConfiguration(nullptr, "node1", "server2", 2809, 1, 1, "zeviuser.xml"));
+    EXPECT_EQ(Jars, stored(w, "server2", "BootClasspathPrepend"));
+    EXPECT_EQ("true", stored(w, "server2", "VerboseGC"));
+    EXPECT_NE(std::string::npos, stored(w, "server2", "SystemProperties").find("agent_parms /opt/i/zev.xml"));
+    // The client's generated line now shows the agent's options: the same request is done.
+    EXPECT_EQ(57u, services.setupWASCloneConfiguration(nullptr, "node1", "server2", 2809, 1, 1, "zeviuser.xml"));
+    ASSERT_EQ(0u, services.setupWASCloneConfiguration(nullptr, "node1", "server2", 2809, 0, 0, "zeviuser.xml"));
+    EXPECT_EQ("", stored(w, "server2", "BootClasspathPrepend"));
+    EXPECT_EQ("false", stored(w, "server2", "VerboseGC"));
+    EXPECT_EQ(57u, services.setupWASCloneConfiguration(nullptr, "node1", "server2", 2809, 0, 0, "zeviuser.xml"));
+    EXPECT_EQ(6u, ScriptRunner::lines().size());
+    EXPECT_EQ(109u, services.setupWASCloneConfiguration(nullptr, "node1", "a$b", 2809, 1, 1, "zeviuser.xml"));
+    EXPECT_EQ(6u, ScriptRunner::lines().size());
+}
+
+TEST_F(ZEVWSCPTest, OnlyA40ObjectConfiguresClones) {
+    Services35 classic(tree("was35"));
+    ZEVWAS5ConfigServices v5("/opt/was", "/opt/i", "", "", 0, "6.1.0.0");
+    for (ZEVWASConfigServices* services : std::initializer_list<ZEVWASConfigServices*>{&classic, &v5}) {
+        EXPECT_EQ(131u, services->setupWASCloneConfiguration(nullptr, "node1", "server1", 2809, 1, 1, "zeviuser.xml"));
+        ZEVReturnCode rc;
+        EXPECT_STREQ("", services->setCloneProfilerParmsWSCPCommand("n", "s", cloneShow("{}", "{}", "{}", "{}").c_str(), 1,
+                                                                    1, rc).data());
+    }
+    EXPECT_TRUE(ScriptRunner::lines().empty());
+}
+
 TEST_F(ZEVWSCPTest, ListWords) {
     struct Case {
         const char* output;
