@@ -40,8 +40,15 @@ int decodeStatus(int status) {
 
 ZEVSystemCommand::ZEVSystemCommand(const char* dir, const char* prog, const char* args)
     : processId(0), directory(dir ? dir : ""), program(prog ? prog : ""),
-      arguments(args ? args : ""), outputRc(ZEVReturnCode::Success),
+      arguments(args ? args : ""), vectorGiven(false), outputRc(ZEVReturnCode::Success),
       errorRc(ZEVReturnCode::Success), started(0), exitStatus(-1) {
+    ZEV_ENTRY("ZEVSystemCommand::ZEVSystemCommand", ZEV_MINOR);
+}
+
+ZEVSystemCommand::ZEVSystemCommand(const char* dir, const char* prog, const std::vector<RWCString>& args)
+    : processId(0), directory(dir ? dir : ""), program(prog ? prog : ""), argumentVector(args),
+      vectorGiven(true), outputRc(ZEVReturnCode::Success), errorRc(ZEVReturnCode::Success), started(0),
+      exitStatus(-1) {
     ZEV_ENTRY("ZEVSystemCommand::ZEVSystemCommand", ZEV_MINOR);
 }
 
@@ -106,7 +113,7 @@ unsigned ZEVSystemCommand::start() {
     ZEV_TRACE_FLOW("%s>%s", directory.data(), path.data());
 
     // Everything the child needs is made here: after fork it may not allocate.
-    std::vector<RWCString> texts = splitArguments(arguments.data());
+    std::vector<RWCString> texts = vectorGiven ? argumentVector : splitArguments(arguments.data());
     std::vector<char*> argv;
     for (RWCString& text : texts)
         argv.push_back(const_cast<char*>(text.data()));

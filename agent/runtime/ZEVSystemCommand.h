@@ -23,6 +23,9 @@ public:
     // a simple file name within it; `arguments` are blank-separated, the first being the
     // child's argument 0.
     ZEVSystemCommand(const char* directory, const char* program, const char* arguments);
+    // As above with the argument vector given whole (argument 0 first): an argument keeps its
+    // blanks, and the vector has no bound.
+    ZEVSystemCommand(const char* directory, const char* program, const std::vector<RWCString>& argumentVector);
     ~ZEVSystemCommand() override;
     ZEVSystemCommand(const ZEVSystemCommand&) = delete;
     ZEVSystemCommand& operator=(const ZEVSystemCommand&) = delete;
@@ -60,6 +63,8 @@ private:
     RWCString directory;
     RWCString program;
     RWCString arguments;
+    std::vector<RWCString> argumentVector;
+    bool vectorGiven;
     ZEVPipe standardOutput;
     ZEVPipe standardError;
     RWCString outputText;

@@ -1,12 +1,51 @@
-// The configuration services of a WebSphere 5 and later installation.
+// The configuration services of a WebSphere 5 and later installation. A server's JVM options
+// are written by the Java PMI client (its methods "setupJVMConfig" and "processConfigRequest",
+// called through JNI); servers are started and stopped with WebSphere's scripts.
 //
-// Ownership and locking as ZEVWASConfigServices.
+// Ownership: the Java client's class and object are global references owned by the PMI data
+// collector; this object only keeps them. setupWASConfiguration runs on the collector's thread,
+// which owns the JNI environment.
+//
+// Scripts run as child processes with an argument vector, never through a shell; the server
+// name is one argument. Start and stop return once the script has started: a thread of the
+// call reaps the script, traces its exit status and standard error, and ends when the script
+// and whatever inherited its output have closed it.
+//
+// Return codes: set-up 109 for a refused server or control-file name, 34 without a client,
+// an environment or a Java version, 32 when no local frame can be pushed, 31 when a method is
+// missing or a Java call throws (the exception is described and cleared), else the answer of
+// "processConfigRequest". Start and stop: 39 or 40 for a refused name, 43 when a script cannot
+// be started, else OK.
 #pragma once
 
 #include "agent/websphere/ZEVWASConfigServices.h"
+
+#include <vector>
 
 class ZEVWAS5ConfigServices : public ZEVWASConfigServices {
 public:
     using ZEVWASConfigServices::ZEVWASConfigServices;
     int getWASVersion() const override { return 5; }
+
+    void setPMIClassAndObject(jclass clientClass, jobject clientObject) override;
+    unsigned setupWASConfiguration(JNIEnv* env, const char* node, const char* server, int port,
+                                   int enable, int verboseGC, const char* controlFile) override;
+    ZEVReturnCode startAppServer(const char* server, const char* node) override;
+    ZEVReturnCode stopAppServer(const char* server, const char* node) override;
+
+    // 1 when the name may be a script's argument: a scripting name (see isScriptingName)
+    // that neither starts with "-" nor holds "/".
+    static int isArgumentName(const char* name);
+    // The scripts started and not yet reaped, in this process.
+    static int scriptsRunning();
+
+private:
+    // Runs <bin>/<script> <server>: with `wait`, until it ends (its status traced); else in the
+    // background, reaped by a thread of its own. 43 when it cannot be started.
+    static ZEVReturnCode runServerScript(const RWCString& bin, const char* script, const char* server, bool wait);
+    // The start or stop of a server by the version and the instance path.
+    ZEVReturnCode control(const char* script, const char* server, unsigned refused);
+
+    jclass clientClass_ = nullptr;
+    jobject clientObject_ = nullptr;
 };

@@ -425,9 +425,6 @@ unsigned ZEVWASConfigServices::configure(Builder builder, bool jarsNamed, JNIEnv
 unsigned ZEVWASConfigServices::setupWASConfiguration(JNIEnv* env, const char* node,
                                                      const char* server, int, int enable,
                                                      int verboseGC, const char* controlFile) {
-    // Version 5 and later are configured through the Java client, not the scripting client.
-    if (getWASVersion() >= 5)
-        return ZEVReturnCode::CanNotPerformRequestedOperationCurrentVersion;
     return configure(&ZEVWASConfigServices::setProfilerParmsWSCPCommand, enable != 0, env, node, server,
                      enable, verboseGC, controlFile);
 }
@@ -445,8 +442,6 @@ unsigned ZEVWASConfigServices::setupWASCloneConfiguration(JNIEnv* env, const cha
 
 ZEVReturnCode ZEVWASConfigServices::startAppServer(const char* server, const char* node) {
     ZEV_ENTRY("ZEVWASConfigServices::startAppServer", ZEV_PUBLIC);
-    if (getWASVersion() >= 5)
-        ZEV_RETURN(ZEVReturnCode(ZEVReturnCode::CanNotPerformRequestedOperationCurrentVersion));
     if (!isScriptingName(server) || !isScriptingName(node))
         ZEV_RETURN(ZEVReturnCode(ZEVReturnCode::InvalidApplicationServerNamePassedStartAppServerCommand));
     RWCString command = RWCString("ApplicationServer start {/Node:") + node + "/ApplicationServer:" + server + "/}";
@@ -455,8 +450,6 @@ ZEVReturnCode ZEVWASConfigServices::startAppServer(const char* server, const cha
 
 ZEVReturnCode ZEVWASConfigServices::stopAppServer(const char* server, const char* node) {
     ZEV_ENTRY("ZEVWASConfigServices::stopAppServer", ZEV_PUBLIC);
-    if (getWASVersion() >= 5)
-        ZEV_RETURN(ZEVReturnCode(ZEVReturnCode::CanNotPerformRequestedOperationCurrentVersion));
     if (!isScriptingName(server) || !isScriptingName(node))
         ZEV_RETURN(ZEVReturnCode(ZEVReturnCode::InvalidApplicationServerNamePassedStopAppServerCommand));
     RWCString command = RWCString("ApplicationServer stop {/Node:") + node + "/ApplicationServer:" + server + "/}";

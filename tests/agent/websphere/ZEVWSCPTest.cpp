@@ -150,14 +150,6 @@ TEST_F(ZEVWSCPTest, NamesAreCheckedBeforeAnyRun) {
     EXPECT_TRUE(ScriptRunner::lines().empty());
 }
 
-TEST_F(ZEVWSCPTest, Version5IsNotConfiguredThroughTheScriptingClient) {
-    ZEVWAS5ConfigServices services("/opt/was", "/opt/i", "", "", 0, "6.1.0.0");
-    EXPECT_EQ(131u, services.setupWASConfiguration(nullptr, "node1", "server1", 2809, 1, 0, "zeviuser.xml"));
-    EXPECT_EQ(131u, static_cast<unsigned>(services.startAppServer("server1", "node1")));
-    EXPECT_EQ(131u, static_cast<unsigned>(services.stopAppServer("server1", "node1")));
-    EXPECT_TRUE(ScriptRunner::lines().empty());
-}
-
 TEST_F(ZEVWSCPTest, RunnerFailuresAreReported) {
     std::string w = tree("was40");
     Services4 services(w);

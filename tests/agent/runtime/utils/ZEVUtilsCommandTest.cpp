@@ -78,6 +78,16 @@ TEST(ZEVSystemCommand, CapturesOutputErrorAndArguments) {
     EXPECT_TRUE(more.isNull());
 }
 
+TEST(ZEVSystemCommand, AGivenVectorKeepsEachArgumentWhole) {
+    ZEVSystemCommand command(childDirectory(), childProgram(),
+                             std::vector<RWCString>{"zevchild", "echo", "a b;touch x", "", "-n"});
+    ASSERT_EQ(command.start(), 0u);
+    RWCString out;
+    command.getOutput(&out);
+    command.stop();
+    EXPECT_EQ(std::string(out.data()), "0:[zevchild]\n1:[echo]\n2:[a b;touch x]\n3:[]\n4:[-n]\n");
+}
+
 TEST(ZEVSystemCommand, RunsInItsDirectory) {
     ZEVSystemCommand command(childDirectory(), childProgram(), "zevchild pwd");
     ASSERT_EQ(command.start(), 0u);

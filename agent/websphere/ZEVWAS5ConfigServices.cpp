@@ -1,0 +1,155 @@
+// Version 5 and later: the JNI set-up through the Java PMI client, and the start and stop
+// scripts.
+#include "agent/websphere/ZEVWAS5ConfigServices.h"
+
+#include "agent/pmi/ZEVEPMDataCollector.h"
+#include "agent/runtime/ZEVSystemCommand.h"
+#include "agent/runtime/ZEVTrace.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+#include <thread>
+
+ZEV_TRACE_UNIT("ZEVCWSCS");
+
+namespace {
+const char* const SetupMethod = "setupJVMConfig";
+const char* const SetupSignature =
+    "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/"
+    "String;)I";
+const char* const ConfigMethod = "processConfigRequest";
+const char* const ConfigSignature = "(Ljava/lang/String;ZZ)I";
+
+std::atomic<int> running{0};
+
+// Describes and clears a pending exception; true when there was one.
+bool javaFailed(JNIEnv* env) {
+    if (!env->ExceptionCheck()) return false;
+    jthrowable thrown = env->ExceptionOccurred();
+    env->ExceptionDescribe();
+    env->ExceptionClear();
+    if (thrown) env->DeleteLocalRef(thrown);
+    return true;
+}
+
+jboolean javaBoolean(int flag) { return (flag & 0xFF) != 0 ? JNI_TRUE : JNI_FALSE; }
+
+// Reaps a started script: traces its exit status and standard error, then frees it.
+void reap(ZEVSystemCommand* command, RWCString what) {
+    ZEV_ENTRY("ZEVWAS5ConfigServices::reap", ZEV_RESTRICTED);
+    command->stop();
+    ZEV_TRACE_DETAIL("%s ended with exit status %i", what.data(), command->getExitStatus());
+    RWCString error;
+    command->getError(&error);
+    if (error.length() > 0) ZEV_TRACE_DETAIL("%s wrote on standard error:\n%s", what.data(), error.data());
+    delete command;
+}
+}  // namespace
+
+void ZEVWAS5ConfigServices::setPMIClassAndObject(jclass clientClass, jobject clientObject) {
+    clientClass_ = clientClass;
+    clientObject_ = clientObject;
+}
+
+unsigned ZEVWAS5ConfigServices::setupWASConfiguration(JNIEnv* env, const char*, const char* server, int,
+                                                      int enable, int verboseGC, const char* controlFile) {
+    ZEV_ENTRY("ZEVWAS5ConfigServices::setupWASConfiguration", ZEV_PUBLIC);
+    if (!isScriptingName(server) || !isControlFileName(controlFile))
+        ZEV_RETURN(static_cast<unsigned>(ZEVReturnCode::InvalidSetupProfilerCommand));
+    // The jar's name carries the Java version: without it the client would be told of a jar
+    // that does not exist.
+    if (!env || !clientClass_ || !clientObject_ || getJavaVersion(nullptr).length() == 0)
+        ZEV_RETURN(static_cast<unsigned>(ZEVReturnCode::ThePMICollectorNotActive));
+    if (env->PushLocalFrame(8) != 0) {
+        javaFailed(env);
+        ZEV_RETURN(static_cast<unsigned>(ZEVReturnCode::UnableCollectPMIDataPushLocalFrameError));
+    }
+    RWCString control, jars, agentLib, wasLib;
+    getSetupProfilerData(control, jars, agentLib, wasLib, 1);
+    unsigned rc = ZEVReturnCode::UnableCollectPMIDataFatalJavaException;
+    jmethodID setup = env->GetMethodID(clientClass_, SetupMethod, SetupSignature);
+    if (!javaFailed(env) && setup) {
+        const char* values[] = {getDefaultWASPath(), getInstallationPath(), getParmFilePath(),
+                                controlFile,         agentLib.data(),       jars.data()};
+        jstring strings[6] = {};
+        bool made = true;
+        for (int i = 0; i < 6 && made; ++i) made = (strings[i] = env->NewStringUTF(values[i])) != nullptr;
+        if (made) env->CallIntMethod(clientObject_, setup, strings[0], strings[1], strings[2], strings[3],
+                                     strings[4], strings[5]);
+        if (!javaFailed(env) && made) {
+            jmethodID config = env->GetMethodID(clientClass_, ConfigMethod, ConfigSignature);
+            jstring name = !javaFailed(env) && config ? env->NewStringUTF(server) : nullptr;
+            if (name) {
+                jint answer = env->CallIntMethod(clientObject_, config, name, javaBoolean(enable),
+                                                 javaBoolean(verboseGC));
+                if (!javaFailed(env)) rc = static_cast<unsigned>(answer);
+            } else {
+                javaFailed(env);
+            }
+        }
+    }
+    env->PopLocalFrame(nullptr);
+    ZEV_RETURN(rc);
+}
+
+int ZEVWAS5ConfigServices::isArgumentName(const char* name) {
+    return isScriptingName(name) && name[0] != '-' && !std::strchr(name, '/');
+}
+
+int ZEVWAS5ConfigServices::scriptsRunning() { return running.load(); }
+
+ZEVReturnCode ZEVWAS5ConfigServices::runServerScript(const RWCString& bin, const char* script, const char* server,
+                                                     bool wait) {
+    ZEV_ENTRY("ZEVWAS5ConfigServices::runServerScript", ZEV_RESTRICTED);
+    RWCString path = bin + "/" + script;
+    // A relative path would depend on the agent's working directory; a script that is not
+    // there or not executable is reported now, not only in its child's exit status.
+    if (bin.length() == 0 || bin[0] != '/' || ::access(path.data(), X_OK) != 0) {
+        ZEV_TRACE_ERROR("Unable to run %s", path.data());
+        ZEV_RETURN(ZEVReturnCode(ZEVReturnCode::UnableStartNewProcess));
+    }
+    std::vector<RWCString> arguments{RWCString(script)};
+    if (server) arguments.push_back(RWCString(server));
+    auto* command = new ZEVSystemCommand(bin.data(), script, arguments);
+    if (command->start() != 0) {
+        delete command;
+        ZEV_RETURN(ZEVReturnCode(ZEVReturnCode::UnableStartNewProcess));
+    }
+    ZEV_TRACE_DETAIL("Started %s, process %i", path.data(), command->getProcessId());
+    if (wait) {
+        reap(command, path);
+    } else {
+        ++running;
+        std::thread([command, path] {
+            reap(command, path);
+            --running;
+        }).detach();
+    }
+    ZEV_RETURN(ZEVReturnCode());
+}
+
+ZEVReturnCode ZEVWAS5ConfigServices::control(const char* script, const char* server, unsigned refused) {
+    ZEV_ENTRY("ZEVWAS5ConfigServices::control", ZEV_RESTRICTED);
+    if (!isArgumentName(server)) ZEV_RETURN(ZEVReturnCode(refused));
+    RWCString instance(ZEVEPMDataCollector::getWASInstancePath());
+    const char* version = getFullWASVersion();
+    if (version[0] == '6') ZEV_RETURN(runServerScript(instance + "/bin", script, server, false));
+    if (instance.length() == 0) ZEV_RETURN(runServerScript(RWCString(getDefaultWASPath()) + "/bin", script, server, false));
+    // The instance's environment script runs to its end first, then the server script of the
+    // installation in the background.
+    ZEVReturnCode rc = runServerScript(instance + "/bin", "setupCmdLine.sh", nullptr, true);
+    if (rc.bad()) ZEV_RETURN(rc);
+    ZEV_RETURN(runServerScript(RWCString(ZEVEPMDataCollector::getDefaultWASPath()) + "/bin", script, server, false));
+}
+
+ZEVReturnCode ZEVWAS5ConfigServices::startAppServer(const char* server, const char*) {
+    ZEV_ENTRY("ZEVWAS5ConfigServices::startAppServer", ZEV_PUBLIC);
+    ZEV_RETURN(control("startServer.sh", server, ZEVReturnCode::InvalidApplicationServerNamePassedStartAppServerCommand));
+}
+
+ZEVReturnCode ZEVWAS5ConfigServices::stopAppServer(const char* server, const char*) {
+    ZEV_ENTRY("ZEVWAS5ConfigServices::stopAppServer", ZEV_PUBLIC);
+    ZEV_RETURN(control("stopServer.sh", server, ZEVReturnCode::InvalidApplicationServerNamePassedStopAppServerCommand));
+}
