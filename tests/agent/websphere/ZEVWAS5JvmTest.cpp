@@ -2,6 +2,7 @@
 // the simulated client, whose journal shows every call and whose scenario file makes it answer
 // or throw. A process hosts one JVM; each case runs in a process of its own.
 #include "PmiTestWorld.h"
+#include "WebSphereTestFiles.h"
 
 #include "agent/websphere/ZEVWAS5ConfigServices.h"
 
@@ -18,12 +19,7 @@
 
 namespace {
 
-std::string read(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
-}
+std::string read(const std::string& path) { return readWholeFile(path); }
 
 class Services5 : public ZEVWAS5ConfigServices {
 public:

@@ -3,6 +3,7 @@
 // missing script, and calls that return while the script still runs. The instance path is read
 // once per process: ctest runs each case in a process of its own.
 #include "PmiTestWorld.h"
+#include "WebSphereTestFiles.h"
 
 #include "agent/websphere/ZEVWAS5ConfigServices.h"
 
@@ -19,12 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string read(const fs::path& path) {
-    std::ifstream in(path);
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
-}
+std::string read(const fs::path& path) { return readWholeFile(path.string()); }
 
 // Waits until every started script has been reaped (bounded, so a fault fails instead of hanging).
 bool scriptsReaped() {

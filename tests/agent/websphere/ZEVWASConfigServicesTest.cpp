@@ -2,6 +2,7 @@
 // the security files and the login properties file. The instance path is read once per
 // process: ctest runs each case in a process of its own.
 #include "PmiTestWorld.h"
+#include "WebSphereTestFiles.h"
 
 #include "agent/websphere/ZEVWAS35ConfigServices.h"
 #include "agent/websphere/ZEVWAS4ConfigServices.h"
@@ -29,12 +30,7 @@ protected:
         fs::create_directories(fs::path(path).parent_path());
         std::ofstream(path) << text;
     }
-    std::string read(const std::string& path) {
-        std::ifstream in(path);
-        std::stringstream all;
-        all << in.rdbuf();
-        return all.str();
-    }
+    std::string read(const std::string& path) { return readWholeFile(path); }
     static std::string tag(const char* version) {
         return std::string("<product>\n  <version> ") + version + " </version>\n</product>\n";
     }

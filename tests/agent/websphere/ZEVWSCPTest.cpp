@@ -2,6 +2,7 @@
 // 4.0 trees): set-up on, twice and off, start, stop and application restart, refused names,
 // and the temporary files.
 #include "PmiTestWorld.h"
+#include "WebSphereTestFiles.h"
 #include "ScriptRunner.h"
 
 #include "agent/websphere/ZEVWAS35ConfigServices.h"
@@ -22,12 +23,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string read(const fs::path& path) {
-    std::ifstream in(path);
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
-}
+std::string read(const fs::path& path) { return readWholeFile(path.string()); }
 
 class ZEVWSCPTest : public ::testing::Test {
 protected:
