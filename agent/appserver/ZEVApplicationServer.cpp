@@ -46,18 +46,7 @@ ZEVApplicationServer* ZEVApplicationServer::buildNew(const char* name, _AppServe
 ZEVApplicationServer::ZEVApplicationServer(const char* name, _AppServerStatus initialStatus, _AppServerType type,
                                            unsigned pid, const char* logFile, const char* errLogFile,
                                            long long start)
-    : ZEVApplicationServerBase(name, initialStatus, type, 1),
-      logScanInterval(DefaultLogScanInterval),
-      retainLogFileEvents(DefaultRetainLogFileEvents),
-      logFile(nullptr),
-      profilerDataFlag(0),
-      workloadDataFlag(0),
-      gcDataFlag(0),
-      heapDataFlag(0),
-      lockAnalysisDataFlag(0),
-      profilerConnection(nullptr),
-      abbreviationTable(nullptr),
-      pmiEnabled(1) {
+    : ZEVApplicationServerBase(name, initialStatus, type, 1) {
     ZEV_ENTRY("ZEVApplicationServer::ZEVApplicationServer", ZEV_PUBLIC);
     processId = pid;
     startTime = start;
@@ -72,21 +61,7 @@ ZEVApplicationServer::ZEVApplicationServer(const char* name, _AppServerStatus in
     errLogFileName = errLogFile ? errLogFile : "";
 }
 
-ZEVApplicationServer::ZEVApplicationServer(const char* name)
-    : ZEVApplicationServerBase(name),
-      logScanInterval(DefaultLogScanInterval),
-      retainLogFileEvents(DefaultRetainLogFileEvents),
-      logFile(nullptr),
-      profilerDataFlag(0),
-      workloadDataFlag(0),
-      gcDataFlag(0),
-      heapDataFlag(0),
-      lockAnalysisDataFlag(0),
-      profilerConnection(nullptr),
-      abbreviationTable(nullptr),
-      pmiEnabled(1) {
-    processId = 0;
-}
+ZEVApplicationServer::ZEVApplicationServer(const char* name) : ZEVApplicationServerBase(name) { processId = 0; }
 
 ZEVApplicationServer::~ZEVApplicationServer() {
     ZEV_ENTRY("ZEVApplicationServer::~ZEVApplicationServer", ZEV_PUBLIC);

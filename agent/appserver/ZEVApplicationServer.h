@@ -159,22 +159,22 @@ protected:
     // for both; calling it again does nothing more.
     void stopMonitors();
 
-    int logScanInterval;
-    int retainLogFileEvents;
-    ZEVLogFile* logFile;
+    int logScanInterval = DefaultLogScanInterval;
+    int retainLogFileEvents = DefaultRetainLogFileEvents;
+    ZEVLogFile* logFile = nullptr;
     // Taken also by the constant question collectingLogData: a lock is not state.
     mutable ZEVLock logFileLock;
     ZEVLock profilerLock;
     // The flags, the connection pointer and pmiEnabled are read by monitors, table requests
     // and the collector listener without profilerLock: atomic.
-    std::atomic<int> profilerDataFlag;
-    std::atomic<int> workloadDataFlag;
-    std::atomic<int> gcDataFlag;
-    std::atomic<int> heapDataFlag;
-    std::atomic<int> lockAnalysisDataFlag;
-    std::atomic<ZEVSocketConnection*> profilerConnection;
-    ZEVStringAbbreviationTable* abbreviationTable;
-    std::atomic<int> pmiEnabled;
+    std::atomic<int> profilerDataFlag{0};
+    std::atomic<int> workloadDataFlag{0};
+    std::atomic<int> gcDataFlag{0};
+    std::atomic<int> heapDataFlag{0};
+    std::atomic<int> lockAnalysisDataFlag{0};
+    std::atomic<ZEVSocketConnection*> profilerConnection{nullptr};
+    ZEVStringAbbreviationTable* abbreviationTable = nullptr;
+    std::atomic<int> pmiEnabled{1};
 
 private:
     // Cuts an exchange with the data collector that may be blocked on the connection, so
