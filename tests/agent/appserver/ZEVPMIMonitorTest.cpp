@@ -191,10 +191,11 @@ TEST_F(PMIMonitor, TheIntervalIdSkipsZero) {
     };
     start("<MonitorAppServer Name=\"server1\" StatisticInterval=\"3600\"/>\n"
           "<MonitorAppServer Name=\"server2\" StatisticInterval=\"0\"/>\n");
-    // The monitor of a stopped server collects nothing until it runs.
-    auto monitored = makeProbe("server1", Server::Stopped);
+    // The id is set before init starts the monitor, whose first collection follows at once
+    // and is the only one within the hour.
+    std::unique_ptr<ProbeServer> monitored(new ProbeServer("server1", Server::Running));
     monitored->setPMIIntervalId(4294967295u);
-    monitored->setServerStatus(Server::Running);
+    monitored->init();
     ASSERT_TRUE(collections.waitFor(1));
     ASSERT_TRUE(waitUntil(*monitored, [&] { return monitored->getLastSample() != nullptr; }));
     EXPECT_EQ(monitored->getPMIIntervalIdLocked(), 1u);
