@@ -20,6 +20,8 @@ public:
     bool isEqual(const RWCollectable* other) const override;
 
     void incrReqCount() { ++requestCount; }
+    // Back to one hold, for a record used again for a new hold of the same thread.
+    void restartReqCount() { requestCount = 1; }
     int decrReqCount() { return --requestCount; }
     int getReqCount() const { return requestCount; }
     const pthread_t& getThreadId() const { return threadId; }

@@ -31,7 +31,7 @@ ZEVAgentEnvironment::ZEVAgentEnvironment()
 ZEVAgentEnvironment::~ZEVAgentEnvironment() {
     ZEV_ENTRY("ZEVAgentEnvironment::~ZEVAgentEnvironment", ZEV_PUBLIC);
     pEnvironment.store(nullptr, std::memory_order_release);
-    ZEVInternalTraceClasses.store(0, std::memory_order_relaxed);
+    ZEVSetInternalTraceClasses(0);
 }
 
 int ZEVAgentEnvironment::internalTraceLevelFor(const char* word) {
@@ -51,7 +51,7 @@ int ZEVAgentEnvironment::internalTraceLevelFor(const char* word) {
 void ZEVAgentEnvironment::setInternalTraceLevel(int level) {
     internalTraceLevel = level;
     internalTraceSizeValue = level != 0 ? 200 : 0;
-    ZEVInternalTraceClasses.store(level, std::memory_order_relaxed);
+    ZEVSetInternalTraceClasses(level);
 }
 
 void ZEVAgentEnvironment::setRecoveryEnvironment(const char* unit, const char* function) {

@@ -11,6 +11,8 @@
 #include "platform/rw/RWSlistCollectablesIterator.h"
 
 #include <mutex>
+#include <sched.h>
+#include <vector>
 
 ZEV_TRACE_UNIT("ZEVCLOCK");
 
@@ -21,6 +23,47 @@ namespace {
 const pthread_t NullThreadId = pthread_t();
 
 unsigned long systemId() { return static_cast<unsigned long>(pthread_self()); }
+
+void pause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
+// Shared-hold records of the calling thread that no hold uses any more, kept for its next
+// shared grant so that a grant allocates nothing. A record names its thread, so each thread
+// keeps its own; the few left at the thread's end are freed then.
+class SpareHolders {
+public:
+    SpareHolders() = default;
+    SpareHolders(const SpareHolders&) = delete;
+    SpareHolders& operator=(const SpareHolders&) = delete;
+    ~SpareHolders() {
+        while (count > 0) delete spare[--count];
+    }
+    // A record of one hold for the calling thread; null when none can be allocated.
+    LockHolder* take(const pthread_t& self) {
+        if (count > 0) {
+            LockHolder* holder = spare[--count];
+            holder->restartReqCount();
+            return holder;
+        }
+        return new LockHolder(self, 1, ZEVThread::callerPrintableId());
+    }
+    void give(LockHolder* holder) {
+        if (count < Capacity && pthread_equal(holder->getThreadId(), pthread_self()))
+            spare[count++] = holder;
+        else
+            delete holder;
+    }
+
+private:
+    static constexpr int Capacity = 8;
+    LockHolder* spare[Capacity] = {};
+    int count = 0;
+};
+
+thread_local SpareHolders spareHolders;
 
 }  // namespace
 
@@ -49,16 +92,15 @@ private:
 
 void ZEVLock::withdrawWait(RWSlistCollectables& list, ZEVEvent& event, ZEVThread* thread,
                            LockHolder* converting) {
-    ZEVMutex* m = lockMutex();
-    m->get();
+    lockState();
     const bool wasListed = list.removeReference(&event) != nullptr;
     // A converting holder left the holder list for its wait; it goes back, so that the hold
     // the thread still records is released like any other when the thread ends.
     if (converting) sharedHolders.append(converting);
-    if (thread) thread->lockWaitAbandoned(*this);
     // A post already taken out for this request would be lost with it: pass it on.
     if (!wasListed && exclusiveCount.load(std::memory_order_relaxed) == 0) wakeWaiters(false);
-    m->release();
+    unlockState();
+    if (thread) thread->lockWaitAbandoned(*this);
 }
 
 ZEVLock::ZEVLock(const char* lockName)
@@ -66,7 +108,8 @@ ZEVLock::ZEVLock(const char* lockName)
       exclusiveOwner(NullThreadId),
       exclusiveOwnerPrintable(0),
       name(lockName ? lockName : "Unknown"),
-      usable(1) {
+      usable(1),
+      stateGuard(false) {
     ZEV_ENTRY("ZEVLock::Constructor", ZEV_MINOR);
 }
 
@@ -92,6 +135,22 @@ ZEVMutex* ZEVLock::lockMutex() {
     return m;
 }
 
+void ZEVLock::lockState() const {
+    // Held for a few list operations at most: spin, and give the processor up when the
+    // holder seems to have lost its own.
+    int spins = 0;
+    while (stateGuard.exchange(true, std::memory_order_acquire)) {
+        while (stateGuard.load(std::memory_order_relaxed)) {
+            if (++spins < 100)
+                pause();
+            else
+                sched_yield();
+        }
+    }
+}
+
+void ZEVLock::unlockState() const { stateGuard.store(false, std::memory_order_release); }
+
 int ZEVLock::getErrorCode() const {
     ZEV_ENTRY("ZEVLock::getErrorCode", ZEV_MINOR);
     ZEVMutex* m = pLockMutex.load(std::memory_order_acquire);
@@ -108,20 +167,73 @@ LockHolder* ZEVLock::findHolder(const pthread_t& self) const {
     return nullptr;
 }
 
-void ZEVLock::undoGrant(int type, LockHolder* holder) {
-    if (type == ZEVShared) {
-        if (holder) {
-            sharedHolders.removeReference(holder);
-            delete holder;
+ZEVLock::_Grant ZEVLock::grantOrQueue(ZEVThread* thread, int mode, LockHolder*& token,
+                                      ZEVEvent* event) {
+    const pthread_t self = pthread_self();
+    lockState();
+    // A thread without a thread object keeps no token; its shared hold is found in the
+    // holder list, so that it can be nested and released like any other.
+    if (!thread) token = findHolder(self);
+    _Grant outcome = MustWait;
+    if (!thread && token && mode == ZEVShared) {
+        token->incrReqCount();
+        outcome = NestedShared;
+    } else if (mode == ZEVExclusive && !sharedHolders.isEmpty() && token) {
+        if (sharedHolders.entries() == 1 && sharedHolders.first() == token) {
+            // The caller's record stays in the holder list: it now holds the lock both ways.
+            setOwner(self);
+            outcome = Converted;
+        } else if (event) {
+            sharedHolders.removeReference(token);
+            convertWaiters.append(event);
+            outcome = QueuedToConvert;
         }
+    } else if (exclusiveCount.load(std::memory_order_relaxed) == 0 &&
+               (sharedHolders.isEmpty() || mode == ZEVShared)) {
+        if (mode == ZEVExclusive) {
+            setOwner(self);
+            outcome = GrantedExclusive;
+        } else {
+            LockHolder* holder = spareHolders.take(self);
+            if (holder) {
+                sharedHolders.append(holder);
+                token = holder;
+                outcome = GrantedShared;
+            } else {
+                outcome = NotRecorded;
+            }
+        }
+    } else if (event) {
+        waiters.append(event);
+        outcome = Queued;
+    }
+    unlockState();
+    return outcome;
+}
+
+void ZEVLock::setOwner(const pthread_t& self) {
+    exclusiveOwner.store(self, std::memory_order_relaxed);
+    exclusiveOwnerPrintable.store(ZEVThread::callerPrintableId(), std::memory_order_relaxed);
+    exclusiveCount.store(1, std::memory_order_relaxed);
+}
+
+void ZEVLock::undoGrant(int type, LockHolder* holder) {
+    lockState();
+    if (type == ZEVShared) {
+        sharedHolders.removeReference(holder);
     } else {
         exclusiveCount.store(0, std::memory_order_relaxed);
         exclusiveOwner.store(NullThreadId, std::memory_order_relaxed);
         exclusiveOwnerPrintable.store(0, std::memory_order_relaxed);
     }
+    // Requests that queued while the hold stood would otherwise wait for a release that
+    // never comes.
+    if (exclusiveCount.load(std::memory_order_relaxed) == 0) wakeWaiters(type != ZEVShared);
+    unlockState();
+    if (type == ZEVShared) spareHolders.give(holder);
 }
 
-int ZEVLock::recordGrant(ZEVThread* thread, int type, LockHolder* holder) {
+int ZEVLock::recordGrant(ZEVThread* thread, int type, LockHolder* holder, ZEVMutex* held) {
     if (!thread) return 1;
     int recorded = 0;
     try {
@@ -130,7 +242,7 @@ int ZEVLock::recordGrant(ZEVThread* thread, int type, LockHolder* holder) {
         // The held-lock table is full and raised: a hold the thread cannot record could
         // never be released, so it is taken back before the raise goes on.
         undoGrant(type, holder);
-        lockMutex()->release();
+        if (held) held->release();
         throw;
     }
     if (!recorded) undoGrant(type, holder);
@@ -170,120 +282,98 @@ int ZEVLock::get(_LockRequestType type, _WaitRequestType waitType) {
         ZEV_RETURN(0);
     }
 
-    ZEVMutex* m = lockMutex();
-    int result = -1;
-    while (result < 0) {
-        m->get();
-        // A thread without a thread object keeps no token; its shared hold is found in the
-        // holder list, so that it can be nested and released like any other.
-        if (!thread) token = findHolder(self);
-        if (!thread && token && mode == ZEVShared) {
-            token->incrReqCount();
-            m->release();
-            result = 0;
-        } else if (mode == ZEVExclusive && !sharedHolders.isEmpty() && token) {
-            result = convert(thread, token, waitType);
-        } else if (exclusiveCount.load(std::memory_order_relaxed) == 0 &&
-                   (sharedHolders.isEmpty() || mode == ZEVShared)) {
-            if (mode == ZEVExclusive) {
-                ZEV_TRACE_DETAIL("Thread %lX acquiring exclusive lock %s at %p", systemId(), name,
-                                 static_cast<const void*>(this));
-                exclusiveOwner.store(self, std::memory_order_relaxed);
-                exclusiveOwnerPrintable.store(ZEVThread::callerPrintableId(), std::memory_order_relaxed);
-                exclusiveCount.store(1, std::memory_order_relaxed);
-                result = recordGrant(thread, ZEVExclusive, nullptr) ? 0 : 4;
-            } else {
-                LockHolder* holder = new LockHolder(self, 1, ZEVThread::callerPrintableId());
-                if (!holder) {
-                    result = 4;
-                } else {
-                    sharedHolders.append(holder);
-                    result = recordGrant(thread, ZEVShared, holder) ? 0 : 4;
-                    if (result == 0)
-                        ZEV_TRACE_DETAIL("Thread %lX acquiring shared lock %s at %p", systemId(),
-                                         name, static_cast<const void*>(this));
-                }
-            }
-            m->release();
-        } else if (waitType == ZEVNoWait) {
-            m->release();
-            result = 4;
-        } else if (thread && !thread->waitForUnavailableLock(*this, mode)) {
-            m->release();
-            result = 4;
-        } else {
-            if (testDeadlockCondition()) ZEV_RETURN(refuseDeadlockedWait(thread));
-            ZEV_TRACE_DETAIL("Thread %lX waiting for lock %s at %p", systemId(), name,
+    ZEVMutex* held = nullptr;
+    // The result of a request that was granted or refused without waiting; -1 when it must
+    // wait. Records the grant with the thread; a raise of the record releases `held`.
+    auto settle = [&](_Grant outcome) -> int {
+        switch (outcome) {
+        case NestedShared:
+            return 0;
+        case NotRecorded:
+            return 4;
+        case GrantedExclusive:
+            ZEV_TRACE_DETAIL("Thread %lX acquiring exclusive lock %s at %p", systemId(), name,
                              static_cast<const void*>(this));
-            ZEVEvent event;
-            waiters.append(&event);
-            m->release();
-            WaitWithdrawal withdrawal(*this, waiters, event, thread, nullptr);
-            wait(event);
-            withdrawal.disarm();
-            ZEV_TRACE_DETAIL("Thread %lX posted for lock %s at %p", systemId(), name,
+            return recordGrant(thread, ZEVExclusive, nullptr, held) ? 0 : 4;
+        case GrantedShared:
+            if (!recordGrant(thread, ZEVShared, token, held)) return 4;
+            ZEV_TRACE_DETAIL("Thread %lX acquiring shared lock %s at %p", systemId(), name,
                              static_cast<const void*>(this));
+            return 0;
+        case Converted:
+            if (!recordGrant(thread, ZEVExclusive, nullptr, held)) return 4;
+            ZEV_TRACE_DETAIL("Thread %lX convert shared to exclusive access for lock %s at %p",
+                             systemId(), name, static_cast<const void*>(this));
+            return 0;
+        default:
+            return -1;
         }
-    }
-    ZEV_RETURN(result);
-}
+    };
 
-// Called with pLockMutex held by a shared holder asking for exclusive; releases it.
-int ZEVLock::convert(ZEVThread* thread, LockHolder* token, _WaitRequestType waitType) {
+    // A request that needs no wait takes this lock's state guard alone.
+    int result = settle(grantOrQueue(thread, mode, token, nullptr));
+    if (result >= 0) ZEV_RETURN(result);
+    if (waitType == ZEVNoWait) ZEV_RETURN(4);
+
+    // A request that must wait takes the lock mutex, which orders every wait and every
+    // deadlock test: a test sees every wait that began before it.
+    ZEVEvent event;
     ZEVMutex* m = lockMutex();
-    const pthread_t self = pthread_self();
-    int result;
     for (;;) {
-        if (sharedHolders.entries() == 1 && sharedHolders.first() == token) {
-            exclusiveOwner.store(self, std::memory_order_relaxed);
-            exclusiveOwnerPrintable.store(ZEVThread::callerPrintableId(), std::memory_order_relaxed);
-            exclusiveCount.store(1, std::memory_order_relaxed);
-            // The caller's record stays in the holder list: it now holds the lock both ways.
-            result = recordGrant(thread, ZEVExclusive, nullptr) ? 0 : 4;
-            if (result == 0) {
-                TAV6_FUNCTION(tb, "ZEVLock::get", ZEV_MINOR);
-                if (TAV6_Flags(&tb) & TAV6_DETAIL)
-                    TAV6_Printf(&tb, __LINE__,
-                                "Thread %lX convert shared to exclusive access for lock %s at %p",
-                                systemId(), name, static_cast<const void*>(this));
+        if (!held) {
+            held = m;
+            held->get();
+        }
+        result = settle(grantOrQueue(thread, mode, token, nullptr));
+        if (result < 0 && thread && !thread->waitForUnavailableLock(*this, mode)) result = 4;
+        if (result < 0) {
+            if (testDeadlockCondition()) ZEV_RETURN(refuseDeadlockedWait(thread));
+            _Grant outcome = grantOrQueue(thread, mode, token, &event);
+            if (outcome == Queued) {
+                ZEV_TRACE_DETAIL("Thread %lX waiting for lock %s at %p", systemId(), name,
+                                 static_cast<const void*>(this));
+                held->release();
+                held = nullptr;
+                WaitWithdrawal withdrawal(*this, waiters, event, thread, nullptr);
+                wait(event);
+                withdrawal.disarm();
+                ZEV_TRACE_DETAIL("Thread %lX posted for lock %s at %p", systemId(), name,
+                                 static_cast<const void*>(this));
+                continue;
             }
-            break;
+            if (outcome == QueuedToConvert) {
+                ZEV_TRACE_DETAIL(
+                    "Thread %lX must wait to convert shared to exclusive access for lock %s at %p",
+                    systemId(), name, static_cast<const void*>(this));
+                held->release();
+                WaitWithdrawal withdrawal(*this, convertWaiters, event, thread, token);
+                wait(event);
+                // Back among the holders only under the lock mutex, as the deadlock tests
+                // expect of a thread still marked waiting. Woken while another thread holds
+                // the lock exclusively: wait again.
+                held->get();
+                lockState();
+                while (exclusiveCount.load(std::memory_order_relaxed) >= 1) {
+                    convertWaiters.append(&event);
+                    unlockState();
+                    held->release();
+                    wait(event);
+                    held->get();
+                    lockState();
+                }
+                sharedHolders.append(token);
+                unlockState();
+                withdrawal.disarm();
+                continue;
+            }
+            // Granted (or refused) between the deadlock test and the queueing.
+            result = settle(outcome);
         }
-        if (waitType == ZEVNoWait) {
-            result = 4;
-            break;
-        }
-        if (thread && !thread->waitForUnavailableLock(*this, ZEVExclusive)) {
-            result = 4;
-            break;
-        }
-        if (testDeadlockCondition()) return refuseDeadlockedWait(thread);
-        {
-            TAV6_FUNCTION(tb, "ZEVLock::get", ZEV_MINOR);
-            if (TAV6_Flags(&tb) & TAV6_DETAIL)
-                TAV6_Printf(&tb, __LINE__,
-                            "Thread %lX must wait to convert shared to exclusive access for lock "
-                            "%s at %p",
-                            systemId(), name, static_cast<const void*>(this));
-        }
-        sharedHolders.removeReference(token);
-        ZEVEvent event;
-        convertWaiters.append(&event);
-        m->release();
-        WaitWithdrawal withdrawal(*this, convertWaiters, event, thread, token);
-        wait(event);
-        m->get();
-        while (exclusiveCount.load(std::memory_order_relaxed) >= 1) {
-            convertWaiters.append(&event);
-            m->release();
-            wait(event);
-            m->get();
-        }
-        withdrawal.disarm();
-        sharedHolders.append(token);
+        // A request that ends without a grant no longer waits.
+        if (result != 0 && thread) thread->lockWaitAbandoned(*this);
+        held->release();
+        ZEV_RETURN(result);
     }
-    m->release();
-    return result;
 }
 
 void ZEVLock::wakeWaiters(bool exclusiveReleased) {
@@ -316,19 +406,17 @@ void ZEVLock::release(_LockRequestType type) {
         return;
     }
 
-    ZEVMutex* m = lockMutex();
-    m->get();
+    lockState();
     if (!thread) token = findHolder(self);
     bool exclusiveReleased = false;
+    LockHolder* freedShared = nullptr;
+    bool freedExclusive = false;
     if (exclusiveCount.load(std::memory_order_relaxed) == 0) {
         if (token) {
             int left = type == ZEVAllHolds ? 0 : token->decrReqCount();
             if (left <= 0) {
                 sharedHolders.removeReference(token);
-                delete token;
-                if (thread) thread->lockFreed(*this, ZEVShared);
-                ZEV_TRACE_DETAIL("Thread %lX releasing shared lock %s at %p", systemId(), name,
-                                 static_cast<const void*>(this));
+                freedShared = token;
             }
         }
     } else if (pthread_equal(exclusiveOwner.load(std::memory_order_relaxed), self)) {
@@ -338,13 +426,23 @@ void ZEVLock::release(_LockRequestType type) {
         if (left == 0) {
             exclusiveOwner.store(NullThreadId, std::memory_order_relaxed);
             exclusiveOwnerPrintable.store(0, std::memory_order_relaxed);
-            if (thread) thread->lockFreed(*this, ZEVExclusive);
-            ZEV_TRACE_DETAIL("Thread %lX releasing exclusive lock %s at %p", systemId(), name,
-                             static_cast<const void*>(this));
+            freedExclusive = true;
         }
     }
     if (exclusiveCount.load(std::memory_order_relaxed) == 0) wakeWaiters(exclusiveReleased);
-    m->release();
+    unlockState();
+
+    if (freedShared) {
+        if (thread) thread->lockFreed(*this, ZEVShared);
+        spareHolders.give(freedShared);
+        ZEV_TRACE_DETAIL("Thread %lX releasing shared lock %s at %p", systemId(), name,
+                         static_cast<const void*>(this));
+    }
+    if (freedExclusive) {
+        if (thread) thread->lockFreed(*this, ZEVExclusive);
+        ZEV_TRACE_DETAIL("Thread %lX releasing exclusive lock %s at %p", systemId(), name,
+                         static_cast<const void*>(this));
+    }
 }
 
 void ZEVLock::wait(ZEVEvent& event) const {
@@ -366,27 +464,33 @@ void BuildContainerOfLocksHeld(const ZEVLock* lock, const ZEVThread*, void* coll
     static_cast<RWCollection*>(collection)->insert(const_cast<ZEVLock*>(lock));
 }
 
+void ZEVLock::holderIds(std::vector<pthread_t>& ids) const {
+    lockState();
+    if (exclusiveCount.load(std::memory_order_relaxed) != 0) {
+        ids.push_back(exclusiveOwner.load(std::memory_order_relaxed));
+    } else {
+        for (std::size_t i = 0; i < sharedHolders.entries(); ++i)
+            ids.push_back(static_cast<const LockHolder*>(sharedHolders[i])->getThreadId());
+    }
+    unlockState();
+}
+
 void ZEVLock::getThreadsHoldingLocks(const RWSlistCollectables& locks, RWCollection& threads) {
     ZEV_ENTRY("ZEVLock::getThreadsHoldingLocks", ZEV_MINOR);
     ZEVAgentEnvironment* env = ZEVAgentEnvironment::getEnvironment();
     if (!env) return;
     const ZEVThread* self = getCurrentThread();
-    auto consider = [&](const pthread_t& id) {
-        const ZEVRecoverableThread* found = env->findThread(&id);
-        if (!found || found == self) return;
-        if (found->getState() != ZEVThread::WaitingForLock) return;
-        if (threads.find(found)) return;
-        threads.insert(const_cast<ZEVRecoverableThread*>(found));
-    };
+    std::vector<pthread_t> ids;
     RWSlistCollectablesIterator it(const_cast<RWSlistCollectables&>(locks));
     while (RWCollectable* item = it()) {
-        const ZEVLock* lock = static_cast<const ZEVLock*>(item);
-        if (lock->exclusiveCount.load(std::memory_order_relaxed) != 0) {
-            pthread_t owner = lock->exclusiveOwner.load(std::memory_order_relaxed);
-            consider(owner);
-        } else {
-            for (std::size_t i = 0; i < lock->sharedHolders.entries(); ++i)
-                consider(static_cast<const LockHolder*>(lock->sharedHolders[i])->getThreadId());
+        ids.clear();
+        static_cast<const ZEVLock*>(item)->holderIds(ids);
+        for (const pthread_t& id : ids) {
+            const ZEVRecoverableThread* found = env->findThread(&id);
+            if (!found || found == self) continue;
+            if (found->getState() != ZEVThread::WaitingForLock) continue;
+            if (threads.find(found)) continue;
+            threads.insert(const_cast<ZEVRecoverableThread*>(found));
         }
     }
 }
@@ -436,24 +540,29 @@ void ZEVLock::deadlockFound(const ZEVThread* current, const ZEVThread* other,
 
 void ZEVLock::diagDump() const {
     ZEV_ENTRY("ZEVLock::diagDump", ZEV_MINOR);
-    // The holder and waiter lists change under the lock mutex; a dump from another thread
-    // (a waiter's 30-second report, a thread dump) reads them under it too.
-    ZEVMutexHold hold(lockMutex());
-    ZEV_TRACE_ALWAYS("      ZEVLock at %p  Lock name = %s", static_cast<const void*>(this), name);
+    // The lists change under the state guard; a dump from another thread (a waiter's
+    // 30-second report, a thread dump) copies what it shows under it, then writes.
+    lockState();
     const int count = exclusiveCount.load(std::memory_order_relaxed);
-    if (count != 0 || !sharedHolders.isEmpty()) {
+    const unsigned long owner = exclusiveOwnerPrintable.load(std::memory_order_relaxed);
+    std::vector<unsigned long> holders;
+    if (count == 0) {
+        holders.reserve(sharedHolders.entries());
+        for (std::size_t i = 0; i < sharedHolders.entries(); ++i)
+            holders.push_back(static_cast<const LockHolder*>(sharedHolders[i])->getPrintableId());
+    }
+    const int waiting = static_cast<int>(waiters.entries());
+    unlockState();
+
+    ZEV_TRACE_ALWAYS("      ZEVLock at %p  Lock name = %s", static_cast<const void*>(this), name);
+    if (count != 0 || !holders.empty()) {
         if (count != 0) {
-            ZEV_TRACE_ALWAYS("      Lock is held exclusively by threadid %lu",
-                             exclusiveOwnerPrintable.load(std::memory_order_relaxed));
+            ZEV_TRACE_ALWAYS("      Lock is held exclusively by threadid %lu", owner);
         } else {
-            for (std::size_t i = 0; i < sharedHolders.entries(); ++i)
-                ZEV_TRACE_ALWAYS(
-                    "      Lock is held shared by threadid %lu",
-                    static_cast<const LockHolder*>(sharedHolders[i])->getPrintableId());
+            for (unsigned long holder : holders)
+                ZEV_TRACE_ALWAYS("      Lock is held shared by threadid %lu", holder);
         }
-        if (!waiters.isEmpty())
-            ZEV_TRACE_ALWAYS("      %i threads are waiting for this lock",
-                             static_cast<int>(waiters.entries()));
+        if (waiting != 0) ZEV_TRACE_ALWAYS("      %i threads are waiting for this lock", waiting);
     } else {
         ZEV_TRACE_ALWAYS("      Lock is available");
     }

@@ -2,12 +2,15 @@
 // requests, nested holds by the same thread, conversion of a shared hold into an exclusive
 // one, and a deadlock test before every wait.
 //
-// Every grant and every end of a hold, of every lock in the process, is decided under one
-// process-wide mutex, pLockMutex; only the counts of nested holds change without it. Each
-// thread's ZEVThread object records which locks it holds and which one it waits for; the
-// deadlock test walks those records across threads. A wait that would close a cycle is
-// refused: the requester gets exception 6 through its recovery element (or the result 6
-// when it has none) and keeps the holds it had.
+// Each lock's holders and waiters change under that lock's own state guard (a short spin
+// lock), so a grant that needs no wait and every release touch nothing shared by other locks;
+// only the counts of nested holds change without it. A request that must wait takes the one
+// process-wide mutex, pLockMutex, for its deadlock test and its queueing, so every test sees
+// every wait that began before it. Each thread's ZEVThread object records which locks it holds
+// and which one it waits for; the deadlock test walks those records across threads. A wait
+// that would close a cycle is refused: the requester gets exception 6 through its recovery
+// element (or the result 6 when it has none) and keeps the holds it had. Lock order:
+// pLockMutex, then a lock's state guard; no two state guards are held at once.
 //
 // Results of get: 0 granted, 1 lock not usable, 4 not granted (no-wait request that would
 // have to wait, or the hold could not be recorded for the thread), 6 deadlock refused on a
@@ -20,6 +23,7 @@
 
 #include <atomic>
 #include <pthread.h>
+#include <vector>
 
 class LockHolder;
 class ZEVEvent;
@@ -67,24 +71,47 @@ public:
     static std::atomic<ZEVMutex*> pLockMutex;
 
 private:
+    // What one look at the lock's state did with a request.
+    enum _Grant {
+        MustWait,          // cannot be granted now (and was not queued)
+        NestedShared,      // a further shared hold of a thread without a thread object
+        GrantedExclusive,
+        GrantedShared,     // the new record is in the token
+        Converted,         // the only shared holder now holds the lock exclusively too
+        NotRecorded,       // no record could be allocated for a shared hold
+        Queued,            // the event is in the waiter list
+        QueuedToConvert    // the event is in the convert list, the token out of the holders
+    };
+
     static ZEVMutex* lockMutex();
-    // Under pLockMutex: the shared-hold record of the calling thread, found in the list.
+    void lockState() const;
+    void unlockState() const;
+    // Under the state guard: the shared-hold record of the calling thread, found in the list.
     LockHolder* findHolder(const pthread_t& self) const;
-    // Under pLockMutex: tells the thread object about a grant; undoes the grant when the
-    // hold cannot be recorded (answers 0) or the recording raised (passes the raise on).
-    int recordGrant(ZEVThread* thread, int type, LockHolder* holder);
+    // Grants the request when nothing stands in its way; otherwise queues `event` when one is
+    // given. Takes the state guard for the look.
+    _Grant grantOrQueue(ZEVThread* thread, int mode, LockHolder*& token, ZEVEvent* event);
+    // Under the state guard: the caller becomes the exclusive owner, count 1.
+    void setOwner(const pthread_t& self);
+    // Tells the thread object about a grant; takes the grant back when the hold cannot be
+    // recorded (answers 0) or the recording raised (releases `held`, when given, and passes
+    // the raise on).
+    int recordGrant(ZEVThread* thread, int type, LockHolder* holder, ZEVMutex* held);
     void undoGrant(int type, LockHolder* holder);
     // Under pLockMutex: refuses a wait that would deadlock; answers 6 when nothing could be
     // raised. The mutex is released.
     int refuseDeadlockedWait(ZEVThread* thread);
+    // Under the state guard: posts the first convert waiter, else the first waiter (every
+    // waiter after an exclusive hold ended).
     void wakeWaiters(bool exclusiveReleased);
+    // The ids of the threads that hold the lock now.
+    void holderIds(std::vector<pthread_t>& ids) const;
     class WaitWithdrawal;
     // Takes the event of a request whose wait unwinds out of `list` under pLockMutex.
     void withdrawWait(RWSlistCollectables& list, ZEVEvent& event, ZEVThread* thread,
                       LockHolder* converting);
-    int convert(ZEVThread* thread, LockHolder* token, _WaitRequestType waitType);
 
-    // Written under pLockMutex; the owner alone changes a nonzero count without it.
+    // Written under the state guard; the owner alone changes a nonzero count without it.
     std::atomic<int> exclusiveCount;
     std::atomic<pthread_t> exclusiveOwner;
     std::atomic<unsigned long> exclusiveOwnerPrintable;
@@ -93,6 +120,8 @@ private:
     RWSlistCollectables convertWaiters;
     const char* name;
     int usable;
+    // The state guard; taken by const operations (dumps) as well.
+    mutable std::atomic<bool> stateGuard;
 };
 
 // Callback of ZEVThread::callForEachLockHeld: inserts the lock into the RWCollection that

@@ -80,8 +80,8 @@ ZEVThread::~ZEVThread() {
         ZEVMemoryManager::operator delete(argument, static_cast<std::size_t>(argumentLength));
     delete doneEvent;
     delete mutex;
-    delete exclusiveTable;
-    delete sharedTable;
+    delete exclusiveTable.load(std::memory_order_relaxed);
+    delete sharedTable.load(std::memory_order_relaxed);
 }
 
 void ZEVThread::setThreadIdToCaller() {

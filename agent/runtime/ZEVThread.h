@@ -83,8 +83,8 @@ public:
     static const char* stateText(int value);
 
     // The locks a thread holds in one mode: 50 placeholders of (lock, token). Nested holds
-    // of one lock take one placeholder. Changed only by the owning thread, under the lock
-    // mutex; its own token look-ups read it without.
+    // of one lock take one placeholder. Changed and searched only by the owning thread; a
+    // dump from another thread reads it as it stands, so every field is a relaxed atomic.
     class HeldLockPlaceholderTable {
     public:
         // The reverse of _LockRequestType's numbering.
@@ -94,16 +94,21 @@ public:
         class HeldLockPlaceholder {
         public:
             HeldLockPlaceholder() : lock(nullptr), token(nullptr) {}
-            HeldLockPlaceholder(const ZEVLock* l, const void* t) : lock(l), token(t) {}
-            bool operator==(const ZEVLock* other) const { return lock == other; }
-            bool isClear() const { return lock == nullptr; }
-            void clear() { lock = nullptr; }
-            const ZEVLock* getLock() const { return lock; }
-            const void* getToken() const { return token; }
+            HeldLockPlaceholder(const HeldLockPlaceholder&) = delete;
+            HeldLockPlaceholder& operator=(const HeldLockPlaceholder&) = delete;
+            void set(const ZEVLock* l, const void* t) {
+                token.store(t, std::memory_order_relaxed);
+                lock.store(l, std::memory_order_relaxed);
+            }
+            bool operator==(const ZEVLock* other) const { return getLock() == other; }
+            bool isClear() const { return getLock() == nullptr; }
+            void clear() { lock.store(nullptr, std::memory_order_relaxed); }
+            const ZEVLock* getLock() const { return lock.load(std::memory_order_relaxed); }
+            const void* getToken() const { return token.load(std::memory_order_relaxed); }
 
         private:
-            const ZEVLock* lock;
-            const void* token;
+            std::atomic<const ZEVLock*> lock;
+            std::atomic<const void*> token;
         };
 
         class HeldLockPlaceholderIterator {
@@ -125,10 +130,10 @@ public:
         void removeEntry(const ZEVLock* lock);
         const void* getTokenFor(const ZEVLock* lock);
         int isLockOwned(const ZEVLock* lock);
-        int entries() const { return entryCount; }
+        int entries() const { return entryCount.load(std::memory_order_relaxed); }
         // The lock of the lowest used placeholder, or null.
         const ZEVLock* first() const;
-        int getHighIndex() const { return highIndex; }
+        int getHighIndex() const { return highIndex.load(std::memory_order_relaxed); }
         void diagDump() const;
 
     private:
@@ -137,10 +142,10 @@ public:
 
         HeldLockPlaceholder placeholders[Size];
         int size;
-        int freeCount;
-        int entryCount;
-        int lastIndex;
-        int highIndex;
+        std::atomic<int> freeCount;
+        std::atomic<int> entryCount;
+        std::atomic<int> lastIndex;
+        std::atomic<int> highIndex;
         _Mode mode;
     };
     // The number that names the thread in trace lines: its kernel thread id, as the trace
@@ -172,7 +177,7 @@ protected:
     pthread_t threadId;
     ZEVThreadManager* threadManager;
     std::atomic<unsigned long> kernelThreadId;
-    // Created with the first grant, owned.
-    HeldLockPlaceholderTable* exclusiveTable = nullptr;
-    HeldLockPlaceholderTable* sharedTable = nullptr;
+    // Created together with the first grant, owned; a dump from another thread may read them.
+    std::atomic<HeldLockPlaceholderTable*> exclusiveTable{nullptr};
+    std::atomic<HeldLockPlaceholderTable*> sharedTable{nullptr};
 };

@@ -3,7 +3,6 @@
 #include "agent/runtime/ZEVAgentEnvironment.h"
 #include "agent/runtime/ZEVException.h"
 #include "agent/runtime/ZEVLock.h"
-#include "agent/runtime/ZEVMutex.h"
 #include "agent/runtime/ZEVRecoverableThread.h"
 #include "agent/runtime/ZEVThread.h"
 #include "agent/runtime/ZEVTrace.h"
@@ -12,13 +11,19 @@ ZEV_TRACE_UNIT("ZEVCTHED");
 
 using Table = ZEVThread::HeldLockPlaceholderTable;
 
+namespace {
+// The owning thread alone writes a table: a relaxed load and store is all a change needs.
+int get(const std::atomic<int>& field) { return field.load(std::memory_order_relaxed); }
+void put(std::atomic<int>& field, int value) { field.store(value, std::memory_order_relaxed); }
+}  // namespace
+
 Table::HeldLockPlaceholderTable(_Mode tableMode)
     : size(Size), freeCount(Size), entryCount(0), lastIndex(-1), highIndex(-1), mode(tableMode) {
     ZEV_ENTRY("ZEVThread::HeldLockPlaceholderTable::HeldLockPlaceholderTable", ZEV_PRIVATE);
 }
 
 int Table::addNewEntry(const ZEVLock* lock, const void* token) {
-    if (freeCount <= 0) {
+    if (get(freeCount) <= 0) {
         ZEVException overflow(ZEVReturnCode::TooManyLocks, 0, 0, ZEVException::MessageOnly,
                               ZEVException::Error, ZEVException::Display);
         ZEVAgentEnvironment::raiseException(overflow);
@@ -27,11 +32,11 @@ int Table::addNewEntry(const ZEVLock* lock, const void* token) {
     }
     for (int i = 0; i < size; ++i) {
         if (placeholders[i].isClear()) {
-            placeholders[i] = HeldLockPlaceholder(lock, token);
-            --freeCount;
-            ++entryCount;
-            lastIndex = i;
-            if (i > highIndex) highIndex = i;
+            placeholders[i].set(lock, token);
+            put(freeCount, get(freeCount) - 1);
+            put(entryCount, get(entryCount) + 1);
+            put(lastIndex, i);
+            if (i > get(highIndex)) put(highIndex, i);
             return 1;
         }
     }
@@ -40,19 +45,21 @@ int Table::addNewEntry(const ZEVLock* lock, const void* token) {
 
 void Table::clearAt(int i) {
     placeholders[i].clear();
-    ++freeCount;
-    --entryCount;
-    if (highIndex == i) --highIndex;
+    put(freeCount, get(freeCount) + 1);
+    put(entryCount, get(entryCount) - 1);
+    if (get(highIndex) == i) put(highIndex, i - 1);
 }
 
 void Table::removeEntry(const ZEVLock* lock) {
     if (!lock) return;
-    if (lastIndex >= 0 && placeholders[lastIndex] == lock) {
-        clearAt(lastIndex);
-        lastIndex = -1;
+    const int last = get(lastIndex);
+    if (last >= 0 && placeholders[last] == lock) {
+        clearAt(last);
+        put(lastIndex, -1);
         return;
     }
-    for (int i = 0; i <= highIndex; ++i) {
+    const int high = get(highIndex);
+    for (int i = 0; i <= high; ++i) {
         if (placeholders[i] == lock) {
             clearAt(i);
             return;
@@ -62,10 +69,12 @@ void Table::removeEntry(const ZEVLock* lock) {
 
 int Table::find(const ZEVLock* lock) {
     if (!lock) return -1;
-    if (lastIndex >= 0 && placeholders[lastIndex] == lock) return lastIndex;
-    for (int i = 0; i <= highIndex; ++i) {
+    const int last = get(lastIndex);
+    if (last >= 0 && placeholders[last] == lock) return last;
+    const int high = get(highIndex);
+    for (int i = 0; i <= high; ++i) {
         if (placeholders[i] == lock) {
-            lastIndex = i;
+            put(lastIndex, i);
             return i;
         }
     }
@@ -80,7 +89,8 @@ const void* Table::getTokenFor(const ZEVLock* lock) {
 int Table::isLockOwned(const ZEVLock* lock) { return find(lock) >= 0 ? 1 : 0; }
 
 const ZEVLock* Table::first() const {
-    for (int i = 0; i <= highIndex; ++i)
+    const int high = get(highIndex);
+    for (int i = 0; i <= high; ++i)
         if (!placeholders[i].isClear()) return placeholders[i].getLock();
     return nullptr;
 }
@@ -89,17 +99,19 @@ void Table::diagDump() const {
     ZEV_ENTRY("ZEVThread::HeldLockPlaceholderTable::diagDump", ZEV_PRIVATE);
     static const char ShareMessage[] = "   The following lock is held shared";
     static const char ExclMessage[] = "   The following lock is held exclusively";
-    for (int i = 0; i <= highIndex; ++i) {
-        if (placeholders[i].isClear()) continue;
+    const int high = get(highIndex);
+    for (int i = 0; i <= high; ++i) {
+        const ZEVLock* lock = placeholders[i].getLock();
+        if (!lock) continue;
         ZEV_TRACE_ALWAYS("%s", mode == Shared ? ShareMessage : ExclMessage);
-        placeholders[i].getLock()->diagDump();
+        lock->diagDump();
     }
 }
 
 const ZEVLock* Table::HeldLockPlaceholderIterator::next() {
-    while (index <= table.highIndex) {
-        const HeldLockPlaceholder& placeholder = table.placeholders[index++];
-        if (!placeholder.isClear()) return placeholder.getLock();
+    while (index <= get(table.highIndex)) {
+        const ZEVLock* lock = table.placeholders[index++].getLock();
+        if (lock) return lock;
     }
     return nullptr;
 }
@@ -116,10 +128,13 @@ int ZEVThread::waitForUnavailableLock(const ZEVLock& lock, int) {
 int ZEVThread::lockAcquired(ZEVLock& lock, int type, void* token) {
     setState(Running);
     awaitedLock.store(nullptr, std::memory_order_relaxed);
-    if (!exclusiveTable) exclusiveTable = new HeldLockPlaceholderTable(Table::Exclusive);
-    if (!sharedTable) sharedTable = new HeldLockPlaceholderTable(Table::Shared);
-    if (type == ZEVShared) return sharedTable->addNewEntry(&lock, token);
-    if (type == ZEVExclusive) return exclusiveTable->addNewEntry(&lock, nullptr);
+    if (!exclusiveTable.load(std::memory_order_relaxed)) {
+        exclusiveTable.store(new HeldLockPlaceholderTable(Table::Exclusive), std::memory_order_release);
+        sharedTable.store(new HeldLockPlaceholderTable(Table::Shared), std::memory_order_release);
+    }
+    if (type == ZEVShared) return sharedTable.load(std::memory_order_relaxed)->addNewEntry(&lock, token);
+    if (type == ZEVExclusive)
+        return exclusiveTable.load(std::memory_order_relaxed)->addNewEntry(&lock, nullptr);
     return 1;
 }
 
@@ -129,25 +144,28 @@ void ZEVThread::lockWaitAbandoned(const ZEVLock&) {
 }
 
 void ZEVThread::lockFreed(ZEVLock& lock, int type) {
-    if (type == ZEVShared && sharedTable) sharedTable->removeEntry(&lock);
-    if (type == ZEVExclusive && exclusiveTable) exclusiveTable->removeEntry(&lock);
+    Table* table = (type == ZEVShared ? sharedTable : exclusiveTable).load(std::memory_order_relaxed);
+    if (table && (type == ZEVShared || type == ZEVExclusive)) table->removeEntry(&lock);
 }
 
 void* ZEVThread::getLockToken(ZEVLock& lock) const {
-    return sharedTable ? const_cast<void*>(sharedTable->getTokenFor(&lock)) : nullptr;
+    Table* shared = sharedTable.load(std::memory_order_relaxed);
+    return shared ? const_cast<void*>(shared->getTokenFor(&lock)) : nullptr;
 }
 
 void ZEVThread::callForEachLockHeld(void (*fn)(const ZEVLock*, const ZEVThread*, void*),
                                     void* user) const {
     ZEV_ENTRY("ZEVThread::callForEachLockHeld", ZEV_MINOR);
-    if (exclusiveTable) {
-        Table::HeldLockPlaceholderIterator it(*exclusiveTable);
+    Table* exclusive = exclusiveTable.load(std::memory_order_relaxed);
+    Table* shared = sharedTable.load(std::memory_order_relaxed);
+    if (exclusive) {
+        Table::HeldLockPlaceholderIterator it(*exclusive);
         while (const ZEVLock* lock = it.next()) fn(lock, this, user);
     }
-    if (sharedTable) {
-        Table::HeldLockPlaceholderIterator it(*sharedTable);
+    if (shared) {
+        Table::HeldLockPlaceholderIterator it(*shared);
         while (const ZEVLock* lock = it.next())
-            if (!exclusiveTable || !exclusiveTable->isLockOwned(lock)) fn(lock, this, user);
+            if (!exclusive || !exclusive->isLockOwned(lock)) fn(lock, this, user);
     }
 }
 
@@ -157,13 +175,15 @@ void ZEVThread::freeAllLocks() {
     // that is not this object (the environment is gone), the holds are ended whole and the
     // tables cleared here, so the loop always ends.
     const bool reported = static_cast<const ZEVThread*>(ZEVAgentEnvironment::getActiveThread()) == this;
+    Table* exclusive = exclusiveTable.load(std::memory_order_relaxed);
+    Table* shared = sharedTable.load(std::memory_order_relaxed);
     for (;;) {
         Table* table = nullptr;
         _LockRequestType type = ZEVExclusive;
-        if (exclusiveTable && exclusiveTable->entries() > 0) {
-            table = exclusiveTable;
-        } else if (sharedTable && sharedTable->entries() > 0) {
-            table = sharedTable;
+        if (exclusive && exclusive->entries() > 0) {
+            table = exclusive;
+        } else if (shared && shared->entries() > 0) {
+            table = shared;
             type = ZEVShared;
         } else {
             break;
@@ -180,9 +200,6 @@ void ZEVThread::freeAllLocks() {
 }
 
 void ZEVThread::diagDumpLocks() const {
-    // The tables change on their own thread under the lock mutex; a dump may come from
-    // any thread.
-    ZEVMutexHold hold(ZEVLock::pLockMutex.load(std::memory_order_acquire));
     if (getState() == WaitingForLock) {
         if (const ZEVLock* awaited = getAwaitedLock()) {
             TAV6_FUNCTION(tb, "ZEVThread::diagDump", ZEV_MINOR);
@@ -190,11 +207,12 @@ void ZEVThread::diagDumpLocks() const {
             awaited->diagDump();
         }
     }
-    if (exclusiveTable && sharedTable &&
-        (exclusiveTable->entries() > 0 || sharedTable->entries() > 0)) {
+    Table* exclusive = exclusiveTable.load(std::memory_order_acquire);
+    Table* shared = sharedTable.load(std::memory_order_acquire);
+    if (exclusive && shared && (exclusive->entries() > 0 || shared->entries() > 0)) {
         TAV6_FUNCTION(tb, "ZEVThread::diagDump", ZEV_MINOR);
         TAV6_Printf(&tb, __LINE__, "   Dump of locks held follows");
-        exclusiveTable->diagDump();
-        sharedTable->diagDump();
+        exclusive->diagDump();
+        shared->diagDump();
     }
 }

@@ -146,10 +146,25 @@ int ZEVThreadTable::remove(ZEVRecoverableThread* thread) {
 }
 
 ZEVRecoverableThread* ZEVThreadTable::findCurrentThread() const {
+    // Every lock request looks its caller up. Each thread starts at the slot it was found in
+    // last: the shared hint of find would be rewritten by every thread in turn.
+    thread_local int ownSlot = -1;
     pthread_t self = pthread_self();
-    int index = find(&self);
-    if (index == -1)
-        return nullptr;
+    const int limit = used.load(std::memory_order_acquire);
+    int index = ownSlot;
+    if (index < 0 || index >= limit ||
+        !pthread_equal(slots[index].threadId.load(std::memory_order_acquire), self)) {
+        index = -1;
+        for (int i = 0; i < limit; ++i) {
+            if (pthread_equal(slots[i].threadId.load(std::memory_order_acquire), self)) {
+                index = i;
+                break;
+            }
+        }
+        if (index == -1)
+            return nullptr;
+        ownSlot = index;
+    }
     return slots[index].thread.load(std::memory_order_relaxed);
 }
 

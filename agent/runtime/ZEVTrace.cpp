@@ -2,9 +2,19 @@
 
 #include "agent/runtime/ZEVAgentEnvironment.h"
 
-std::atomic<int> ZEVInternalTraceClasses(0);
+namespace {
+// The watch bits of the internal trace: the function classes.
+constexpr unsigned InternalClassBits = ZEV_PUBLIC | ZEV_RESTRICTED | ZEV_PRIVATE | ZEV_MINOR;
+}  // namespace
 
-void ZEVFunctionTrace::recordEntry(int line) {
+void ZEVSetInternalTraceClasses(int classes) {
+    TAV6_SetEntryWatchBits(InternalClassBits, static_cast<unsigned>(classes));
+}
+
+void ZEVFunctionTrace::recordEntry(unsigned watch, int line, bool internalTrace) {
+    flagWord = TAV6_Flags(traceBlock);
+    internal = internalTrace && (watch & InternalClassBits & traceBlock->functionClass) != 0;
+    recording = (flagWord & TAV6_ENTRY_EXIT) != 0 || internal;
     if (flagWord & TAV6_ENTRY_EXIT)
         TAV6_Event(traceBlock, line, TAV6_EVENT_ENTRY);
     if (!internal)

@@ -41,52 +41,54 @@ constexpr int ZEV_RESTRICTED = 0x400;
 constexpr int ZEV_PRIVATE = 0x800;
 constexpr int ZEV_MINOR = 0x1000;
 
-// The function classes the internal trace records now (the environment's internal-trace
-// level, 0 without an environment). Every traced function reads it on entry, so it is kept
-// here, where that read needs no call.
-extern std::atomic<int> ZEVInternalTraceClasses;
+// Sets the function classes the internal trace records now (the environment's internal-trace
+// level, 0 without an environment). They travel in the trace facility's entry watch word, which
+// every traced function reads on entry.
+void ZEVSetInternalTraceClasses(int classes);
 
 // Records one function's entry and exit; declared by ZEV_ENTRY. Nearly every call has
-// nothing to record: that case is decided inline and costs a few loads.
+// nothing to record: with the entry watch word at zero, entry and exit cost one load and
+// one branch each, with no call.
 class ZEVFunctionTrace {
 public:
     ZEVFunctionTrace(TAV6_Block* block, int line, bool internalTrace = true)
-        : traceBlock(block), flagWord(TAV6_Flags(block)),
-          internal(internalTrace && (ZEVInternalTraceClasses.load(std::memory_order_relaxed) &
-                                     static_cast<int>(block->functionClass)) != 0),
-          exitLine(line) {
-        if ((flagWord & TAV6_ENTRY_EXIT) || internal)
-            recordEntry(line);
+        : traceBlock(block), exitLine(line) {
+        const unsigned watch = TAV6_EntryWatch.load(std::memory_order_relaxed);
+        if (watch != 0)
+            recordEntry(watch, line, internalTrace);
     }
     ~ZEVFunctionTrace() {
-        if ((flagWord & TAV6_ENTRY_EXIT) || internal)
+        if (recording)
             recordExit();
     }
     ZEVFunctionTrace(const ZEVFunctionTrace&) = delete;
     ZEVFunctionTrace& operator=(const ZEVFunctionTrace&) = delete;
 
-    // The block's flag word as read at entry.
-    unsigned flags() const { return flagWord; }
+    // The block's current flag word.
+    unsigned flags() const { return TAV6_Flags(traceBlock); }
     TAV6_Block* block() const { return traceBlock; }
 
     // Remembers the result so the exit record carries it; returns it unchanged.
     template <class T>
     T&& result(T&& value, int line) {
         using V = std::decay_t<T>;
-        if constexpr (std::is_integral_v<V> || std::is_enum_v<V>) {
-            setResult(static_cast<long long>(value), line);
-        } else if constexpr (std::is_pointer_v<V>) {
-            setResult(static_cast<long long>(reinterpret_cast<std::uintptr_t>(value)), line);
-        } else if constexpr (std::is_convertible_v<V, unsigned> && std::is_class_v<V>) {
-            setResult(static_cast<long long>(static_cast<unsigned>(value)), line);
-        } else {
-            exitLine = line;
+        if (recording) {
+            if constexpr (std::is_integral_v<V> || std::is_enum_v<V>) {
+                setResult(static_cast<long long>(value), line);
+            } else if constexpr (std::is_pointer_v<V>) {
+                setResult(static_cast<long long>(reinterpret_cast<std::uintptr_t>(value)), line);
+            } else if constexpr (std::is_convertible_v<V, unsigned> && std::is_class_v<V>) {
+                setResult(static_cast<long long>(static_cast<unsigned>(value)), line);
+            } else {
+                exitLine = line;
+            }
         }
         return static_cast<T&&>(value);
     }
 
 private:
-    void recordEntry(int line);
+    // Decides, from the block's flags and the watched classes, whether this call is recorded.
+    void recordEntry(unsigned watch, int line, bool internalTrace);
     void recordExit();
     void setResult(long long value, int line) {
         resultValue = value;
@@ -95,8 +97,10 @@ private:
     }
 
     TAV6_Block* traceBlock;
-    unsigned flagWord;
-    bool internal;
+    // Valid while recording: the flags read at entry decide the exit record too.
+    unsigned flagWord = 0;
+    bool recording = false;
+    bool internal = false;
     bool hasResult = false;
     long long resultValue = 0;
     int exitLine;

@@ -15,6 +15,7 @@
 #include <mutex>
 
 std::atomic<unsigned> TAV6_GenerationWord{1};
+std::atomic<unsigned> TAV6_EntryWatch{TAV6_ENTRY_EXIT};
 
 namespace {
 
@@ -136,6 +137,21 @@ void openOutput(TraceState& st) {
     }
 }
 
+void replaceWatchBits(unsigned mask, unsigned bits) {
+    unsigned current = TAV6_EntryWatch.load(std::memory_order_relaxed);
+    while (!TAV6_EntryWatch.compare_exchange_weak(current, (current & ~mask) | (bits & mask),
+                                                  std::memory_order_relaxed)) {
+    }
+}
+
+// Tells traced functions whether any component now asks for entries and exits (caller holds
+// configMutex, so settings and the bit change together).
+void publishEntryExit(const TraceState& st) {
+    bool wanted = (st.defaultFlags & TAV6_ENTRY_EXIT) != 0;
+    for (const auto& entry : st.flags) wanted = wanted || (entry.second & TAV6_ENTRY_EXIT) != 0;
+    replaceWatchBits(TAV6_ENTRY_EXIT, wanted ? TAV6_ENTRY_EXIT : 0);
+}
+
 void bumpGeneration() {
     unsigned next = TAV6_GenerationWord.load(std::memory_order_relaxed) + 1;
     if (next == 0) next = 1;
@@ -147,6 +163,7 @@ TraceState& state() {
         auto* s = new TraceState;
         parseSettings(*s, std::getenv("ZEV_TRACE"));
         openOutput(*s);
+        publishEntryExit(*s);
         return s;
     }();
     return *st;
@@ -348,6 +365,7 @@ void TAV6_SetFlags(const char* component, unsigned flags) {
     } else {
         st.flags[name] = flags;
     }
+    publishEntryExit(st);
     bumpGeneration();
 }
 
@@ -355,6 +373,7 @@ void TAV6_Configure(const char* settings) {
     TraceState& st = state();
     std::lock_guard<std::mutex> lock(st.configMutex);
     parseSettings(st, settings);
+    publishEntryExit(st);
     bumpGeneration();
 }
 
@@ -366,6 +385,7 @@ void TAV6_Reload() {
     }
     std::lock_guard<std::mutex> lock(st.configMutex);
     parseSettings(st, std::getenv("ZEV_TRACE"));
+    publishEntryExit(st);
     bumpGeneration();
 }
 
@@ -382,6 +402,10 @@ std::vector<std::string> TAV6_Components() {
     names.reserve(st.flags.size());
     for (const auto& entry : st.flags) names.push_back(entry.first);
     return names;
+}
+
+void TAV6_SetEntryWatchBits(unsigned mask, unsigned bits) {
+    replaceWatchBits(mask & ~TAV6_ENTRY_EXIT, bits);
 }
 
 unsigned TAV6_Generation() { return TAV6_GenerationWord.load(std::memory_order_acquire); }

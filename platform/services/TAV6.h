@@ -78,6 +78,14 @@ constexpr int TAV6_EVENT_ENTRY = 0;
 constexpr int TAV6_EVENT_EXIT_VALUE = 1;
 constexpr int TAV6_EVENT_EXIT = 2;
 
+// Read by every traced function on entry, before anything else: zero when nothing can want its
+// entry and exit recorded. TAV6_ENTRY_EXIT is set while any component's flag word (the default
+// included) holds that bit, and before the settings are first read; the other bits belong to
+// callers that record entries of their own (TAV6_SetEntryWatchBits).
+extern std::atomic<unsigned> TAV6_EntryWatch;
+// Replaces the caller bits under `mask` (TAV6_ENTRY_EXIT excluded) by those of `bits`.
+void TAV6_SetEntryWatchBits(unsigned mask, unsigned bits);
+
 // Reads the current flag word of the block's component, stores it with the current generation in
 // the block's cache and returns it.
 unsigned TAV6_Sync(TAV6_Block* block);

@@ -7,6 +7,7 @@
 #include "agent/runtime/ZEVLock.h"
 #include "agent/runtime/ZEVRecovery.h"
 #include "platform/services/JEX6.h"
+#include "platform/services/TAV6.h"
 
 #include <gtest/gtest.h>
 
@@ -44,6 +45,50 @@ void enterShared(Guarded& g, Outcome& out) {
 
 void enterExclusive(Guarded& g, Outcome& out) {
     if (g.writers.fetch_add(1) != 0 || g.readers.load() != 0) out.overlaps.fetch_add(1);
+}
+
+// Gives up the holds of one round, last taken first: mode 0 shared, 1 exclusive, 2 both
+// (a converted hold).
+void releaseHolds(Guarded* locks, const int* held, const int* modes, int count, Outcome& out) {
+    for (int i = count - 1; i >= 0; --i) {
+        Guarded& g = locks[held[i]];
+        if (modes[i] == 2) {
+            g.writers.fetch_sub(1);
+            g.lock.release(ZEVExclusive);
+            // Still held shared: nobody may hold it exclusively now.
+            enterShared(g, out);
+            g.readers.fetch_sub(1);
+            g.lock.release(ZEVShared);
+        } else if (modes[i] == 1) {
+            g.writers.fetch_sub(1);
+            g.lock.release(ZEVExclusive);
+        } else {
+            g.readers.fetch_sub(1);
+            g.lock.release(ZEVShared);
+        }
+    }
+}
+
+// Runs one worker per thread until the deadline. A lost wake-up leaves a thread waiting for
+// ever: give up loudly instead of hanging.
+template <class Worker>
+void runWorkers(Worker work, std::chrono::steady_clock::time_point deadline) {
+    std::atomic<int> finished{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < Threads; ++t)
+        threads.emplace_back([&, t] {
+            work(static_cast<unsigned>(t));
+            finished.fetch_add(1);
+        });
+    auto limit = deadline + std::chrono::seconds(60);
+    while (finished.load() < Threads && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (finished.load() < Threads) {
+        std::fprintf(stderr, "lock stress: %d of %d threads never finished\n",
+                     Threads - finished.load(), Threads);
+        std::abort();
+    }
+    for (auto& thread : threads) thread.join();
 }
 
 void worker(Guarded* locks, Outcome& out, unsigned seed,
@@ -91,23 +136,7 @@ void worker(Guarded* locks, Outcome& out, unsigned seed,
                 }
             }
             if (random() % 4 == 0) std::this_thread::yield();
-            for (int i = count - 1; i >= 0; --i) {
-                Guarded& g = locks[held[i]];
-                if (modes[i] == 2) {
-                    g.writers.fetch_sub(1);
-                    g.lock.release(ZEVExclusive);
-                    // Still held shared: nobody may hold it exclusively now.
-                    enterShared(g, out);
-                    g.readers.fetch_sub(1);
-                    g.lock.release(ZEVShared);
-                } else if (modes[i] == 1) {
-                    g.writers.fetch_sub(1);
-                    g.lock.release(ZEVExclusive);
-                } else {
-                    g.readers.fetch_sub(1);
-                    g.lock.release(ZEVShared);
-                }
-            }
+            releaseHolds(locks, held, modes, count, out);
             out.rounds.fetch_add(1);
         }
     });
@@ -118,27 +147,73 @@ TEST(ZEVLockStressTest, RandomHoldsNeverOverlapAndEveryWaiterWakes) {
     ZEVAgentEnvironment environment;
     Guarded locks[Locks];
     Outcome out;
-    std::atomic<int> finished{0};
     auto deadline = std::chrono::steady_clock::now() + TimeBudget;
-    std::vector<std::thread> threads;
-    for (int t = 0; t < Threads; ++t)
-        threads.emplace_back([&, t] {
-            worker(locks, out, 1234u + static_cast<unsigned>(t), deadline);
-            finished.fetch_add(1);
-        });
-    // A lost wake-up leaves a thread waiting forever: give up loudly instead of hanging.
-    auto limit = deadline + std::chrono::seconds(60);
-    while (finished.load() < Threads && std::chrono::steady_clock::now() < limit)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (finished.load() < Threads) {
-        std::fprintf(stderr, "lock stress: %d of %d threads never finished\n",
-                     Threads - finished.load(), Threads);
-        std::abort();
-    }
-    for (auto& thread : threads) thread.join();
+    runWorkers([&](unsigned t) { worker(locks, out, 1234u + t, deadline); }, deadline);
     EXPECT_EQ(0, out.overlaps.load());
     EXPECT_EQ(0, out.refused.load());
     EXPECT_GT(out.rounds.load(), Threads * 100);
+    for (auto& g : locks) {
+        EXPECT_EQ(0, g.readers.load());
+        EXPECT_EQ(0, g.writers.load());
+    }
+}
+
+// Eight threads take up to three of sixteen locks at random, in any order and any mode, for
+// ten seconds. Cycles form, and every one must be refused (exception 6) to the thread whose
+// wait would close it; the thread then gives up what it holds and goes on. No hold may
+// overlap an exclusive one, and every thread must finish: a lost wake-up or an undetected
+// cycle leaves one waiting.
+void randomWorker(Guarded* locks, int lockCount, Outcome& out, unsigned seed,
+                  std::chrono::steady_clock::time_point deadline) {
+    std::mt19937 random(seed);
+    ZEVProtect("ZEVTLOCK", "randomWorker", [&] {
+        while (std::chrono::steady_clock::now() < deadline) {
+            int held[3];
+            int modes[3];
+            int count = 0;
+            const int wanted = 1 + static_cast<int>(random() % 3);
+            while (count < wanted) {
+                int index = static_cast<int>(random() % static_cast<unsigned>(lockCount));
+                bool already = false;
+                for (int i = 0; i < count; ++i) already = already || held[i] == index;
+                if (already) continue;
+                Guarded& g = locks[index];
+                const _LockRequestType type = random() % 2 ? ZEVShared : ZEVExclusive;
+                int rc = -1;
+                if (!JEX6_Protect([&] { rc = g.lock.get(type, ZEVWait); }) || rc != 0) {
+                    out.refused.fetch_add(1);
+                    break;
+                }
+                if (type == ZEVShared)
+                    enterShared(g, out);
+                else
+                    enterExclusive(g, out);
+                held[count] = index;
+                modes[count] = type == ZEVShared ? 0 : 1;
+                ++count;
+            }
+            if (random() % 4 == 0) std::this_thread::yield();
+            releaseHolds(locks, held, modes, count, out);
+            out.rounds.fetch_add(1);
+        }
+    });
+}
+
+TEST(ZEVLockStressTest, RandomOrderOverSixteenLocksRefusesEveryCycleAndWakesEveryWaiter) {
+    ZEVLock::init();
+    ZEVAgentEnvironment environment;
+    const int LockCount = 16;
+    Guarded locks[LockCount];
+    Outcome out;
+    // Each refusal reports the deadlock and dumps every thread: kept in memory, not written.
+    TAV6_Capture reports;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    runWorkers([&](unsigned t) { randomWorker(locks, LockCount, out, 4321u + t, deadline); },
+               deadline);
+    EXPECT_EQ(0, out.overlaps.load());
+    EXPECT_GT(out.rounds.load(), Threads * 10);
+    EXPECT_EQ(static_cast<std::size_t>(out.refused.load()),
+              reports.count("Deadlock condition detected between thread"));
     for (auto& g : locks) {
         EXPECT_EQ(0, g.readers.load());
         EXPECT_EQ(0, g.writers.load());
