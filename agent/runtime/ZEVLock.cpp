@@ -22,6 +22,24 @@ namespace {
 
 const pthread_t NullThreadId = pthread_t();
 
+// Holds the thread table's mutex for a scope: no thread object leaves the table, and so none
+// is deleted, while it is held.
+class ThreadTableHold {
+public:
+    explicit ThreadTableHold(ZEVAgentEnvironment* environment)
+        : table(environment ? &environment->getThreadTable() : nullptr) {
+        if (table) table->lock();
+    }
+    ~ThreadTableHold() {
+        if (table) table->release();
+    }
+    ThreadTableHold(const ThreadTableHold&) = delete;
+    ThreadTableHold& operator=(const ThreadTableHold&) = delete;
+
+private:
+    ZEVThreadTable* table;
+};
+
 unsigned long systemId() { return static_cast<unsigned long>(pthread_self()); }
 
 void pause() {
@@ -503,6 +521,10 @@ int ZEVLock::testDeadlockCondition() {
     current->callForEachLockHeld(BuildContainerOfLocksHeld, &held);
     if (held.isEmpty()) ZEV_RETURN(0);
 
+    // The walk reads threads that hold a lock without waiting for one; such a thread may
+    // release it, outside the lock mutex, and end meanwhile. Holding the thread table keeps
+    // every thread the walk finds alive until the walk is over.
+    ThreadTableHold hold(ZEVAgentEnvironment::getEnvironment());
     RWOrdered found;
     RWSlistCollectables frontier;
     frontier.append(this);
