@@ -134,6 +134,7 @@ ZEVThreadRecoveryEnvironmentElement* ZEVRecoverableThread::newRecoveryElement(co
 }
 
 void ZEVRecoverableThread::pushRecoveryEnvironment(const char* unit, const char* function) {
+    std::lock_guard<std::mutex> guard(recoveryGuard);
     // Once a push found no room, the pushes nested in it are not recorded either, so that
     // the pops pair with the pushes in order.
     if (unrecordedPushes > 0) {
@@ -156,6 +157,7 @@ void ZEVRecoverableThread::pushRecoveryEnvironment(const char* unit, const char*
 }
 
 void ZEVRecoverableThread::popRecoveryEnvironment() {
+    std::lock_guard<std::mutex> guard(recoveryGuard);
     // The pop of a push that found no room leaves the caller's element where it is.
     if (unrecordedPushes > 0) {
         --unrecordedPushes;
@@ -169,8 +171,13 @@ void ZEVRecoverableThread::popRecoveryEnvironment() {
 void ZEVRecoverableThread::prepareToDelete() {
     beingDeleted = 1;
     freeAllLocks();
-    delete traceTable;
-    traceTable = nullptr;
+    ZEVInternalTraceTable* table = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(recoveryGuard);
+        table = traceTable;
+        traceTable = nullptr;
+    }
+    delete table;
 }
 
 void ZEVRecoverableThread::saveTraceEntry(const char* file, const char* function,
@@ -188,6 +195,7 @@ int ZEVRecoverableThread::getSourceFileAndFunctionName(RWCString& file, RWCStrin
 
 void ZEVRecoverableThread::printInternalTrace() const {
     TAV6_FUNCTION(zevTraceBlock_, "ZEVRecoverableThread::printInternalTrace", ZEV_PUBLIC);
+    std::lock_guard<std::mutex> guard(recoveryGuard);
     if (!traceTable)
         return;
     TAV6_Printf(&zevTraceBlock_, __LINE__, "   Internal Trace for thread id %lu follows", printableId());
@@ -196,6 +204,7 @@ void ZEVRecoverableThread::printInternalTrace() const {
 
 void ZEVRecoverableThread::printStackDump() const {
     TAV6_FUNCTION(zevTraceBlock_, "ZEVRecoverableThread::printStackDump", ZEV_PUBLIC);
+    std::lock_guard<std::mutex> guard(recoveryGuard);
     if (!traceTable)
         return;
     TAV6_Printf(&zevTraceBlock_, __LINE__, "   Stack dump for thread id %lu follows", printableId());
@@ -206,12 +215,15 @@ void ZEVRecoverableThread::diagDump() const {
     TAV6_FUNCTION(zevTraceBlock_, "ZEVRecoverableThread::diagDump", ZEV_PUBLIC);
     ZEVThread::diagDump();
     TAV6_Printf(&zevTraceBlock_, __LINE__, "   Recovery stack follows");
-    for (unsigned i = depth; i > 0; --i) {
-        const ZEVThreadRecoveryEnvironmentElement* element = recoveryElement(i - 1);
-        if (!element)
-            continue;
-        TAV6_Printf(&zevTraceBlock_, __LINE__, "%s %s", element->getUnit() ? element->getUnit() : "",
-                    element->getFunction() ? element->getFunction() : "");
+    {
+        std::lock_guard<std::mutex> guard(recoveryGuard);
+        for (unsigned i = depth; i > 0; --i) {
+            const ZEVThreadRecoveryEnvironmentElement* element = recoveryElement(i - 1);
+            if (!element)
+                continue;
+            TAV6_Printf(&zevTraceBlock_, __LINE__, "%s %s", element->getUnit() ? element->getUnit() : "",
+                        element->getFunction() ? element->getFunction() : "");
+        }
     }
     printStackDump();
 }

@@ -8,6 +8,8 @@
 #include "platform/rw/RWCString.h"
 #include "platform/rw/RWOrdered.h"
 
+#include <mutex>
+
 class ZEVThreadRecoveryEnvironmentElement;
 
 class ZEVRecoverableThread : public ZEVThread {
@@ -57,6 +59,9 @@ private:
     void initialise();
 
     int failed;
+    // Orders the owner's pushes and pops, and the deletion of its internal trace, with a dump
+    // of them from another thread (a deadlock report dumps every thread).
+    mutable std::mutex recoveryGuard;
     RWOrdered recoveryStack;
     unsigned depth;
     ZEVInternalTraceTable* traceTable;
