@@ -243,8 +243,13 @@ TEST_F(ServerFiling, CollectorMessagesBecomeProductEventsOfTheServer) {
         ZEVProductEventCollector* events = ZEVAgentEnvironment::getEnvironment()->getProductEventCollector();
         ASSERT_EQ(events->getSamplesLock(), 0);
         std::unique_ptr<RWSlistCollectablesIterator> next(events->getSampleIterator());
+        // Every numbered message any agent thread logs is a product event too (the monitor's,
+        // the log-file collector's), so the case's event is the latest one with its id.
         const ZEVProductEventSample* last = nullptr;
-        while (RWCollectable* item = (*next)()) last = static_cast<const ZEVProductEventSample*>(item);
+        while (RWCollectable* item = (*next)()) {
+            const auto* event = static_cast<const ZEVProductEventSample*>(item);
+            if (std::string(event->getMsgId().data()) == "ZEVC0042W") last = event;
+        }
         ASSERT_NE(last, nullptr);
         EXPECT_EQ(last->getSeverity(), c.severity);
         EXPECT_EQ(std::string(last->getMsgId().data()), "ZEVC0042W");
