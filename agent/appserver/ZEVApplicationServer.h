@@ -74,7 +74,7 @@ public:
     unsigned sendProfilerCollectionRequest(const ZEVRequest& request, long long* data, RWCString* text) override;
     void startedCollectingProfilerData(int flag) override;
     void startedCollectingWorkloadData(int flag) override;
-    const char* lookupAbbreviatedString(const char* abbreviation, int processId) const override;
+    RWCString lookupAbbreviatedString(const char* abbreviation, int processId) const override;
     void saveStringAbbreviationSample(const ZEVStringAbbreviationSample& sample) override;
     int collectingGCData() const override;
     void startedCollectingGCData(int flag) override;

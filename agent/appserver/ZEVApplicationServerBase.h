@@ -28,7 +28,9 @@
 #include "agent/protocol/ZEVWADetailedTrace.h"
 #include "agent/records/ZEVSample.h"
 #include "agent/runtime/ZEVEvent.h"
+#include "agent/protocol/ZEVHeapCollectionRequest.h"
 #include "agent/runtime/ZEVLock.h"
+#include "agent/runtime/ZEVMutex.h"
 #include "agent/runtime/ZEVReturnCode.h"
 #include "agent/runtime/ZEVTime.h"
 #include "platform/rw/RWCString.h"
@@ -45,10 +47,11 @@ class ZEVMessageSample;
 class ZEVPingRequest;
 class ZEVPollRequest;
 class ZEVRecoverableThread;
+class ZEVThread;
 class ZEVRequest;
 class ZEVSocketConnection;
 class ZEVStringAbbreviationSample;
-class ZEVThread;
+class RWCollection;
 
 class ZEVApplicationServerBase : public ZEVAppServerAnchor {
 public:
@@ -182,6 +185,68 @@ public:
     static Clock setClock(Clock clock);
     static unsigned long now();
 
+    // ---- the collector conversation ----------------------------------------------------
+    // Whether an exchange reads a response after sending the request.
+    enum _ResponseExpectation { ResponseExpected = 0, NoResponseExpected = 1 };
+    // Bounds of one poll's sample stream: records, and multiples of the socket receive
+    // timeout; past either the stream is refused (19) and the connection goes.
+    static const unsigned long MaxRecordsPerStream = 1000000;
+    static const int StreamTimeoutMultiple = 10;
+    // One request, and with ResponseExpected its response. 33 without a connection; the
+    // transport's codes; 19 for a reply that is not a response; 18 for a refusal or a
+    // response to another request, with the collector's data and text in the out-arguments
+    // (either may be null). The caller holds the connection's lock.
+    unsigned sendRequestToProfiler(ZEVSocketConnection* connection, const ZEVRequest& request, int timeout,
+                                   _ResponseExpectation expectation, long long* data, RWCString* text);
+    // Sends the poll and gathers its sample stream into `samples` (the caller's, also on a
+    // failure) up to the end marker. PINGs on the way are answered; errors, abbreviations,
+    // messages and resource samples are handled here and not collected. The caller holds the
+    // connection's lock.
+    unsigned collectDataFromProfilerSocket(ZEVSocketConnection* connection, ZEVPollRequest& poll,
+                                           RWCollection& samples);
+    // One poll for the query anchor: 21 when nothing may be polled for it, else what
+    // obtainSamplesFromProfiler answers. Runs on the profiler monitor thread only.
+    unsigned takeSampleFromProfiler(const ZEVResourceAnchor* query);
+    // The poll bits of an anchor's sample type (0 for a type the collector is never polled for).
+    static unsigned long long getPollBitsForSampleType(int sampleType);
+    // Bits every poll carries: profiler errors, profiler resources, collector messages.
+    static constexpr unsigned long long AlwaysPolledBits = 0x40000ULL | 0x80000ULL | 0x2000000ULL;
+
+    // ---- the profiler monitor ----------------------------------------------------------
+    static int launchBackgroundProfilerMonitor(void* server, ZEVThread* thread);
+
+    // ---- profiler collection control -----------------------------------------------------
+    // The JVMSTAT command: letters, stop-after seconds (0 or less: no stop time), sample and
+    // CPU sample intervals (negative: unchanged), class masks and ignored methods (null:
+    // unchanged). 35 excluded, 58 bad letters, else what the start or change answers.
+    unsigned startProfilerDataCollection(RWCString& letters, int stopAfter, int sampleInterval,
+                                         int cpuSampleInterval, const char* classes, const char* ignoredMethods);
+    // The operator message of a collector's error code, or a trace line for an unknown one.
+    void handleProfilerError(const ZEVReturnCode& rc, const char* text);
+    struct ProfilerErrorRow {
+        unsigned rc;
+        int message;
+        int shownParameters;  // 0 none, 1 the server name, 2 the server name and the text
+    };
+    static const ProfilerErrorRow ErrTable[];
+    static const int SizeOfProfErrorTable;
+    // The replays of a new collector connection, in the order they run.
+    unsigned startDefaultWorkloadCollection();
+    unsigned startDefaultHeapCollection();
+    unsigned startDefaultGCCollection();
+    unsigned startDefaultLockCollection();
+    // The level of a CollectHeapData level keyword (at least its first letter, any case);
+    // rc 127 and level 1 for any other text.
+    struct HeapLevelKeyword {
+        const char* keyword;
+        std::size_t minimumAbbreviation;
+        ZEVHeapCollectionRequest::_HeapCollectionLevel level;
+    };
+    static const HeapLevelKeyword KeywordTable[];
+    static const int KeywordTableSize;
+    static ZEVHeapCollectionRequest::_HeapCollectionLevel convertHeapCollectionLevel(const char* text,
+                                                                                     ZEVReturnCode& rc);
+
     // ---- anchors ----------------------------------------------------------------------
     // Marks every anchor of the data source pending deletion (the server's own anchor too
     // for the PMI source), under the server lock.
@@ -232,7 +297,8 @@ public:
     virtual void wakeupBackgroundProfilerMonitor();
     virtual void startedCollectingProfilerData(int flag);
     virtual void startedCollectingWorkloadData(int flag);
-    virtual const char* lookupAbbreviatedString(const char* abbreviation, int processId) const;
+    // A copy of the full string of an abbreviation, or the abbreviation itself when unknown.
+    virtual RWCString lookupAbbreviatedString(const char* abbreviation, int processId) const;
     virtual void saveStringAbbreviationSample(const ZEVStringAbbreviationSample& sample);
     virtual void convertAbbreviatedStringsInSample(ZEVSample& sample);
     virtual int collectingGCData() const;
@@ -301,6 +367,10 @@ protected:
     void stopEPMMonitorThread();
     // Makes and starts the PMI monitor thread.
     void startEPMMonitorThread();
+    // Guards the remembered collection settings (workload, exception workload, lock
+    // analysis, in-flight threshold, capture percents, GC, heap analysis): the operations
+    // that remember them write under it, the replays of a new connection read under it.
+    mutable ZEVMutex settingsMutex;
 
     unsigned processId = 0;
     ResourceAnchorTable resourceAnchorTable;
@@ -377,5 +447,12 @@ private:
     // The PMI monitor's thread object once its body has ended, deleted by the next stop.
     ZEVRecoverableThread* epmMonitorEndedThread = nullptr;
     void readConfiguration();
+    // The monitor's passes, and its end steps, which run on every way out of them.
+    void runProfilerMonitorLoop();
+    void endProfilerMonitor();
+    // Waits for a monitor thread that has ended and frees its object.
+    static void reapProfilerMonitorThread(ZEVRecoverableThread* thread);
+    // The object of a monitor thread that has run its end steps, until it is reaped.
+    ZEVRecoverableThread* endedProfilerMonitorThread = nullptr;
     int shutDown = 0;
 };

@@ -1,50 +1,267 @@
 // The server's side of its in-JVM data collector's connection: recognising its PING,
 // taking the connection over, the serialised exchanges, polls, transport errors, the
 // collection flags and the collector's string abbreviations.
+//
+// profilerLock is held for every use of the connection, so requests, responses and polls
+// never interleave; serverLock may be taken inside it, never around it.
 #include "agent/appserver/ZEVApplicationServer.h"
 
+#include "agent/protocol/ZEVInitiateCollectionRequest.h"
+#include "agent/protocol/ZEVPingRequest.h"
+#include "agent/protocol/ZEVPollRequest.h"
+#include "agent/protocol/ZEVProfilerSocketMonitor.h"
+#include "agent/protocol/ZEVStopCollectionRequest.h"
+#include "agent/records/ZEVSocketConnection.h"
+#include "agent/records/ZEVStringAbbreviationTable.h"
+#include "agent/runtime/ZEVAgentEnvironment.h"
+#include "agent/runtime/ZEVLockHold.h"
 #include "agent/runtime/ZEVTrace.h"
+#include "agent/runtime/ZEV_Log.h"
+#include "agent/samples/profiler/ZEVMethodSummaryAnchorList.h"
+#include "platform/rw/RWOrdered.h"
+#include "platform/rw/RWOrderedIterator.h"
+#include "platform/rw/RWSlistCollectablesIterator.h"
+
+#include <map>
+#include <mutex>
 
 ZEV_TRACE_UNIT("ZEVSASCN");
 
-void ZEVApplicationServer::cutBlockedExchange() {}
+namespace {
+
+const ZEV_Log* agentLog() {
+    ZEVAgentEnvironment* environment = ZEVAgentEnvironment::getEnvironment();
+    return environment ? environment->getLog() : nullptr;
+}
+
+// Between handing a connection back to the listener (which deletes it) and cutting an
+// exchange on it from the destructor: the cut must never reach a deleted connection. Held
+// only for a pointer swap, a deleteSocket or a shutdown(2), so one for all servers will do.
+std::mutex& connectionRelease() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+const unsigned Refused = ZEVReturnCode::AnInvalidResponseReceivedSocketConnection;
+
+// The data sources a poll for all profiler data refreshes, retired in this order.
+const ZEVSample::_DataSource FullPollSources[] = {
+    ZEVSample::ProfilerDataSource, ZEVSample::WorkloadAnalysisDataSource, ZEVSample::LockAnalysisDataSource,
+    ZEVSample::GarbageCollectionDataSource, ZEVSample::HeapAnalysisDataSource};
+
+// The filing target of the poll's summaries: each files as a latest sample.
+struct SummaryFiling {
+    ZEVApplicationServer& server;
+    void saveSample(ZEVSample* sample, int, unsigned intervalId) {
+        server.saveSample(sample, ZEVResourceAnchor::NormalSample, intervalId);
+    }
+};
+
+}  // namespace
+
+void ZEVApplicationServer::cutBlockedExchange() {
+    ZEV_ENTRY("ZEVApplicationServer::cutBlockedExchange", ZEV_PRIVATE);
+    // Without profilerLock, which the blocked exchange holds: shutdown(2) ends its wait at
+    // once. The listener still closes and frees the connection.
+    std::lock_guard<std::mutex> hold(connectionRelease());
+    if (ZEVSocketConnection* connection = profilerConnection.load()) connection->shutdownSocket();
+}
 
 int ZEVApplicationServer::isThisYourPing(const ZEVPingRequest* ping) const {
-    return ZEVApplicationServerBase::isThisYourPing(ping);
+    // The PING's 64-bit id against the 32-bit one: an id of 2^32 or more is never ours.
+    return ping && ping->getProcessId() == static_cast<long long>(processId) && status == Running ? 1 : 0;
 }
 
-int ZEVApplicationServer::foundProfiler(ZEVSocketConnection* connection, const ZEVPingRequest* ping) {
-    return ZEVApplicationServerBase::foundProfiler(connection, ping);
+int ZEVApplicationServer::foundProfiler(ZEVSocketConnection* connection, const ZEVPingRequest*) {
+    ZEV_ENTRY("ZEVApplicationServer::foundProfiler", ZEV_PUBLIC);
+    if (excluded || !connection) ZEV_RETURN(0);
+    ZEVLockHold hold(profilerLock, ZEVExclusive);
+    if (profilerConnection.load()) shutdownSocket();
+    // A collector that stops reading must not hold a sender longer than a reader waits.
+    connection->setSendTimeout(socketReceiveTimeout);
+    connection->setConnectionName(getResourceName());
+    profilerConnection = connection;
+    const ZEV_Log* log = agentLog();
+    const char* function = "ZEVApplicationServer::foundProfiler";
+    if (log) log->LogError(__FILE__, function, __LINE__, 12, getResourceName());
+    // The new collector numbers its abbreviations afresh.
+    if (abbreviationTable) abbreviationTable->clearAndDestroy();
+
+    lock(ZEVShared);
+    long long mask = profilerCollectionMask;
+    release(ZEVShared);
+    if (mask != 0) {
+        unsigned rc = startProfilerCollection();
+        if (rc != 0) {
+            lock(ZEVExclusive);
+            profilerCollectionMask = 0;
+            release(ZEVExclusive);
+            if (log) log->LogError(__FILE__, function, __LINE__, 24, getResourceName(), ZEVReturnCode::getDescription(rc));
+        }
+    }
+    // Each replay runs whatever the one before it answered; the lock analysis reports nothing.
+    struct Replay {
+        unsigned (ZEVApplicationServerBase::*start)();
+        int message;
+    };
+    static const Replay Replays[] = {{&ZEVApplicationServerBase::startDefaultWorkloadCollection, 64},
+                                     {&ZEVApplicationServerBase::startDefaultHeapCollection, 86},
+                                     {&ZEVApplicationServerBase::startDefaultGCCollection, 121},
+                                     {&ZEVApplicationServerBase::startDefaultLockCollection, 0}};
+    for (const Replay& replay : Replays) {
+        unsigned rc = (this->*replay.start)();
+        if (rc != 0 && replay.message != 0 && log)
+            log->LogError(__FILE__, function, __LINE__, replay.message, getResourceName(),
+                          ZEVReturnCode::getDescription(rc));
+    }
+    ZEV_RETURN(1);
 }
 
-void ZEVApplicationServer::shutdownSocket() { ZEVApplicationServerBase::shutdownSocket(); }
+void ZEVApplicationServer::shutdownSocket() {
+    ZEV_ENTRY("ZEVApplicationServer::shutdownSocket", ZEV_PUBLIC);
+    ZEVLockHold hold(profilerLock, ZEVExclusive);
+    {
+        std::lock_guard<std::mutex> handBack(connectionRelease());
+        ZEVSocketConnection* connection = profilerConnection.exchange(nullptr);
+        if (!connection) return;
+        if (ZEVProfilerSocketMonitor* monitor = ZEVProfilerSocketMonitor::getMonitor()) monitor->deleteSocket(connection);
+    }
+    if (const ZEV_Log* log = agentLog())
+        log->LogError(__FILE__, "ZEVApplicationServer::shutdownSocket", __LINE__, 16, getResourceName());
+}
 
-void ZEVApplicationServer::socketError(const ZEVReturnCode&) {
+void ZEVApplicationServer::socketError(const ZEVReturnCode& rc) {
+    ZEV_ENTRY("ZEVApplicationServer::socketError", ZEV_PUBLIC);
+    if (const ZEV_Log* log = agentLog())
+        log->LogError(__FILE__, "ZEVApplicationServer::socketError", __LINE__, 15, rc.getDescription(),
+                      getResourceName());
     shutdownSocket();
     stopProfilerCollection();
 }
 
+// One request and its response, under the connection's lock; every failure but a refusal
+// drops the connection.
 unsigned ZEVApplicationServer::sendInitProfilerCollectionRequest(const ZEVInitiateCollectionRequest& request,
                                                                  long long* data) {
-    return ZEVApplicationServerBase::sendInitProfilerCollectionRequest(request, data);
+    return sendProfilerCollectionRequest(request, data, nullptr);
 }
 
 unsigned ZEVApplicationServer::sendProfilerCollectionRequest(const ZEVRequest& request, long long* data,
                                                              RWCString* text) {
-    return ZEVApplicationServerBase::sendProfilerCollectionRequest(request, data, text);
+    ZEV_ENTRY("ZEVApplicationServer::sendProfilerCollectionRequest", ZEV_PUBLIC);
+    ZEVLockHold hold(profilerLock, ZEVExclusive);
+    unsigned rc = sendRequestToProfiler(profilerConnection.load(), request, socketReceiveTimeout, ResponseExpected,
+                                        data, text);
+    if (rc != 0 && rc != Refused) socketError(ZEVReturnCode(rc));
+    ZEV_RETURN(rc);
 }
 
-void ZEVApplicationServer::stopProfilerCollection() { ZEVApplicationServerBase::stopProfilerCollection(); }
+void ZEVApplicationServer::stopProfilerCollection() {
+    ZEV_ENTRY("ZEVApplicationServer::stopProfilerCollection", ZEV_PUBLIC);
+    lock(ZEVExclusive);
+    if (!profilerDataFlag) {
+        release(ZEVExclusive);
+        return;
+    }
+    profilerDataFlag = 0;
+    release(ZEVExclusive);
+    {
+        ZEVLockHold hold(profilerLock, ZEVExclusive);
+        if (ZEVSocketConnection* connection = profilerConnection.load()) {
+            ZEVStopCollectionRequest request;
+            unsigned rc = sendRequestToProfiler(connection, request, socketReceiveTimeout, ResponseExpected, nullptr,
+                                                nullptr);
+            if (rc != 0 && rc != Refused) socketError(ZEVReturnCode(rc));
+        }
+    }
+    if (const ZEV_Log* log = agentLog())
+        log->LogError(__FILE__, "ZEVApplicationServer::stopProfilerCollection", __LINE__, 14, getResourceName());
+    markResourceAnchorsLogicallyDeleted(ZEVSample::ProfilerDataSource);
+}
 
 unsigned ZEVApplicationServer::modifyProfilerCollection(unsigned mask, const char* classes,
                                                         const char* ignoredMethods) {
-    return ZEVApplicationServerBase::modifyProfilerCollection(static_cast<long long>(mask), classes,
-                                                              ignoredMethods);
+    ZEV_ENTRY("ZEVApplicationServer::modifyProfilerCollection", ZEV_PUBLIC);
+    if (!profilerDataFlag) ZEV_RETURN(static_cast<unsigned>(ZEVReturnCode::RequestedProfilingNotActiveNotConnectedOr));
+    lock(ZEVExclusive);
+    profilerCollectionMask = static_cast<long long>(mask);
+    if (classes) profilerClasses = classes;
+    if (ignoredMethods) profilerIgnoreMethods = ignoredMethods;
+    ZEVInitiateCollectionRequest request(profilerCollectionMask, static_cast<unsigned>(profilerCpuSampleInterval),
+                                         profilerClasses.data(), profilerIgnoreMethods.data(),
+                                         static_cast<unsigned>(profilerSampleInterval));
+    release(ZEVExclusive);
+    ZEVLockHold hold(profilerLock, ZEVExclusive);
+    unsigned rc = sendRequestToProfiler(profilerConnection.load(), request, socketReceiveTimeout, ResponseExpected,
+                                        nullptr, nullptr);
+    if (rc != 0 && rc != Refused) {
+        socketError(ZEVReturnCode(rc));
+    } else if (rc == 0) {
+        if (const ZEV_Log* log = agentLog())
+            log->LogError(__FILE__, "ZEVApplicationServer::modifyProfilerCollection", __LINE__, 29, getResourceName());
+        wakeupBackgroundProfilerMonitor();
+    }
+    ZEV_RETURN(rc);
 }
 
 unsigned ZEVApplicationServer::obtainSamplesFromProfiler(ZEVPollRequest& request, const ZEVResourceAnchor* query) {
-    return ZEVApplicationServerBase::obtainSamplesFromProfiler(request, query);
+    ZEV_ENTRY("ZEVApplicationServer::obtainSamplesFromProfiler", ZEV_PUBLIC);
+    RWOrdered samples;
+    ZEVLockHold hold(profilerLock, ZEVExclusive);
+    // Never 0 once a poll was made: 0 means "any interval" to the retirement.
+    if (++profilerIntervalId == 0) profilerIntervalId = 1;
+    const unsigned intervalId = profilerIntervalId;
+    unsigned rc = 0;
+    if (ZEVSocketConnection* connection = profilerConnection.load())
+        rc = collectDataFromProfilerSocket(connection, request, samples);
+    if (rc != 0) {
+        socketError(ZEVReturnCode(rc));
+        hold.release();
+        // What came before the failure is not filed, and not kept either.
+        samples.clearAndDestroy();
+        ZEV_RETURN(rc);
+    }
+    hold.release();
+
+    std::map<int, int> perType;
+    ZEVMethodSummaryAnchorList summaries;
+    RWOrderedIterator next(samples);
+    while (RWCollectable* item = next()) {
+        ZEVSample* sample = static_cast<ZEVSample*>(item);
+        ++perType[sample->getSampleType()];
+        convertAbbreviatedStringsInSample(*sample);
+        if (sample->shouldCreateSummarySamples()) sample->createSummarizedSamples(&summaries);
+        saveSample(sample, ZEVResourceAnchor::NormalSample, intervalId);
+    }
+    samples.clear();
+    if (!summaries.isEmpty()) {
+        SummaryFiling filing{*this};
+        RWSlistCollectablesIterator anchors(summaries);
+        ZEVSample::saveSummarizedSamples<ZEVResourceAnchor>(filing, anchors, intervalId);
+        summaries.clearAndDestroy();
+    }
+    if (ZEV_TRACE_ON(TAV6_FLOW)) {
+        ZEV_TRACE_FLOW("Collection Sample Summary");
+        for (const auto& count : perType)
+            ZEV_TRACE_FLOW("Collection Sample Type %s with %i samples", ZEVSample::getSampleTypeInEnglish(count.first),
+                           count.second);
+    }
+
+    ZEVSample::_SampleType type = query ? query->getSampleType() : ZEVSample::FullPollQuerySampleType;
+    if (type == ZEVSample::FullPollQuerySampleType) {
+        for (ZEVSample::_DataSource source : FullPollSources) removeObsoleteResourceAnchors(source, intervalId);
+    } else {
+        ZEVSample::_DataSource source = ZEVSample::getDataSource(type);
+        if (source == ZEVSample::WorkloadAnalysisDataSource || source == ZEVSample::GarbageCollectionDataSource ||
+            source == ZEVSample::LockAnalysisDataSource)
+            removeObsoleteResourceAnchors(source, intervalId);
+        else
+            removeObsoleteResourceAnchors(query, intervalId);
+    }
+    ZEV_RETURN(0u);
 }
+
+int ZEVApplicationServer::isConnectedWithProfiler() const { return profilerConnection.load() ? 1 : 0; }
 
 // Each flag change makes the profiler monitor re-read what it has to poll.
 void ZEVApplicationServer::startedCollectingProfilerData(int flag) {
@@ -72,10 +289,17 @@ void ZEVApplicationServer::startedCollectingLockAnalysisData(int flag) {
     wakeupBackgroundProfilerMonitor();
 }
 
-const char* ZEVApplicationServer::lookupAbbreviatedString(const char* abbreviation, int pid) const {
-    return ZEVApplicationServerBase::lookupAbbreviatedString(abbreviation, pid);
+RWCString ZEVApplicationServer::lookupAbbreviatedString(const char* abbreviation, int) const {
+    ZEV_ENTRY("ZEVApplicationServer::lookupAbbreviatedString", ZEV_PUBLIC);
+    RWCString full;
+    // A copy taken under the table's lock: a new connection may empty the table meanwhile.
+    if (abbreviationTable && abbreviation && abbreviationTable->getFullStringForAbbreviation(abbreviation, full))
+        return full;
+    ZEV_TRACE_DETAIL("Unable to find abbreviated string for %s in AppServer %s", abbreviation ? abbreviation : "",
+                     getResourceName());
+    return RWCString(abbreviation);
 }
 
 void ZEVApplicationServer::saveStringAbbreviationSample(const ZEVStringAbbreviationSample& sample) {
-    ZEVApplicationServerBase::saveStringAbbreviationSample(sample);
+    if (abbreviationTable) abbreviationTable->createAbbreviation(sample);
 }

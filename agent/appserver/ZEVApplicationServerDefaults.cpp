@@ -5,25 +5,22 @@
 // starts no thread.
 #include "agent/appserver/ZEVApplicationServerBase.h"
 
-void ZEVApplicationServerBase::backgroundProfilerMonitor(int) {}
 void ZEVApplicationServerBase::stopProfilerCollection() {}
-unsigned ZEVApplicationServerBase::startProfilerCollection() { return 0; }
 void ZEVApplicationServerBase::shutdownSocket() {}
-unsigned ZEVApplicationServerBase::modifyProfilerCollection(long long, const char*, const char*) { return 0; }
 unsigned ZEVApplicationServerBase::obtainSamplesFromProfiler(ZEVPollRequest&, const ZEVResourceAnchor*) { return 0; }
 const char* ZEVApplicationServerBase::getSubnodeNameSuffix() const { return ""; }
 const char* ZEVApplicationServerBase::getSubnodeAffinity() const { return ""; }
-unsigned ZEVApplicationServerBase::startProfilerMonitorThread() { return 0; }
 unsigned ZEVApplicationServerBase::sendInitProfilerCollectionRequest(const ZEVInitiateCollectionRequest&, long long*) {
     return 0;
 }
 unsigned ZEVApplicationServerBase::sendProfilerCollectionRequest(const ZEVRequest&, long long*, RWCString*) {
     return 0;
 }
-void ZEVApplicationServerBase::wakeupBackgroundProfilerMonitor() { profilerMonitorWakeEvent.post(); }
 void ZEVApplicationServerBase::startedCollectingProfilerData(int) {}
 void ZEVApplicationServerBase::startedCollectingWorkloadData(int) {}
-const char* ZEVApplicationServerBase::lookupAbbreviatedString(const char*, int) const { return nullptr; }
+RWCString ZEVApplicationServerBase::lookupAbbreviatedString(const char* abbreviation, int) const {
+    return RWCString(abbreviation);
+}
 void ZEVApplicationServerBase::saveStringAbbreviationSample(const ZEVStringAbbreviationSample&) {}
 int ZEVApplicationServerBase::collectingGCData() const { return 0; }
 void ZEVApplicationServerBase::startedCollectingGCData(int) {}
@@ -63,5 +60,3 @@ unsigned ZEVApplicationServerBase::handleSetCapturePercent(int, int) { return 0;
 unsigned ZEVApplicationServerBase::handleRefreshInstrumentationRequest(const char*, const char*) { return 0; }
 unsigned ZEVApplicationServerBase::setupProfiler(int, int, const char*) { return 0; }
 int ZEVApplicationServerBase::isPMISupported() { return 0; }
-unsigned ZEVApplicationServerBase::getOnDemandProfilerSamples(const ZEVResourceAnchor*) { return 0; }
-void ZEVApplicationServerBase::stopProfilerMonitorThread(int) {}

@@ -240,7 +240,7 @@ void ZEVApplicationServerBase::convertAbbreviatedStringsInSample(ZEVSample& samp
         RWCString& value = stringValues[i];
         if (ZEVStringAbbreviationTable::isAbbreviatedString(value.data())) {
             // Without a definition the value is kept as it came.
-            if (const char* full = lookupAbbreviatedString(value.data(), processId)) value = full;
+            value = lookupAbbreviatedString(value.data(), processId);
         } else {
             ZEVStringAbbreviationTable::convertNonAbbreviatedString(value);
         }

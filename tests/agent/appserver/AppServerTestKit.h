@@ -74,8 +74,8 @@ public:
         return 0;
     }
     // "#12" is defined; every other abbreviation is not.
-    const char* lookupAbbreviatedString(const char* abbreviation, int) const override {
-        return std::string(abbreviation) == "#12" ? "com.acme.Shop" : nullptr;
+    RWCString lookupAbbreviatedString(const char* abbreviation, int) const override {
+        return RWCString(std::string(abbreviation) == "#12" ? "com.acme.Shop" : abbreviation);
     }
     void resetCounts() { collectionStops = socketDrops = monitorStarts = 0; }
 

@@ -1,0 +1,223 @@
+#include "CollectorSessionKit.h"
+
+#include "agent/protocol/ZEVPingRequest.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <thread>
+
+namespace sessionkit {
+
+bool eventually(const std::function<bool()>& condition, int millis) {
+    for (int waited = 0; waited < millis; waited += 5) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return condition();
+}
+
+ZEVCollectorAdmission::_HandOver ServerAdmission::handOver(ZEVSocketConnection* connection,
+                                                           const ZEVPingRequest& ping, const Answer& answer) {
+    std::lock_guard<std::mutex> hold(lock);
+    for (ZEVApplicationServerBase* server : servers) {
+        if (!server->isThisYourPing(&ping) || server->isExcludedFromMonitoring()) continue;
+        answer(1);
+        connections.push_back(connection);
+        if (captureOnly) return Taken;
+        return server->foundProfiler(connection, &ping) ? Taken : Refused;
+    }
+    if (captureOnly && servers.empty()) {
+        answer(1);
+        connections.push_back(connection);
+        return Taken;
+    }
+    answer(0);
+    return NoServer;
+}
+
+void ServerAdmission::add(ZEVApplicationServerBase* server) {
+    std::lock_guard<std::mutex> hold(lock);
+    servers.push_back(server);
+}
+
+void ServerAdmission::clear() {
+    std::lock_guard<std::mutex> hold(lock);
+    servers.clear();
+}
+
+std::vector<ZEVSocketConnection*> ServerAdmission::handed() {
+    std::lock_guard<std::mutex> hold(lock);
+    return connections;
+}
+
+ListenerSession::ListenerSession() {
+    monitor = std::make_unique<ZEVProfilerSocketMonitor>(0, &admission);
+    ZEVProfilerSocketMonitor::Timing timing;
+    timing.bindRetrySeconds = 1;
+    timing.acceptSeconds = 1;
+    timing.firstFrameSeconds = 5;
+    timing.acceptPauseFirstSeconds = 1;
+    timing.acceptPauseMaxSeconds = 2;
+    monitor->setTiming(timing);
+    EXPECT_EQ(monitor->startBackgroundThread(), 1);
+    EXPECT_TRUE(eventually([&] { return monitor->getBoundPort() != 0; }));
+}
+
+ListenerSession::~ListenerSession() { monitor.reset(); }
+
+std::unique_ptr<ConnectedPeer> connectPeer(ListenerSession& session, long long pid, long long correlator) {
+    auto connected = std::make_unique<ConnectedPeer>();
+    EXPECT_TRUE(connected->peer.connectTo(session.port()));
+    EXPECT_TRUE(connected->peer.sendRecord(ping(correlator, pid)));
+    std::optional<SentRecord> reply = readRecord(connected->peer);
+    connected->answered = reply.has_value();
+    connected->answerOk = reply && reply->numeric(14) == 2;
+    return connected;
+}
+
+WireWriter ping(long long correlator, long long pid) {
+    WireWriter w;
+    w.header(0, 1, 1).numeric(13, correlator).numeric(4, pid).numeric(24, 1304155).numeric(25, 1304155);
+    return w;
+}
+
+WireWriter response(long long correlator, bool ok, long long data, const char* text) {
+    WireWriter w;
+    w.header(0, 1, 5).numeric(13, correlator).numeric(14, ok ? 2 : 1);
+    if (data) w.numeric(15, data);
+    if (text) w.string(28, text);
+    return w;
+}
+
+WireWriter sampleHeader(int type) {
+    WireWriter w;
+    w.header(0, 2, static_cast<std::uint32_t>(type));
+    return w;
+}
+
+WireWriter threadSample(long long pid, long long threadId, const char* threadName) {
+    return sampleHeader(10).numeric(4, pid).numeric(2, threadId).numeric(304, 25).string(301, threadName);
+}
+
+WireWriter endOfSamples() { return sampleHeader(998); }
+
+WireWriter profilerError(long long code, const char* text) {
+    return sampleHeader(17).numeric(360, code).string(361, text);
+}
+
+WireWriter abbreviation(const char* full, const char* abbreviated) {
+    return sampleHeader(59).string(1020, full).string(1021, abbreviated);
+}
+
+WireWriter collectorMessage(const char* severity, const char* text, long long javaMillis) {
+    return sampleHeader(62).numeric(1123, javaMillis).string(1121, severity).string(1122, text);
+}
+
+long long SentRecord::numeric(int key, long long missing) const {
+    for (const auto& field : fields)
+        if (field.type == zevtest::NumericFieldType && field.key == key) return field.value;
+    return missing;
+}
+
+std::string SentRecord::text(int key) const {
+    for (const auto& field : fields)
+        if (field.type == zevtest::StringFieldType && field.key == key) return field.text;
+    return "";
+}
+
+std::optional<SentRecord> readRecord(zevtest::FakeCollectorPeer& peer, int millis) {
+    std::optional<Bytes> payload = peer.readFrame(millis);
+    if (!payload) return std::nullopt;
+    std::optional<zevtest::WireRecord> record = zevtest::parseRecord(*payload);
+    if (!record) return std::nullopt;
+    SentRecord sent;
+    sent.dataType = record->dataType;
+    sent.kind = static_cast<int>(record->kind);
+    sent.fields = record->fields;
+    return sent;
+}
+
+struct AnsweringPeer::State {
+    std::mutex lock;
+    std::vector<SentRecord> seen;
+    std::vector<Bytes> pollStream;
+    std::map<int, long long> refusals;
+    bool silentPolls = false;
+    std::atomic<bool> stopping{false};
+    std::thread thread;
+};
+
+AnsweringPeer::AnsweringPeer(zevtest::FakeCollectorPeer& peer) : state(std::make_shared<State>()) {
+    std::shared_ptr<State> s = state;
+    s->thread = std::thread([s, &peer] {
+        while (!s->stopping.load()) {
+            std::optional<SentRecord> request = readRecord(peer, 50);
+            if (!request) {
+                // A closed connection reads nothing at once: do not spin on it.
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                continue;
+            }
+            long long correlator = request->numeric(13, 0);
+            std::vector<Bytes> stream;
+            bool silent = false, refused = false;
+            long long code = 0;
+            {
+                std::lock_guard<std::mutex> hold(s->lock);
+                s->seen.push_back(*request);
+                stream = s->pollStream;
+                silent = s->silentPolls;
+                auto refusal = s->refusals.find(request->kind);
+                if (refusal != s->refusals.end()) {
+                    refused = true;
+                    code = refusal->second;
+                }
+            }
+            if (request->kind == 2) {
+                if (silent) continue;
+                for (const Bytes& frame : stream) peer.sendFrame(frame);
+                peer.sendRecord(endOfSamples());
+            } else {
+                peer.sendRecord(response(correlator, !refused, code));
+            }
+        }
+    });
+}
+
+AnsweringPeer::~AnsweringPeer() { stop(); }
+
+void AnsweringPeer::stop() {
+    state->stopping.store(true);
+    if (state->thread.joinable()) state->thread.join();
+}
+
+std::vector<SentRecord> AnsweringPeer::seen() {
+    std::lock_guard<std::mutex> hold(state->lock);
+    return state->seen;
+}
+
+std::size_t AnsweringPeer::count(int requestType) {
+    std::lock_guard<std::mutex> hold(state->lock);
+    std::size_t n = 0;
+    for (const auto& record : state->seen) n += record.kind == requestType ? 1 : 0;
+    return n;
+}
+
+void AnsweringPeer::setPollStream(std::vector<Bytes> frames) {
+    std::lock_guard<std::mutex> hold(state->lock);
+    state->pollStream = std::move(frames);
+}
+
+void AnsweringPeer::refuse(int requestType, long long code) {
+    std::lock_guard<std::mutex> hold(state->lock);
+    state->refusals[requestType] = code;
+}
+
+void AnsweringPeer::silenceOnPoll() {
+    std::lock_guard<std::mutex> hold(state->lock);
+    state->silentPolls = true;
+}
+
+}  // namespace sessionkit

@@ -1,0 +1,112 @@
+// A data collector's session with application servers, as the tests drive it: the real
+// collector listener on a free loopback port, an admission that walks the test's servers as
+// the agent's does (the first server that claims the PING and is not excluded takes the
+// connection through foundProfiler), the test peer of tests/support, and the frames of the
+// session written with the tests/support encoder.
+#pragma once
+
+#include "agent/appserver/ZEVApplicationServerBase.h"
+#include "agent/protocol/ZEVCollectorAdmission.h"
+#include "agent/protocol/ZEVProfilerSocketMonitor.h"
+#include "tests/support/FakeCollectorPeer.h"
+#include "tests/support/WireBytes.h"
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sessionkit {
+
+using zevtest::Bytes;
+using zevtest::WireWriter;
+
+const int Patient = 20000;  // milliseconds: limits for what should happen at once
+
+bool eventually(const std::function<bool()>& condition, int millis = Patient);
+
+class ServerAdmission : public ZEVCollectorAdmission {
+public:
+    int isThisPingExpected(const ZEVPingRequest&) override { return 0; }
+    int takeRemotePMISocket(ZEVSocketConnection*) override { return 0; }
+    _HandOver handOver(ZEVSocketConnection* connection, const ZEVPingRequest& ping, const Answer& answer) override;
+
+    void add(ZEVApplicationServerBase* server);
+    void clear();
+    // Every connection handed over, in order (also those refused).
+    std::vector<ZEVSocketConnection*> handed();
+    // Instead of a server's foundProfiler, keep every claimed connection (for tests of the
+    // exchanges alone).
+    bool captureOnly = false;
+
+private:
+    std::mutex lock;
+    std::vector<ZEVApplicationServerBase*> servers;
+    std::vector<ZEVSocketConnection*> connections;
+};
+
+// The listener and its admission; the listener is stopped (and the connections it still
+// holds closed) when the session goes.
+class ListenerSession {
+public:
+    ListenerSession();
+    ~ListenerSession();
+    unsigned short port() const { return monitor->getBoundPort(); }
+    ServerAdmission admission;
+    std::unique_ptr<ZEVProfilerSocketMonitor> monitor;
+};
+
+// A peer connected to the listener that sent a PING of the process id and read the answer;
+// answerOk tells whether the listener answered OK (a server claimed it).
+struct ConnectedPeer {
+    zevtest::FakeCollectorPeer peer;
+    bool answered = false;
+    bool answerOk = false;
+};
+std::unique_ptr<ConnectedPeer> connectPeer(ListenerSession& session, long long pid, long long correlator = 7);
+
+// ---- frames -----------------------------------------------------------------------------
+WireWriter ping(long long correlator, long long pid);
+WireWriter response(long long correlator, bool ok, long long data = 0, const char* text = nullptr);
+WireWriter sampleHeader(int type);
+WireWriter threadSample(long long pid, long long threadId, const char* threadName);
+WireWriter endOfSamples();
+WireWriter profilerError(long long code, const char* text);
+WireWriter abbreviation(const char* full, const char* abbreviated);
+WireWriter collectorMessage(const char* severity, const char* text, long long javaMillis);
+
+// A frame the agent sent, decoded with the tests/support reader.
+struct SentRecord {
+    int dataType = 0;
+    int kind = 0;
+    std::vector<zevtest::WireField> fields;
+    long long numeric(int key, long long missing = -999) const;
+    std::string text(int key) const;
+};
+std::optional<SentRecord> readRecord(zevtest::FakeCollectorPeer& peer, int millis = Patient);
+
+// Answers every request the agent sends with OK until stopped; polls are answered with the
+// given stream frames (then the end marker). Runs on its own thread.
+class AnsweringPeer {
+public:
+    explicit AnsweringPeer(zevtest::FakeCollectorPeer& peer);
+    ~AnsweringPeer();
+    void stop();
+    // Requests seen, in order.
+    std::vector<SentRecord> seen();
+    std::size_t count(int requestType);
+    // Frames of every poll's stream before the end marker.
+    void setPollStream(std::vector<Bytes> frames);
+    // A request type answered not OK with the code instead.
+    void refuse(int requestType, long long code);
+    // Polls are read and never answered.
+    void silenceOnPoll();
+
+private:
+    struct State;
+    std::shared_ptr<State> state;
+};
+
+}  // namespace sessionkit

@@ -1,0 +1,322 @@
+// The two exchanges with a data collector over a real connection that the real listener
+// accepted from the tests/support peer: request and response (33, 18 with the collector's
+// data and text, 19, 30), poll streams as golden frame sequences, the poll a query anchor
+// asks for, the collector's error codes and the heap-level keywords.
+#include "AppServerTestKit.h"
+#include "CollectorSessionKit.h"
+
+#include "agent/anchors/ZEVMethodAnchor.h"
+#include "agent/anchors/ZEVThreadAnchor.h"
+#include "agent/protocol/ZEVKillThreadRequest.h"
+#include "agent/protocol/ZEVPollRequest.h"
+#include "agent/protocol/ZEVProtocol.h"
+#include "agent/records/ZEVStringAbbreviationSample.h"
+#include "agent/samples/profiler/ZEVProfilerSamples.h"
+#include "agent/samples/workload/ZEVMessageSample.h"
+#include "agent/samples/workload/ZEVWorkloadSamples.h"
+#include "platform/rw/RWOrdered.h"
+#include "platform/services/TAV6.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+using namespace sessionkit;
+
+namespace {
+
+using Server = ZEVApplicationServerBase;
+
+// A server whose collection flags the test sets, that records what the stream hands it and,
+// for the poll tests, the polls it would send.
+class ConversationServer : public ZEVApplicationServerBase {
+public:
+    explicit ConversationServer(const char* name) : ZEVApplicationServerBase(name, Running, MonitoredServerType, 0) {}
+    int collectingProfilerData() const override { return profiler; }
+    int collectingWorkloadData() const override { return workload; }
+    int collectingGCData() const override { return gc; }
+    int collectingHeapData() const override { return heap; }
+    void saveStringAbbreviationSample(const ZEVStringAbbreviationSample& sample) override {
+        abbreviations.push_back(sample.getStringData(ZEVStringAbbreviationSample::AbbreviationKey).data());
+    }
+    void processMessageSample(const ZEVMessageSample& sample) const override {
+        messages.push_back(sample.getMessageText());
+    }
+    unsigned obtainSamplesFromProfiler(ZEVPollRequest& request, const ZEVResourceAnchor*) override {
+        polls.push_back(request.getMask());
+        pollClass.push_back(request.getStringData(ZEVPollRequest::ClassNameKey).data());
+        pollMethod.push_back(request.getStringData(ZEVPollRequest::MethodNameKey).data());
+        pollThread.push_back(request.getThreadId());
+        return 0;
+    }
+    void setTimeout(int seconds) { socketReceiveTimeout = seconds; }
+    void setMask(long long mask) { profilerCollectionMask = mask; }
+
+    std::atomic<int> profiler{0}, workload{0}, gc{0}, heap{0};
+    std::vector<std::string> abbreviations;
+    mutable std::vector<std::string> messages;
+    std::vector<long long> polls;
+    std::vector<std::string> pollClass, pollMethod;
+    std::vector<int> pollThread;
+};
+
+class Conversation : public AppServerAgent {
+protected:
+    void SetUp() override {
+        AppServerAgent::SetUp();
+        ZEVApplicationServerBase::setClock(nullptr);
+        startAgent("<MonitorAppServer Name=\"server1\"/>\n");
+        ZEVProtocol::registerProtocol();
+        ZEVProfilerSamples::registerSampleClasses();
+        ZEVWorkloadSamples::registerSampleClasses();
+        server = std::make_unique<ConversationServer>("server1");
+        session = std::make_unique<ListenerSession>();
+        session->admission.captureOnly = true;
+        reconnect();
+        server->setTimeout(2);
+    }
+    // A new peer and the connection the listener handed over for it.
+    void reconnect() {
+        std::size_t before = session->admission.handed().size();
+        connected = connectPeer(*session, 4242);
+        ASSERT_TRUE(connected->answerOk);
+        ASSERT_TRUE(eventually([&] { return session->admission.handed().size() == before + 1; }));
+        connection = session->admission.handed().back();
+    }
+    void TearDown() override {
+        session.reset();
+        connected.reset();
+        server.reset();
+        AppServerAgent::TearDown();
+    }
+    zevtest::FakeCollectorPeer& peer() { return connected->peer; }
+
+    std::unique_ptr<ConversationServer> server;
+    std::unique_ptr<ListenerSession> session;
+    std::unique_ptr<ConnectedPeer> connected;
+    ZEVSocketConnection* connection = nullptr;
+};
+
+TEST_F(Conversation, ExchangesAnswerWhatTheCollectorSaid) {
+    struct Case {
+        const char* name;
+        // The reply the peer sends to the request (correlator filled in), or none.
+        std::function<std::optional<WireWriter>(long long correlator)> reply;
+        unsigned rc;
+        long long data;
+        const char* text;
+    } cases[] = {
+        {"OK", [](long long id) { return std::optional<WireWriter>(response(id, true)); }, 0, 0, ""},
+        {"refused", [](long long id) { return std::optional<WireWriter>(response(id, false, 70, "JIT on")); }, 18,
+         70, "JIT on"},
+        {"another request's answer",
+         [](long long id) { return std::optional<WireWriter>(response(id + 1, true, 5, "late")); }, 18, 5, "late"},
+        {"a sample instead", [](long long) { return std::optional<WireWriter>(endOfSamples()); }, 19, 0, ""},
+        {"a request instead", [](long long id) { return std::optional<WireWriter>(ping(id, 4242)); }, 19, 0, ""},
+        {"silence", [](long long) { return std::optional<WireWriter>(); }, 30, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZEVKillThreadRequest request(77);
+        if (auto reply = c.reply(request.getCorrelatorId())) {
+            ASSERT_TRUE(peer().sendRecord(*reply));
+        }
+        long long data = -1;
+        RWCString text("before");
+        EXPECT_EQ(server->sendRequestToProfiler(connection, request, 1, Server::ResponseExpected, &data, &text), c.rc);
+        EXPECT_EQ(data, c.data);
+        EXPECT_EQ(std::string(text.data()), c.text);
+        std::optional<SentRecord> sent = readRecord(peer());
+        ASSERT_TRUE(sent.has_value());
+        EXPECT_EQ(sent->kind, 6);
+        EXPECT_EQ(sent->numeric(2), 77);
+    }
+    ZEVKillThreadRequest request(1);
+    long long data = 9;
+    EXPECT_EQ(server->sendRequestToProfiler(nullptr, request, 1, Server::ResponseExpected, &data, nullptr), 33u);
+    EXPECT_EQ(data, 0);
+    EXPECT_EQ(server->sendRequestToProfiler(connection, request, 1, Server::NoResponseExpected, nullptr, nullptr), 0u);
+}
+
+TEST_F(Conversation, PollStreamsAreReadToTheirEnd) {
+    struct Case {
+        const char* name;
+        std::vector<WireWriter> stream;
+        unsigned rc;
+        std::size_t collected;
+        std::vector<std::string> abbreviations;
+        std::vector<std::string> messages;
+        const char* logged;        // a message the stream logs, or null
+        long long pingAnswered;    // correlator of a PING answered mid-stream, or 0
+    } cases[] = {
+        {"only the end", {endOfSamples()}, 0, 0, {}, {}, nullptr, 0},
+        {"PING, two threads, end",
+         {ping(91, 4242), threadSample(4242, 1, "main"), threadSample(4242, 2, "worker"), endOfSamples()}, 0, 2, {},
+         {}, nullptr, 91},
+        {"error 70 goes on",
+         {profilerError(70, "jit"), threadSample(4242, 1, "main"), endOfSamples()}, 0, 1, {}, {}, "ZEV0045E", 0},
+        {"abbreviation, resource and message samples are not collected",
+         {abbreviation("com.acme.Shop", "#12"), sampleHeader(18).numeric(4, 4242),
+          collectorMessage("W", "heap low", 1700000000000LL), threadSample(4242, 3, "#12"), endOfSamples()},
+         0, 1, {"#12"}, {"heap low"}, nullptr, 0},
+        {"a request other than PING", {response(5, true), threadSample(4242, 1, "main"), endOfSamples()}, 19, 0, {},
+         {}, nullptr, 0},
+        {"an undecodable record", {WireWriter().u16(0)}, 19, 0, {}, {}, nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server->abbreviations.clear();
+        server->messages.clear();
+        TAV6_Capture capture;
+        for (const WireWriter& frame : c.stream) ASSERT_TRUE(peer().sendRecord(frame));
+        ZEVPollRequest poll(0x200, "", "", "", "", "", "", 0);
+        RWOrdered samples;
+        EXPECT_EQ(server->collectDataFromProfilerSocket(connection, poll, samples), c.rc);
+        EXPECT_EQ(samples.entries(), c.collected);
+        samples.clearAndDestroy();
+        EXPECT_EQ(server->abbreviations, c.abbreviations);
+        EXPECT_EQ(server->messages, c.messages);
+        if (c.logged) {
+            EXPECT_EQ(capture.count(c.logged), 1u);
+        }
+        std::optional<SentRecord> sent = readRecord(peer());
+        ASSERT_TRUE(sent.has_value());
+        EXPECT_EQ(sent->kind, 2);
+        EXPECT_EQ(sent->numeric(1), 0x200);
+        if (c.pingAnswered) {
+            std::optional<SentRecord> answer = readRecord(peer());
+            ASSERT_TRUE(answer.has_value());
+            EXPECT_EQ(answer->kind, 5);
+            EXPECT_EQ(answer->numeric(13), c.pingAnswered);
+            EXPECT_EQ(answer->numeric(14), 2);
+        }
+        // What a failed stream left unread is not the next case's.
+        if (c.rc != 0) reconnect();
+    }
+}
+
+TEST_F(Conversation, AStreamCutMidwayLeavesItsSamplesToTheCaller) {
+    ASSERT_TRUE(peer().sendRecord(threadSample(4242, 1, "main")));
+    ASSERT_TRUE(peer().sendRecord(threadSample(4242, 2, "worker")));
+    WireWriter half = threadSample(4242, 3, "cut");
+    zevtest::Bytes frame = half.frame();
+    frame.resize(frame.size() / 2);
+    ASSERT_TRUE(peer().sendBytes(frame));
+    peer().close();
+    ZEVPollRequest poll(0x200, "", "", "", "", "", "", 0);
+    RWOrdered samples;
+    unsigned rc = server->collectDataFromProfilerSocket(connection, poll, samples);
+    EXPECT_NE(rc, 0u);
+    EXPECT_EQ(samples.entries(), 2u);
+    samples.clearAndDestroy();
+}
+
+TEST_F(Conversation, ASilentCollectorTimesOut) {
+    server->setTimeout(1);
+    ZEVPollRequest poll(0x200, "", "", "", "", "", "", 0);
+    RWOrdered samples;
+    EXPECT_EQ(server->collectDataFromProfilerSocket(connection, poll, samples), 30u);
+    EXPECT_EQ(server->collectDataFromProfilerSocket(nullptr, poll, samples), 33u);
+}
+
+// The poll an anchor asks for: bits by the anchor's sample type, narrowed by what is
+// collected, and the three bits every poll carries.
+TEST_F(Conversation, PollsAskForWhatIsCollected) {
+    const long long Always = 0x40000 | 0x80000 | 0x2000000;
+    struct Case {
+        const char* name;
+        int profiler, workload, gc, heap;
+        long long mask;
+        std::function<ZEVResourceAnchor*()> anchor;
+        long long sent;  // the poll's mask, or 0 for none sent (21)
+        const char* className;
+        const char* methodName;
+        int threadId;
+    } cases[] = {
+        {"nothing collected", 0, 0, 0, 0, 0x200, [] { return new ZEVThreadAnchor(4242, 5); }, 0, "", "", 0},
+        {"thread anchor while only workload runs", 0, 1, 0, 0, 0x200, [] { return new ZEVThreadAnchor(4242, 5); }, 0,
+         "", "", 0},
+        {"thread anchor", 1, 0, 0, 0, 0xA00, [] { return new ZEVThreadAnchor(4242, 5); }, 0x200 | Always, "", "", 5},
+        {"method anchor", 1, 0, 0, 0, 0x600,
+         [] { return new ZEVMethodAnchor(4242, 6, "com.acme.Shop", "buy", "()V"); }, 0x400 | Always,
+         "com.acme.Shop", "buy", 6},
+        {"full poll while only GC runs", 0, 0, 1, 0, 0,
+         [] { return new ZEVResourceAnchor(ZEVSample::FullPollQuerySampleType, ""); }, 0x2000 | Always, "", "", 0},
+        {"full poll with threads and workload", 1, 1, 0, 0, 0x200,
+         [] { return new ZEVResourceAnchor(ZEVSample::FullPollQuerySampleType, ""); }, 0x200 | 0x100000 | Always, "",
+         "", 0},
+        {"workload bit of the mask without workload", 1, 0, 0, 0, 0x100200,
+         [] { return new ZEVResourceAnchor(static_cast<ZEVSample::_SampleType>(31), ""); }, 0, "", "", 0},
+        {"class heap detail while heap runs", 0, 0, 0, 1, 0,
+         [] { return new ZEVResourceAnchor(static_cast<ZEVSample::_SampleType>(58), ""); }, 0x800000 | Always, "",
+         "", 0},
+        {"collector messages are never asked alone", 1, 0, 0, 0, 0x200,
+         [] { return new ZEVResourceAnchor(ZEVSample::MessageSampleType, ""); }, 0, "", "", 0},
+        {"a type never polled", 1, 1, 1, 1, 0x3FFF, [] { return new ZEVResourceAnchor(ZEVSample::ServletSampleType, ""); },
+         0, "", "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server->polls.clear();
+        server->pollClass.clear();
+        server->pollMethod.clear();
+        server->pollThread.clear();
+        server->profiler = c.profiler;
+        server->workload = c.workload;
+        server->gc = c.gc;
+        server->heap = c.heap;
+        server->setMask(c.mask);
+        std::unique_ptr<ZEVResourceAnchor> anchor(c.anchor());
+        unsigned rc = server->takeSampleFromProfiler(anchor.get());
+        if (c.sent == 0) {
+            EXPECT_EQ(rc, 21u);
+            EXPECT_TRUE(server->polls.empty());
+            continue;
+        }
+        EXPECT_EQ(rc, 0u);
+        ASSERT_EQ(server->polls.size(), 1u);
+        EXPECT_EQ(server->polls[0], c.sent);
+        EXPECT_EQ(server->pollClass[0], c.className);
+        EXPECT_EQ(server->pollMethod[0], c.methodName);
+        EXPECT_EQ(server->pollThread[0], c.threadId);
+    }
+}
+
+TEST_F(Conversation, CollectorErrorCodesBecomeOperatorMessages) {
+    struct Case {
+        unsigned code;
+        const char* message;  // or null: a trace line only
+    } cases[] = {{65, "ZEV0040E"}, {70, "ZEV0045E"}, {75, "ZEV0050E"}, {82, "ZEV0059E"}, {110, nullptr}, {64, nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        TAV6_Capture capture;
+        server->handleProfilerError(ZEVReturnCode(c.code), "detail");
+        if (c.message) {
+            EXPECT_EQ(capture.count(c.message), 1u);
+        } else {
+            EXPECT_EQ(capture.count("Unable to interpret profiler error " + std::to_string(c.code)), 1u);
+        }
+    }
+    TAV6_Capture capture;
+    server->handleProfilerError(ZEVReturnCode(65u), "com.acme.Evil");
+    EXPECT_EQ(capture.count("com.acme.Evil"), 1u);
+}
+
+TEST(HeapCollectionLevel, KeywordsAndAbbreviations) {
+    struct Case {
+        const char* text;
+        int level;
+        unsigned rc;
+    } cases[] = {{"m", 3, 0},      {"MEDIUM", 3, 0}, {"high", 4, 0}, {"L", 2, 0},     {"n", 1, 0},
+                 {"", 1, 127},     {"HIGHEST", 1, 127}, {"x", 1, 127}, {"MEDIUMS", 1, 127}, {nullptr, 1, 127}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text ? c.text : "(null)");
+        ZEVReturnCode rc(5u);
+        EXPECT_EQ(static_cast<int>(Server::convertHeapCollectionLevel(c.text, rc)), c.level);
+        EXPECT_EQ(static_cast<unsigned>(rc), c.rc);
+    }
+}
+
+}  // namespace
