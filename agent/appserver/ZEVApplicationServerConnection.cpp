@@ -261,8 +261,6 @@ unsigned ZEVApplicationServer::obtainSamplesFromProfiler(ZEVPollRequest& request
     ZEV_RETURN(0u);
 }
 
-int ZEVApplicationServer::isConnectedWithProfiler() const { return profilerConnection.load() ? 1 : 0; }
-
 // Each flag change makes the profiler monitor re-read what it has to poll.
 void ZEVApplicationServer::startedCollectingProfilerData(int flag) {
     profilerDataFlag = flag;
