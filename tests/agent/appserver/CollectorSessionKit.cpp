@@ -27,7 +27,9 @@ ZEVCollectorAdmission::_HandOver ServerAdmission::handOver(ZEVSocketConnection* 
         answer(1);
         connections.push_back(connection);
         if (captureOnly) return Taken;
-        return server->foundProfiler(connection, &ping) ? Taken : Refused;
+        int taken = server->foundProfiler(connection, &ping);
+        ++handOversDone;
+        return taken ? Taken : Refused;
     }
     if (captureOnly && servers.empty()) {
         answer(1);
@@ -150,8 +152,10 @@ struct AnsweringPeer::State {
     std::thread thread;
 };
 
-AnsweringPeer::AnsweringPeer(zevtest::FakeCollectorPeer& peer) : state(std::make_shared<State>()) {
+AnsweringPeer::AnsweringPeer(zevtest::FakeCollectorPeer& peer, std::map<int, long long> refusals)
+    : state(std::make_shared<State>()) {
     std::shared_ptr<State> s = state;
+    s->refusals = std::move(refusals);
     s->thread = std::thread([s, &peer] {
         while (!s->stopping.load()) {
             std::optional<SentRecord> request = readRecord(peer, 50);
@@ -208,11 +212,6 @@ std::size_t AnsweringPeer::count(int requestType) {
 void AnsweringPeer::setPollStream(std::vector<Bytes> frames) {
     std::lock_guard<std::mutex> hold(state->lock);
     state->pollStream = std::move(frames);
-}
-
-void AnsweringPeer::refuse(int requestType, long long code) {
-    std::lock_guard<std::mutex> hold(state->lock);
-    state->refusals[requestType] = code;
 }
 
 void AnsweringPeer::silenceOnPoll() {

@@ -11,7 +11,9 @@
 #include "tests/support/FakeCollectorPeer.h"
 #include "tests/support/WireBytes.h"
 
+#include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -40,6 +42,8 @@ public:
     // Instead of a server's foundProfiler, keep every claimed connection (for tests of the
     // exchanges alone).
     bool captureOnly = false;
+    // Hand-overs whose foundProfiler has returned.
+    std::atomic<int> handOversDone{0};
 
 private:
     std::mutex lock;
@@ -91,16 +95,15 @@ std::optional<SentRecord> readRecord(zevtest::FakeCollectorPeer& peer, int milli
 // given stream frames (then the end marker). Runs on its own thread.
 class AnsweringPeer {
 public:
-    explicit AnsweringPeer(zevtest::FakeCollectorPeer& peer);
+    // Refusals (request type -> code) are in place before the first request is read.
+    explicit AnsweringPeer(zevtest::FakeCollectorPeer& peer, std::map<int, long long> refusals = {});
     ~AnsweringPeer();
     void stop();
     // Requests seen, in order.
     std::vector<SentRecord> seen();
     std::size_t count(int requestType);
-    // Frames of every poll's stream before the end marker.
+    // Payloads of every poll's stream before the end marker.
     void setPollStream(std::vector<Bytes> frames);
-    // A request type answered not OK with the code instead.
-    void refuse(int requestType, long long code);
     // Polls are read and never answered.
     void silenceOnPoll();
 

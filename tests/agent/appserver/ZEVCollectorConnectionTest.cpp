@@ -1,0 +1,377 @@
+// A server's data-collector connection end to end: the real listener hands the tests/support
+// peer's connection to a real server (WebSphere 5 class) through an admission that walks the
+// servers as the agent's does. PING matching, the hand-over with its restart and replays,
+// exchanges and their failures, polls on the wire, retirement, the collection control and a
+// destruction that does not wait for a silent collector.
+#include "AppServerTestKit.h"
+#include "CollectorSessionKit.h"
+
+#include "agent/anchors/ZEVThreadAnchor.h"
+#include "agent/appserver/ZEVApplicationServerV5.h"
+#include "agent/protocol/ZEVKillThreadRequest.h"
+#include "agent/protocol/ZEVPingRequest.h"
+#include "agent/protocol/ZEVProtocol.h"
+#include "agent/samples/profiler/ZEVProfilerSamples.h"
+#include "agent/samples/workload/ZEVWorkloadSamples.h"
+#include "platform/services/TAV6.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
+#include <string>
+#include <vector>
+
+using namespace sessionkit;
+
+namespace {
+
+using Server = ZEVApplicationServerBase;
+using Clock = std::chrono::steady_clock;
+
+const unsigned Pid = 4242;
+
+// The WebSphere 5 server with a way to its protected state for the tests, and a record of
+// the replays a new connection runs.
+class TestServer : public ZEVApplicationServerV5 {
+public:
+    TestServer(const char* name, _AppServerStatus status, unsigned pid)
+        : ZEVApplicationServerV5(name, status, MonitoredServerType, pid, "", "", 0) {}
+    void setIntervalId(unsigned id) { profilerIntervalId = id; }
+    unsigned intervalId() const { return profilerIntervalId; }
+    unsigned processCollectWorkload(const char* classType, const char*, int, int) override {
+        replays.push_back(std::string("workload ") + classType);
+        return 0;
+    }
+    unsigned processSetExceptionWorkload(const char* name, int, int) override {
+        replays.push_back(std::string("exception ") + name);
+        return 0;
+    }
+    unsigned handleCollectMonitorAccessCommand(int level, int, int) override {
+        replays.push_back("lock " + std::to_string(level));
+        return 0;
+    }
+    unsigned handleSetInflightThreshold(unsigned threshold) override {
+        replays.push_back("inflight " + std::to_string(threshold));
+        return 0;
+    }
+    unsigned handleSetCapturePercent(int workload, int heap) override {
+        replays.push_back("capture " + std::to_string(workload) + " " + std::to_string(heap));
+        return 0;
+    }
+    unsigned handleCollectHeapDataCommand(const char* classes, const char* level, int) override {
+        replays.push_back(std::string("heap ") + classes + " " + level);
+        return 0;
+    }
+    unsigned processGCCollectData(int action, unsigned frequency, int discard, unsigned maxRecords) override {
+        replays.push_back("gc " + std::to_string(action) + " " + std::to_string(frequency) + " " +
+                          std::to_string(discard) + " " + std::to_string(maxRecords));
+        return 0;
+    }
+    using ZEVApplicationServerBase::getOnDemandProfilerSamples;
+    std::vector<std::string> replays;
+};
+
+class CollectorConnection : public AppServerAgent {
+protected:
+    void SetUp() override {
+        AppServerAgent::SetUp();
+        ZEVApplicationServerBase::setClock(nullptr);
+        ZEVProtocol::registerProtocol();
+        ZEVProfilerSamples::registerSampleClasses();
+        ZEVWorkloadSamples::registerSampleClasses();
+    }
+    void TearDown() override {
+        servers.clear();
+        session.reset();
+        AppServerAgent::TearDown();
+    }
+    // An agent whose server1 has the attributes; the socket receive timeout is short.
+    void start(const std::string& attributes = "", const std::string& more = "") {
+        startAgent("<MonitorAppServer Name=\"server1\" JVMProfilerSampleInterval=\"0\" "
+                   "JVMProfilerCollectStopAfter=\"0\" " +
+                       attributes + "/>\n" + more,
+                   "", "SocketReceiveTimeout=\"2\"");
+        session = std::make_unique<ListenerSession>();
+    }
+    TestServer& add(const char* name = "server1", Server::_AppServerStatus status = Server::Running,
+                    unsigned pid = Pid) {
+        servers.push_back(std::make_unique<TestServer>(name, status, pid));
+        servers.back()->init();
+        session->admission.add(servers.back().get());
+        return *servers.back();
+    }
+    std::unique_ptr<ListenerSession> session;
+    std::vector<std::unique_ptr<TestServer>> servers;
+};
+
+TEST_F(CollectorConnection, APingAttachesToItsRunningServer) {
+    struct Case {
+        const char* name;
+        Server::_AppServerStatus status;
+        long long pingPid;
+        bool attached;
+    } cases[] = {
+        {"matching and Running", Server::Running, Pid, true},
+        {"Initializing", Server::Initializing, Pid, false},
+        {"another pid", Server::Running, Pid + 1, false},
+        {"the pid plus 2^32", Server::Running, Pid + (1LL << 32), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start();
+        TestServer& server = add("server1", c.status);
+        TAV6_Capture capture;
+        auto peer = connectPeer(*session, c.pingPid);
+        EXPECT_TRUE(peer->answered);
+        EXPECT_EQ(peer->answerOk, c.attached);
+        EXPECT_EQ(eventually([&] { return session->admission.handOversDone.load() == 1; }, c.attached ? Patient : 300),
+                  c.attached);
+        EXPECT_EQ(server.isConnectedWithProfiler() != 0, c.attached);
+        EXPECT_EQ(capture.count("ZEV0012I"), c.attached ? 1u : 0u);
+        servers.clear();
+        session.reset();
+    }
+}
+
+TEST_F(CollectorConnection, AnExcludedServerRefusesQuietly) {
+    start("", "<MonitorAppServer Name=\"server2\" Exclude=\"Yes\"/>\n");
+    TestServer server("server2", Server::Running, Pid);
+    server.init();
+    ZEVPingRequest ping(static_cast<int>(Pid));
+    TAV6_Capture capture;
+    EXPECT_EQ(server.foundProfiler(nullptr, &ping), 0);
+    EXPECT_EQ(capture.count("ZEV0"), 0u);
+}
+
+TEST_F(CollectorConnection, ASecondPingReplacesTheConnectionAndItsAbbreviations) {
+    start("JVMProfilerCollect=\"T\"");
+    TestServer& server = add();
+    auto first = connectPeer(*session, Pid);
+    ASSERT_TRUE(first->answerOk);
+    {
+        AnsweringPeer answering(first->peer);
+        answering.setPollStream({abbreviation("com.acme.Shop", "#12").bytes()});
+        ASSERT_TRUE(eventually([&] { return server.collectingProfilerData() != 0; }));
+        ZEVThreadAnchor query(Pid, 1);
+        EXPECT_EQ(server.getOnDemandProfilerSamples(&query), 0u);
+        EXPECT_EQ(std::string(server.lookupAbbreviatedString("#12", 0).data()), "com.acme.Shop");
+    }
+    TAV6_Capture capture;
+    auto second = connectPeer(*session, Pid);
+    ASSERT_TRUE(second->answerOk);
+    AnsweringPeer answering(second->peer);
+    ASSERT_TRUE(eventually([&] { return session->admission.handOversDone.load() == 2; }));
+    std::vector<TAV6_CapturedLine> lines = capture.lines();
+    std::vector<std::string> order;
+    for (const auto& line : lines)
+        for (const char* id : {"ZEV0016E", "ZEV0012I"})
+            if (line.full.find(id) != std::string::npos) order.push_back(id);
+    EXPECT_EQ(order, (std::vector<std::string>{"ZEV0016E", "ZEV0012I"}));
+    EXPECT_EQ(std::string(server.lookupAbbreviatedString("#12", 0).data()), "#12");
+    EXPECT_TRUE(first->peer.seesEndOfStream(Patient));
+}
+
+TEST_F(CollectorConnection, ExchangesKeepOrDropTheConnection) {
+    start();
+    TestServer& server = add();
+    ZEVKillThreadRequest request(5);
+    EXPECT_EQ(server.sendProfilerCollectionRequest(request, nullptr, nullptr), 33u);
+
+    auto peer = connectPeer(*session, Pid);
+    ASSERT_TRUE(eventually([&] { return server.isConnectedWithProfiler() != 0; }));
+    // A refusal: the collector's data and text, the connection stays.
+    {
+        ZEVKillThreadRequest kill(5);
+        ASSERT_TRUE(peer->peer.sendRecord(response(kill.getCorrelatorId(), false, 47, "no such thread")));
+        long long data = 0;
+        RWCString text;
+        EXPECT_EQ(server.sendProfilerCollectionRequest(kill, &data, &text), 18u);
+        EXPECT_EQ(data, 47);
+        EXPECT_EQ(std::string(text.data()), "no such thread");
+        EXPECT_TRUE(server.isConnectedWithProfiler());
+        ASSERT_TRUE(readRecord(peer->peer).has_value());
+    }
+    // A non-response drops it, with messages 15 and 16.
+    {
+        ZEVKillThreadRequest kill(5);
+        ASSERT_TRUE(peer->peer.sendRecord(endOfSamples()));
+        TAV6_Capture capture;
+        EXPECT_EQ(server.sendProfilerCollectionRequest(kill, nullptr, nullptr), 19u);
+        EXPECT_FALSE(server.isConnectedWithProfiler());
+        EXPECT_EQ(capture.count("ZEV0015E"), 1u);
+        EXPECT_EQ(capture.count("ZEV0016E"), 1u);
+        EXPECT_TRUE(peer->peer.seesEndOfStream(Patient));
+    }
+}
+
+TEST_F(CollectorConnection, SilenceTimesOutAndStopsTheCollection) {
+    start("JVMProfilerCollect=\"T\"");
+    TestServer& server = add();
+    auto peer = connectPeer(*session, Pid);
+    // The initiate request of the configured collection is answered; then the peer is silent.
+    std::optional<SentRecord> initiate = readRecord(peer->peer);
+    ASSERT_TRUE(initiate.has_value());
+    EXPECT_EQ(initiate->kind, 3);
+    EXPECT_EQ(initiate->numeric(12), 0x200);
+    ASSERT_TRUE(peer->peer.sendRecord(response(initiate->numeric(13), true)));
+    ASSERT_TRUE(eventually([&] { return server.collectingProfilerData() != 0; }));
+    TAV6_Capture capture;
+    ZEVKillThreadRequest kill(5);
+    auto started = Clock::now();
+    EXPECT_EQ(server.sendProfilerCollectionRequest(kill, nullptr, nullptr), 30u);
+    EXPECT_GE(Clock::now() - started, std::chrono::milliseconds(1500));
+    EXPECT_EQ(capture.count("ZEV0015E"), 1u);
+    EXPECT_EQ(capture.count("ZEV0016E"), 1u);
+    EXPECT_EQ(capture.count("ZEV0014I"), 1u);
+    EXPECT_EQ(server.collectingProfilerData(), 0);
+    EXPECT_FALSE(server.isConnectedWithProfiler());
+}
+
+TEST_F(CollectorConnection, PollsOnTheWireAndTheirIntervalIds) {
+    start();
+    TestServer& server = add();
+    auto peer = connectPeer(*session, Pid);
+    ASSERT_TRUE(eventually([&] { return server.isConnectedWithProfiler() != 0; }));
+    AnsweringPeer answering(peer->peer);
+    answering.setPollStream({threadSample(Pid, 1, "main").bytes(), threadSample(Pid, 2, "worker").bytes()});
+    // Only GC is collected: the full poll asks for GC and the three bits of every poll.
+    server.startedCollectingGCData(1);
+    server.setIntervalId(4294967295u);
+    ZEVResourceAnchor everything(ZEVSample::FullPollQuerySampleType, "");
+    ZEVThreadAnchor thread(Pid, 1);
+    EXPECT_EQ(server.getOnDemandProfilerSamples(&everything), 0u);
+    EXPECT_EQ(server.intervalId(), 1u);
+    // A thread anchor while only GC runs: nothing may be polled, nothing is sent.
+    EXPECT_EQ(server.getOnDemandProfilerSamples(&thread), 21u);
+    std::vector<SentRecord> seen = answering.seen();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].kind, 2);
+    EXPECT_EQ(seen[0].numeric(1), 0x2000 | 0x40000 | 0x80000 | 0x2000000);
+    // The two thread samples were filed under their anchors with the poll's interval id.
+    ZEVThreadAnchor second(Pid, 2);
+    server.lock(ZEVShared);
+    auto* filed = static_cast<ZEVResourceAnchor*>(server.getResourceAnchorTable().find(&thread));
+    auto* other = static_cast<ZEVResourceAnchor*>(server.getResourceAnchorTable().find(&second));
+    ASSERT_NE(filed, nullptr);
+    ASSERT_NE(other, nullptr);
+    EXPECT_FALSE(filed->isObsolete(1));
+    server.release(ZEVShared);
+
+    // The next full poll brings only thread 1: thread 2 is retired with the profiler source.
+    answering.setPollStream({threadSample(Pid, 1, "main").bytes()});
+    EXPECT_EQ(server.getOnDemandProfilerSamples(&everything), 0u);
+    server.lock(ZEVShared);
+    EXPECT_FALSE(filed->isPendingLogicallyDeleted() || filed->isLogicallyDeleted());
+    EXPECT_TRUE(other->isPendingLogicallyDeleted() || other->isLogicallyDeleted());
+    server.release(ZEVShared);
+}
+
+TEST_F(CollectorConnection, APendingMaskStartsOnConnectAndRefusalsAreReported) {
+    struct Case {
+        long long refusal;      // the collector's code for the initiate request, 0 to accept
+        const char* message;    // logged for it, or null
+        bool traced;            // "Unable to interpret profiler error"
+    } cases[] = {
+        {0, "ZEV0013I", false}, {110, nullptr, false}, {70, "ZEV0045E", false}, {82, "ZEV0059E", false},
+        {999, nullptr, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.refusal);
+        start("JVMProfilerCollect=\"M\" GCCollect=\"Y\"");
+        TestServer& server = add();
+        TAV6_Capture capture;
+        auto peer = connectPeer(*session, Pid);
+        std::map<int, long long> refusals;
+        if (c.refusal) refusals[3] = c.refusal;
+        AnsweringPeer answering(peer->peer, refusals);
+        ASSERT_TRUE(eventually([&] { return answering.count(3) == 1; }));
+        ASSERT_TRUE(eventually([&] { return capture.count("ZEV0012I") == 1; }));
+        EXPECT_EQ(answering.seen()[0].numeric(12), 0x600);
+        // The hand-over ends with its last replay.
+        ASSERT_TRUE(eventually([&] { return server.replays.size() == 1; }));
+        EXPECT_EQ(server.collectingProfilerData(), c.refusal == 0 ? 1 : 0);
+        if (c.message) {
+            EXPECT_EQ(capture.count(c.message), 1u);
+        }
+        EXPECT_EQ(capture.count("ZEV0024E"), c.refusal ? 1u : 0u);
+        EXPECT_EQ(server.getProfilerCollectionMask(), c.refusal ? 0 : 0x600);
+        EXPECT_EQ(capture.count("Unable to interpret profiler error"), c.traced ? 1u : 0u);
+        answering.stop();
+        servers.clear();
+        session.reset();
+    }
+}
+
+TEST_F(CollectorConnection, JVMSTATStartsChangesAndStops) {
+    start();
+    TestServer& server = add();
+    auto peer = connectPeer(*session, Pid);
+    // A JVMSTAT during the hand-over may start the collection twice (both requests alike).
+    ASSERT_TRUE(eventually([&] { return session->admission.handOversDone.load() == 1; }));
+    AnsweringPeer answering(peer->peer);
+    struct Case {
+        const char* letters;
+        int workload;
+        long long mask;          // sent in an initiate request, or 0 for a stop
+        unsigned rc;
+    } cases[] = {
+        {"T", 0, 0x200, 0},       // start
+        {"MC", 0, 0xE00, 0},      // change
+        {"W", 0, 0, 0},           // W alone without workload: stop
+        {"W", 1, 0x100000, 0},    // with workload every mask carries W
+        {"HT", 1, 0x101200, 0},
+        {"X", 0, -1, 58},         // refused before anything is sent
+    };
+    std::size_t requests = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.letters);
+        server.startedCollectingWorkloadData(c.workload);
+        RWCString letters(c.letters);
+        EXPECT_EQ(server.startProfilerDataCollection(letters, 0, -1, -1, nullptr, nullptr), c.rc);
+        if (c.mask < 0) {
+            EXPECT_EQ(answering.seen().size(), requests);
+            continue;
+        }
+        ASSERT_TRUE(eventually([&] { return answering.seen().size() == requests + 1; }));
+        SentRecord sent = answering.seen()[requests++];
+        EXPECT_EQ(sent.kind, c.mask ? 3 : 4);
+        if (c.mask) {
+            EXPECT_EQ(sent.numeric(12), c.mask);
+        }
+    }
+}
+
+TEST_F(CollectorConnection, TheReplaysRunInTheirOrder) {
+    start("CollectWorkloadClassType=\"Servlet\" ExceptionWorkloadName=\"boom\" LockAnalysisLevel=\"High\" "
+          "InflightThreshold=\"5\" WorkloadCapturePercent=\"10\" CollectHeapClasses=\"com.*\" "
+          "CollectHeapLevel=\"LOW\" GCCollect=\"Y\" GCPollFrequency=\"30\"");
+    TestServer& server = add();
+    auto peer = connectPeer(*session, Pid);
+    ASSERT_TRUE(eventually([&] { return server.isConnectedWithProfiler() != 0; }));
+    ASSERT_TRUE(eventually([&] { return server.replays.size() >= 7; }));
+    std::vector<std::string> expected = {"workload Servlet", "exception boom", "lock 2", "inflight 5",
+                                         "capture 10 100", "heap com.* LOW", "gc 1 30 1 200"};
+    EXPECT_EQ(server.replays, expected);
+}
+
+TEST_F(CollectorConnection, DestroyingAServerDoesNotWaitForASilentCollector) {
+    startAgent("<MonitorAppServer Name=\"server1\" JVMProfilerSampleInterval=\"1\" JVMProfilerCollect=\"T\" "
+               "JVMProfilerCollectStopAfter=\"0\"/>\n",
+               "", "SocketReceiveTimeout=\"300\"");
+    session = std::make_unique<ListenerSession>();
+    add();
+    auto peer = connectPeer(*session, Pid);
+    std::optional<SentRecord> initiate = readRecord(peer->peer);
+    ASSERT_TRUE(initiate.has_value());
+    ASSERT_TRUE(peer->peer.sendRecord(response(initiate->numeric(13), true)));
+    // The monitor's background poll reaches the peer, which never answers it.
+    std::optional<SentRecord> poll = readRecord(peer->peer);
+    ASSERT_TRUE(poll.has_value());
+    EXPECT_EQ(poll->kind, 2);
+    auto started = Clock::now();
+    servers.clear();
+    EXPECT_LT(Clock::now() - started, std::chrono::seconds(10));
+}
+
+}  // namespace
