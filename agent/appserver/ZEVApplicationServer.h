@@ -179,6 +179,6 @@ protected:
 private:
     // Cuts an exchange with the data collector that may be blocked on the connection, so
     // that stopping the monitors does not wait for a peer that never answers. The first
-    // step of stopMonitors.
-    void cutBlockedExchange();
+    // step of stopMonitors and of shutdown.
+    void cutBlockedExchange() override;
 };

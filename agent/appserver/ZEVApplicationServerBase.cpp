@@ -92,6 +92,7 @@ void ZEVApplicationServerBase::shutdown() {
     ZEV_ENTRY("ZEVApplicationServerBase::shutdown", ZEV_PUBLIC);
     if (shutDown) return;
     shutDown = 1;
+    cutBlockedExchange();
     stopProfilerMonitorThread(1);
     stopEPMMonitorThread();
     if (collectingProfilerData()) stopProfilerCollection();

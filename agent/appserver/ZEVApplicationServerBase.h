@@ -363,6 +363,9 @@ protected:
     virtual unsigned getOnDemandProfilerSamples(const ZEVResourceAnchor* query);
     // Ends the profiler monitor thread (and with `force`, also one that is busy); waits.
     void stopProfilerMonitorThread(int force);
+    // Ends an exchange with the data collector that may be blocked on the connection, so that
+    // stopping the monitors never waits for a peer that does not answer (shutdown's first step).
+    virtual void cutBlockedExchange();
     // Ends the PMI monitor thread; waits.
     void stopEPMMonitorThread();
     // Makes and starts the PMI monitor thread.

@@ -60,3 +60,4 @@ unsigned ZEVApplicationServerBase::handleSetCapturePercent(int, int) { return 0;
 unsigned ZEVApplicationServerBase::handleRefreshInstrumentationRequest(const char*, const char*) { return 0; }
 unsigned ZEVApplicationServerBase::setupProfiler(int, int, const char*) { return 0; }
 int ZEVApplicationServerBase::isPMISupported() { return 0; }
+void ZEVApplicationServerBase::cutBlockedExchange() {}

@@ -369,7 +369,9 @@ TEST_F(CollectorConnection, DestroyingAServerDoesNotWaitForASilentCollector) {
     std::optional<SentRecord> poll = readRecord(peer->peer);
     ASSERT_TRUE(poll.has_value());
     EXPECT_EQ(poll->kind, 2);
+    // As the agent does: shut down, then delete.
     auto started = Clock::now();
+    servers.back()->shutdown();
     servers.clear();
     EXPECT_LT(Clock::now() - started, std::chrono::seconds(10));
 }
