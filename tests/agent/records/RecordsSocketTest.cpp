@@ -316,13 +316,15 @@ TEST_F(SessionTest, OneTimeLimitCoversTheWholeFrame) {
         std::size_t bytesSent;  // then the peer stalls
         int pauseMillis;        // between single bytes
         bool readWhole;
+        long limit;  // seconds
     };
+    // The steady sender needs about a second; its limit leaves a wide margin so that a loaded
+    // machine stretching the pauses cannot turn it into a stall.
     const Case cases[] = {
-        {"stalled inside the length", 2, 0, false},
-        {"stalled inside the payload", 6, 0, false},
-        {"slow but steady, inside the limit", frame.size(), 15, true},
+        {"stalled inside the length", 2, 0, false, 2},
+        {"stalled inside the payload", 6, 0, false, 2},
+        {"slow but steady, inside the limit", frame.size(), 15, true, 10},
     };
-    const long limit = 2;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         FakeCollectorPeer peer;
@@ -338,7 +340,7 @@ TEST_F(SessionTest, OneTimeLimitCoversTheWholeFrame) {
         TAV6_Capture capture;
         ZEVReturnCode rc;
         auto start = std::chrono::steady_clock::now();
-        auto buffer = receive(*connection, rc, limit);
+        auto buffer = receive(*connection, rc, c.limit);
         long long took = millisSince(start);
         sender.join();
         if (c.readWhole) {
