@@ -10,4 +10,9 @@ cmake --build build/demo -j "$(nproc)"
 export ZEV_MSG_PATH=$PWD/messages
 export VUAXO_LOG_PATH=${VUAXO_LOG_PATH:-$PWD/build/demo/logs}
 mkdir -p "$VUAXO_LOG_PATH"
-exec build/demo/agent/core/zevagent "$@"
+# The parameter file names the simulated trees relative to the folder they are staged in.
+root=$PWD
+export TELVORHOME=${TELVORHOME:-$root/build/demo/sim/home}
+cd build/demo/sim
+if [ "$#" -eq 0 ]; then set -- "$root/sim/zev.xml"; fi
+exec "$root/build/demo/agent/core/zevagent" "$@"
