@@ -51,6 +51,29 @@ public:
     // 0 at the end of the bytes, else the next 4-byte word as it stands.
     unsigned long getNextFieldType();
 
+    // --- untraced forms, for record encoders and decoders that have found that nothing
+    // records function entries (ZEVEntryTraceQuiet): the same bytes and the same reads as the
+    // primitives above ---
+    // Bytes of a numeric field, and of a string field of `length` bytes of text.
+    static constexpr std::size_t IntFieldBytes = 16;
+    static std::size_t stringFieldBytes(std::size_t length) { return 12 + length; }
+    // Write one field's bytes at `at` (room for them assumed) and answer the end of them; an
+    // encoder stages a record's fields so and appends them at once.
+    static char* putIntField(char* at, int key, long long value);
+    static char* putStringField(char* at, int key, const char* text, std::size_t length);
+    // One field as the reads above take it; `text` is valid while the buffer is.
+    struct Field {
+        unsigned long type;
+        int key;
+        long long value;  // numeric fields
+        const char* text;  // string fields: `length` bytes
+        std::size_t length;
+    };
+    // Reads the next field as getNextFieldType, getNextKey and getNextLongField or
+    // getNextStringField do, and leaves the buffer as they do. False at the end of the bytes,
+    // at a field type of 0, and when the field is cut (the overrun mark set).
+    bool nextField(Field& field);
+
     // Hands the buffer to its connection as one frame; an unbound buffer sends nothing and
     // answers 0.
     unsigned send();

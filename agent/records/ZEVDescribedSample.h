@@ -54,6 +54,12 @@ public:
         const int at = description().memberIndex(key);
         return at < 0 ? Base::getStringData(key) : members[static_cast<std::size_t>(at)];
     }
+    // A class's own members are stored texts; a derived class that computes one of them in
+    // getStringData overrides this too.
+    const RWCString* storedStringData(int key) const override {
+        const int at = description().memberIndex(key);
+        return at < 0 ? Base::storedStringData(key) : &members[static_cast<std::size_t>(at)];
+    }
     ZEVTransportableData* clone() const override { return new Derived(static_cast<const Derived&>(*this)); }
     const int* getKeyPlacementArray() const override { return description().pKeyPlacementArray.get(); }
     ZEVSample::_SampleType getSampleType() const override {

@@ -253,9 +253,10 @@ long long ZEVSample::getNumericData(int key) const {
 // A key with a value slot streams the total that getTotalCount reads; the time keys and the
 // keys without a slot stream the record's own field.
 long long ZEVSample::getNumericValueForStream(unsigned key) const {
-    if (key == SampleTimeKey || key == IntervalKey || getNumericValueEntry(key) == nullptr)
-        return getNumericData(static_cast<int>(key));
-    return getTotalCount(static_cast<int>(key));
+    const _NumericValue* slot =
+        key == SampleTimeKey || key == IntervalKey ? nullptr : getNumericValueEntry(key);
+    if (slot == nullptr) return getNumericData(static_cast<int>(key));
+    return totalOf(*slot, key);
 }
 
 int ZEVSample::valueIsNull(long long value) const { return value == -1 ? 1 : 0; }

@@ -286,6 +286,8 @@ protected:
     int slotIndex(unsigned key) const;
 
 private:
+    // getTotalCount of a key whose slot has been found.
+    static long long totalOf(const _NumericValue& slot, unsigned key);
     static const _KeyTable* ensureKeyTable();
     static const _KeyTable* expandKeyTable(const char* wasVersion);
     void allocateSlots(int count);

@@ -134,18 +134,21 @@ long long ZEVSample::getPercent(int key) const {
 
 long long ZEVSample::getTotalCount(int key) const {
     const _NumericValue* slot = getNumericValueEntry(static_cast<unsigned>(key));
-    if (slot == nullptr) return 0;
-    if (!slot->hasValue) return -1;
-    switch (getKeyTableEntry(static_cast<unsigned>(key))->valueType) {
+    return slot == nullptr ? 0 : totalOf(*slot, static_cast<unsigned>(key));
+}
+
+long long ZEVSample::totalOf(const _NumericValue& slot, unsigned key) {
+    if (!slot.hasValue) return -1;
+    switch (getKeyTableEntry(key)->valueType) {
     case PlainValue:
     case MaximumValue:
     case MinimumValue:
-        return slot->area.numeric.value;
+        return slot.area.numeric.value;
     case CounterValue:
     case CounterFromZeroValue:
-        return slot->area.count.total;
+        return slot.area.count.total;
     case PercentValue:
-        return slot->area.percent.total;
+        return slot.area.percent.total;
     default:
         return 0;
     }

@@ -12,8 +12,10 @@
 #include "agent/runtime/ZEVUtilities.h"
 #include "platform/rw/RWIterator.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -43,6 +45,29 @@ template <class T>
 void freeArray(T* array, int count) {
     if (array) ZEVMemoryManager::operator delete(array, arrayBytes(count, sizeof(T)));
 }
+
+// A record's keys or values for one encoding: on the stack for as many as any class of the
+// agent has, in one block beyond that.
+template <class T, std::size_t Local>
+class FieldArray {
+public:
+    explicit FieldArray(std::size_t count) : items(local) {
+        if (count > Local) {
+            heap.reset(new T[count]);
+            items = heap.get();
+        }
+    }
+    T* data() { return items; }
+    T& operator[](std::size_t i) { return items[i]; }
+
+private:
+    T local[Local];
+    std::unique_ptr<T[]> heap;
+    T* items;
+};
+
+// The bytes the buffer writes of a text: up to its first zero byte.
+std::size_t textLength(const char* text) { return text ? std::strlen(text) : 0; }
 
 }  // namespace
 
@@ -84,6 +109,7 @@ void ZEVTransportableData::saveNumericData(int, long long) {}
 long long ZEVTransportableData::getNumericData(int) const { return 0; }
 void ZEVTransportableData::saveStringData(int, const char*) {}
 RWCString ZEVTransportableData::getStringData(int) const { return RWCString(); }
+const RWCString* ZEVTransportableData::storedStringData(int) const { return nullptr; }
 ZEVTransportableData::_DataType ZEVTransportableData::getDataType() const { return Transportable; }
 
 long long ZEVTransportableData::getNumericValueForStream(unsigned key) const {
@@ -168,6 +194,17 @@ void ZEVTransportableData::freeDataArrays(int numericCount, int stringCount, int
 
 void ZEVTransportableData::streamData(ZEVBuffer& buffer) const {
     ZEV_ENTRY("ZEVTransportableData::streamData", ZEV_MINOR);
+    // While function entries are recorded, and for a foreign encoding, the fields go through
+    // the data arrays and the buffer's traced primitives, whose records the trace shows.
+    // Otherwise they are staged straight from the key lists and appended at once:
+    // the same bytes.
+    if (ZEVEntryTraceQuiet() && outgoingEncoding == PlatformNativeFormat)
+        streamFieldsDirect(buffer);
+    else
+        streamFieldsStepByStep(buffer);
+}
+
+void ZEVTransportableData::streamFieldsStepByStep(ZEVBuffer& buffer) const {
     int numericCount = 0;
     int stringCount = 0;
     int* nKeys = nullptr;
@@ -190,23 +227,88 @@ void ZEVTransportableData::streamData(ZEVBuffer& buffer) const {
     }
     freeDataArrays(numericCount, stringCount, nKeys, nValues, sKeys, sValues);
 
+    forEachExtraField([&](int key, const long long* number, const char* text) {
+        if (number) {
+            buffer.streamIntField(key, *number);
+        } else if (outgoingEncoding == PlatformNativeFormat) {
+            buffer.streamStringField(key, text);
+        } else {
+            RWCString converted =
+                convertString(text, NativeEncoding, static_cast<_CharacterEncoding>(outgoingEncoding));
+            buffer.streamStringField(key, converted.data());
+        }
+    });
+}
+
+void ZEVTransportableData::streamFieldsDirect(ZEVBuffer& buffer) const {
+    const std::size_t numericCount = static_cast<std::size_t>(std::max(getNumNumericKeys(), 0));
+    const std::size_t stringCount = static_cast<std::size_t>(std::max(getNumStringKeys(), 0));
+    FieldArray<int, 128> nKeys(numericCount);
+    FieldArray<long long, 128> nValues(numericCount);
+    FieldArray<int, 16> sKeys(stringCount);
+    FieldArray<const RWCString*, 16> sValues(stringCount);
+    FieldArray<std::size_t, 16> sLengths(stringCount);
+    FieldArray<RWCString, 16> copies(stringCount);
+    numericKeys(nKeys.data());
+    stringKeys(sKeys.data());
+
+    // Null fields are left out; the rest is sized first, so the record is staged in one area
+    // and lands in the buffer with one append.
+    std::size_t bytes = 0;
+    std::size_t sent = 0;
+    for (std::size_t i = 0; i < numericCount; ++i) {
+        const long long value = getNumericValueForStream(static_cast<unsigned>(nKeys[i]));
+        if (valueIsNull(value)) continue;
+        nKeys[sent] = nKeys[i];
+        nValues[sent++] = value;
+        bytes += ZEVBuffer::IntFieldBytes;
+    }
+    const std::size_t numericSent = sent;
+    sent = 0;
+    for (std::size_t i = 0; i < stringCount; ++i) {
+        const RWCString* text = storedStringData(sKeys[i]);
+        if (text == nullptr) {
+            copies[i] = getStringData(sKeys[i]);
+            text = &copies[i];
+        }
+        if (valueIsNull(*text)) continue;
+        sKeys[sent] = sKeys[i];
+        sValues[sent] = text;
+        sLengths[sent] = textLength(text->data());
+        bytes += ZEVBuffer::stringFieldBytes(sLengths[sent++]);
+    }
+    const std::size_t stringSent = sent;
+    forEachExtraField([&](int, const long long* number, const char* text) {
+        bytes += number ? ZEVBuffer::IntFieldBytes : ZEVBuffer::stringFieldBytes(textLength(text));
+    });
+
+    FieldArray<char, 1024> staging(bytes);
+    char* at = staging.data();
+    for (std::size_t i = 0; i < numericSent; ++i) at = ZEVBuffer::putIntField(at, nKeys[i], nValues[i]);
+    for (std::size_t i = 0; i < stringSent; ++i)
+        at = ZEVBuffer::putStringField(at, sKeys[i], sValues[i]->data(), sLengths[i]);
+    forEachExtraField([&](int key, const long long* number, const char* text) {
+        at = number ? ZEVBuffer::putIntField(at, key, *number)
+                    : ZEVBuffer::putStringField(at, key, text, textLength(text));
+    });
+    buffer.append(staging.data(), static_cast<std::size_t>(at - staging.data()));
+}
+
+template <class Visit>
+void ZEVTransportableData::forEachExtraField(Visit visit) const {
     if (!extraFields) return;
     // The set's iteration does not change it; its interface is simply not const.
     std::unique_ptr<RWIterator> pairs(const_cast<ZEVKeyValueSet*>(extraFields)->createIterator());
     while (RWCollectable* item = (*pairs)()) {
         auto* pair = static_cast<ZEVKeyValueSet::ZEVKeyValuePair*>(item);
         switch (pair->getKeyType()) {
-        case ZEVKeyValueSet::ZEVKeyValuePair::NumericValue:
-            buffer.streamIntField(pair->getKey(), pair->getIntValue());
+        case ZEVKeyValueSet::ZEVKeyValuePair::NumericValue: {
+            const long long value = pair->getIntValue();
+            visit(pair->getKey(), &value, nullptr);
             break;
+        }
         case ZEVKeyValueSet::ZEVKeyValuePair::StringValue:
-            if (outgoingEncoding == PlatformNativeFormat) {
-                buffer.streamStringField(pair->getKey(), pair->getStringValue());
-            } else {
-                RWCString text = convertString(pair->getStringValue(), NativeEncoding,
-                                               static_cast<_CharacterEncoding>(outgoingEncoding));
-                buffer.streamStringField(pair->getKey(), text.data());
-            }
+            visit(pair->getKey(), nullptr, pair->getStringValue());
             break;
         default:
             break;
@@ -223,6 +325,23 @@ unsigned ZEVTransportableData::send(ZEVSocketConnection& connection) const {
 
 bool ZEVTransportableData::saveData(ZEVBuffer& buffer) {
     ZEV_ENTRY("ZEVTransportableData::saveData", ZEV_MINOR);
+    if (ZEVEntryTraceQuiet() && incomingEncoding == PlatformNativeFormat) {
+        // Nothing records the buffer's traced reads: each field is taken whole, with the same
+        // bounds checks.
+        ZEVBuffer::Field field;
+        while (buffer.nextField(field)) {
+            if (field.type == ZEVBuffer::NumericField) {
+                saveNumericData(field.key, field.value);
+            } else if (field.text[field.length] == '\0') {
+                // The byte after the text is the zero ending the buffer or a field type's high
+                // byte: the text can be handed over where it lies.
+                saveStringData(field.key, field.text);
+            } else {
+                saveStringData(field.key, RWCString(field.text, field.length).data());
+            }
+        }
+        return !buffer.overrun();
+    }
     for (;;) {
         unsigned long type = buffer.getNextFieldType();
         if (type == ZEVBuffer::EndOfBuffer) break;

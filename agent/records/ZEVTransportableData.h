@@ -66,6 +66,10 @@ public:
     virtual unsigned send(ZEVSocketConnection& connection) const;
     virtual void saveStringData(int key, const char* text);
     virtual RWCString getStringData(int key) const;
+    // The text getStringData would answer, without a copy, where the class keeps it stored;
+    // null (the default) where getStringData must be asked. A class that answers here and
+    // computes a text in getStringData answers null for that key.
+    virtual const RWCString* storedStringData(int key) const;
     virtual ZEVTransportableData* clone() const;
     // Replaces the extra fields by a deep copy of the set.
     virtual void save(const ZEVKeyValueSet& extraFields);
@@ -90,6 +94,14 @@ public:
     const ZEVKeyValueSet* getExtraFields() const { return extraFields; }
 
 private:
+    // streamData's two roads: through the data arrays and the buffer's traced primitives, or
+    // staged from the key lists and appended to the buffer at once.
+    void streamFieldsStepByStep(ZEVBuffer& buffer) const;
+    void streamFieldsDirect(ZEVBuffer& buffer) const;
+    // visit(key, &number, null) or visit(key, null, text) for each extra field, in order.
+    template <class Visit>
+    void forEachExtraField(Visit visit) const;
+
     int incomingEncoding;
     int outgoingEncoding;
     ZEVKeyValueSet* extraFields;

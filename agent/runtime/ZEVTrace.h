@@ -46,6 +46,11 @@ constexpr int ZEV_MINOR = 0x1000;
 // every traced function reads on entry.
 void ZEVSetInternalTraceClasses(int classes);
 
+// True while no traced function can record its entry or exit (the entry watch word is zero).
+// Code with a faster road that leaves out traced steps takes it only then, so that what the
+// trace and the internal trace record for the same settings stays the same.
+inline bool ZEVEntryTraceQuiet() { return TAV6_EntryWatch.load(std::memory_order_relaxed) == 0; }
+
 // Records one function's entry and exit; declared by ZEV_ENTRY. Nearly every call has
 // nothing to record: with the entry watch word at zero, entry and exit cost one load and
 // one branch each, with no call.
