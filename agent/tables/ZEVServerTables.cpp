@@ -1,6 +1,10 @@
 #include "ZEVServerTables.h"
 
+#include "ZEVAPPTable.h"
+#include "ZEVCONTNRTable.h"
+#include "ZEVDBCONPTable.h"
 #include "ZEVEBOPTable.h"
+#include "ZEVEJBTable.h"
 #include "ZEVTRANSTable.h"
 #include "agent/core/ZEVTableLoader.h"
 
@@ -11,8 +15,8 @@ struct ServerTable {
 };
 // The loader orders them; this list only names them.
 const ServerTable ServerTableInits[] = {
-    {"ZEVTRANS", &zev_zevtrans_init},
-    {"ZEVEBOP", &zev_zevebop_init},
+    {"ZEVCONTNR", &zev_zevcontnr_init}, {"ZEVEJB", &zev_zevejb_init},     {"ZEVDBCONP", &zev_zevdbconp_init},
+    {"ZEVAPP", &zev_zevapp_init},       {"ZEVTRANS", &zev_zevtrans_init}, {"ZEVEBOP", &zev_zevebop_init},
 };
 } // namespace
 
