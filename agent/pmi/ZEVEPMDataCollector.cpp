@@ -175,6 +175,7 @@ void ZEVEPMDataCollector::backgroundProcessing() {
     drainQueueWithNotActive();
     release(ZEVExclusive);
     destroyJavaVM();
+    deleteAsyncProcessHandler();
     removeSecurityPropertiesFile();
 }
 
@@ -235,7 +236,6 @@ unsigned ZEVEPMDataCollector::pingApplicationServers(const char*) { return 0; }
 unsigned ZEVEPMDataCollector::refreshNameCache(const char*) { return 0; }
 unsigned ZEVEPMDataCollector::getPMIInstrumentationLevels(const char*) { return 0; }
 unsigned ZEVEPMDataCollector::determineAdminServerStatus() { return 0; }
-unsigned ZEVEPMDataCollector::startAsyncProcessHandler() { return 0; }
 void ZEVEPMDataCollector::setDelimiter(char) {}
 void ZEVEPMDataCollector::handleFatalEPMException() {}
 
