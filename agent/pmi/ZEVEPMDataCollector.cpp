@@ -98,12 +98,7 @@ unsigned ZEVEPMDataCollector::startProcessing(EPMCollectionRequest& request) {
 }
 
 void ZEVEPMDataCollector::drainQueueWithNotActive() {
-    while (!requestQueue.isEmpty()) {
-        auto* request = static_cast<EPMCollectionRequest*>(requestQueue.get());
-        release(ZEVExclusive);
-        request->setComplete(ZEVReturnCode::ThePMICollectorNotActive);
-        lock(ZEVExclusive, ZEVWait);
-    }
+    EPMAsynchronousCollectionRequest::completeQueued(requestQueue, *this, ZEVReturnCode::ThePMICollectorNotActive);
 }
 
 unsigned long ZEVEPMDataCollector::currentSeconds() { return ZEVTime().seconds(); }

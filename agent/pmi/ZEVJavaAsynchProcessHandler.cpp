@@ -47,12 +47,8 @@ ZEVJavaAsynchProcessHandler::~ZEVJavaAsynchProcessHandler() {
 }
 
 void ZEVJavaAsynchProcessHandler::completeQueuedWithNotAvailable() {
-    while (!requestQueue.isEmpty()) {
-        auto* request = static_cast<ZEVJavaAsynchProcessRequest*>(requestQueue.get());
-        release(ZEVExclusive);
-        request->setComplete(ZEVReturnCode::TheJavaProcessAsynchronousHandlerNotAvailable);
-        lock(ZEVExclusive, ZEVWait);
-    }
+    EPMAsynchronousCollectionRequest::completeQueued(requestQueue, *this,
+                                                     ZEVReturnCode::TheJavaProcessAsynchronousHandlerNotAvailable);
 }
 
 unsigned ZEVJavaAsynchProcessHandler::startProcessing(ZEVJavaAsynchProcessRequest& request) {
