@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -149,6 +150,22 @@ std::vector<std::string> readLines(const fs::path& file) {
     for (std::string line; std::getline(in, line);)
         lines.push_back(line);
     return lines;
+}
+
+std::size_t countLines(const std::vector<std::string>& lines, const std::string& part) {
+    return static_cast<std::size_t>(std::count_if(
+        lines.begin(), lines.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; }));
+}
+
+bool anyLine(const std::vector<std::string>& lines, const std::string& part) { return countLines(lines, part) > 0; }
+
+void expectCleanStop(SimAgentProcess& agent) {
+    ASSERT_TRUE(agent.running()) << agent.output();
+    EXPECT_EQ(agent.stop(), 0) << agent.output();
+    std::string out = agent.output();
+    EXPECT_NE(out.find("Agent shutdown occurred"), std::string::npos) << out;
+    EXPECT_NE(out.find("Every agent thread has ended"), std::string::npos) << out;
+    EXPECT_FALSE(fs::exists(agent.consoleSocket()));
 }
 
 SimAgentProcess::SimAgentProcess(const Attributes& overrides) {

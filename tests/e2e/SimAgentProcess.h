@@ -91,5 +91,12 @@ private:
 };
 
 std::vector<std::string> readLines(const std::filesystem::path& file);
+// Lines holding `part`: whether any, how many.
+bool anyLine(const std::vector<std::string>& lines, const std::string& part);
+std::size_t countLines(const std::vector<std::string>& lines, const std::string& part);
+
+// SIGTERM ends the agent with status 0 inside its shut-down limit (beyond it the agent's
+// watchdog ends it with 2), every thread of its thread table ended, its console socket gone.
+void expectCleanStop(SimAgentProcess& agent);
 
 }  // namespace zevtest
