@@ -127,12 +127,29 @@ public:
     virtual unsigned modifyProfilerCollection(unsigned mask, const char* classes, const char* ignoredMethods);
     // Reaction to a transport failure of the collector connection.
     virtual void socketError(const ZEVReturnCode& rc);
+    // Process control. Start and stop go through the configuration services of the
+    // installed WebSphere (34 without a PMI data collector or services); stop first marks
+    // the server StopRequested and drops its collector connection, start clears the
+    // workload and profiler flags. The recycle stops, then waits for status Stopped (at most
+    // RecycleWaits sleeps of RecycleWaitSeconds, each followed by a PMI ping) and starts;
+    // 53 when the server did not stop, the stop's code when it failed.
     virtual unsigned startAppServer();
     virtual unsigned stopAppServer();
     virtual unsigned recycleAppServer();
+    // Restarts the applications matching the masks through the configuration services:
+    // message 97 per application restarted; 161 with message 131 when none was.
     virtual unsigned restartApps(const char* applications, const char* serverName, const char* hostName);
+    static const int RecycleWaits = 10;
+    static const int RecycleWaitSeconds = 5;
+    // Where the recycle sleeps (MOK6_Sleep unless replaced; null restores it). Answers the
+    // sleeper it replaces. For tests.
+    typedef void (*Sleeper)(int seconds);
+    static Sleeper setRecycleSleeper(Sleeper sleeper);
 
-    // Process control through the collector session.
+    // Process control through the collector session, under profilerLock for the whole
+    // exchange: 21 without a connection (nothing sent); a refusal gives the collector's own
+    // code and the message of that code; a transport failure its code, and the connection
+    // is dropped.
     unsigned killThread(unsigned threadId);
     unsigned dumpJVM();
 
@@ -177,6 +194,7 @@ protected:
     std::atomic<int> pmiEnabled{1};
 
 private:
+    unsigned sendProcessRequest(const ZEVRequest& request);
     // Cuts an exchange with the data collector that may be blocked on the connection, so
     // that stopping the monitors does not wait for a peer that never answers. The first
     // step of stopMonitors and of shutdown.

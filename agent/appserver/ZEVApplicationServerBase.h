@@ -247,6 +247,23 @@ public:
     static ZEVHeapCollectionRequest::_HeapCollectionLevel convertHeapCollectionLevel(const char* text,
                                                                                      ZEVReturnCode& rc);
 
+    // ---- application traces ---------------------------------------------------------------
+    // DeleteTrace: deletes "zev<id>.trc" of the AppTraceDirectory when it is a regular file
+    // (opened without following a link and without blocking) whose summary names this server
+    // and whose last record is the end marker "##" (69). 78 with message 70 when it cannot be
+    // opened; 107 with 70 when its summary cannot be read, with 76 when it names another
+    // server; 163 with 132 when it is empty or not properly closed; a read failure's code
+    // with 133. Only a deleted file is touched.
+    unsigned processDeleteAppTrace(int traceId);
+    // Reads the server name of a trace file's summary line (its first field); answers 0 when
+    // the file cannot be read. The trace-files table installs its own reader.
+    typedef int (*TraceSummaryReader)(const char* path, RWCString& serverName);
+    // Null restores the built-in reader; answers the reader it replaces.
+    static TraceSummaryReader setTraceSummaryReader(TraceSummaryReader reader);
+    // The built-in reader: line 1 up to its first single "#" ("##" stands for "#"), one
+    // blank counting as no name.
+    static int readTraceSummaryServerName(const char* path, RWCString& serverName);
+
     // ---- anchors ----------------------------------------------------------------------
     // Marks every anchor of the data source pending deletion (the server's own anchor too
     // for the PMI source), under the server lock.
@@ -370,6 +387,19 @@ protected:
     void stopEPMMonitorThread();
     // Makes and starts the PMI monitor thread.
     void startEPMMonitorThread();
+    // One request of a Take Action command over the collector connection. `rc` is 21 when
+    // there is no connection (nothing sent), else what sendProfilerCollectionRequest answers,
+    // a refusal (18) becoming the collector's own code when it gave one; `text` is the
+    // collector's text (asked for with `withText`), `cause` the description the failure
+    // messages show: the collector's code for a refusal, else the transport's.
+    struct CommandOutcome {
+        unsigned rc = 0;
+        bool refused = false;  // the collector answered and refused
+        long long data = 0;    // the response's data
+        RWCString text;
+        RWCString cause;
+    };
+    CommandOutcome sendCommandRequest(const ZEVRequest& request, bool withText);
     // Guards the remembered collection settings (workload, exception workload, lock
     // analysis, in-flight threshold, capture percents, GC, heap analysis): the operations
     // that remember them write under it, the replays of a new connection read under it.

@@ -37,13 +37,6 @@ void ZEVApplicationServerBase::rollupTo(ZEVAppServerSample*) {}
 int ZEVApplicationServerBase::collectingWorkloadData() const { return 0; }
 int ZEVApplicationServerBase::foundProfiler(ZEVSocketConnection*, const ZEVPingRequest*) { return 0; }
 unsigned ZEVApplicationServerBase::processGCCollectData(int, unsigned, int, unsigned) { return 0; }
-unsigned ZEVApplicationServerBase::processCollectWorkload(const char*, const char*, int, int) { return 0; }
-unsigned ZEVApplicationServerBase::processStartAppTrace(const char*, int, int, const char*, const char*,
-                                                        const char*, int) {
-    return 0;
-}
-unsigned ZEVApplicationServerBase::processStopAppTrace() { return 0; }
-unsigned ZEVApplicationServerBase::processSetExceptionWorkload(const char*, int, int) { return 0; }
 int ZEVApplicationServerBase::isConnectedWithProfiler() const { return 0; }
 int ZEVApplicationServerBase::isThisYourPing(const ZEVPingRequest*) const { return 0; }
 unsigned ZEVApplicationServerBase::handleWADetailedTraceCommand(ZEVWADetailedTrace::_TraceRequestType, const char*) {

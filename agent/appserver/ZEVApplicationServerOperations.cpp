@@ -1,56 +1,141 @@
-// What a server does for a Take Action command: process control (start, stop, recycle,
-// restart of applications, thread kill, JVM dump), the collector set-up and the
-// server-side collection commands, for both server classes.
+// What a server does to its WebSphere process for a Take Action command: start, stop,
+// recycle, restart of applications, thread kill and JVM dump, and the collector set-up, for
+// both server classes.
+//
+// No shell runs: WebSphere's tools are reached through the configuration services, and the
+// recycle of version 5 and later starts the scripts itself with an argument vector.
 #include "agent/appserver/ZEVApplicationServer.h"
 #include "agent/appserver/ZEVApplicationServerV5.h"
 
+#include "agent/pmi/ZEVEPMConfigServices.h"
+#include "agent/pmi/ZEVEPMDataCollector.h"
+#include "agent/protocol/ZEVDumpJVMRequest.h"
+#include "agent/protocol/ZEVKillThreadRequest.h"
+#include "agent/runtime/ZEVAgentEnvironment.h"
+#include "agent/runtime/ZEVLockHold.h"
+#include "agent/runtime/ZEVSystemCommand.h"
 #include "agent/runtime/ZEVTrace.h"
+#include "platform/rw/RWCollectableString.h"
+#include "platform/rw/RWOrdered.h"
+#include "platform/rw/RWOrderedIterator.h"
+#include "platform/services/MOK6.h"
+
+#include <atomic>
+#include <cstring>
+#include <vector>
 
 ZEV_TRACE_UNIT("ZEVSASOP");
 
-unsigned ZEVApplicationServer::startAppServer() { return 0; }
-unsigned ZEVApplicationServer::stopAppServer() { return 0; }
-unsigned ZEVApplicationServer::recycleAppServer() { return 0; }
-unsigned ZEVApplicationServer::restartApps(const char*, const char*, const char*) { return 0; }
-unsigned ZEVApplicationServer::killThread(unsigned) {
-    return static_cast<unsigned>(ZEVReturnCode::RequestedProfilingNotActiveNotConnectedOr);
+namespace {
+
+const unsigned NotActive = ZEVReturnCode::ThePMICollectorNotActive;
+const unsigned Refused = ZEVReturnCode::AnInvalidResponseReceivedSocketConnection;
+
+std::atomic<ZEVApplicationServer::Sleeper> recycleSleeper{nullptr};
+
+// The configuration services of the installed WebSphere, with the PMI client's host name.
+ZEVEPMConfigServices* configServices(const char*& hostName) {
+    ZEVEPMDataCollector* collector = ZEVApplicationServerBase::getEPMDataCollector();
+    hostName = collector ? collector->getEPMHostName() : "";
+    return collector ? collector->getConfigServices() : nullptr;
 }
-unsigned ZEVApplicationServer::dumpJVM() {
-    return static_cast<unsigned>(ZEVReturnCode::RequestedProfilingNotActiveNotConnectedOr);
+
+// A server name that may be one argument of WebSphere's scripts: not empty, no leading "-",
+// no "/", no control character and nothing a shell would read as syntax, since the scripts
+// are shell scripts that pass it on.
+bool isScriptArgument(const char* name) {
+    if (!name || !*name || *name == '-') return false;
+    for (const char* p = name; *p; ++p) {
+        unsigned char c = static_cast<unsigned char>(*p);
+        if (c < 0x20 || c == 0x7F || std::strchr("/;&|$`<>()\\\"'*?[]{}~!#", c)) return false;
+    }
+    return true;
 }
+
+}  // namespace
+
+ZEVApplicationServer::Sleeper ZEVApplicationServer::setRecycleSleeper(Sleeper sleeper) {
+    return recycleSleeper.exchange(sleeper);
+}
+
+unsigned ZEVApplicationServer::startAppServer() {
+    ZEV_ENTRY("ZEVApplicationServer::startAppServer", ZEV_PUBLIC);
+    const char* hostName = "";
+    ZEVEPMConfigServices* services = configServices(hostName);
+    unsigned rc = services ? static_cast<unsigned>(services->startAppServer(getResourceName(), hostName)) : NotActive;
+    // The new process brings a new collector; its PMI status row brings the new status.
+    workloadDataFlag = 0;
+    profilerDataFlag = 0;
+    ZEV_RETURN(rc);
+}
+
+unsigned ZEVApplicationServer::stopAppServer() {
+    ZEV_ENTRY("ZEVApplicationServer::stopAppServer", ZEV_PUBLIC);
+    status = StopRequested;
+    shutdownSocket();
+    const char* hostName = "";
+    ZEVEPMConfigServices* services = configServices(hostName);
+    ZEV_RETURN(services ? static_cast<unsigned>(services->stopAppServer(getResourceName(), hostName)) : NotActive);
+}
+
+unsigned ZEVApplicationServer::recycleAppServer() {
+    ZEV_ENTRY("ZEVApplicationServer::recycleAppServer", ZEV_PUBLIC);
+    unsigned rc = stopAppServer();
+    if (rc != 0) ZEV_RETURN(rc);
+    Sleeper sleeper = recycleSleeper.load();
+    for (int wait = 0; wait < RecycleWaits && status != Stopped; ++wait) {
+        (sleeper ? sleeper : &MOK6_Sleep)(RecycleWaitSeconds);
+        ping();
+    }
+    if (status != Stopped) ZEV_RETURN(static_cast<unsigned>(ZEVReturnCode::ApplicationServerNotStopped));
+    ZEV_RETURN(startAppServer());
+}
+
+unsigned ZEVApplicationServer::restartApps(const char* applications, const char*, const char* hostName) {
+    ZEV_ENTRY("ZEVApplicationServer::restartApps", ZEV_PUBLIC);
+    const char* ignored = "";
+    ZEVEPMConfigServices* services = configServices(ignored);
+    if (!services) ZEV_RETURN(NotActive);
+    RWOrdered restarted;
+    unsigned rc = services->restartApplications(applications, getResourceName(), hostName, &restarted);
+    const char* function = "ZEVApplicationServer::restartApps";
+    if (rc == 0 && restarted.entries() != 0) {
+        RWOrderedIterator next(restarted);
+        while (RWCollectable* item = next())
+            ZEVLogNumberedMessage(0, __FILE__, function, __LINE__, 97, static_cast<RWCollectableString*>(item)->data());
+    } else if (rc == 0) {
+        ZEVLogNumberedMessage(1, __FILE__, function, __LINE__, 131, applications ? applications : "");
+        rc = ZEVReturnCode::NoApplicationsWereRestarted;
+    }
+    restarted.clearAndDestroy();
+    ZEV_RETURN(rc);
+}
+
+unsigned ZEVApplicationServer::sendProcessRequest(const ZEVRequest& request) {
+    ZEV_ENTRY("ZEVApplicationServer::sendProcessRequest", ZEV_PRIVATE);
+    // No poll of the profiler monitor comes between the request and its response.
+    ZEVLockHold hold(profilerLock, ZEVExclusive);
+    ZEVSocketConnection* connection = profilerConnection.load();
+    if (!connection) ZEV_RETURN(static_cast<unsigned>(ZEVReturnCode::RequestedProfilingNotActiveNotConnectedOr));
+    long long data = 0;
+    RWCString text;
+    unsigned rc = sendRequestToProfiler(connection, request, socketReceiveTimeout, ResponseExpected, &data, &text);
+    if (rc == Refused) {
+        // A refusal without a code of its own stays a refusal: it must never read as success.
+        if (data != 0) rc = static_cast<unsigned>(data);
+        handleProfilerError(ZEVReturnCode(rc), text.data());
+    } else if (rc != 0) {
+        socketError(ZEVReturnCode(rc));
+    }
+    ZEV_RETURN(rc);
+}
+
+unsigned ZEVApplicationServer::killThread(unsigned threadId) { return sendProcessRequest(ZEVKillThreadRequest(threadId)); }
+
+unsigned ZEVApplicationServer::dumpJVM() { return sendProcessRequest(ZEVDumpJVMRequest()); }
 
 unsigned ZEVApplicationServer::setupProfiler(int enable, int port, const char* text) {
     return ZEVApplicationServerBase::setupProfiler(enable, port, text);
-}
-
-unsigned ZEVApplicationServer::processGCCollectData(int action, unsigned frequency, int discard,
-                                                    unsigned maxRecords) {
-    return ZEVApplicationServerBase::processGCCollectData(action, frequency, discard, maxRecords);
-}
-
-unsigned ZEVApplicationServer::handleWADetailedTraceCommand(ZEVWADetailedTrace::_TraceRequestType type,
-                                                            const char* text) {
-    return ZEVApplicationServerBase::handleWADetailedTraceCommand(type, text);
-}
-
-unsigned ZEVApplicationServer::handleCollectHeapDataCommand(const char* classes, const char* level, int remember) {
-    return ZEVApplicationServerBase::handleCollectHeapDataCommand(classes, level, remember);
-}
-
-unsigned ZEVApplicationServer::handleCollectMonitorAccessCommand(int level, int minimumCost, int remember) {
-    return ZEVApplicationServerBase::handleCollectMonitorAccessCommand(level, minimumCost, remember);
-}
-
-unsigned ZEVApplicationServer::handleSetInflightThreshold(unsigned threshold) {
-    return ZEVApplicationServerBase::handleSetInflightThreshold(threshold);
-}
-
-unsigned ZEVApplicationServer::handleSetCapturePercent(int workloadPercent, int heapPercent) {
-    return ZEVApplicationServerBase::handleSetCapturePercent(workloadPercent, heapPercent);
-}
-
-unsigned ZEVApplicationServer::handleRefreshInstrumentationRequest(const char* fileName, const char* text) {
-    return ZEVApplicationServerBase::handleRefreshInstrumentationRequest(fileName, text);
 }
 
 // ---- WebSphere 5 and later ---------------------------------------------------------------
@@ -59,7 +144,33 @@ unsigned ZEVApplicationServerV5::setupProfiler(int enable, int port, const char*
     return ZEVApplicationServer::setupProfiler(enable, port, text);
 }
 
-unsigned ZEVApplicationServerV5::recycleAppServer() { return ZEVApplicationServer::recycleAppServer(); }
+unsigned ZEVApplicationServerV5::recycleAppServer() {
+    ZEV_ENTRY("ZEVApplicationServerV5::recycleAppServer", ZEV_PUBLIC);
+    status = StopRequested;
+    shutdownSocket();
+    ZEVEPMDataCollector* collector = getEPMDataCollector();
+    if (!collector) ZEV_RETURN(NotActive);
+    const char* name = getResourceName();
+    if (!isScriptArgument(name)) {
+        ZEV_TRACE_ERROR("Server name refused for the recycle: %s", name);
+        ZEV_RETURN(static_cast<unsigned>(ZEVReturnCode::InvalidApplicationServerNamePassedStopAppServerCommand));
+    }
+    const char* version = collector->getWASVersion();
+    RWCString bin(version && version[0] == '6' ? ZEVEPMDataCollector::getWASInstancePath()
+                                               : ZEVEPMDataCollector::getDefaultWASPath());
+    bin += "/bin";
+    // The stop runs to its end before the start, as the two steps of one recycle.
+    ZEVSystemCommand stop(bin.data(), "stopServer.sh", std::vector<RWCString>{bin + "/stopServer.sh", name});
+    unsigned rc = stop.start();
+    if (rc != 0) ZEV_RETURN(rc);
+    RWCString errors;
+    stop.getError(&errors);
+    stop.stop();
+    ZEV_TRACE_FLOW("stopServer.sh %s ended with status %i %s", name, stop.getExitStatus(), errors.data());
+    // The start is not waited for: the next PMI status rows report the new process.
+    ZEVSystemCommand start(bin.data(), "startServer.sh", std::vector<RWCString>{bin + "/startServer.sh", name});
+    ZEV_RETURN(start.startDetached());
+}
 
 unsigned ZEVApplicationServerV5::restartApps(const char* applications, const char* serverName,
                                              const char* hostName) {

@@ -20,6 +20,12 @@ public:
     const char* getSubnodeNameSuffix() const override;
     const char* getSubnodeAffinity() const override;
     unsigned setupProfiler(int enable, int port, const char* text) override;
+    // Marks the server StopRequested, drops its collector connection, runs
+    // "<bin>/stopServer.sh <name>" to its end and starts "<bin>/startServer.sh <name>" in a
+    // session of its own without waiting, bin being the instance's for version 6, else the
+    // installation's. No shell runs. 0 once both were launched (the stop's status is
+    // traced); 40 for a name that cannot be a script argument (nothing runs); 43 when a
+    // script cannot run; 34 without a PMI data collector.
     unsigned recycleAppServer() override;
     unsigned restartApps(const char* applications, const char* serverName, const char* hostName) override;
 };

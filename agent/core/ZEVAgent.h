@@ -296,6 +296,23 @@ public:
     // characters; 158 when there is no such regular file.
     static unsigned verifyZEVIUSERFile(const RWCString name);
 
+    // ---- application trace file names ---------------------------------------------------
+    // The path of the trace file "zev<id>.trc" in the AppTraceDirectory ("/tmp/" when the
+    // directory is empty, or without an agent).
+    static RWCString getAppTraceFilePath(long long id);
+    // Reserves the name of a new trace file and answers its path. Under the name mutex the
+    // numbers n = time % 3600 + 1, then n + rand() % 3600 + 1, ... are tried; a name is free
+    // only when nothing exists under it, and is taken by creating the empty file exclusively,
+    // never through a link, mode 0660 (the server's JVM, which may run under another account
+    // of the group, writes it). After 10 names that are taken (or cannot be created) rc
+    // becomes 102 and the path is empty; otherwise rc is left as it was. The caller removes
+    // the file when the trace does not start.
+    RWCString obtainAppTraceFileName(ZEVReturnCode& rc);
+    // Where the names read the time (seconds since 1970); null restores time(). Answers the
+    // clock it replaces. For tests.
+    typedef long long (*TraceNameClock)();
+    static TraceNameClock setTraceNameClock(TraceNameClock clock);
+
     // ---- profiler restrictions ----------------------------------------------------------
     // Reads the file into the restriction table: 0, or 42 with message 82 when it cannot
     // be opened.
@@ -315,6 +332,7 @@ private:
     static int exceptionWorkloadHistoricalMax();
 
     ZEVLock agentLock;
+    // Serves only obtainAppTraceFileName: two traces started at once never share a name.
     ZEVMutex nameMutex;
     RWSlistCollectables appServers;
     ZEVAsynchronousTask* epmDataCollector = nullptr;

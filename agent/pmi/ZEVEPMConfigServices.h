@@ -18,6 +18,8 @@
 
 #include <jni.h>
 
+class RWCollection;
+
 class ZEVEPMConfigServices {
 public:
     // (WebSphere installation path, product home, bin path, agent parameter-file path,
@@ -59,4 +61,12 @@ public:
     virtual unsigned setupWASCloneConfiguration(JNIEnv* env, const char* host, const char* server,
                                                 int port, int wla, int verboseGC,
                                                 const char* controlFile) = 0;
+    // Process control for the application servers (server name, host name): WebSphere's own
+    // tools of the installed version start or stop the server; 0 or a return code.
+    virtual ZEVReturnCode startAppServer(const char* server, const char* node) = 0;
+    virtual ZEVReturnCode stopAppServer(const char* server, const char* node) = 0;
+    // Restarts the applications matching the comma-separated masks and adds the name of each
+    // restarted one to `restarted` (elements owned by the caller); 0 or a return code.
+    virtual ZEVReturnCode restartApplications(const char* masks, const char* server, const char* node,
+                                              RWCollection* restarted) = 0;
 };

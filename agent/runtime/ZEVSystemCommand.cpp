@@ -4,6 +4,7 @@
 #include "agent/runtime/ZEVTrace.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <csignal>
 #include <cstring>
 #include <poll.h>
@@ -90,18 +91,23 @@ std::vector<RWCString> ZEVSystemCommand::splitArguments(const char* text) {
     return vector;
 }
 
-unsigned ZEVSystemCommand::start() {
-    ZEV_ENTRY("ZEVSystemCommand::start", ZEV_PUBLIC);
-    const unsigned failed = ZEVReturnCode::UnableStartNewProcess;
-    if (started)
-        ZEV_RETURN(failed);
+int ZEVSystemCommand::programAllowed() {
+    ZEV_ENTRY("ZEVSystemCommand::programAllowed", ZEV_MINOR);
     if (!isValidProgramName(program.data()) || directory.isNull() ||
         directory.length() != std::strlen(directory.data())) {
         ZEV_TRACE_ERROR("Program name refused: %s", program.data());
         ZEVPipe::logSystemCallFailure(__FILE__, "ZEVSystemCommand::start", __LINE__, "execv",
                                       EINVAL);
-        ZEV_RETURN(failed);
+        return 0;
     }
+    return 1;
+}
+
+unsigned ZEVSystemCommand::start() {
+    ZEV_ENTRY("ZEVSystemCommand::start", ZEV_PUBLIC);
+    const unsigned failed = ZEVReturnCode::UnableStartNewProcess;
+    if (started || !programAllowed())
+        ZEV_RETURN(failed);
     int outWrite = standardOutput.getWriteEnd();
     int errWrite = standardError.getWriteEnd();
     int outRead = standardOutput.getReadEnd();
@@ -155,6 +161,81 @@ unsigned ZEVSystemCommand::start() {
     // when they have all closed them.
     standardOutput.closeWriteEnd();
     standardError.closeWriteEnd();
+    ZEV_RETURN(static_cast<unsigned>(ZEVReturnCode::Success));
+}
+
+unsigned ZEVSystemCommand::startDetached() {
+    ZEV_ENTRY("ZEVSystemCommand::startDetached", ZEV_PUBLIC);
+    const unsigned failed = ZEVReturnCode::UnableStartNewProcess;
+    if (started || !programAllowed())
+        ZEV_RETURN(failed);
+    RWCString path = directory + "/" + program;
+    ZEV_TRACE_FLOW("%s>%s (detached)", directory.data(), path.data());
+    // Everything the processes need is made here: after fork they may not allocate.
+    std::vector<RWCString> texts = vectorGiven ? argumentVector : splitArguments(arguments.data());
+    std::vector<char*> argv;
+    for (RWCString& text : texts)
+        argv.push_back(const_cast<char*>(text.data()));
+    argv.push_back(nullptr);
+    // The child reports a failed execv through this pipe; a successful one closes it.
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0) {
+        ZEVPipe::logSystemCallFailure(__FILE__, "ZEVSystemCommand::startDetached", __LINE__, "pipe", errno);
+        ZEV_RETURN(failed);
+    }
+    int nothing = open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (nothing < 0) {
+        ZEVPipe::logSystemCallFailure(__FILE__, "ZEVSystemCommand::startDetached", __LINE__, "open", errno);
+        close(report[0]);
+        close(report[1]);
+        ZEV_RETURN(failed);
+    }
+    started = 1;
+    pid_t pid = fork();
+    if (pid == 0) {
+        sigset_t none;
+        sigemptyset(&none);
+        pthread_sigmask(SIG_SETMASK, &none, nullptr);
+        close(report[0]);
+        setsid();
+        pid_t child = fork();
+        if (child != 0)
+            _exit(child < 0 ? 127 : 0);
+        if (dup2(nothing, 0) < 0 || dup2(nothing, 1) < 0 || dup2(nothing, 2) < 0) {
+            int error = errno;
+            ssize_t ignored = write(report[1], &error, sizeof error);
+            (void)ignored;
+            _exit(127);
+        }
+        if (chdir(directory.data()) != 0) {
+            // The program path does not depend on the working directory; run it anyway.
+        }
+        execv(path.data(), argv.data());
+        int error = errno;
+        ssize_t ignored = write(report[1], &error, sizeof error);
+        (void)ignored;
+        _exit(127);
+    }
+    close(report[1]);
+    close(nothing);
+    if (pid < 0) {
+        close(report[0]);
+        ZEVPipe::logSystemCallFailure(__FILE__, "ZEVSystemCommand::startDetached", __LINE__, "fork", errno);
+        ZEV_RETURN(failed);
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    int error = 0;
+    ssize_t got;
+    while ((got = read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {
+    }
+    close(report[0]);
+    if (decodeStatus(status) != 0 || got > 0) {
+        ZEV_TRACE_ERROR("Unable to run %s detached: status %i, errno %i", path.data(), decodeStatus(status),
+                        got > 0 ? error : 0);
+        ZEV_RETURN(failed);
+    }
     ZEV_RETURN(static_cast<unsigned>(ZEVReturnCode::Success));
 }
 

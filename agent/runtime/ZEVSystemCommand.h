@@ -34,6 +34,12 @@ public:
     // that could not be made, a second start, or a failed fork. A child whose program cannot
     // be run writes the reason to its standard error and ends with exit status 127.
     unsigned start();
+    // Starts the child in a session of its own with its standard streams on /dev/null and
+    // does not wait for it: an intermediate process that ends at once is reaped here, so the
+    // child is never left a zombie of the agent, and it outlives whatever the agent does.
+    // 0 once the program runs (its execv succeeded); 43 when it cannot be started or run.
+    // The child's status is never known; getOutput, getError and stop have nothing to give.
+    unsigned startDetached();
     // Waits until the child has ended (draining its output meanwhile, so it cannot block on
     // a full pipe). Returns at once when no child was started.
     unsigned stop();
@@ -54,6 +60,8 @@ public:
     static int isValidProgramName(const char* name);
 
 private:
+    // 1 when the program name and directory may be run; traces and logs a refusal.
+    int programAllowed();
     // Reads what the open pipes offer, waiting at most timeoutMs (-1 without limit);
     // a pipe at its end is closed.
     void pump(int timeoutMs);

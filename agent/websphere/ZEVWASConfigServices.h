@@ -21,8 +21,7 @@ class RWCollection;
 
 class ZEVWASConfigServices : public ZEVEPMConfigServices {
 public:
-    // Registers the factory and the version reader with the PMI data collector, and the
-    // scripting client's road to the collector's command runner. Called once
+    // Registers the factory and the version reader with the PMI data collector. Called once
     // by the start-up (and by tests) before any collector exists.
     static void registerServices();
 
@@ -113,12 +112,12 @@ public:
                                                        int verboseGC, ZEVReturnCode& rc);
     // Start and stop a server through the scripting client: 39 or 40 for a name refused,
     // else the run's code.
-    virtual ZEVReturnCode startAppServer(const char* server, const char* node);
-    virtual ZEVReturnCode stopAppServer(const char* server, const char* node);
+    ZEVReturnCode startAppServer(const char* server, const char* node) override;
+    ZEVReturnCode stopAppServer(const char* server, const char* node) override;
     // Restarts the applications whose names match the comma-separated masks; the base
     // restarts nothing and answers OK.
-    virtual ZEVReturnCode restartApplications(const char* masks, const char* server,
-                                              const char* other, RWCollection* restarted);
+    ZEVReturnCode restartApplications(const char* masks, const char* server, const char* other,
+                                      RWCollection* restarted) override;
 
     // 1 when the text may stand inside a scripting-client command: not empty, no control
     // character and none of { } [ ] $ \ " (blanks are allowed).

@@ -124,8 +124,11 @@ void AppServerAgent::startAgent(const std::string& serverElements, const std::st
     FrameworkTest::Reset();
     FakeAgentTasks::install("6.1.0.0");
     if (beforeStart) beforeStart();
-    std::ofstream(dir + "/zev.xml") << "<ZEVAgentConfiguration WASInstanceRoot=\"/p\" " << agentAttributes
-                                    << ">\n" << serverElements << "</ZEVAgentConfiguration>\n";
+    // Version 6 needs an instance root; a test may name its own.
+    std::string instanceRoot =
+        agentAttributes.find("WASInstanceRoot=") == std::string::npos ? "WASInstanceRoot=\"/p\" " : "";
+    std::ofstream(dir + "/zev.xml") << "<ZEVAgentConfiguration " << instanceRoot << agentAttributes << ">\n"
+                                    << serverElements << "</ZEVAgentConfiguration>\n";
     std::string restrictionsPath = dir + "/ZEVProfilerRestrictions.ini";
     unlink(restrictionsPath.c_str());
     if (!restrictions.empty()) std::ofstream(restrictionsPath) << restrictions;

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <map>
+#include <set>
 #include <thread>
 
 namespace sessionkit {
@@ -139,6 +140,7 @@ std::optional<SentRecord> readRecord(zevtest::FakeCollectorPeer& peer, int milli
     sent.dataType = record->dataType;
     sent.kind = static_cast<int>(record->kind);
     sent.fields = record->fields;
+    sent.payload = *payload;
     return sent;
 }
 
@@ -147,6 +149,8 @@ struct AnsweringPeer::State {
     std::vector<SentRecord> seen;
     std::vector<Bytes> pollStream;
     std::map<int, long long> refusals;
+    std::map<int, std::string> refusalTexts;
+    std::set<int> resets;
     bool silentPolls = false;
     std::atomic<bool> stopping{false};
     std::thread thread;
@@ -166,8 +170,9 @@ AnsweringPeer::AnsweringPeer(zevtest::FakeCollectorPeer& peer, std::map<int, lon
             }
             long long correlator = request->numeric(13, 0);
             std::vector<Bytes> stream;
-            bool silent = false, refused = false;
+            bool silent = false, refused = false, reset = false;
             long long code = 0;
+            std::string text;
             {
                 std::lock_guard<std::mutex> hold(s->lock);
                 s->seen.push_back(*request);
@@ -177,14 +182,21 @@ AnsweringPeer::AnsweringPeer(zevtest::FakeCollectorPeer& peer, std::map<int, lon
                 if (refusal != s->refusals.end()) {
                     refused = true;
                     code = refusal->second;
+                    auto refusalText = s->refusalTexts.find(request->kind);
+                    if (refusalText != s->refusalTexts.end()) text = refusalText->second;
                 }
+                reset = s->resets.count(request->kind) != 0;
+            }
+            if (reset) {
+                peer.reset();
+                continue;
             }
             if (request->kind == 2) {
                 if (silent) continue;
                 for (const Bytes& frame : stream) peer.sendFrame(frame);
                 peer.sendRecord(endOfSamples());
             } else {
-                peer.sendRecord(response(correlator, !refused, code));
+                peer.sendRecord(response(correlator, !refused, code, text.empty() ? nullptr : text.c_str()));
             }
         }
     });
@@ -212,6 +224,17 @@ std::size_t AnsweringPeer::count(int requestType) {
 void AnsweringPeer::setPollStream(std::vector<Bytes> frames) {
     std::lock_guard<std::mutex> hold(state->lock);
     state->pollStream = std::move(frames);
+}
+
+void AnsweringPeer::refuse(int requestType, long long code, const char* text) {
+    std::lock_guard<std::mutex> hold(state->lock);
+    state->refusals[requestType] = code;
+    if (text) state->refusalTexts[requestType] = text;
+}
+
+void AnsweringPeer::resetOn(int requestType) {
+    std::lock_guard<std::mutex> hold(state->lock);
+    state->resets.insert(requestType);
 }
 
 void AnsweringPeer::silenceOnPoll() {

@@ -86,6 +86,7 @@ struct SentRecord {
     int dataType = 0;
     int kind = 0;
     std::vector<zevtest::WireField> fields;
+    Bytes payload;  // the frame's payload as it came
     long long numeric(int key, long long missing = -999) const;
     std::string text(int key) const;
 };
@@ -106,6 +107,10 @@ public:
     void setPollStream(std::vector<Bytes> frames);
     // Polls are read and never answered.
     void silenceOnPoll();
+    // Requests of the type are refused with the code and text (from the next one on).
+    void refuse(int requestType, long long code, const char* text);
+    // The connection is reset when a request of the type arrives (a transport failure).
+    void resetOn(int requestType);
 
 private:
     struct State;

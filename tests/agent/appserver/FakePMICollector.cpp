@@ -1,6 +1,8 @@
 #include "FakePMICollector.h"
 
+#include "agent/core/ZEVAgent.h"
 #include "agent/core/ZEVAgentTasks.h"
+#include "agent/pmi/ZEVEPMAgentLink.h"
 
 #include <cstdio>
 
@@ -9,7 +11,12 @@ std::string installedVersion;
 FakePMICollector::ServeFunction installedServe;
 FakePMICollector* made = nullptr;
 
-ZEVAsynchronousTask* create(int) { return new FakePMICollector(installedVersion.c_str(), installedServe); }
+// As the agent's own creators do: the collector reads the agent's parameters through its link.
+ZEVAsynchronousTask* create(int) {
+    if (ZEVAgent* agent = ZEVAgent::getAgent())
+        ZEVEPMAgentLink::setSource(agent->getConfigParms(), agent->getAgentParmFilePath());
+    return new FakePMICollector(installedVersion.c_str(), installedServe);
+}
 }  // namespace
 
 void FakePMICollector::install(const char* version, ServeFunction serve) {

@@ -30,6 +30,11 @@ public:
                                         const char*) override {
         return 0;
     }
+    ZEVReturnCode startAppServer(const char*, const char*) override { return ZEVReturnCode(0u); }
+    ZEVReturnCode stopAppServer(const char*, const char*) override { return ZEVReturnCode(0u); }
+    ZEVReturnCode restartApplications(const char*, const char*, const char*, RWCollection*) override {
+        return ZEVReturnCode(0u);
+    }
 
 private:
     int port;

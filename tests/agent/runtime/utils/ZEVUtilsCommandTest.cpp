@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
@@ -145,6 +146,44 @@ TEST(ZEVSystemCommand, SecondStartAndNeverStarted) {
     ZEVSystemCommand once(childDirectory(), childProgram(), "zevchild echo");
     ASSERT_EQ(once.start(), 0u);
     EXPECT_EQ(once.start(), 43u);
+}
+
+TEST(ZEVSystemCommand, ADetachedChildRunsOnInASessionOfItsOwn) {
+    char pattern[] = "/tmp/zev-detached-XXXXXX";
+    std::string dir = mkdtemp(pattern);
+    const std::string go = dir + "/go", seen = dir + "/seen";
+    // The child waits for the test, then writes its process id and its session id (read by cat,
+    // which shares the session).
+    std::string script = "while [ ! -e " + go + " ]; do sleep 0.02; done; "
+                         "set -- $(cat /proc/self/stat); echo $$ ${6} > " + seen + ".part; mv " + seen + ".part " + seen;
+    ZEVSystemCommand command("/bin", "sh", std::vector<RWCString>{"sh", "-c", script.c_str()});
+    EXPECT_EQ(command.startDetached(), 0u);
+    EXPECT_NE(access(go.c_str(), F_OK), 0);
+    EXPECT_NE(access(seen.c_str(), F_OK), 0);
+    FILE* created = std::fopen(go.c_str(), "w");
+    ASSERT_NE(created, nullptr);
+    std::fclose(created);
+    std::string text;
+    for (int i = 0; i < 1000 && text.empty(); ++i) {
+        if (FILE* in = std::fopen(seen.c_str(), "r")) {
+            char line[64] = {};
+            if (std::fgets(line, sizeof line, in)) text = line;
+            std::fclose(in);
+        }
+        if (text.empty()) usleep(10000);
+    }
+    long pid = 0, session = 0;
+    ASSERT_EQ(std::sscanf(text.c_str(), "%ld %ld", &pid, &session), 2) << text;
+    EXPECT_GT(pid, 0);
+    EXPECT_NE(session, static_cast<long>(getsid(0)));
+    std::system(("rm -rf " + dir).c_str());
+}
+
+TEST(ZEVSystemCommand, ADetachedStartOfAMissingProgramFails) {
+    ZEVSystemCommand missing("/nonexistent-dir-of-zev-tests", "prog", std::vector<RWCString>{"prog"});
+    EXPECT_EQ(missing.startDetached(), 43u);
+    ZEVSystemCommand refused("/bin", "../sh", std::vector<RWCString>{"sh"});
+    EXPECT_EQ(refused.startDetached(), 43u);
 }
 
 TEST(ZEVPipe, ReadWriteAndClose) {

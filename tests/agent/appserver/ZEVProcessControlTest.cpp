@@ -1,0 +1,336 @@
+// Process control of a server: start, stop and the recycle of version 5 and later against
+// copies of the simulated WebSphere trees, whose scripts record their arguments and keep the
+// servers' state; the version 3/4 recycle with its waits and pings (the PMI data collector's
+// ping answered by the test); the restart of applications through configuration services
+// that the test stands in for. The WebSphere paths are read once per process: ctest runs each
+// case in a process of its own.
+#include "AppServerTestKit.h"
+#include "FakePMICollector.h"
+
+#include "agent/appserver/ZEVApplicationServer.h"
+#include "agent/appserver/ZEVApplicationServerV5.h"
+#include "agent/pmi/ZEVEPMConfigServices.h"
+#include "agent/websphere/ZEVWAS5ConfigServices.h"
+#include "agent/websphere/ZEVWASConfigServices.h"
+#include "platform/rw/RWCollectableString.h"
+#include "platform/rw/RWCollection.h"
+#include "platform/services/TAV6.h"
+#include "tests/agent/core/FakeAgentTasks.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool eventually(const std::function<bool()>& condition) {
+    for (int i = 0; i < 2000; ++i) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return condition();
+}
+
+// ---- version 5 and later against the simulated trees --------------------------------------
+
+struct Layout {
+    const char* name;
+    const char* tree;
+    const char* installedVersion;  // what the agent reads from the tree
+    const char* collectorVersion;  // what the PMI data collector reports
+    const char* instance;          // below the tree, or ""
+    const char* scriptsTree;       // whose bin the recycle uses, below the tree
+};
+
+const Layout Layouts[] = {
+    {"V6103", "was61", "6.1.0.0", "6.1.0.3", "profiles/AppSrv01", "profiles/AppSrv01"},
+    {"V51", "was51", "5.1.1.3", "5.1", "", ""},
+};
+
+const Layout* installing = nullptr;
+void installTreeServices() {
+    FakeAgentTasks::setVersion(installing->installedVersion);
+    FakePMICollector::install(installing->collectorVersion);
+    ZEVWASConfigServices::registerServices();
+}
+
+class TreeProcessControl : public AppServerAgent, public ::testing::WithParamInterface<Layout> {
+protected:
+    void SetUp() override {
+        AppServerAgent::SetUp();
+        const Layout& layout = GetParam();
+        w = fs::path(dir) / layout.tree;
+        fs::copy(fs::path(ZEV_SIM_DIR) / "was" / layout.tree, w,
+                 fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+        std::string instance = *layout.instance ? (w / layout.instance).string() : "";
+        installing = &layout;
+        startAgent("<MonitorAppServer Name=\"server1\" StatisticInterval=\"0\"/>\n"
+                   "<MonitorAppServer Name=\"a;touch x\" StatisticInterval=\"0\"/>\n",
+                   "", "WASAppServerRoot=\"" + w.string() + "\" WASInstanceRoot=\"" + instance + "\"",
+                   &installTreeServices);
+        ASSERT_NE(FakePMICollector::current(), nullptr);
+    }
+    void TearDown() override {
+        for (int i = 0; i < 3000 && ZEVWAS5ConfigServices::scriptsRunning() > 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        AppServerAgent::TearDown();
+    }
+    fs::path logs() const { return w / GetParam().scriptsTree / "logs"; }
+    std::string state() const { return readFile(logs() / "zevsim.state"); }
+    std::string scripts() const { return readFile(logs() / "zevsim-scripts.log"); }
+
+    fs::path w;
+};
+
+TEST_P(TreeProcessControl, StartAndStopChangeTheServersState) {
+    auto server = makeProbe("server1", ZEVApplicationServerBase::Running);
+    EXPECT_EQ(server->startAppServer(), 0u);
+    EXPECT_STREQ(server->getWorkloadParms(), "");
+    ASSERT_TRUE(eventually([&] { return ZEVWAS5ConfigServices::scriptsRunning() == 0; }));
+    EXPECT_NE(state().find("server1 3 "), std::string::npos) << state();
+
+    EXPECT_EQ(server->stopAppServer(), 0u);
+    EXPECT_EQ(server->getStatus(), ZEVApplicationServerBase::StopRequested);
+    ASSERT_TRUE(eventually([&] { return ZEVWAS5ConfigServices::scriptsRunning() == 0; }));
+    EXPECT_NE(state().find("server1 5 "), std::string::npos) << state();
+}
+
+TEST_P(TreeProcessControl, TheRecycleStopsThenStartsWithTheScriptsOfItsBin) {
+    auto server = makeProbe("server1", ZEVApplicationServerBase::Running);
+    EXPECT_EQ(server->recycleAppServer(), 0u);
+    EXPECT_EQ(server->getStatus(), ZEVApplicationServerBase::StopRequested);
+    // The start runs on in its own session; its record and the state follow.
+    ASSERT_TRUE(eventually([&] { return scripts().find(" startServer.sh 'server1'\n") != std::string::npos; }))
+        << scripts();
+    std::string log = scripts();
+    ASSERT_NE(log.find(" stopServer.sh 'server1'\n"), std::string::npos) << log;
+    EXPECT_LT(log.find(" stopServer.sh 'server1'\n"), log.find(" startServer.sh 'server1'\n"));
+    EXPECT_TRUE(eventually([&] { return state().find("server1 3 ") != std::string::npos; })) << state();
+    // The other directory's scripts never ran.
+    fs::path other = *GetParam().scriptsTree ? w / "logs" : w / "profiles" / "none";
+    EXPECT_FALSE(fs::exists(other / "zevsim-scripts.log"));
+}
+
+TEST_P(TreeProcessControl, ANameThatCouldBeShellSyntaxRunsNothing) {
+    auto server = makeProbe("a;touch x", ZEVApplicationServerBase::Running);
+    EXPECT_EQ(server->recycleAppServer(), 40u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(fs::exists(logs() / "zevsim-scripts.log"));
+    for (const fs::path& folder : {fs::current_path(), logs().parent_path() / "bin", w / "bin"})
+        EXPECT_FALSE(fs::exists(folder / "x")) << folder;
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, TreeProcessControl, ::testing::ValuesIn(Layouts),
+                         [](const ::testing::TestParamInfo<Layout>& info) { return std::string(info.param.name); });
+
+// ---- the version 3/4 recycle --------------------------------------------------------------
+
+// A version 3/4 server whose start and stop are recorded, and whose status the test's PMI
+// pings set.
+class RecycledServer : public ZEVApplicationServer {
+public:
+    RecycledServer() : ZEVApplicationServer("server1", Running, MonitoredServerType, 77, "", "", 0) {}
+    ~RecycledServer() override { stopMonitors(); }
+    unsigned stopAppServer() override {
+        calls.push_back("stop");
+        status = stoppedAtOnce ? Stopped : StopRequested;
+        return stopRc;
+    }
+    unsigned startAppServer() override {
+        calls.push_back("start");
+        return 0;
+    }
+    void markStopped() { status = Stopped; }
+    std::vector<std::string> calls;
+    unsigned stopRc = 0;
+    bool stoppedAtOnce = false;
+};
+
+RecycledServer* pinged = nullptr;
+int pings = 0;
+int stoppedAtPing = 0;
+int sleeps = 0;
+int sleptSeconds = 0;
+
+unsigned answerPing(ZEVEPMDataCollector::EPMCollectionRequest& request) {
+    if (request.getType() == ZEVEPMDataCollector::EPMCollectionRequest::EPMPing && pinged) {
+        if (++pings == stoppedAtPing) pinged->markStopped();
+    }
+    return 0;
+}
+void installPingingCollector() { FakePMICollector::install("4.0.7", &answerPing); }
+void countSleep(int seconds) {
+    ++sleeps;
+    sleptSeconds = seconds;
+}
+
+class Recycle : public AppServerAgent {
+protected:
+    void SetUp() override {
+        AppServerAgent::SetUp();
+        startAgent("<MonitorAppServer Name=\"server1\" StatisticInterval=\"0\"/>\n", "", "", &installPingingCollector);
+        previous = ZEVApplicationServer::setRecycleSleeper(&countSleep);
+    }
+    void TearDown() override {
+        ZEVApplicationServer::setRecycleSleeper(previous);
+        pinged = nullptr;
+        AppServerAgent::TearDown();
+    }
+    ZEVApplicationServer::Sleeper previous = nullptr;
+};
+
+TEST_F(Recycle, StopWaitAndStartOfVersion3And4) {
+    struct Case {
+        const char* name;
+        unsigned stopRc;
+        bool stoppedAtOnce;
+        int stoppedAtPing;  // 0: never
+        unsigned rc;
+        std::vector<std::string> calls;
+        int pings;
+    } cases[] = {
+        {"the stop fails", 43, false, 0, 43, {"stop"}, 0},
+        {"stopped at once", 0, true, 0, 0, {"stop", "start"}, 0},
+        {"stopped at the third ping", 0, false, 3, 0, {"stop", "start"}, 3},
+        {"never stopped", 0, false, 0, 53, {"stop"}, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecycledServer server;
+        server.init();
+        server.stopRc = c.stopRc;
+        server.stoppedAtOnce = c.stoppedAtOnce;
+        pinged = &server;
+        pings = sleeps = sleptSeconds = 0;
+        stoppedAtPing = c.stoppedAtPing;
+        EXPECT_EQ(server.recycleAppServer(), c.rc);
+        EXPECT_EQ(server.calls, c.calls);
+        EXPECT_EQ(pings, c.pings);
+        EXPECT_EQ(sleeps, c.pings);
+        if (c.pings) {
+            EXPECT_EQ(sleptSeconds, 5);
+        }
+        pinged = nullptr;
+    }
+}
+
+// ---- start, stop and the restart of applications through the configuration services ------
+
+// Configuration services that record what they are asked and restart what the test says.
+std::vector<std::string> servicesJournal;
+std::vector<std::string> restartable;
+unsigned servicesRc = 0;
+
+class RecordingServices : public ZEVEPMConfigServices {
+public:
+    const char* getFullWASVersion() const override { return "4.0.7"; }
+    int getAdminServerBootstrapPort() override { return 900; }
+    RWCString getJavaVersion(JNIEnv*) override { return RWCString("1.3.1"); }
+    ZEVFile* createPropertiesFile(ZEVReturnCode&, int&, ZEVFile::_OpenStatus, const char*, const char*,
+                                  ZEVFile::_Disposition) override {
+        return nullptr;
+    }
+    void setPMIClassAndObject(jclass, jobject) override {}
+    unsigned setupWASConfiguration(JNIEnv*, const char*, const char*, int, int, int, const char*) override { return 0; }
+    unsigned setupWASCloneConfiguration(JNIEnv*, const char*, const char*, int, int, int, const char*) override {
+        return 0;
+    }
+    ZEVReturnCode startAppServer(const char* server, const char* node) override {
+        servicesJournal.push_back(std::string("start ") + server + " " + node);
+        return ZEVReturnCode(servicesRc);
+    }
+    ZEVReturnCode stopAppServer(const char* server, const char* node) override {
+        servicesJournal.push_back(std::string("stop ") + server + " " + node);
+        return ZEVReturnCode(servicesRc);
+    }
+    ZEVReturnCode restartApplications(const char* masks, const char* server, const char* node,
+                                      RWCollection* restarted) override {
+        servicesJournal.push_back(std::string("restart ") + masks + " " + server + " " + node);
+        if (servicesRc == 0)
+            for (const std::string& name : restartable) restarted->insert(new RWCollectableString(name.c_str()));
+        return ZEVReturnCode(servicesRc);
+    }
+};
+
+ZEVEPMConfigServices* createRecording(const char*, const char*, const char*, const char*, unsigned) {
+    return new RecordingServices();
+}
+RWCString recordingVersion(const char*) { return RWCString("4.0.7"); }
+void installRecordingServices() {
+    FakePMICollector::install("4.0.7");
+    ZEVEPMConfigServices::registerServices(&createRecording, &recordingVersion);
+}
+
+class ServicesRoute : public AppServerAgent {
+protected:
+    void SetUp() override {
+        AppServerAgent::SetUp();
+        servicesJournal.clear();
+        restartable.clear();
+        servicesRc = 0;
+    }
+};
+
+TEST_F(ServicesRoute, StartStopAndRestartGoThroughTheConfigurationServices) {
+    startAgent("<MonitorAppServer Name=\"server1\" StatisticInterval=\"0\"/>\n", "", "", &installRecordingServices);
+    ZEVApplicationServer server("server1", ZEVApplicationServerBase::Running,
+                                ZEVApplicationServerBase::MonitoredServerType, 77, "", "", 0);
+    server.init();
+    const std::string host = FakePMICollector::current()->getEPMHostName();
+    EXPECT_EQ(server.startAppServer(), 0u);
+    EXPECT_EQ(server.stopAppServer(), 0u);
+    EXPECT_EQ(server.getStatus(), ZEVApplicationServerBase::StopRequested);
+
+    struct Case {
+        const char* name;
+        std::vector<std::string> restarted;
+        unsigned servicesRc;
+        unsigned rc;
+        std::size_t message97;
+        std::size_t message131;
+    } cases[] = {
+        {"two applications", {"Shop", "My App"}, 0, 0, 2, 0},
+        {"nothing restarted", {}, 0, 161, 0, 1},
+        {"the services fail", {"Shop"}, 80, 80, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        restartable = c.restarted;
+        servicesRc = c.servicesRc;
+        TAV6_Capture capture;
+        EXPECT_EQ(server.restartApps("Shop,My*", "ignored", "node7"), c.rc);
+        EXPECT_EQ(capture.count("ZEV0097I"), c.message97);
+        EXPECT_EQ(capture.count("ZEV0131W"), c.message131);
+    }
+    EXPECT_EQ(servicesJournal, (std::vector<std::string>{"start server1 " + host, "stop server1 " + host,
+                                                         "restart Shop,My* server1 node7", "restart Shop,My* server1 node7",
+                                                         "restart Shop,My* server1 node7"}));
+}
+
+TEST_F(ServicesRoute, WithoutAPMIDataCollectorNothingCanBeReached) {
+    startAgent("<MonitorAppServer Name=\"server1\" StatisticInterval=\"0\"/>\n");
+    auto server = makeProbe("server1", ZEVApplicationServerBase::Running);
+    EXPECT_EQ(server->startAppServer(), 34u);
+    EXPECT_EQ(server->stopAppServer(), 34u);
+    EXPECT_EQ(server->getStatus(), ZEVApplicationServerBase::StopRequested);
+    EXPECT_EQ(server->ZEVApplicationServer::restartApps("Shop", "server1", "h"), 34u);
+    EXPECT_EQ(server->recycleAppServer(), 34u);
+    EXPECT_TRUE(servicesJournal.empty());
+}
+
+}  // namespace
