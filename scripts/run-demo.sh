@@ -1,18 +1,30 @@
 #!/usr/bin/env bash
-# Builds zevagent and runs it against the simulated WebSphere installation in sim/.
-# Stop it with Ctrl-C (SIGINT) or SIGTERM.
+# Builds zevagent and runs it against the simulated WebSphere installation in sim/, in
+# build/demo/sim with sim/zev.xml (or the parameter file given). Stop it with Ctrl-C or SIGTERM:
+# it leaves no console socket and no process behind. A second run while one is live is refused.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/sim-agent.sh
 bash scripts/install-deps.sh
+# Refused before building, so a live demo's files are not rebuilt under it.
+if [ -d build/demo/agent/core ] && [ -e build/demo/agent/core/zevagent ]; then
+    sim_agent_setup build/demo || exit 1
+fi
 export CCACHE_DIR=${CCACHE_DIR:-$PWD/build/.ccache}
 cmake -S . -B build/demo -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEV_TESTS=OFF -DZEV_BENCH=OFF
 cmake --build build/demo -j "$(nproc)"
-export ZEV_MSG_PATH=$PWD/messages
-export VUAXO_LOG_PATH=${VUAXO_LOG_PATH:-$PWD/build/demo/logs}
-mkdir -p "$VUAXO_LOG_PATH"
-# The parameter file names the simulated trees relative to the folder they are staged in.
-root=$PWD
-export TELVORHOME=${TELVORHOME:-$root/build/demo/sim/home}
-cd build/demo/sim
-if [ "$#" -eq 0 ]; then set -- "$root/sim/zev.xml"; fi
-exec "$root/build/demo/agent/core/zevagent" "$@"
+[ -n "${SIM_BUILD:-}" ] || sim_agent_setup build/demo || exit 1
+
+trap 'sim_agent_stop; exit $?' INT TERM
+trap 'sim_agent_stop' EXIT
+echo
+echo "zevagent console: $ZEV_CONSOLE_SOCKET"
+echo "try, in another terminal:"
+echo "  $SIM_ZEVCTL --socket $ZEV_CONSOLE_SOCKET TABLES"
+echo "stop with Ctrl-C"
+echo
+sim_agent_start "$@"
+status=0
+sim_agent_wait || status=$?
+trap - EXIT
+exit $status

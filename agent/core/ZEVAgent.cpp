@@ -145,6 +145,13 @@ ZEVAgent::~ZEVAgent() {
     profilerRestrictionTable.clearAndDestroy();
     delete componentTrace;
     componentTrace = nullptr;
+    // Every agent thread deregisters as it ends, and the thread table goes with the agent: say
+    // whether any of them outlived the shut-down (this thread may be registered itself).
+    int left = getThreadTable().numThreads() - (findThread() ? 1 : 0);
+    if (left == 0)
+        ZEV_TRACE_ALWAYS("Every agent thread has ended");
+    else
+        ZEV_TRACE_ALWAYS("%d agent threads are still registered at the end of the shut-down", left);
 }
 
 int ZEVAgent::Process(int argc, char** argv) {

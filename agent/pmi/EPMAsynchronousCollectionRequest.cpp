@@ -1,6 +1,8 @@
 #include "agent/pmi/EPMAsynchronousCollectionRequest.h"
 
+#include "agent/runtime/ZEVAsynchronousTask.h"
 #include "agent/runtime/ZEVTrace.h"
+#include "platform/rw/RWSlistCollectables.h"
 
 ZEV_TRACE_UNIT("ZEVEPMRQ");
 
@@ -38,4 +40,14 @@ void EPMAsynchronousCollectionRequest::setComplete(const ZEVReturnCode& code) {
     complete = 1;
     event.post();
     requestLock.release(ZEVExclusive);
+}
+
+void EPMAsynchronousCollectionRequest::completeQueued(RWSlistCollectables& queue, ZEVAsynchronousTask& worker,
+                                                      unsigned code) {
+    while (!queue.isEmpty()) {
+        auto* request = static_cast<EPMAsynchronousCollectionRequest*>(queue.get());
+        worker.release(ZEVExclusive);
+        request->setComplete(code);
+        worker.lock(ZEVExclusive, ZEVWait);
+    }
 }

@@ -21,6 +21,9 @@
 
 #include <atomic>
 
+class RWSlistCollectables;
+class ZEVAsynchronousTask;
+
 class EPMAsynchronousCollectionRequest : public RWDlistCollectables, public ZEVMemoryManager {
 public:
     using ZEVMemoryManager::operator new;
@@ -39,6 +42,11 @@ public:
     virtual RWCollectable* get();
     // Stores the code and marks the request complete; the worker's last touch.
     virtual void setComplete(const ZEVReturnCode& code);
+
+    // Takes every request out of a worker's queue and completes it with the code, releasing
+    // the worker's task lock around each completion (the waiter may delete it at once). The
+    // caller holds that lock and keeps it.
+    static void completeQueued(RWSlistCollectables& queue, ZEVAsynchronousTask& worker, unsigned code);
 
     // The completion code; meaningful once get() has answered null.
     unsigned getReturnCode() const { return returnCode.load(std::memory_order_acquire); }

@@ -98,12 +98,7 @@ unsigned ZEVEPMDataCollector::startProcessing(EPMCollectionRequest& request) {
 }
 
 void ZEVEPMDataCollector::drainQueueWithNotActive() {
-    while (!requestQueue.isEmpty()) {
-        auto* request = static_cast<EPMCollectionRequest*>(requestQueue.get());
-        release(ZEVExclusive);
-        request->setComplete(ZEVReturnCode::ThePMICollectorNotActive);
-        lock(ZEVExclusive, ZEVWait);
-    }
+    EPMAsynchronousCollectionRequest::completeQueued(requestQueue, *this, ZEVReturnCode::ThePMICollectorNotActive);
 }
 
 unsigned long ZEVEPMDataCollector::currentSeconds() { return ZEVTime().seconds(); }
@@ -175,6 +170,7 @@ void ZEVEPMDataCollector::backgroundProcessing() {
     drainQueueWithNotActive();
     release(ZEVExclusive);
     destroyJavaVM();
+    deleteAsyncProcessHandler();
     removeSecurityPropertiesFile();
 }
 
@@ -235,7 +231,6 @@ unsigned ZEVEPMDataCollector::pingApplicationServers(const char*) { return 0; }
 unsigned ZEVEPMDataCollector::refreshNameCache(const char*) { return 0; }
 unsigned ZEVEPMDataCollector::getPMIInstrumentationLevels(const char*) { return 0; }
 unsigned ZEVEPMDataCollector::determineAdminServerStatus() { return 0; }
-unsigned ZEVEPMDataCollector::startAsyncProcessHandler() { return 0; }
 void ZEVEPMDataCollector::setDelimiter(char) {}
 void ZEVEPMDataCollector::handleFatalEPMException() {}
 

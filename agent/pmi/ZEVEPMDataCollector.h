@@ -25,6 +25,7 @@
 
 #include "agent/pmi/EPMAsynchronousCollectionRequest.h"
 #include "agent/pmi/ZEVEPMClientNames.h"
+#include "agent/pmi/ZEVJavaAsynchProcessHandler.h"
 #include "agent/runtime/ZEVAsynchronousTask.h"
 #include "agent/runtime/ZEVReturnCode.h"
 #include "platform/rw/RWCString.h"
@@ -77,7 +78,12 @@ public:
     virtual void setDelimiter(char delimiter);
     virtual void handleFatalEPMException();
     virtual unsigned determineAdminServerStatus();
+    // Makes and starts the Java command runner on the collector thread once the JVM exists:
+    // 1 when it runs, 0 when its start failed (then there is no runner).
     virtual unsigned startAsyncProcessHandler();
+    // Queues a command with the runner (0), or 84 when there is none. Any thread; the
+    // caller waits on the request only after 0.
+    unsigned startProcessingAsynchRequest(ZEVJavaAsynchProcessHandler::ZEVJavaAsynchProcessRequest& request);
 
     // The in-process JVM.
     virtual unsigned createJavaVM();
@@ -248,6 +254,8 @@ private:
     // message 22 when a required method is missing.
     unsigned resolveMethodIds();
     void readVersionProperties();
+    // Stops and deletes the command runner, when there is one.
+    void deleteAsyncProcessHandler();
     // Removes the client security properties file, when one was made.
     void removeSecurityPropertiesFile();
 
@@ -258,4 +266,7 @@ private:
     RWCString securityPropertiesPath;
     std::once_flag configServicesOnce;
     std::atomic<ZEVEPMConfigServices*> configServices;
+    // The command runner, guarded by the task lock: set and cleared by the collector thread,
+    // read by submitters while they queue.
+    ZEVJavaAsynchProcessHandler* asyncProcessHandler = nullptr;
 };

@@ -12,6 +12,7 @@
 #include "agent/websphere/ZEVWAS4ConfigServices.h"
 #include "agent/websphere/ZEVWAS5ConfigServices.h"
 #include "agent/websphere/ZEVWSCP.h"
+#include "agent/websphere/ZEVWSCPCommandRunner.h"
 #include "platform/rw/RWIterator.h"
 
 #include <fcntl.h>
@@ -132,6 +133,7 @@ ZEVEPMConfigServices* create(const char* wasPath, const char* home, const char* 
 
 void ZEVWASConfigServices::registerServices() {
     ZEVEPMConfigServices::registerServices(&create, &ZEVWASConfigServices::getFullWASVersionStatic);
+    ZEVWSCP::setRunner(&ZEVWSCPCommandRunner::run);
 }
 
 ZEVWASConfigServices* ZEVWASConfigServices::createWASConfigServices(const char* wasPath,

@@ -21,7 +21,8 @@ class RWCollection;
 
 class ZEVWASConfigServices : public ZEVEPMConfigServices {
 public:
-    // Registers the factory and the version reader with the PMI data collector. Called once
+    // Registers the factory and the version reader with the PMI data collector, and the
+    // scripting client's road to the collector's command runner. Called once
     // by the start-up (and by tests) before any collector exists.
     static void registerServices();
 

@@ -1,0 +1,67 @@
+# Sourced by run-demo.sh and agent-footprint.sh: runs a built zevagent against the simulated
+# WebSphere cell of its build, the way the demo does, and stops it leaving nothing behind.
+#
+#   sim_agent_setup BUILD_DIR    sets the environment and refuses (status 1) while another
+#                                agent of this build runs; holds the build's run lock on fd 9
+#   sim_agent_start [PARMFILE]   starts the agent in BUILD_DIR/sim; its pid in SIM_AGENT_PID
+#   sim_agent_stop               SIGTERM, waits for the agent, removes a socket it left
+#
+# The lock is held by this shell only (the agent's descriptors do not inherit it), so an agent
+# that dies any way at all never keeps a later run out; the console socket is probed as well,
+# for an agent that was started some other way on the same path.
+
+sim_agent_setup() {
+    SIM_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+    SIM_BUILD=$(cd "$1" && pwd)
+    SIM_AGENT="$SIM_BUILD/agent/core/zevagent"
+    SIM_ZEVCTL="$SIM_BUILD/platform/framework/zevctl"
+    for f in "$SIM_AGENT" "$SIM_ZEVCTL" "$SIM_BUILD/sim/home/classes/zevpmiclient.jar"; do
+        [ -e "$f" ] || { echo "$f is missing: build $SIM_BUILD first" >&2; return 1; }
+    done
+    export ZEV_MSG_PATH=${ZEV_MSG_PATH:-$SIM_ROOT/messages}
+    export VUAXO_LOG_PATH=${VUAXO_LOG_PATH:-$SIM_BUILD/logs}
+    export TELVORHOME=${TELVORHOME:-$SIM_BUILD/sim/home}
+    export ZEV_CONSOLE_SOCKET=${ZEV_CONSOLE_SOCKET:-$VUAXO_LOG_PATH/zevagent.sock}
+    mkdir -p "$VUAXO_LOG_PATH"
+    exec 9>"$SIM_BUILD/zevagent.run.lock"
+    if ! flock -n 9 || "$SIM_ZEVCTL" --socket "$ZEV_CONSOLE_SOCKET" TABLES >/dev/null 2>&1; then
+        echo "refused: a zevagent of $SIM_BUILD already runs (console $ZEV_CONSOLE_SOCKET);" \
+             "stop it first (Ctrl-C in its terminal, or SIGTERM)" >&2
+        return 1
+    fi
+}
+
+sim_agent_start() {
+    local parms=${1:-$SIM_ROOT/sim/zev.xml}
+    case $parms in /*) ;; *) parms=$PWD/$parms ;; esac
+    # The parameter file names the simulated trees relative to the folder they are laid out in.
+    (cd "$SIM_BUILD/sim" && exec "$SIM_AGENT" "$parms" 9>&-) &
+    SIM_AGENT_PID=$!
+}
+
+sim_agent_alive() {
+    [ -n "${SIM_AGENT_PID:-}" ] && kill -0 "$SIM_AGENT_PID" 2>/dev/null
+}
+
+# Waits for the agent's end; its exit status is the function's.
+sim_agent_wait() {
+    local status=0
+    [ -n "${SIM_AGENT_PID:-}" ] || return 0
+    # A trapped signal ends `wait` early (status above 128) while the agent still runs.
+    while :; do
+        wait "$SIM_AGENT_PID"
+        status=$?
+        sim_agent_alive || break
+    done
+    SIM_AGENT_PID=
+    # The agent removes its socket when it stops; one that was killed leaves it behind.
+    if [ -S "$ZEV_CONSOLE_SOCKET" ] && ! "$SIM_ZEVCTL" --socket "$ZEV_CONSOLE_SOCKET" TABLES >/dev/null 2>&1; then
+        rm -f "$ZEV_CONSOLE_SOCKET"
+    fi
+    return $status
+}
+
+sim_agent_stop() {
+    sim_agent_alive && kill -TERM "$SIM_AGENT_PID" 2>/dev/null
+    sim_agent_wait
+}

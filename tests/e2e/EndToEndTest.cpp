@@ -1,0 +1,68 @@
+// The agent as one running process: a real zevagent with its in-process JVM against a private
+// copy of the simulated WebSphere 6.1 cell, used through its console with zevctl, the way an
+// operator uses it; then stopped with SIGTERM.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "SimAgentProcess.h"
+
+namespace zevtest {
+namespace {
+
+// The tables TABLES lists, with their column counts, in the loader's order.
+std::vector<std::pair<std::string, std::size_t>> servedTables(const SimAgentProcess& agent) {
+    std::vector<std::pair<std::string, std::size_t>> tables;
+    CtlAnswer answer = agent.ctl({"TABLES"});
+    EXPECT_EQ(answer.status, 0) << answer.text();
+    std::regex table("^TABLE ZEV\\.(\\w+) columns=(\\d+) ");
+    for (const std::string& line : answer.lines) {
+        std::smatch m;
+        if (std::regex_search(line, m, table))
+            tables.emplace_back(m[1], std::stoul(m[2]));
+    }
+    return tables;
+}
+
+TEST(EndToEnd, StartsServesItsConsoleAndStopsOnSigterm) {
+    SimAgentProcess agent;
+    ASSERT_TRUE(agent.start());
+
+    // Every table the loader registered answers a query with its own columns, in its order.
+    std::vector<std::pair<std::string, std::size_t>> tables = servedTables(agent);
+    for (const char* name : {"ZEVTRANS", "ZEVEBOP"})
+        EXPECT_TRUE(std::any_of(tables.begin(), tables.end(), [&](const auto& t) { return t.first == name; }))
+            << name << " is not served";
+    // The first nine come first, in the order the framework expects them.
+    const std::vector<std::string> firstNine = {"ZEVAPPSRV", "ZEVCONTNR", "ZEVEJB",   "ZEVEJBMTD", "ZEVDBCONP",
+                                                "ZEVAPP",    "ZEVSERVLT", "ZEVTRANS", "ZEVEBOP"};
+    std::vector<std::string> served;
+    for (const auto& table : tables)
+        if (std::find(firstNine.begin(), firstNine.end(), table.first) != firstNine.end())
+            served.push_back(table.first);
+    EXPECT_TRUE(std::is_sorted(served.begin(), served.end(), [&](const std::string& a, const std::string& b) {
+        return std::find(firstNine.begin(), firstNine.end(), a) < std::find(firstNine.begin(), firstNine.end(), b);
+    }));
+    for (std::size_t i = 0; i < served.size(); ++i)
+        EXPECT_EQ(tables[i].first, served[i]) << "the first nine tables are registered before any other";
+    for (const auto& [name, columns] : tables) {
+        QueryRows rows = agent.query({name});
+        EXPECT_TRUE(rows.ok) << name << ": " << rows.error;
+        EXPECT_EQ(rows.columns.size(), columns) << name;
+    }
+
+    CtlAnswer subnodes = agent.ctl({"SUBNODES"});
+    ASSERT_EQ(subnodes.status, 0) << subnodes.text();
+
+    QueryRows unknown = agent.query({"ZEVNOSUCH"});
+    EXPECT_FALSE(unknown.ok);
+
+    expectCleanStop(agent);
+}
+
+}  // namespace
+}  // namespace zevtest

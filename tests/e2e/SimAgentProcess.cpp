@@ -1,0 +1,311 @@
+#include "SimAgentProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+namespace zevtest {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The short intervals of the test cell, in the units of each parameter.
+const SimAgentProcess::Attributes ShortIntervals = {
+    {"DiscoverInterval", "1"},  // minutes; discovery also runs at the collector's start
+    {"TimeBetweenPings", "2"},
+    {"DefaultStatisticInterval", std::to_string(SimAgentProcess::StatisticInterval)},
+    {"DefaultMinimumSamplingInterval", "1"},
+    {"DefaultLogScanInterval", "2"},
+};
+
+std::string readFile(const fs::path& file) {
+    std::ifstream in(file);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Sets (or adds) an attribute of the root element.
+void setRootAttribute(std::string& xml, const std::string& name, const std::string& value) {
+    std::regex existing("(\\s)" + name + "=\"[^\"]*\"");
+    if (std::regex_search(xml, existing)) {
+        xml = std::regex_replace(xml, existing, "$1" + name + "=\"" + value + "\"",
+                                 std::regex_constants::format_first_only);
+        return;
+    }
+    std::size_t open = xml.find("<ZEVAgentConfiguration");
+    xml.insert(open + std::strlen("<ZEVAgentConfiguration"), "\n    " + name + "=\"" + value + "\"");
+}
+
+// A port no other test of this run takes: tried for a free bind from a place that depends on
+// the process id, above the ephemeral range so that outgoing connections do not take it.
+unsigned short freePort() {
+    for (int i = 0; i < 2000; ++i) {
+        unsigned short candidate = static_cast<unsigned short>(61000 + (getpid() * 7 + i) % 2000);
+        int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(candidate);
+        address.sin_addr.s_addr = htonl(INADDR_ANY);
+        bool freeNow = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        close(fd);
+        if (freeNow)
+            return candidate;
+    }
+    return 0;
+}
+
+// Runs argv with extra environment, standard output and error into `out` (a file) or a pipe.
+pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& env, const fs::path& cwd,
+            int outFd) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (!cwd.empty() && chdir(cwd.c_str()) != 0)
+            _exit(126);
+        dup2(outFd, 1);
+        dup2(outFd, 2);
+        for (const std::string& e : env)
+            putenv(const_cast<char*>(e.c_str()));
+        std::vector<char*> argv;
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+}  // namespace
+
+std::string CtlAnswer::text() const {
+    std::string all;
+    for (const std::string& line : lines)
+        all += line + "\n";
+    return all;
+}
+
+std::vector<std::map<std::string, std::string>> QueryRows::where(const std::string& column,
+                                                                 const std::string& value) const {
+    std::vector<std::map<std::string, std::string>> out;
+    for (const auto& row : rows) {
+        auto it = row.find(column);
+        if (it != row.end() && it->second == value)
+            out.push_back(row);
+    }
+    return out;
+}
+
+QueryRows parseQuery(const CtlAnswer& answer) {
+    QueryRows result;
+    if (answer.lines.empty() || answer.status != 0) {
+        result.error = answer.last();
+        return result;
+    }
+    const std::string& head = answer.lines.front();
+    std::vector<std::size_t> starts;
+    for (std::size_t i = 0; i < head.size(); ++i) {
+        if (head[i] != ' ' && (i == 0 || head[i - 1] == ' ')) {
+            starts.push_back(i);
+            std::size_t end = head.find(' ', i);
+            result.columns.push_back(head.substr(i, end == std::string::npos ? std::string::npos : end - i));
+        }
+    }
+    for (std::size_t l = 1; l + 1 < answer.lines.size(); ++l) {
+        const std::string& line = answer.lines[l];
+        std::map<std::string, std::string> row;
+        for (std::size_t c = 0; c < starts.size(); ++c) {
+            std::size_t from = starts[c];
+            std::size_t to = c + 1 < starts.size() ? starts[c + 1] : line.size();
+            std::string cell = from < line.size() ? line.substr(from, to - from) : std::string();
+            while (!cell.empty() && cell.back() == ' ')
+                cell.pop_back();
+            row[result.columns[c]] = cell;
+        }
+        result.rows.push_back(std::move(row));
+    }
+    result.ok = true;
+    return result;
+}
+
+std::vector<std::string> readLines(const fs::path& file) {
+    std::vector<std::string> lines;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+std::size_t countLines(const std::vector<std::string>& lines, const std::string& part) {
+    return static_cast<std::size_t>(std::count_if(
+        lines.begin(), lines.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; }));
+}
+
+bool anyLine(const std::vector<std::string>& lines, const std::string& part) { return countLines(lines, part) > 0; }
+
+void expectCleanStop(SimAgentProcess& agent) {
+    ASSERT_TRUE(agent.running()) << agent.output();
+    EXPECT_EQ(agent.stop(), 0) << agent.output();
+    std::string out = agent.output();
+    EXPECT_NE(out.find("Agent shutdown occurred"), std::string::npos) << out;
+    EXPECT_NE(out.find("Every agent thread has ended"), std::string::npos) << out;
+    EXPECT_FALSE(fs::exists(agent.consoleSocket()));
+}
+
+SimAgentProcess::SimAgentProcess(const Attributes& overrides) {
+    char pattern[] = "/tmp/zev-e2e-XXXXXX";
+    root = mkdtemp(pattern);
+    const fs::path sim = ZEV_SIM_DIR;
+    // The trees the agent, the Java client and the scripts write to are private copies: the
+    // state file and scripts log of the installation tree, the product home's logs.
+    const auto options = fs::copy_options::recursive | fs::copy_options::copy_symlinks;
+    fs::create_directories(root / "was");
+    fs::copy(sim / "was" / "was61", root / "was" / "was61", options);
+    fs::copy(sim / "home", root / "home", options);
+    fs::create_directories(root / "logs");
+    port = freePort();
+
+    std::string xml = readFile(ZEV_E2E_PARMS);
+    for (const auto& [name, value] : ShortIntervals)
+        setRootAttribute(xml, name, value);
+    setRootAttribute(xml, "CollectorSessionPort", std::to_string(port));
+    setRootAttribute(xml, "JVMExtraOptions",
+                     "-Xms16m -Xmx128m -Dzev.standin.scenario=" + (root / "scenario.txt").string() +
+                         " -Dzev.standin.journal=" + (root / "journal.txt").string());
+    for (const auto& [name, value] : overrides)
+        setRootAttribute(xml, name, value);
+    std::ofstream(root / "zev.xml") << xml;
+    std::ofstream(root / "scenario.txt") << "";
+}
+
+SimAgentProcess::~SimAgentProcess() {
+    if (child > 0) {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+    }
+    if (::testing::Test::HasFailure()) {
+        std::printf("the agent's folder is kept: %s\n", root.c_str());
+        return;
+    }
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+}
+
+bool SimAgentProcess::start() {
+    int out = open((root / "agent.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    std::vector<std::string> env = {
+        std::string("ZEV_MSG_PATH=") + ZEV_E2E_MESSAGES,
+        "VUAXO_LOG_PATH=" + (root / "logs").string(),
+        "TELVORHOME=" + (root / "home").string(),
+        "ZEV_CONSOLE_SOCKET=" + consoleSocket().string(),
+        // The agent's own watchdog bounds the shut-down: beyond it the exit status is 2.
+        "ZEV_SHUTDOWN_LIMIT=10",
+    };
+    child = spawn({ZEV_E2E_AGENT, (root / "zev.xml").string()}, env, root, out);
+    close(out);
+    bool answered = waitFor([&] { return !running() || ctl({"TABLES"}).status == 0; });
+    if (!answered || !running()) {
+        std::printf("zevagent did not answer its console:\n%s\n", output().c_str());
+        return false;
+    }
+    return true;
+}
+
+bool SimAgentProcess::running() {
+    if (child <= 0)
+        return false;
+    int status = 0;
+    if (waitpid(child, &status, WNOHANG) == child) {
+        child = -1;
+        return false;
+    }
+    return true;
+}
+
+int SimAgentProcess::stop() {
+    if (child <= 0)
+        return -1;
+    kill(child, SIGTERM);
+    int status = 0;
+    waitpid(child, &status, 0);
+    child = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+CtlAnswer SimAgentProcess::ctl(const std::vector<std::string>& words) const {
+    CtlAnswer answer;
+    int pipeFds[2];
+    if (pipe2(pipeFds, O_CLOEXEC) != 0)
+        return answer;
+    std::vector<std::string> args = {ZEV_E2E_ZEVCTL, "--socket", consoleSocket().string()};
+    args.insert(args.end(), words.begin(), words.end());
+    pid_t pid = spawn(args, {}, {}, pipeFds[1]);
+    close(pipeFds[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) != 0;) {
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            break;
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(pipeFds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    answer.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        answer.lines.push_back(line);
+    return answer;
+}
+
+QueryRows SimAgentProcess::query(const std::vector<std::string>& words) const {
+    std::vector<std::string> request = {"QUERY"};
+    request.insert(request.end(), words.begin(), words.end());
+    return parseQuery(ctl(request));
+}
+
+bool SimAgentProcess::waitFor(const std::function<bool()>& done, std::chrono::seconds limit) {
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        if (done())
+            return true;
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
+void SimAgentProcess::scenario(const std::string& text) const {
+    // Written beside and renamed, so the client never reads half a file.
+    fs::path next = root / "scenario.txt.next";
+    std::ofstream(next) << text;
+    fs::rename(next, root / "scenario.txt");
+}
+
+std::vector<std::string> SimAgentProcess::journal() const { return readLines(root / "journal.txt"); }
+
+std::vector<std::string> SimAgentProcess::scriptsLog() const {
+    return readLines(root / "was" / "was61" / "profiles" / "AppSrv01" / "logs" / "zevsim-scripts.log");
+}
+
+std::string SimAgentProcess::output() const { return readFile(root / "agent.out"); }
+
+}  // namespace zevtest

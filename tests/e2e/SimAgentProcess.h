@@ -1,0 +1,102 @@
+// A real zevagent process against a private copy of the simulated WebSphere 6.1 cell, driven
+// through its console with the real zevctl.
+//
+// The constructor lays out a folder of its own: copies of the sim trees the agent and the
+// scripts write to (the installation tree with its state file and scripts log, the product
+// home), a parameter file derived from sim/zev.xml with short intervals and a free collector
+// port, a scenario file and a call journal for the Java client. start() runs the agent in that
+// folder; the destructor kills an agent still running and removes the folder, unless the test
+// failed (the folder's path is then printed, for the agent's output and the journals).
+//
+// Waiting is by polling a condition with a generous limit, never by sleeping a fixed time.
+// Not thread-safe: one test thread drives one agent.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace zevtest {
+
+// What zevctl printed and its exit status (0 OK, 1 ERROR, 2 not sent).
+struct CtlAnswer {
+    int status = -1;
+    std::vector<std::string> lines;
+    std::string text() const;
+    // The last line (OK..., ERROR..., END).
+    std::string last() const { return lines.empty() ? std::string() : lines.back(); }
+};
+
+// The rows of a QUERY answer, by column name.
+struct QueryRows {
+    bool ok = false;
+    std::string error;  // the ERROR line when !ok
+    std::vector<std::string> columns;
+    std::vector<std::map<std::string, std::string>> rows;
+    // The rows whose column holds the value.
+    std::vector<std::map<std::string, std::string>> where(const std::string& column, const std::string& value) const;
+};
+
+// Reads the aligned columns of a QUERY answer: the head line's names start where their values do.
+QueryRows parseQuery(const CtlAnswer& answer);
+
+class SimAgentProcess {
+public:
+    // Parameter attributes to set in the copy of sim/zev.xml (root element) on top of the
+    // short intervals; a value of an empty string removes nothing, it sets "".
+    using Attributes = std::map<std::string, std::string>;
+
+    explicit SimAgentProcess(const Attributes& overrides = {});
+    ~SimAgentProcess();
+    SimAgentProcess(const SimAgentProcess&) = delete;
+    SimAgentProcess& operator=(const SimAgentProcess&) = delete;
+
+    // Starts the agent and waits until its console answers; false (with the agent's output
+    // printed) when it ended or never answered.
+    bool start();
+    // Sends SIGTERM and waits for the end; the exit status, or 128 + signal.
+    int stop();
+    pid_t pid() const { return child; }
+    bool running();
+
+    // Runs zevctl with these words against the agent's console.
+    CtlAnswer ctl(const std::vector<std::string>& words) const;
+    QueryRows query(const std::vector<std::string>& words) const;
+
+    // Polls `done` every 100 ms until it holds or `limit` has passed.
+    static bool waitFor(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(120));
+
+    // The scenario file the Java client obeys (re-read when its content changes).
+    void scenario(const std::string& text) const;
+    // Lines of the client's call journal, the scripts log, the agent's output.
+    std::vector<std::string> journal() const;
+    std::vector<std::string> scriptsLog() const;
+    std::string output() const;
+    // The collector session port of this agent.
+    unsigned short collectorPort() const { return port; }
+    const std::filesystem::path& folder() const { return root; }
+    std::filesystem::path consoleSocket() const { return root / "logs" / "zevagent.sock"; }
+    // Seconds of the short intervals the parameter file sets.
+    static const int StatisticInterval = 5;
+
+private:
+    std::filesystem::path root;
+    unsigned short port = 0;
+    pid_t child = -1;
+};
+
+std::vector<std::string> readLines(const std::filesystem::path& file);
+// Lines holding `part`: whether any, how many.
+bool anyLine(const std::vector<std::string>& lines, const std::string& part);
+std::size_t countLines(const std::vector<std::string>& lines, const std::string& part);
+
+// SIGTERM ends the agent with status 0 inside its shut-down limit (beyond it the agent's
+// watchdog ends it with 2), every thread of its thread table ended, its console socket gone.
+void expectCleanStop(SimAgentProcess& agent);
+
+}  // namespace zevtest
