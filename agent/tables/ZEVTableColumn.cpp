@@ -1,6 +1,7 @@
 #include "agent/tables/ZEVTableColumn.h"
 
 #include "agent/appserver/ZEVApplicationServerBase.h"
+#include "agent/runtime/ZEVTime.h"
 
 #include <cctype>
 #include <cstdint>
@@ -48,6 +49,16 @@ int ZEVTableColumn::integerIn(const char* row) const {
 void ZEVTableRowContext::setInteger(long long value) const { column->putInteger(row, value); }
 
 void ZEVTableRowContext::setText(const char* text) const { column->putText(row, text); }
+
+void ZEVTableRowContext::setJavaTimeStamp(long long milliseconds) const {
+    char stamp[17] = {0};
+    if (milliseconds != -1) {
+        ZEVTime time;
+        time.convertFromJavaTime(milliseconds);
+        time.getVUTime(stamp, sizeof stamp);
+    }
+    column->putText(row, stamp);
+}
 
 unsigned ZEVTableRowContext::nestedQuery(ZEVSampleCallback callback,
                                          const ZEVResourceAnchor& query) const {

@@ -49,6 +49,10 @@ struct ZEVTableRowContext {
     // Writes this context's column: an integer (low 32 bits) or a text (blank-padded, cut).
     void setInteger(long long value) const;
     void setText(const char* text) const;
+    // Writes this context's character column as the time stamp of a Java time (milliseconds
+    // since 1970, the true instant); blanks for -1 (no time) and for an instant that has no
+    // stamp.
+    void setJavaTimeStamp(long long milliseconds) const;
     // A nested query: the row's server hands the latest samples of its anchors matching
     // `query` to `callback`, with this row's record (callback parameters) so the callback
     // reaches the request object. It runs under the server's lock, which the sample road

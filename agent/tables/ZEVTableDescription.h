@@ -112,6 +112,9 @@ struct ZEVTableDescription {
 
     // ---- the keyword table ----------------------------------------------------------------
 
+    // The order of a table that states none: its extra rows, then its keyword columns.
+    static constexpr std::array<const char*, 0> DefaultKeywordOrder{};
+
     // Columns filled from a value, rate or percent of a sample key.
     template <std::size_t N>
     static constexpr std::size_t keywordColumnCount(const ZEVTableColumn (&columns)[N]) {
@@ -120,22 +123,61 @@ struct ZEVTableDescription {
             if (columns[i].source.keywordKind() >= 0) ++count;
         return count;
     }
-    // One row per such column in column order, then the extra rows (keys no column shows),
-    // then the row whose name is null. Rows is keywordColumnCount + extra rows + 1.
-    template <std::size_t Rows, std::size_t N, std::size_t E>
+    // Finds the keyword row named `name`: a keyword column (its index) or an extra row
+    // (N + its index); -1 when there is none.
+    template <std::size_t N, std::size_t E>
+    static constexpr long keywordSource(const ZEVTableColumn (&columns)[N],
+                                        const std::array<ZEVAgent::_KeywordTable, E>& extra,
+                                        const char* name) {
+        for (std::size_t j = 0; j < E; ++j)
+            if (sameNameIgnoringCase(extra[j].column, name)) return static_cast<long>(N + j);
+        for (std::size_t i = 0; i < N; ++i)
+            if (columns[i].source.keywordKind() >= 0 && sameNameIgnoringCase(columns[i].name, name))
+                return static_cast<long>(i);
+        return -1;
+    }
+    // An explicit order names every keyword column and extra row exactly once (an empty
+    // order stands for the default one).
+    template <std::size_t N, std::size_t E, std::size_t O>
+    static constexpr bool keywordOrderIsComplete(const ZEVTableColumn (&columns)[N],
+                                                 const std::array<ZEVAgent::_KeywordTable, E>& extra,
+                                                 const std::array<const char*, O>& order) {
+        if (O == 0) return true;
+        if (O != keywordColumnCount(columns) + E) return false;
+        for (std::size_t k = 0; k < O; ++k) {
+            if (keywordSource(columns, extra, order[k]) < 0) return false;
+            for (std::size_t l = 0; l < k; ++l)
+                if (sameNameIgnoringCase(order[l], order[k])) return false;
+        }
+        return true;
+    }
+    // The rows in `order`, or by default the extra rows (keys no column shows) first and then
+    // one row per keyword column in column order; then the row whose name is null. Rows is
+    // keywordColumnCount + extra rows + 1.
+    template <std::size_t Rows, std::size_t N, std::size_t E, std::size_t O>
     static constexpr std::array<ZEVAgent::_KeywordTable, Rows> buildKeywordTable(
-        const ZEVTableColumn (&columns)[N], const std::array<ZEVAgent::_KeywordTable, E>& extra) {
+        const ZEVTableColumn (&columns)[N], const std::array<ZEVAgent::_KeywordTable, E>& extra,
+        const std::array<const char*, O>& order) {
         std::array<ZEVAgent::_KeywordTable, Rows> rows{};
         std::size_t k = 0;
-        for (std::size_t i = 0; i < N; ++i) {
-            int kind = columns[i].source.keywordKind();
-            if (kind < 0) continue;
-            rows[k].column = columns[i].name;
-            rows[k].sortKey = static_cast<int>(columns[i].source.number);
-            rows[k].sortValueType = kind;
+        auto put = [&](long source) {
+            if (source >= static_cast<long>(N)) {
+                rows[k++] = extra[static_cast<std::size_t>(source) - N];
+                return;
+            }
+            const ZEVTableColumn& column = columns[static_cast<std::size_t>(source)];
+            rows[k].column = column.name;
+            rows[k].sortKey = static_cast<int>(column.source.number);
+            rows[k].sortValueType = column.source.keywordKind();
             ++k;
+        };
+        if (O == 0) {
+            for (std::size_t j = 0; j < E; ++j) put(static_cast<long>(N + j));
+            for (std::size_t i = 0; i < N; ++i)
+                if (columns[i].source.keywordKind() >= 0) put(static_cast<long>(i));
+        } else {
+            for (std::size_t o = 0; o < O; ++o) put(keywordSource(columns, extra, order[o]));
         }
-        for (std::size_t j = 0; j < E; ++j) rows[k++] = extra[j];
         rows[k].column = nullptr;
         rows[k].sortKey = 0;
         rows[k].sortValueType = 0;

@@ -33,6 +33,10 @@
 //     }
 //
 // and registers zev_<t>_init with ZEVTableLoader::registerTableInit under its table name.
+// The keyword table lists the extra rows first, then the value, rate and percent columns in
+// column order; a table whose sort columns stand in another order names them all, extra
+// rows included, in a std::array<const char*, K> given to ZEV_TABLE_DEFINE_ORDERED as a
+// seventh argument (checked at compile time: each once, none missing).
 //
 // What it gives, under the names the framework and the rest of the agent use:
 // zev_<t>_data_t (the row record, checked at compile time against every declared offset
@@ -192,6 +196,11 @@ class ZEVResourceAnchor;
 // ---- the definitions (in the table's source, after ZEV_TRACE_UNIT) ------------------------
 
 #define ZEV_TABLE_DEFINE(t, T, COLUMNS, identity, filterColumns, extraKeywords)                    \
+    ZEV_TABLE_DEFINE_ORDERED(t, T, COLUMNS, identity, filterColumns, extraKeywords,                \
+                             ZEVTableDescription::DefaultKeywordOrder)
+
+#define ZEV_TABLE_DEFINE_ORDERED(t, T, COLUMNS, identity, filterColumns, extraKeywords,            \
+                                 keywordOrder)                                                     \
     struct zev_##t##_layout {                                                                      \
         using Row = zev_##t##_data_t;                                                              \
         COLUMNS(ZEV_ROW_CHECK)                                                                     \
@@ -213,6 +222,9 @@ class ZEVResourceAnchor;
                   "a column of " #T " has a source of the other type");                            \
     static_assert(ZEVTableDescription::namesFit(zev_##t##_columns),                                \
                   "a column name of " #T " is not 1 to 10 lower-case characters");                 \
+    static_assert(ZEVTableDescription::keywordOrderIsComplete(zev_##t##_columns, (extraKeywords), \
+                                                              (keywordOrder)),                     \
+                  "the keyword order of " #T " does not name each sort column once");             \
                                                                                                    \
     const char* zev_##t##_application = "ZEV";                                                     \
     const char* zev_##t##_table = #T;                                                              \
@@ -222,7 +234,7 @@ class ZEVResourceAnchor;
     namespace {                                                                                    \
     constexpr auto zev_##t##_keywords = ZEVTableDescription::buildKeywordTable<                         \
         ZEVTableDescription::keywordColumnCount(zev_##t##_columns) + (extraKeywords).size() + 1>(  \
-        zev_##t##_columns, (extraKeywords));                                                       \
+        zev_##t##_columns, (extraKeywords), (keywordOrder));                                       \
     unsigned long zev_##t##_addData(vuaxo& request, char* rows, int count) {                       \
         return static_cast<zev_##t##_base&>(request).AddData(                                      \
             reinterpret_cast<zev_##t##_data_t*>(rows), count);                                     \

@@ -1,15 +1,25 @@
 // The server and container tables over a real agent: two running servers, realistic PMI
 // records built through the real sample classes and filed an interval apart (so rates
-// exist), and requests through the framework's test API.
+// exist), and requests through the framework's test API. The application-server table's
+// servers are of the later class, file their own records with the roll-up totals and the
+// process CPU time the PMI monitor adds, and carry minimal workload-analysis samples for
+// its nested queries.
 #include "AppServerTestKit.h"
 
+#include "agent/anchors/YLTAppSrvOverviewAnchor.h"
+#include "agent/anchors/ZEVHTTPAnchor.h"
+#include "agent/anchors/ZEVInflightSummaryAnchor.h"
 #include "agent/core/ZEVTableLoader.h"
+#include "agent/samples/pmi/ZEVAppServerSample.h"
 #include "agent/samples/pmi/ZEVPMISamples.h"
+#include "agent/tables/ZEVAPPSRVTable.h"
 #include "agent/tables/ZEVAPPTable.h"
 #include "agent/tables/ZEVCONTNRTable.h"
-#include "agent/tables/ZEVEJBTable.h"
 #include "agent/tables/ZEVDBCONPTable.h"
 #include "agent/tables/ZEVEBOPTable.h"
+#include "agent/tables/ZEVEJBMTDTable.h"
+#include "agent/tables/ZEVEJBTable.h"
+#include "agent/tables/ZEVSERVLTTable.h"
 #include "agent/tables/ZEVServerTables.h"
 #include "agent/tables/ZEVTRANSTable.h"
 #include "platform/framework/FrameworkTest.h"
@@ -19,8 +29,10 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <cstring>
+#include <fstream>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -37,6 +49,25 @@ std::string padded(const std::string& text, std::size_t width) {
     std::string out = text.substr(0, width);
     out.resize(width, ' ');
     return out;
+}
+
+int integerAt(const std::string& row, std::size_t offset) {
+    int value;
+    std::memcpy(&value, row.data() + offset, sizeof value);
+    return value;
+}
+
+// registerTables and loadTables make a manager for each of the nine tables.
+void deleteServerTableManagers() {
+    delete zev_zevappsrv_static_manager.exchange(nullptr);
+    delete zev_zevcontnr_static_manager.exchange(nullptr);
+    delete zev_zevejb_static_manager.exchange(nullptr);
+    delete zev_zevejbmtd_static_manager.exchange(nullptr);
+    delete zev_zevdbconp_static_manager.exchange(nullptr);
+    delete zev_zevapp_static_manager.exchange(nullptr);
+    delete zev_zevservlt_static_manager.exchange(nullptr);
+    delete zev_zevtrans_static_manager.exchange(nullptr);
+    delete zev_zevebop_static_manager.exchange(nullptr);
 }
 
 std::string hex(const std::string& bytes) {
@@ -232,6 +263,69 @@ const TableFixture Fixtures[] = {
      "000000003200000000000000e80300003c0000003c0000003c0000000600000000000000ffffffff"
      "ffffffffe8030000e8030000e80300006400000000000000070000008813000088130000ffffffff"
      "ffffffff"},
+    {"ZEVEJBMTD",
+     6,
+     1152,
+     856,
+     128,
+     "mthd_name=",
+     {{"cont_name=EJBContainer1\nbean_name=AccountBean\nmthd_name=deposit\nbeanm_il=3\nmethodCalls=400\n"
+       "methodRt=2000/400\n",
+       "cont_name=EJBContainer1\nbean_name=AccountBean\nmthd_name=deposit\nbeanm_il=3\nmethodCalls=700\n"
+       "methodRt=2900/700\n"},
+      {"cont_name=OrderContainer\nbean_name=OrderBean\nmthd_name=place\nbeanm_il=1\nmethodCalls=10\n"
+       "methodRt=100/10\n",
+       "cont_name=OrderContainer\nbean_name=OrderBean\nmthd_name=place\nbeanm_il=1\nmethodCalls=70\n"
+       "methodRt=400/70\n"}},
+     "deposit",
+     "3c00000003000000454a42436f6e7461696e65723120202020202020202020202020202020202020"
+     "20202020202020202020202020202020202020202020202020202020202020204163636f756e7442"
+     "65616e20202020202020202020202020202020202020202020202020202020202020202020202020"
+     "20202020202020202020202020202020202020202020202020202020202020202020202020202020"
+     "20202020202020202020202020202020202020202020202020202020202020202020202020202020"
+     "6465706f736974202020202020202020202020202020202020202020202020202020202020202020"
+     "20202020202020202020202020202020202020202020202020202020202020202020202020202020"
+     "20202020202020202020202020202020202020202020202020202020202020202020202020202020"
+     "20202020202020204163636f756e744265616e2e6465706f73697420202020202020202020202020"
+     "20202020202020202020202020202020202020202020202020202020202020202020202020202020"
+     "20202020202020202020202020202020202020202020202020202020202020202020202020202020"
+     "202020202020202020202020202020202c010000b80b00008813000008000000ffffffffffffffff"
+     "ffffffffffffffffffffffffffffffff"},
+    {"ZEVSERVLT",
+     9,
+     1184,
+     856,
+     128,
+     "svlt_name=",
+     {{"appl_name=bank\nvhost_name=default_host\nsvlt_name=Transfer\njspPath=/transfer.jsp\nserve_il=3\n"
+       "numErrors=2\ntotalRequests=300\nconcurrentRequests=2/10\nresponseTime=600/300\n"
+       "loadedSince=1765000000000\nis_jsp=1\n",
+       "appl_name=bank\nvhost_name=default_host\nsvlt_name=Transfer\njspPath=/transfer.jsp\nserve_il=3\n"
+       "numErrors=5\ntotalRequests=900\nconcurrentRequests=8/20\nresponseTime=2400/900\n"
+       "loadedSince=1765000000000\nis_jsp=1\n"},
+      {"appl_name=shop\nvhost_name=admin_host\nsvlt_name=Login\nserve_il=1\nnumErrors=0\ntotalRequests=10\n"
+       "concurrentRequests=0/1\nresponseTime=10/10\nloadedSince=-1\nis_jsp=0\n",
+       "appl_name=shop\nvhost_name=admin_host\nsvlt_name=Login\nserve_il=1\nnumErrors=0\ntotalRequests=70\n"
+       "concurrentRequests=1/3\nresponseTime=70/70\nloadedSince=-1\nis_jsp=0\n"},
+      {"appl_name=shop\nvhost_name=admin_host\nsvlt_name=Epoch\nserve_il=2\ntotalRequests=1\n"
+       "loadedSince=0\nis_jsp=0\n",
+       "appl_name=shop\nvhost_name=admin_host\nsvlt_name=Epoch\nserve_il=2\ntotalRequests=2\n"
+       "loadedSince=0\nis_jsp=0\n"}},
+     "Transfer",
+     "3c0000000300000064656661756c745f686f73742020202020202020202020202020202020202020"
+     "202020202020202020202020202020202020202020202020202020202020202062616e6b20202020"
+     "20202020202020202020202020202020202020202020202020202020202020202020202020202020"
+     "20202020202020202020202020202020202020202020202020202020202020202020202020202020"
+     "20202020202020202020202020202020202020202020202020202020202020202020202020202020"
+     "5472616e736665722020202020202020202020202020202020202020202020202020202020202020"
+     "20202020202020202020202020202020202020202020202020202020202020202020202020202020"
+     "20202020202020202020202020202020202020202020202020202020202020202020202020202020"
+     "20202020202020202f7472616e736665722e6a737020202020202020202020202020202020202020"
+     "20202020202020202020202020202020202020202020202020202020202020202020202020202020"
+     "20202020202020202020202020202020202020202020202020202020202020202020202020202020"
+     "20202020202020202020202020202020030000005802000058020000b80b00003132353132303630"
+     "353436343030303032000000102700000100000004000000ffffffffffffffffffffffffffffffff"
+     "ffffffffffffffff"},
 };
 
 class ServerTables : public AppServerAgent {
@@ -239,12 +333,7 @@ protected:
     static void SetUpTestSuite() { ZEVPMISamples::registerClasses(); }
     void TearDown() override {
         FrameworkTest::Reset();
-        delete zev_zevebop_static_manager.exchange(nullptr);
-        delete zev_zevtrans_static_manager.exchange(nullptr);
-        delete zev_zevdbconp_static_manager.exchange(nullptr);
-        delete zev_zevapp_static_manager.exchange(nullptr);
-        delete zev_zevcontnr_static_manager.exchange(nullptr);
-        delete zev_zevejb_static_manager.exchange(nullptr);
+        deleteServerTableManagers();
         ZEVTableLoader::reset();
         AppServerAgent::TearDown();
     }
@@ -254,7 +343,7 @@ protected:
     void build() {
         startAgent("<MonitorAppServer Name=\"server1\"/>\n<MonitorAppServer Name=\"server2\"/>\n");
         ZEVServerTables::registerTables();
-        ASSERT_GE(ZEVTableLoader::loadTables(), 6);
+        ASSERT_GE(ZEVTableLoader::loadTables(), 9);
         for (const char* name : {"server1", "server2"}) {
             auto server = makeServer(name, Server::Running);
             servers.push_back(server.get());
@@ -389,6 +478,38 @@ TEST_F(ServerTables, FiltersSortsAndLimitsNarrowTheAnswer) {
          "ZEVEBOP",
          [](RequestDetail& d) { d.AddParma("TOP;COLUMN;bop_il;ROWS;1"); },
          {"server1/EJBContainer1", "server2/EJBContainer1"}},
+        {"TOP by the rate of gets, five pools per subnode at most",
+         "ZEVEBOP",
+         [](RequestDetail& d) { d.AddParma("TOP;COLUMN;rte_gets;ROWS;5"); },
+         {"server1/OrderBeans", "server1/EJBContainer1", "server2/OrderBeans", "server2/EJBContainer1"}},
+        {"MTHD_NAME EQ returns the method in every container and bean",
+         "ZEVEJBMTD",
+         [](RequestDetail& d) { d.AddTextPredicate("MTHD_NAME", INTF_EQ, "place"); },
+         {"server1/place", "server2/place"}},
+        {"CONT_NAME NE keeps the methods of the other containers",
+         "ZEVEJBMTD",
+         [](RequestDetail& d) { d.AddTextPredicate("CONT_NAME", INTF_NE, "OrderContainer"); },
+         {"server1/deposit", "server2/deposit"}},
+        {"TOP by the rate of calls, one method per subnode",
+         "ZEVEJBMTD",
+         [](RequestDetail& d) { d.AddParma("TOP;COLUMN;rte_calls;ROWS;1"); },
+         {"server1/deposit", "server2/deposit"}},
+        {"SVLT_TYPE 1 keeps the pages of type 1",
+         "ZEVSERVLT",
+         [](RequestDetail& d) { d.AddTextPredicate("SVLT_TYPE", INTF_EQ, "1"); },
+         {"server1/Transfer", "server2/Transfer"}},
+        {"APPL_NAME NE keeps the servlets of the other applications",
+         "ZEVSERVLT",
+         [](RequestDetail& d) { d.AddTextPredicate("APPL_NAME", INTF_NE, "shop"); },
+         {"server1/Transfer", "server2/Transfer"}},
+        {"TOP by the rate of errors, one servlet per subnode",
+         "ZEVSERVLT",
+         [](RequestDetail& d) { d.AddParma("TOP;COLUMN;rte_errors;ROWS;1"); },
+         {"server1/Transfer", "server2/Transfer"}},
+        {"TOP by the serving level, the lowest first",
+         "ZEVSERVLT",
+         [](RequestDetail& d) { d.AddParma("TOP;COLUMN;serve_il;ORDER;ASC;ROWS;1"); },
+         {"server1/Login", "server2/Login"}},
     };
     for (const RequestCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -412,66 +533,390 @@ TEST_F(ServerTables, FiltersSortsAndLimitsNarrowTheAnswer) {
     }
 }
 
-TEST_F(ServerTables, MetadataAndKeywordTablesFollowTheColumns) {
+// The metadata of every table (columns with name, type, width and offset; their count, the
+// row size and the allocation default) and its keyword table, listed as the golden listing
+// in tests/agent/tables/golden lists them.
+TEST_F(ServerTables, MetadataAndKeywordTablesEqualTheGoldenListing) {
     build();
-    struct Meta {
-        const char* table;
-        int columns;
-        unsigned rowSize;
-        int allocation;
-        std::vector<std::string> keywords;
-    };
-    const Meta metas[] = {
-        {"ZEVEBOP",
-         26,
-         804,
-         25,
-         {"num_gets", "num_get_fn", "num_put", "num_put_ds", "num_drain", "avg_dr_sz", "pool_size",
-          "rte_gets", "rte_get_fn", "rte_put", "rte_put_ds", "rte_drain", "summary", "bop_il"}},
-        {"ZEVTRANS", 48, 892, 25, {}},
-        {"ZEVDBCONP", 33, 1024, 20, {}},
-        {"ZEVAPP", 25, 924, 25, {}},
-        {"ZEVCONTNR", 74, 996, 25, {}},
-        {"ZEVEJB", 49, 1020, 25, {}},
-    };
-    for (const Meta& m : metas) {
-        SCOPED_TRACE(m.table);
-        auto request = FrameworkTest::Open(m.table, bothServers());
-        ASSERT_TRUE(request);
-        EXPECT_EQ(request->get()->NumColumns(), static_cast<unsigned long>(m.columns));
-        EXPECT_EQ(request->get()->RowSize(), m.rowSize);
-        EXPECT_EQ(request->get()->AllocationDefault(), m.allocation);
+    const std::map<std::string, const ZEVAgent::_KeywordTable*> keywordTables = {
+        {"ZEVAPPSRV", zev_zevappsrv_agent::KeywordTable}, {"ZEVCONTNR", zev_zevcontnr_agent::KeywordTable},
+        {"ZEVEJB", zev_zevejb_agent::KeywordTable},       {"ZEVEJBMTD", zev_zevejbmtd_agent::KeywordTable},
+        {"ZEVDBCONP", zev_zevdbconp_agent::KeywordTable}, {"ZEVAPP", zev_zevapp_agent::KeywordTable},
+        {"ZEVSERVLT", zev_zevservlt_agent::KeywordTable}, {"ZEVTRANS", zev_zevtrans_agent::KeywordTable},
+        {"ZEVEBOP", zev_zevebop_agent::KeywordTable}};
+    std::vector<std::string> listing;
+    for (const auto& table : keywordTables) {
+        auto request = FrameworkTest::Open(table.first, bothServers());
+        ASSERT_TRUE(request) << table.first;
+        vuaxo* base = request->get();
+        const unsigned long columns = base->NumColumns();
+        listing.push_back(table.first + " columns " + std::to_string(columns) + " row_size " +
+                          std::to_string(base->RowSize()) + " allocation " +
+                          std::to_string(base->AllocationDefault()));
+        for (int i = 0; i <= static_cast<int>(columns); ++i) {
+            ColumnInfo info{};
+            if (base->GetColumnInfo(&info, i) != 0) {
+                EXPECT_EQ(i, static_cast<int>(columns)) << table.first << ": no column " << i;
+                break;
+            }
+            listing.push_back(table.first + " column " + std::to_string(i) + " " + info.name + " " +
+                              (info.type == COLUMNINFO_TYPE_CHAR ? "char" : "int") + " " +
+                              std::to_string(info.size) + " " + std::to_string(info.offset));
+        }
+        for (const ZEVAgent::_KeywordTable* k = table.second; k->column; ++k)
+            listing.push_back(table.first + " keyword " + k->column + " " + std::to_string(k->sortKey) + " " +
+                              std::to_string(k->sortValueType));
     }
-    std::vector<std::string> names;
-    for (const ZEVAgent::_KeywordTable* k = zev_zevebop_agent::KeywordTable; k->column; ++k)
-        names.push_back(k->column);
-    EXPECT_EQ(names, metas[0].keywords);
-    // The pool's configured maximum stands where other tables have their first reserved column.
-    ColumnInfo info;
-    auto pools = FrameworkTest::Open("ZEVDBCONP", bothServers());
-    ASSERT_EQ(pools->get()->GetColumnInfo(&info, 27), 0u);
-    EXPECT_STREQ(info.name, "max_size");
-    names.clear();
-    for (const ZEVAgent::_KeywordTable* k = zev_zevapp_agent::KeywordTable; k->column; ++k)
-        names.push_back(k->column);
-    EXPECT_EQ(names, (std::vector<std::string>{"num_errors", "num_req", "avg_creq", "avg_rt", "rte_errors",
-                                               "rte_req", "num_svrlt", "num_reload", "summary", "web_il",
-                                               "websub_il", "serve_il"}));
-    // The entity-bean method load keeps its spelling in the keyword table too.
-    std::vector<std::string> containerKeywords;
-    for (const ZEVAgent::_KeywordTable* k = zev_zevcontnr_agent::KeywordTable; k->column; ++k)
-        containerKeywords.push_back(k->column);
-    EXPECT_EQ(containerKeywords.size(), 62u);
-    EXPECT_NE(std::find(containerKeywords.begin(), containerKeywords.end(), "avt_eb_ml"),
-              containerKeywords.end());
-    int beanKeywords = 0;
-    for (const ZEVAgent::_KeywordTable* k = zev_zevejb_agent::KeywordTable; k->column; ++k)
-        ++beanKeywords;
-    EXPECT_EQ(beanKeywords, 39);
-    int transKeywords = 0;
-    for (const ZEVAgent::_KeywordTable* k = zev_zevtrans_agent::KeywordTable; k->column; ++k)
-        ++transKeywords;
-    EXPECT_EQ(transKeywords, 41);
+    std::ifstream file(std::string(ZEV_TABLES_GOLDEN_DIR) + "/server_tables.txt");
+    ASSERT_TRUE(file) << "golden listing";
+    std::vector<std::string> golden;
+    for (std::string line; std::getline(file, line);)
+        if (!line.empty() && line[0] != '#') golden.push_back(line);
+    // Grouped by table, each table's lines in their order.
+    auto byTable = [](const std::string& a, const std::string& b) {
+        return a.substr(0, a.find(' ')) < b.substr(0, b.find(' '));
+    };
+    std::stable_sort(golden.begin(), golden.end(), byTable);
+    std::stable_sort(listing.begin(), listing.end(), byTable);
+    ASSERT_EQ(listing.size(), golden.size());
+    for (std::size_t i = 0; i < golden.size(); ++i) EXPECT_EQ(listing[i], golden[i]);
+}
+
+TEST_F(ServerTables, MethodFullNamesAndServletLoadTimes) {
+    build();
+    // The full name joins the whole names, then is cut to its 128 characters.
+    const std::string bean(100, 'B'), method(40, 'm');
+    file(*servers[0], 6,
+         ("cont_name=LongNames\nbean_name=" + bean + "\nmthd_name=" + method + "\nmethodCalls=1\n").c_str(),
+         clockNow, 2);
+    RequestDetail methods = bothServers();
+    methods.AddTextPredicate("CONT_NAME", INTF_EQ, "LongNames");
+    auto request = FrameworkTest::Open("ZEVEJBMTD", methods);
+    ASSERT_TRUE(request->TakeSample());
+    ASSERT_EQ(request->Rows().size(), 1u);
+    const std::string row = request->Rows()[0];
+    EXPECT_EQ(row.substr(728, 128), padded(bean, 128));
+    EXPECT_EQ(row.substr(856, 128), padded(method, 128));
+    EXPECT_EQ(row.substr(984, 128), (bean + "." + method).substr(0, 128));
+
+    struct LoadTime {
+        const char* servlet;
+        std::string stamp;
+    };
+    auto servlets = FrameworkTest::Open("ZEVSERVLT", bothServers());
+    ASSERT_TRUE(servlets->TakeSample());
+    std::map<std::string, std::string> loadTimes;
+    for (const std::string& r : servlets->Rows()) loadTimes[trimmed(r.substr(856, 128))] = r.substr(1128, 16);
+    for (const LoadTime& t : std::vector<LoadTime>{{"Transfer", "1251206054640000"},
+                                                   {"Login", std::string(16, ' ')},
+                                                   {"Epoch", "1700101000000000"}})
+        EXPECT_EQ(loadTimes[t.servlet], t.stamp) << t.servlet;
+}
+
+// ---- the application-server table --------------------------------------------------------
+
+// A workload-analysis sample as the nested queries see it: a type, the anchor its type
+// files under, and numeric keys.
+class WorkloadSample : public ZEVSample {
+public:
+    WorkloadSample(int type, const char* name, std::map<int, long long> keys, unsigned long time)
+        : type(type), name(name), keys(std::move(keys)) {
+        saveNumericData(SampleTimeKey, static_cast<long long>(time));
+    }
+    WorkloadSample(const WorkloadSample&) = default;
+    ZEVTransportableData* clone() const override { return new WorkloadSample(*this); }
+    _SampleType getSampleType() const override { return static_cast<_SampleType>(type); }
+    long long getNumericData(int key) const override {
+        auto found = keys.find(key);
+        return found != keys.end() ? found->second : ZEVSample::getNumericData(key);
+    }
+    RWCollectable* getResourceAnchor() const override {
+        switch (type) {
+        case 33: return new ZEVHTTPAnchor(name.c_str(), "bank");
+        case 39: return new YLTAppSrvOverviewAnchor(4711, name.c_str(), "");
+        default: return new ZEVInflightSummaryAnchor(4711, "servlet", "bank", name.c_str(), 1, 1);
+        }
+    }
+
+private:
+    int type;
+    std::string name;
+    std::map<int, long long> keys;
+};
+
+// A server of the later class whose collections, collector connection and capture
+// percents a test sets as the collector's commands would, and whose PMI collections find
+// nothing new.
+class TableServer : public ProbeServer {
+public:
+    TableServer(const char* name, _AppServerStatus status, unsigned pid) : ProbeServer(name, status, pid) {}
+    int collectingWorkloadData() const override { return workload; }
+    int collectingGCData() const override { return gc; }
+    int collectingHeapData() const override { return heap; }
+    int collectingLockAnalysisData() const override { return lockAnalysis; }
+    int isConnectedWithProfiler() const override { return connected; }
+    // A request's fresh collection finds the samples the test filed.
+    unsigned takeSampleFromEPM(const ZEVResourceAnchor*) override { return 0; }
+    void setCapturePercents(int workloadPercent, int heapPercent) {
+        workloadCapturePercent = workloadPercent;
+        heapCapturePercent = heapPercent;
+    }
+    int workload = 0, gc = 0, heap = 0, lockAnalysis = 0, connected = 0;
+};
+
+// The server's own records, an interval apart, in the keywords of the later versions.
+const char* const RecordBefore =
+    "session_il=3\notp_il=3\nwc_il=3\njvm_il=3\nthread_il=3\nfreeMemory=100000\ntotalMemory=300000\n"
+    "usedMemory=200000\ncreatedSessions=100\ninvalidatedSessions=40\nfinalizedSessions=10\n"
+    "sessionLifeTime=60000/40\nsessionInvalidateTime=3000/40\nactiveSessions=20/10\nliveSessions=50/10\n"
+    "orb_threadCreates=10\norb_threadDestroys=5\nconfiguredMaxSize=50\norb_ActiveThreads=4/2\n"
+    "orb_poolSize=10/2\norb_percentMaxed=0/2\nwc_threadCreates=20\nwc_threadDestroys=10\n"
+    "wc_ActiveThreads=6/2\nwc_poolSize=20/2\nwc_percentMaxed=10/2\nwebContainerConfiguredMaxSize=50\n"
+    "threadCreates=4\nthreadDestroys=2\nactiveThreads=2/2\npoolSize=6/2\npercentMaxed=0/2\n";
+const char* const RecordNow =
+    "session_il=3\notp_il=3\nwc_il=3\njvm_il=3\nthread_il=3\nfreeMemory=120000\ntotalMemory=300000\n"
+    "usedMemory=180000\ncreatedSessions=160\ninvalidatedSessions=70\nfinalizedSessions=16\n"
+    "sessionLifeTime=120000/70\nsessionInvalidateTime=4500/70\nactiveSessions=50/20\nliveSessions=110/20\n"
+    "orb_threadCreates=13\norb_threadDestroys=5\nconfiguredMaxSize=50\norb_ActiveThreads=10/4\n"
+    "orb_poolSize=22/4\norb_percentMaxed=0/4\nwc_threadCreates=26\nwc_threadDestroys=13\n"
+    "wc_ActiveThreads=16/4\nwc_poolSize=40/4\nwc_percentMaxed=30/4\nwebContainerConfiguredMaxSize=50\n"
+    "threadCreates=7\nthreadDestroys=2\nactiveThreads=5/4\npoolSize=14/4\npercentMaxed=0/4\n";
+
+// server1's row from int_time (offset 656) to the end. as_cpup (offset 916) depends on the
+// host's processors and is checked apart; here it reads 0.
+// int_time 60; sessm_il, otp_il 3; pid 4711; memory 120000 300000 180000; sessions created
+// 60, invalidated 30, finalized 6 over the interval; lifetime mean 2000 (factor 1);
+// invalidate-to-finalize 50000, active 3000, live 6000; their rates 1000 500 100; ORB
+// threads created 3, destroyed 0, max 50, active 3000, pool 6000, maxed 0, rates 50 0;
+// web-container threads created 6, destroyed 3, max 50, active 5000, pool 10000, maxed
+// 10000, rates 100 50; status 3; containers 2; rates of instantiations 500, transactions
+// 1000, commits 983, rollbacks 16; connections created 2, destroyed 1, allocated 600; rates
+// of errors 16 and requests 10000; prof_act 0; prof_type "WG"; prof_aval 1; prof_clas 64
+// zero bytes; as_cpu 6000; as_cpup; was_vers blank; stdate_tim "1251206054640000";
+// jvm_il, wc_thrd_il, to_thrd_il 3; threads created 3, destroyed 0, active 1500, pool 4000,
+// maxed 0, rates 50 0; http_sess 9, http_sessa 12, sess_creat 40, sess_utrak 8; type 1; s1 3;
+// s2 25; s3 10; s4 3.
+const char* const GoldenServer1 =
+    "3c000000030000000300000067120000c0d40100e093040020bf02003c0000001e00000006000000"
+    "d007000050c30000b80b000070170000e8030000f401000064000000030000000000000032000000"
+    "b80b0000701700000000000032000000000000000600000003000000320000008813000010270000"
+    "1027000064000000320000000300000002000000f4010000e8030000d70300001000000002000000"
+    "01000000580200001000000010270000000000005747202020202020010000000000000000000000"
+    "00000000000000000000000000000000000000000000000000000000000000000000000000000000"
+    "00000000000000000000000000000000701700000000000020202020202020203132353132303630"
+    "35343634303030300300000003000000030000000300000000000000dc050000a00f000000000000"
+    "3200000000000000090000000c00000028000000080000000100000003000000190000000a000000"
+    "03000000";
+
+class AppServerTable : public AppServerAgent {
+protected:
+    static void SetUpTestSuite() { ZEVPMISamples::registerClasses(); }
+    void TearDown() override {
+        FrameworkTest::Reset();
+        deleteServerTableManagers();
+        ZEVTableLoader::reset();
+        AppServerAgent::TearDown();
+    }
+
+    // server1 runs the workload and GC collections, is connected with its collector and has
+    // workload samples; server2 has none of these and no known start time. Both keep
+    // history.
+    void build() {
+        startAgent("<MonitorAppServer Name=\"server1\" StatisticInterval=\"0\" CollectHistorical=\"ALL\"/>\n"
+                   "<MonitorAppServer Name=\"server2\" StatisticInterval=\"0\" CollectHistorical=\"ALL\"/>\n");
+        ZEVServerTables::registerTables();
+        ASSERT_GE(ZEVTableLoader::loadTables(), 1);
+        const unsigned pids[] = {4711, 4712};
+        for (int i = 0; i < 2; ++i) {
+            const std::string name = "server" + std::to_string(i + 1);
+            auto* server = new TableServer(name.c_str(), Server::Running, pids[i]);
+            server->init();
+            servers.push_back(server);
+            agent->defineNewAppServer(server);
+        }
+        TableServer& first = *servers[0];
+        first.workload = first.gc = first.connected = 1;
+        first.setCapturePercents(25, 10);
+        first.setStartupTime(1765000000000LL);
+        servers[1]->setStartupTime(-1);
+        for (TableServer* server : servers) {
+            fileOwn(*server, RecordBefore, 30000, clockNow - 60, 1,
+                    {2, 100, 240, 236, 4, 10, 1, 300, 1, 900});
+            fileOwn(*server, RecordNow, 36000, clockNow, 2, {2, 130, 300, 295, 5, 12, 2, 900, 2, 1500});
+        }
+        // Two HTTP sessions (the second without key 778), two overview samples of one
+        // anchor (the second stands), three in-flight requests: all on server1.
+        fileWorkload(first, 33, "session1", {{773, 5}, {778, 3}});
+        fileWorkload(first, 33, "session2", {{773, 7}, {778, -1}});
+        fileWorkload(first, 39, "overview", {{839, 1}, {840, 2}, {841, 3}});
+        fileWorkload(first, 39, "overview", {{839, 40}, {840, 8}, {841, 9}});
+        for (const char* thread : {"t1", "t2", "t3"}) fileWorkload(first, 64, thread, {});
+    }
+    static void fileOwn(Server& server, const char* record, long long cpu, unsigned long time, unsigned id,
+                        std::vector<long long> totals) {
+        ZEVSample* sample = ZEVSample::buildFromSampleString(1, record);
+        ASSERT_NE(sample, nullptr);
+        auto* own = static_cast<ZEVAppServerSample*>(sample);
+        own->saveRollUpValues(totals[0], totals[1], totals[2], totals[3], totals[4], totals[5], totals[6],
+                              totals[7], totals[8], totals[9]);
+        own->saveNumericData(316, cpu);
+        own->saveNumericData(ZEVSample::SampleTimeKey, static_cast<long long>(time));
+        own->saveNumericData(ZEVSample::IntervalKey, 60);
+        server.saveSample(own, ZEVResourceAnchor::NormalSample, id);
+    }
+    void fileWorkload(Server& server, int type, const char* name, std::map<int, long long> keys) {
+        server.saveSample(new WorkloadSample(type, name, std::move(keys), clockNow), ZEVResourceAnchor::NormalSample,
+                          ++workloadId);
+    }
+    RequestDetail bothServers() const {
+        RequestDetail detail;
+        for (Server* server : servers) detail.AddSubnode(server->getSubnodeName());
+        return detail;
+    }
+    // The rows of a request by server name.
+    std::map<std::string, std::string> rowsOf(RequestDetail detail) {
+        std::map<std::string, std::string> rows;
+        auto request = FrameworkTest::Open("ZEVAPPSRV", std::move(detail));
+        EXPECT_TRUE(request);
+        if (!request) return rows;
+        EXPECT_TRUE(request->TakeSample());
+        for (const std::string& row : request->Rows()) {
+            EXPECT_EQ(row.size(), 1020u);
+            rows[trimmed(row.substr(128, 256))] = row;
+        }
+        return rows;
+    }
+    std::vector<TableServer*> servers;
+    unsigned workloadId = 10;
+};
+
+const std::size_t AsCpuPercentOffset = 916;
+
+TEST_F(AppServerTable, EachServerAnswersWithItsGoldenRow) {
+    build();
+    auto rows = rowsOf(bothServers());
+    ASSERT_EQ(rows.size(), 2u);
+    const std::string& row = rows["server1"];
+    EXPECT_EQ(trimmed(row.substr(0, 128)), servers[0]->getSubnodeName());
+    EXPECT_EQ(trimmed(row.substr(384, 256)), systemName);
+    EXPECT_EQ(row.substr(640, 16).find_first_not_of("0123456789"), std::string::npos);
+    std::string image = row.substr(656);
+    const long long processors = ZEVAppServerSample::getNumProcessors();
+    EXPECT_EQ(integerAt(row, AsCpuPercentOffset), 6000 / (60 * processors));
+    std::memset(&image[AsCpuPercentOffset - 656], 0, 4);
+    EXPECT_EQ(hex(image), GoldenServer1);
+
+    // server2: no collections, no collector, no start time, no workload samples.
+    const std::string& other = rows["server2"];
+    struct Expect {
+        const char* what;
+        std::size_t offset;
+        int value;
+    };
+    for (const Expect& e : std::vector<Expect>{{"pid", 668, 4712},
+                                               {"prof_aval", 844, 0},
+                                               {"http_sess", 984, -1},
+                                               {"http_sessa", 988, 0},
+                                               {"sess_creat", 992, -1},
+                                               {"sess_utrak", 996, -1},
+                                               {"s1", 1004, 0},
+                                               {"s2", 1008, 0},
+                                               {"s3", 1012, 0},
+                                               {"s4", 1016, 0}})
+        EXPECT_EQ(integerAt(other, e.offset), e.value) << e.what;
+    EXPECT_EQ(other.substr(836, 8), std::string(8, ' '));
+    EXPECT_EQ(other.substr(928, 16), std::string(16, ' '));
+    EXPECT_EQ(other.substr(920, 8), std::string(8, ' '));
+}
+
+TEST_F(AppServerTable, CpuUseIsTenthsOfAPercentAndNeverDividesByZero) {
+    struct Case {
+        long long cpu, seconds, processors, expected;
+    };
+    for (const Case& c : std::vector<Case>{{6000, 60, 2, 50},
+                                          {6000, 0, 2, -1},
+                                          {-1, 60, 2, -1},
+                                          {6000, 60, 0, -1},
+                                          {0, 60, 2, 0},
+                                          {119, 60, 2, 0},
+                                          {120, 60, 2, 1}})
+        EXPECT_EQ(zevappsrv::cpuTenthsOfPercent(c.cpu, c.seconds, c.processors), c.expected)
+            << c.cpu << " " << c.seconds << " " << c.processors;
+}
+
+TEST_F(AppServerTable, CollectionLettersFollowTheServersCollections) {
+    build();
+    struct Case {
+        int workload, gc, heap, lockAnalysis;
+        const char* letters;
+    };
+    for (const Case& c : std::vector<Case>{{0, 0, 1, 1, "HL      "},
+                                          {1, 1, 1, 1, "WGHL    "},
+                                          {0, 1, 0, 0, "G       "},
+                                          {0, 0, 0, 0, "        "}}) {
+        TableServer& server = *servers[0];
+        server.workload = c.workload;
+        server.gc = c.gc;
+        server.heap = c.heap;
+        server.lockAnalysis = c.lockAnalysis;
+        auto rows = rowsOf(bothServers());
+        const std::string& row = rows["server1"];
+        EXPECT_EQ(row.substr(836, 8), c.letters);
+        EXPECT_EQ(integerAt(row, 832), 0) << "prof_act";
+        EXPECT_EQ(row.substr(848, 64), std::string(64, '\0')) << "prof_clas";
+    }
+}
+
+TEST_F(AppServerTable, NestedCountsHoldInHistoryAndInTheSortedReplay) {
+    build();
+    auto nested = [](const std::string& row) {
+        return std::vector<int>{integerAt(row, 984), integerAt(row, 988), integerAt(row, 992),
+                                integerAt(row, 996), integerAt(row, 1004), integerAt(row, 1016)};
+    };
+    const std::vector<int> expected = {9, 12, 40, 8, 3, 3};
+    RequestDetail history;
+    history.SetHistory(true).AddTextPredicate("ORIGINNODE", INTF_EQ, servers[0]->getSubnodeName());
+    auto rows = rowsOf(std::move(history));
+    ASSERT_EQ(rows.count("server1"), 1u);
+    EXPECT_EQ(nested(rows["server1"]), expected);
+
+    RequestDetail sorted = bothServers();
+    sorted.AddParma("TOP;COLUMN;rte_req;ROWS;1");
+    rows = rowsOf(std::move(sorted));
+    ASSERT_EQ(rows.count("server1"), 1u);
+    EXPECT_EQ(nested(rows["server1"]), expected);
+    EXPECT_EQ(integerAt(rows["server1"], 1008), 25);
+}
+
+TEST_F(AppServerTable, AServerThatIsNotRunningShowsItsPlaceholderRow) {
+    build();
+    servers[1]->setServerStatus(Server::Stopped);
+    auto rows = rowsOf(bothServers());
+    ASSERT_EQ(rows.count("server2"), 1u);
+    const std::string& row = rows["server2"];
+    EXPECT_EQ(integerAt(row, 788), static_cast<int>(Server::Stopped)) << "status";
+    EXPECT_EQ(integerAt(row, 656), 0) << "int_time";
+    EXPECT_EQ(integerAt(row, AsCpuPercentOffset), -1) << "as_cpup without an interval";
+    EXPECT_EQ(integerAt(row, 984), -1) << "http_sess";
+    EXPECT_EQ(integerAt(row, 1004), 0) << "s1";
+    // The running server keeps its full row.
+    EXPECT_EQ(integerAt(rows["server1"], 1004), 3);
+}
+
+TEST_F(AppServerTable, SERVER_NAMNarrowsToOneServer) {
+    build();
+    struct Case {
+        const char* name;
+        _IntfOper oper;
+        std::vector<std::string> servers;
+    };
+    for (const Case& c : std::vector<Case>{{"server2", INTF_EQ, {"server2"}}, {"server2", INTF_NE, {"server1"}}}) {
+        RequestDetail detail = bothServers();
+        detail.AddTextPredicate("SERVER_NAM", c.oper, c.name);
+        std::vector<std::string> seen;
+        for (const auto& entry : rowsOf(std::move(detail))) seen.push_back(entry.first);
+        EXPECT_EQ(seen, c.servers);
+    }
 }
 
 } // namespace

@@ -287,7 +287,7 @@ TEST_F(Binding, InitRegistersTheTableAndPassesOnARefusal) {
     EXPECT_EQ(zev_zvtesta_manager::EventArrived(&row, 1), 0u);
 }
 
-TEST_F(Binding, TheKeywordTableListsValueRateAndPercentColumnsThenTheExtraRows) {
+TEST_F(Binding, TheKeywordTableListsTheExtraRowsThenValueRateAndPercentColumns) {
     struct Row {
         std::string column;
         int key;
@@ -296,8 +296,8 @@ TEST_F(Binding, TheKeywordTableListsValueRateAndPercentColumnsThenTheExtraRows) 
     std::vector<Row> rows;
     for (const ZEVAgent::_KeywordTable* k = zev_zvtesta_agent::KeywordTable; k->column; ++k)
         rows.push_back({k->column, k->sortKey, k->sortValueType});
-    std::vector<Row> expected = {{"summary", 17, 0},  {"calls", 65, 0},     {"rte_calls", 65, 1},
-                                 {"pct_busy", 305, 2}, {"size", 62, 0}, {"hidden", 310, 0}};
+    std::vector<Row> expected = {{"hidden", 310, 0}, {"summary", 17, 0},  {"calls", 65, 0},
+                                 {"rte_calls", 65, 1}, {"pct_busy", 305, 2}, {"size", 62, 0}};
     ASSERT_EQ(rows.size(), expected.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
         EXPECT_EQ(rows[i].column, expected[i].column) << i;
