@@ -22,10 +22,17 @@ ctl() { "$SIM_ZEVCTL" --socket "$ZEV_CONSOLE_SOCKET" "$@" 2>/dev/null; }
 # Rows of a table: the count on its OK line.
 rows() { ctl QUERY "$1" | sed -n 's/^OK \([0-9]*\) rows$/\1/p'; }
 
-# Settled: a server subnode is registered and a PMI-fed table holds rows.
+# Settled: a server subnode is registered and the PMI data of a round is filed (some table
+# holds rows).
+filed() {
+    local table
+    for table in $(ctl TABLES | sed -n 's/^TABLE ZEV\.\([A-Z0-9]*\) .*/\1/p'); do
+        [ "$(rows "$table")" -gt 0 ] 2>/dev/null && return 0
+    done
+    return 1
+}
 start=$SECONDS
-until servers=$(ctl SUBNODES | grep -c '^SUBNODE ' || true); [ "${servers:-0}" -gt 0 ] &&
-      [ "$(rows ZEVAPPSRV)" != "" ] && [ "$(rows ZEVAPPSRV)" -gt 0 ]; do
+until servers=$(ctl SUBNODES | grep -c '^SUBNODE ' || true); [ "${servers:-0}" -gt 0 ] && filed; do
     sim_agent_alive || { echo "the agent ended during start-up" >&2; exit 1; }
     if [ $((SECONDS - start)) -gt "$limit" ]; then
         echo "start-up did not settle within $limit s (subnodes: ${servers:-0})" >&2
