@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Measures the idle footprint of zevagent against the simulated cell, run as the demo runs it:
-# waits until start-up has settled (servers discovered, one round of PMI data filed), then
+# waits until start-up has settled (servers discovered, a PMI round after the first filed), then
 # samples /proc for 60 seconds and stops the agent. The last line printed is
 #   footprint: idle-cpu-percent=<x> rss-mib=<y>
 # (CPU in percent of one core over the 60 s; RSS the largest resident size seen, in MiB).
@@ -22,25 +22,32 @@ ctl() { "$SIM_ZEVCTL" --socket "$ZEV_CONSOLE_SOCKET" "$@" 2>/dev/null; }
 # Rows of a table: the count on its OK line.
 rows() { ctl QUERY "$1" | sed -n 's/^OK \([0-9]*\) rows$/\1/p'; }
 
-# Settled: a server subnode is registered and the PMI data of a round is filed (some table
-# holds rows).
-filed() {
+# Settled: a server subnode is registered and a PMI round after the first is filed (the rows of
+# a table carry a later time stamp than the first ones seen), so the in-process JVM's start-up
+# work is over.
+stamp() { # the sdate_time of the first row of a table
+    ctl QUERY "$1" | awk 'NR == 1 { at = index($0, "sdate_time") } NR == 2 && at { print substr($0, at, 16) }'
+}
+filedTable() { # the first table with rows
     local table
     for table in $(ctl TABLES | sed -n 's/^TABLE ZEV\.\([A-Z0-9]*\) .*/\1/p'); do
-        [ "$(rows "$table")" -gt 0 ] 2>/dev/null && return 0
+        [ "$(rows "$table")" -gt 0 ] 2>/dev/null && { echo "$table"; return 0; }
     done
     return 1
 }
 start=$SECONDS
-until servers=$(ctl SUBNODES | grep -c '^SUBNODE ' || true); [ "${servers:-0}" -gt 0 ] && filed; do
+table= first=
+until servers=$(ctl SUBNODES | grep -c '^SUBNODE ' || true); [ "${servers:-0}" -gt 0 ] &&
+      { [ -n "$table" ] || { table=$(filedTable) && first=$(stamp "$table"); }; } &&
+      [ -n "$first" ] && [ "$(stamp "$table")" != "$first" ]; do
     sim_agent_alive || { echo "the agent ended during start-up" >&2; exit 1; }
     if [ $((SECONDS - start)) -gt "$limit" ]; then
-        echo "start-up did not settle within $limit s (subnodes: ${servers:-0})" >&2
+        echo "start-up did not settle within $limit s (subnodes: ${servers:-0}, table: ${table:-none})" >&2
         exit 1
     fi
     sleep 1
 done
-echo "settled after $((SECONDS - start)) s: $servers subnodes, PMI rows filed"
+echo "settled after $((SECONDS - start)) s: $servers subnodes, two PMI rounds filed ($table)"
 
 ticks=$(getconf CLK_TCK)
 cpu() { awk '{ print $14 + $15 }' "/proc/$SIM_AGENT_PID/stat"; }
