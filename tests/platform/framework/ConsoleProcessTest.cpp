@@ -1,5 +1,7 @@
 // The console end to end: a process running dovmain with the sample tables, queried with
 // zevctl, then stopped with SIGTERM.
+#include "tests/support/ChildProcess.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -20,57 +22,18 @@
 
 namespace {
 
-struct Child {
-    pid_t pid = -1;
-    int out = -1;  // the child's standard output (or error, for the agent)
-};
+using zevtest::Child;
 
 const uid_t Nobody = 65534;
 const uid_t Daemon = 1;
 
-// Starts argv with extra environment entries, as the user `uid` (0: as the test runs); the
-// chosen stream of the child comes back on a pipe.
 Child spawn(const std::vector<std::string>& args, const std::vector<std::string>& env,
             bool captureStderr, uid_t uid = 0) {
-    int pipeFds[2];
-    if (pipe2(pipeFds, O_CLOEXEC) != 0)
-        return {};
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (uid != 0 && (setresgid(uid, uid, uid) != 0 || setresuid(uid, uid, uid) != 0))
-            _exit(126);
-        dup2(pipeFds[1], captureStderr ? 2 : 1);
-        for (const std::string& e : env)
-            putenv(const_cast<char*>(e.c_str()));
-        std::vector<char*> argv;
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    close(pipeFds[1]);
-    return Child{pid, pipeFds[0]};
+    return zevtest::spawnChild(args, env, captureStderr, uid);
 }
 
-// Reads one line; false at the end of the stream or after timeoutMs.
 bool readLine(int fd, std::string& pending, std::string& line, int timeoutMs) {
-    for (;;) {
-        std::size_t nl = pending.find('\n');
-        if (nl != std::string::npos) {
-            line = pending.substr(0, nl);
-            pending.erase(0, nl + 1);
-            return true;
-        }
-        pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, timeoutMs) <= 0)
-            return false;
-        char buffer[4096];
-        ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n <= 0)
-            return false;
-        pending.append(buffer, static_cast<std::size_t>(n));
-    }
+    return zevtest::readChildLine(fd, pending, line, timeoutMs);
 }
 
 sockaddr_un unixAddress(const std::string& path) {
@@ -80,12 +43,7 @@ sockaddr_un unixAddress(const std::string& path) {
     return address;
 }
 
-int waitExit(pid_t pid) {
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid)
-        return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
-}
+int waitExit(pid_t pid) { return zevtest::waitChild(pid); }
 
 class ConsoleProcessTest : public ::testing::Test {
 protected:
