@@ -59,11 +59,20 @@ public:
     int runningBackgroundEPMCollection() const override { return backgroundPMI; }
     int collectingPMIData() const override { return pmiEnabled; }
 
-    // Stands for a profiler monitor collecting every `interval` seconds (0: none). No thread
-    // runs: the test switches it off again before the server goes.
+    ~RoadServer() override { stopProfilerMonitorThread(1); }
+
+    // Runs the real profiler monitor, collecting every `interval` seconds, or (0) ends it.
+    // With no collector connected the monitor never polls; it ends through the real stop,
+    // which also runs when the server goes without being switched off.
     void collectProfilerInBackground(int interval) {
+        if (interval == 0) {
+            stopProfilerMonitorThread(1);
+            profilerSampleInterval = 0;
+            return;
+        }
+        // Set before the thread starts (and so before it reads it).
         profilerSampleInterval = interval;
-        profilerMonitorThread = interval ? reinterpret_cast<ZEVRecoverableThread*>(this) : nullptr;
+        ZEVApplicationServerBase::startProfilerMonitorThread();
     }
 
     unsigned freshRc = 0;
