@@ -20,8 +20,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <sys/socket.h>
 
 using namespace sessionkit;
 
@@ -219,6 +223,85 @@ TEST_F(Conversation, ASilentCollectorTimesOut) {
     RWOrdered samples;
     EXPECT_EQ(server->collectDataFromProfilerSocket(connection, poll, samples), 30u);
     EXPECT_EQ(server->collectDataFromProfilerSocket(nullptr, poll, samples), 33u);
+}
+
+// A collector that never stops sending cannot hold the connection: past 1 000 000 records,
+// or past ten receive time-outs of steady records, the stream is refused (19). The
+// generator thread writes records the server reads and drops (type 18), so only the count
+// or the time grows.
+class StreamGenerator {
+public:
+    explicit StreamGenerator(zevtest::FakeCollectorPeer& peer) : peer(peer) {}
+    ~StreamGenerator() {
+        if (thread.joinable()) finish();
+    }
+    // Sends `records` dropped records, then the frames of `tail`, in large writes.
+    void sendRecords(unsigned long records, std::vector<WireWriter> tail) {
+        thread = std::thread([this, records, tail] {
+            const zevtest::Bytes one = droppedRecord();
+            const unsigned long PerChunk = 10000;
+            zevtest::Bytes chunk;
+            for (unsigned long i = 0; i < PerChunk; ++i) chunk.insert(chunk.end(), one.begin(), one.end());
+            unsigned long sent = 0;
+            for (; sent + PerChunk <= records; sent += PerChunk)
+                if (!peer.sendBytes(chunk)) return;
+            for (; sent < records; ++sent)
+                if (!peer.sendBytes(one)) return;
+            for (const WireWriter& frame : tail)
+                if (!peer.sendRecord(frame)) return;
+        });
+    }
+    // Sends a dropped record every `millis` until finished.
+    void trickle(int millis) {
+        thread = std::thread([this, millis] {
+            const zevtest::Bytes one = droppedRecord();
+            while (!stopped.load() && peer.sendBytes(one))
+                std::this_thread::sleep_for(std::chrono::milliseconds(millis));
+        });
+    }
+    // Stops the sending (a write blocked on a connection nobody reads fails) and waits.
+    void finish() {
+        stopped = true;
+        ::shutdown(peer.descriptor(), SHUT_RDWR);
+        if (thread.joinable()) thread.join();
+    }
+
+private:
+    static zevtest::Bytes droppedRecord() { return sampleHeader(18).frame(); }
+    zevtest::FakeCollectorPeer& peer;
+    std::thread thread;
+    std::atomic<bool> stopped{false};
+};
+
+TEST_F(Conversation, AStreamPastAMillionRecordsIsRefused) {
+    // Record 1 000 000 is a PING, which is answered; record 1 000 001, the end marker, is
+    // past the bound: the stream is refused, so both sides of the bound show in one stream.
+    server->setTimeout(60);
+    StreamGenerator generator(peer());
+    generator.sendRecords(Server::MaxRecordsPerStream - 1, {ping(93, 4242), endOfSamples()});
+    ZEVPollRequest poll(0x200, "", "", "", "", "", "", 0);
+    RWOrdered samples;
+    EXPECT_EQ(server->collectDataFromProfilerSocket(connection, poll, samples), 19u);
+    EXPECT_EQ(samples.entries(), 0u);
+    std::optional<SentRecord> sent = readRecord(peer());
+    ASSERT_TRUE(sent.has_value());
+    EXPECT_EQ(sent->kind, 2);
+    std::optional<SentRecord> answer = readRecord(peer());
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->kind, 5);
+    EXPECT_EQ(answer->numeric(13), 93);
+    generator.finish();
+}
+
+TEST_F(Conversation, AStreamLongerThanTenTimeOutsIsRefused) {
+    server->setTimeout(1);
+    StreamGenerator generator(peer());
+    // Every record comes well within the time-out, so only the stream's own bound ends it.
+    generator.trickle(50);
+    ZEVPollRequest poll(0x200, "", "", "", "", "", "", 0);
+    RWOrdered samples;
+    EXPECT_EQ(server->collectDataFromProfilerSocket(connection, poll, samples), 19u);
+    generator.finish();
 }
 
 // The poll an anchor asks for: bits by the anchor's sample type, narrowed by what is
