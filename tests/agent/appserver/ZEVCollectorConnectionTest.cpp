@@ -11,8 +11,11 @@
 #include "agent/protocol/ZEVKillThreadRequest.h"
 #include "agent/protocol/ZEVPingRequest.h"
 #include "agent/protocol/ZEVProtocol.h"
+#include "agent/runtime/ZEVAgentEnvironment.h"
+#include "agent/runtime/ZEVProductEventSample.h"
 #include "agent/samples/profiler/ZEVProfilerSamples.h"
 #include "agent/samples/workload/ZEVWorkloadSamples.h"
+#include "platform/rw/RWSlistCollectablesIterator.h"
 #include "platform/services/TAV6.h"
 
 #include <gtest/gtest.h>
@@ -265,6 +268,52 @@ TEST_F(CollectorConnection, PollsOnTheWireAndTheirIntervalIds) {
     EXPECT_FALSE(filed->isPendingLogicallyDeleted() || filed->isLogicallyDeleted());
     EXPECT_TRUE(other->isPendingLogicallyDeleted() || other->isLogicallyDeleted());
     server.release(ZEVShared);
+}
+
+// A stream defines "#12" and then uses it: the filed samples carry the full text, an escaped
+// "##x" its "#x", a lone "#" itself; a collector message of the stream becomes a product event.
+TEST_F(CollectorConnection, AStreamsAbbreviationsAndMessagesReachTheFiledSamplesAndEvents) {
+    start();
+    TestServer& server = add();
+    auto peer = connectPeer(*session, Pid);
+    ASSERT_TRUE(eventually([&] { return server.isConnectedWithProfiler() != 0; }));
+    AnsweringPeer answering(peer->peer);
+    answering.setPollStream({abbreviation("com.acme.Shop", "#12").bytes(), threadSample(Pid, 1, "#12").bytes(),
+                             threadSample(Pid, 2, "##x").bytes(), threadSample(Pid, 3, "#").bytes(),
+                             collectorMessage("W", "ZEVC0042W The collector is low on memory.", 1096221870045LL)
+                                 .bytes()});
+    // Any collection makes the full poll go out; the peer answers it with the stream.
+    server.startedCollectingGCData(1);
+    ZEVResourceAnchor everything(ZEVSample::FullPollQuerySampleType, "");
+    ASSERT_EQ(server.getOnDemandProfilerSamples(&everything), 0u);
+
+    struct Case {
+        unsigned threadId;
+        const char* name;
+    } cases[] = {{1, "com.acme.Shop"}, {2, "#x"}, {3, "#"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.threadId);
+        ZEVThreadAnchor thread(Pid, c.threadId);
+        std::vector<std::string> names;
+        server.returnSamples(
+            [](ZEVSampleCallbackParms* parms, const void* sample, const ZEVApplicationServerBase*) -> unsigned {
+                reinterpret_cast<std::vector<std::string>*>(parms)->push_back(
+                    static_cast<const ZEVSample*>(sample)->getStringData(301).data());
+                return 0;
+            },
+            reinterpret_cast<ZEVSampleCallbackParms*>(&names), &thread, ZEVResourceAnchor::NormalSample);
+        EXPECT_EQ(names, std::vector<std::string>{c.name});
+    }
+
+    ZEVProductEventCollector* events = ZEVAgentEnvironment::getEnvironment()->getProductEventCollector();
+    ASSERT_EQ(events->getSamplesLock(), 0);
+    std::unique_ptr<RWSlistCollectablesIterator> next(events->getSampleIterator());
+    int seen = 0;
+    while (RWCollectable* item = (*next)())
+        if (std::string(static_cast<const ZEVProductEventSample*>(item)->getMsgId().data()) == "ZEVC0042W") ++seen;
+    next.reset();
+    events->releaseSamplesLock();
+    EXPECT_EQ(seen, 1);
 }
 
 TEST_F(CollectorConnection, APendingMaskStartsOnConnectAndRefusalsAreReported) {
