@@ -103,6 +103,14 @@ int ZEVSystemCommand::programAllowed() {
     return 1;
 }
 
+void ZEVSystemCommand::childArguments(std::vector<RWCString>& texts, std::vector<char*>& argv) const {
+    texts = vectorGiven ? argumentVector : splitArguments(arguments.data());
+    argv.clear();
+    for (RWCString& text : texts)
+        argv.push_back(const_cast<char*>(text.data()));
+    argv.push_back(nullptr);
+}
+
 unsigned ZEVSystemCommand::start() {
     ZEV_ENTRY("ZEVSystemCommand::start", ZEV_PUBLIC);
     const unsigned failed = ZEVReturnCode::UnableStartNewProcess;
@@ -119,11 +127,9 @@ unsigned ZEVSystemCommand::start() {
     ZEV_TRACE_FLOW("%s>%s", directory.data(), path.data());
 
     // Everything the child needs is made here: after fork it may not allocate.
-    std::vector<RWCString> texts = vectorGiven ? argumentVector : splitArguments(arguments.data());
+    std::vector<RWCString> texts;
     std::vector<char*> argv;
-    for (RWCString& text : texts)
-        argv.push_back(const_cast<char*>(text.data()));
-    argv.push_back(nullptr);
+    childArguments(texts, argv);
     RWCString execFailure = "Unable to run " + path + ": execv failed, errno=";
     const char* dupFailure = "Unable to set up the child's output: dup2 failed, errno=";
     ZEV_TRACE_FLOW("Std Output <%i,%i> Std Error <%i,%i>", outWrite, 1, errWrite, 2);
@@ -172,11 +178,9 @@ unsigned ZEVSystemCommand::startDetached() {
     RWCString path = directory + "/" + program;
     ZEV_TRACE_FLOW("%s>%s (detached)", directory.data(), path.data());
     // Everything the processes need is made here: after fork they may not allocate.
-    std::vector<RWCString> texts = vectorGiven ? argumentVector : splitArguments(arguments.data());
+    std::vector<RWCString> texts;
     std::vector<char*> argv;
-    for (RWCString& text : texts)
-        argv.push_back(const_cast<char*>(text.data()));
-    argv.push_back(nullptr);
+    childArguments(texts, argv);
     // The child reports a failed execv through this pipe; a successful one closes it.
     int report[2];
     if (pipe2(report, O_CLOEXEC) != 0) {

@@ -62,6 +62,8 @@ public:
 private:
     // 1 when the program name and directory may be run; traces and logs a refusal.
     int programAllowed();
+    // The child's argument vector: `argv` points into `texts` and ends with a null.
+    void childArguments(std::vector<RWCString>& texts, std::vector<char*>& argv) const;
     // Reads what the open pipes offer, waiting at most timeoutMs (-1 without limit);
     // a pipe at its end is closed.
     void pump(int timeoutMs);
