@@ -9,7 +9,9 @@
 #include "agent/runtime/ZEVAgentFrameworkComponentTraceEntry.h"
 #include "agent/runtime/ZEVRecovery.h"
 #include "agent/runtime/ZEVTrace.h"
+#include "agent/runtime/ZEVReturnCode.h"
 #include "platform/framework/AXO.h"
+#include "platform/framework/ConsoleSession.h"
 #include "platform/framework/dovmain.h"
 #include "platform/services/MOK6.h"
 
@@ -105,6 +107,9 @@ int ZEVAgent::startTasks() {
     profilerSocketMonitor = startTask(ZEVAgentTasks::ProfilerSocketMonitor, collectorPort);
     houseKeeper = startTask(ZEVAgentTasks::HouseKeeper, 0);
     AXO_RegisterCommandCallback(CommandPrefix, &ZEVAgent::handleVUCommand);
+    // The console shows a command's result with its text.
+    ConsoleSession::SetResultDescriber(
+        [](long rc) { return ZEVReturnCode::getDescription(static_cast<unsigned>(rc)); });
     AXO_SetCurrency(2, 10);
     ZEV_RETURN(1);
 }

@@ -52,6 +52,8 @@ class ZEVEPMDataCollector;
 class ZEVHouseKeeper;
 class ZEVLogFileCollector;
 class ZEVProfilerSocketMonitor;
+class ZEVQuotedStringParser;
+class ZEVApplicationServer;
 class vuaxo;
 
 class ZEVAgent : public ZEVAgentEnvironment {
@@ -134,8 +136,22 @@ public:
     typedef bool (*NodeNameSource)(std::string& nodeName);
     static NodeNameSource setNodeNameSource(NodeNameSource source);
 
-    // ---- the Take Action callback -------------------------------------------------------
+    // ---- Take Action commands -----------------------------------------------------------
+    // The framework's command callback. Strips the prefix ("ZV" and the one character after
+    // it), finds the server of the command's subnode (7 without one; "DiscoverServers" runs
+    // without a server), checks the whole user name, trimmed, against the server's users or
+    // the default parameter set's (47, or 46 from the server), and runs the command word's
+    // handler (52 for an unknown word). A handler that raises gives 5. The command is always
+    // completed: SetResults, SetMessage with the result text, FinishedAutomationCommand; then
+    // message 71 (result 0) or 72 names the command, the result and the server ("unknown"
+    // without one). Answers the result. Runs on the framework's thread; takes no lock itself.
     static long handleVUCommand(VuaxoAutomationCapsule* capsule);
+    // The subnode a command is aimed at, without blanks at either end: the first 32
+    // characters of the data row's ORIGINNODE column (up to a zero byte), or for the table
+    // "CLACTRMT" the request's destination node, else its first subnode. Empty when none.
+    static RWCString DetermineName(vuaxo& request, int dataRow);
+    // The result text of a command: "TYPE=ATR;ATTR=ZEVCOMND.RESULT;ENUM=<rc>;~".
+    static RWCString formatCommandResult(unsigned rc);
 
     // ---- component trace ----------------------------------------------------------------
     int isComponentTraceActive() const { return componentTrace != nullptr ? 1 : 0; }
@@ -295,6 +311,9 @@ public:
     // "config" folder; 157 for a name with a directory part, ".", ".." or control
     // characters; 158 when there is no such regular file.
     static unsigned verifyZEVIUSERFile(const RWCString name);
+    // 1 for a simple file name: not empty, no "/", not "." or "..", no control characters
+    // (a zero byte included).
+    static int isSimpleFileName(const RWCString& name);
 
     // ---- application trace file names ---------------------------------------------------
     // The path of the trace file "zev<id>.trc" in the AppTraceDirectory ("/tmp/" when the
@@ -325,6 +344,39 @@ public:
     std::size_t restrictionCount() const { return profilerRestrictionTable.entries(); }
 
 private:
+    // ---- the Take Action handlers: each reads its parameters from the parser (positioned
+    // after the command word), stops at the first invalid one with its own code, and
+    // otherwise answers what the one server or collector operation it calls answers.
+    static unsigned handleJVMSTATCommand(ZEVQuotedStringParser& parser, ZEVApplicationServerBase* server);
+    static unsigned handleCollectWorkloadCommand(ZEVQuotedStringParser& parser, ZEVApplicationServerBase* server);
+    static unsigned handleSetExceptionWorkloadCommand(ZEVQuotedStringParser& parser, ZEVApplicationServerBase* server);
+    static unsigned handleWADetailedTraceCommand(ZEVQuotedStringParser& parser, ZEVApplicationServerBase* server,
+                                                 int traceRequestType);
+    static unsigned handleCollectHeapDataCommand(ZEVQuotedStringParser& parser, ZEVApplicationServerBase* server);
+    static unsigned handleCollectMonitorAccessCommand(ZEVQuotedStringParser& parser, ZEVApplicationServerBase* server);
+    static unsigned handleGCCollectCommand(ZEVQuotedStringParser& parser, ZEVApplicationServerBase* server);
+    static unsigned handleSetInflightThresholdCommand(ZEVQuotedStringParser& parser, ZEVApplicationServerBase* server);
+    static unsigned handleSetCapturePercentCommand(ZEVQuotedStringParser& parser, ZEVApplicationServerBase* server);
+    static unsigned handleRefreshInstrumentationRequest(ZEVQuotedStringParser& parser, ZEVApplicationServerBase* server);
+    static unsigned handleStartAppTraceCommand(ZEVQuotedStringParser& parser, ZEVApplicationServerBase* server);
+    static unsigned handleStopAppTraceCommand(ZEVQuotedStringParser& parser, ZEVApplicationServerBase* server);
+    static unsigned handleDeleteAppTraceCommand(ZEVQuotedStringParser& parser, ZEVApplicationServerBase* server);
+    static unsigned handleAppServerStartCommand(ZEVQuotedStringParser& parser, ZEVApplicationServer* server);
+    static unsigned handleAppServerStopCommand(ZEVQuotedStringParser& parser, ZEVApplicationServer* server);
+    static unsigned handleAppServerRecycleCommand(ZEVQuotedStringParser& parser, ZEVApplicationServer* server);
+    static unsigned handleKillThreadCommand(ZEVQuotedStringParser& parser, ZEVApplicationServer* server);
+    static unsigned handleDumpJVMCommand(ZEVQuotedStringParser& parser, ZEVApplicationServer* server);
+    static unsigned handleSetILCommand(ZEVQuotedStringParser& parser, ZEVApplicationServerBase* server);
+    static unsigned handleConfigurationSetupCommand(ZEVQuotedStringParser& parser, ZEVApplicationServerBase* server);
+    static unsigned handleDiscoverServersCommand(ZEVQuotedStringParser& parser);
+    // The command-word table walks these.
+    struct CommandRow;
+    static const CommandRow CommandTable[];
+    static const int CommandTableSize;
+    // Finds and runs the handler of a command word; 52 for none.
+    static unsigned dispatchCommand(const RWCString& word, ZEVQuotedStringParser& parser,
+                                    ZEVApplicationServerBase* server);
+
     void startUp(const char* path);
     // Start-up steps 12 to 14; answers 1 when the agent is initialised.
     int startTasks();

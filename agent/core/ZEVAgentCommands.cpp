@@ -1,19 +1,207 @@
-// The Take Action callback until the command dispatcher is built: every command is
-// completed at once as not carried out.
+// The Take Action callback: one command text in, one completed command out. The command
+// words and their handlers are one table; the handlers live beside it, one source per
+// group of commands.
 #include "agent/core/ZEVAgent.h"
 
+#include "agent/appserver/ZEVApplicationServer.h"
+#include "agent/config/ZEVConfigParms.h"
+#include "agent/core/ZEVCommandParameters.h"
+#include "agent/protocol/ZEVWADetailedTrace.h"
+#include "agent/runtime/ZEVAgentEnvironment.h"
+#include "agent/runtime/ZEVMemoryManager.h"
+#include "agent/runtime/ZEVQuotedStringParser.h"
+#include "agent/runtime/ZEVRecovery.h"
+#include "agent/runtime/ZEVReturnCode.h"
 #include "agent/runtime/ZEVTrace.h"
+#include "platform/framework/ColumnInfo.h"
 #include "platform/framework/VuaxoAutomationCapsule.h"
 #include "platform/framework/vuaxo.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
 ZEV_TRACE_UNIT("ZEVCACMD");
+
+namespace {
+const char* const RemoteActionTable = "CLACTRMT";
+const char* const OriginNodeColumn = "ORIGINNODE";
+const std::size_t SubnodeNameLength = 32;
+const char* const NoServerName = "unknown";
+const char* const CommandWordDelimiters = " \t\n";
+// The one command that is aimed at the agent, not at a server.
+const char* const DiscoverServersWord = "DiscoverServers";
+
+RWCString stripBlanks(const char* text, std::size_t length) {
+    std::size_t first = 0;
+    while (first < length && text[first] == ' ') ++first;
+    while (length > first && text[length - 1] == ' ') --length;
+    return RWCString(text + first, length - first);
+}
+
+// The process-control commands need the concrete server: every registered server is one.
+ZEVApplicationServer* processServer(ZEVApplicationServerBase* server) {
+    return dynamic_cast<ZEVApplicationServer*>(server);
+}
+
+unsigned withProcessServer(ZEVQuotedStringParser& parser, ZEVApplicationServerBase* server,
+                           unsigned (*handler)(ZEVQuotedStringParser&, ZEVApplicationServer*)) {
+    ZEVApplicationServer* concrete = processServer(server);
+    if (!concrete) return static_cast<unsigned>(ZEVReturnCode::UnableLocateApplicationServer);
+    return handler(parser, concrete);
+}
+}  // namespace
+
+struct ZEVAgent::CommandRow {
+    const char* word;
+    unsigned (*run)(ZEVQuotedStringParser& parser, ZEVApplicationServerBase* server);
+};
+
+// In the order the words are tried; each is compared whole, in any case.
+const ZEVAgent::CommandRow ZEVAgent::CommandTable[] = {
+    {"JVMSTAT", &ZEVAgent::handleJVMSTATCommand},
+    {"CollectWorkload", &ZEVAgent::handleCollectWorkloadCommand},
+    {"StartAppTrace", &ZEVAgent::handleStartAppTraceCommand},
+    {"StopAppTrace", &ZEVAgent::handleStopAppTraceCommand},
+    {"DeleteTrace", &ZEVAgent::handleDeleteAppTraceCommand},
+    {"SetExceptionWorkload", &ZEVAgent::handleSetExceptionWorkloadCommand},
+    {"StartWATrace",
+     [](ZEVQuotedStringParser& p, ZEVApplicationServerBase* s) {
+         return handleWADetailedTraceCommand(p, s, ZEVWADetailedTrace::StartWATrace);
+     }},
+    {"StopWATrace",
+     [](ZEVQuotedStringParser& p, ZEVApplicationServerBase* s) {
+         return handleWADetailedTraceCommand(p, s, ZEVWADetailedTrace::StopWATrace);
+     }},
+    {"StartHeapCollection", &ZEVAgent::handleCollectHeapDataCommand},
+    {"SetLockAnalysisLevel", &ZEVAgent::handleCollectMonitorAccessCommand},
+    {"AgentHeapDump",
+     [](ZEVQuotedStringParser&, ZEVApplicationServerBase*) {
+         ZEVMemoryManager::heapWalk();
+         return 0u;
+     }},
+    {"AgentHeapStats",
+     [](ZEVQuotedStringParser&, ZEVApplicationServerBase*) {
+         ZEVMemoryManager::displayMemoryUse();
+         return 0u;
+     }},
+    {"RefreshInstrumentation", &ZEVAgent::handleRefreshInstrumentationRequest},
+    {"DiscoverServers", [](ZEVQuotedStringParser& p, ZEVApplicationServerBase*) { return handleDiscoverServersCommand(p); }},
+    {"GCCollect", &ZEVAgent::handleGCCollectCommand},
+    {"SetInflightThreshold", &ZEVAgent::handleSetInflightThresholdCommand},
+    {"SetCapturePercent", &ZEVAgent::handleSetCapturePercentCommand},
+    {"SETIL", &ZEVAgent::handleSetILCommand},
+    {"ConfigurationSetup", &ZEVAgent::handleConfigurationSetupCommand},
+    {"StartAppSvr",
+     [](ZEVQuotedStringParser& p, ZEVApplicationServerBase* s) {
+         return withProcessServer(p, s, &ZEVAgent::handleAppServerStartCommand);
+     }},
+    {"StopAppSvr",
+     [](ZEVQuotedStringParser& p, ZEVApplicationServerBase* s) {
+         return withProcessServer(p, s, &ZEVAgent::handleAppServerStopCommand);
+     }},
+    {"RecycleAppSvr",
+     [](ZEVQuotedStringParser& p, ZEVApplicationServerBase* s) {
+         return withProcessServer(p, s, &ZEVAgent::handleAppServerRecycleCommand);
+     }},
+    {"Kill",
+     [](ZEVQuotedStringParser& p, ZEVApplicationServerBase* s) {
+         return withProcessServer(p, s, &ZEVAgent::handleKillThreadCommand);
+     }},
+    {"DUMPJVM",
+     [](ZEVQuotedStringParser& p, ZEVApplicationServerBase* s) {
+         return withProcessServer(p, s, &ZEVAgent::handleDumpJVMCommand);
+     }},
+};
+const int ZEVAgent::CommandTableSize = static_cast<int>(sizeof CommandTable / sizeof CommandTable[0]);
+
+unsigned ZEVAgent::dispatchCommand(const RWCString& word, ZEVQuotedStringParser& parser,
+                                   ZEVApplicationServerBase* server) {
+    for (int i = 0; i < CommandTableSize; ++i)
+        if (ZEVCommandParameters::isWord(word, CommandTable[i].word)) return CommandTable[i].run(parser, server);
+    return static_cast<unsigned>(ZEVReturnCode::InvalidTakeActionCommand);
+}
+
+RWCString ZEVAgent::formatCommandResult(unsigned rc) {
+    char text[100];
+    std::snprintf(text, sizeof text, "TYPE=ATR;ATTR=ZEVCOMND.RESULT;ENUM=%u;~", rc);
+    return RWCString(text);
+}
+
+RWCString ZEVAgent::DetermineName(vuaxo& request, int dataRow) {
+    ZEV_ENTRY("ZEVAgent::DetermineName", ZEV_PRIVATE);
+    if (std::strcmp(request.TableName(), RemoteActionTable) == 0) {
+        const char* name = request.DestinationNode();
+        if (!name || !name[0]) {
+            request.ResetGetSubnode();
+            name = request.GetSubnode();
+        }
+        ZEV_RETURN(name ? stripBlanks(name, std::strlen(name)) : RWCString());
+    }
+    ColumnInfo column{};
+    if (request.GetColumnInfoByName(column, OriginNodeColumn) != 0) ZEV_RETURN(RWCString());
+    if (dataRow < 0 || dataRow >= request.NumDataItems()) ZEV_RETURN(RWCString());
+    const char* row = request.Data(dataRow);
+    if (!row) ZEV_RETURN(RWCString());
+    // The field is blank-padded; a row that ends early or a zero byte shortens it.
+    const std::size_t rowSize = request.RowSize();
+    if (column.offset >= rowSize) ZEV_RETURN(RWCString());
+    std::size_t width = std::min<std::size_t>(SubnodeNameLength, rowSize - column.offset);
+    const char* field = row + column.offset;
+    ZEV_RETURN(stripBlanks(field, strnlen(field, width)));
+}
 
 long ZEVAgent::handleVUCommand(VuaxoAutomationCapsule* capsule) {
     ZEV_ENTRY("ZEVAgent::handleVUCommand", ZEV_PUBLIC);
     if (!capsule) ZEV_RETURN(0L);
-    ZEV_TRACE_ERROR("Take Action command [%s] not carried out: no command handler is built",
-                    capsule->Command());
-    capsule->SetResults(1);
-    if (vuaxo* request = capsule->Request()) request->FinishedAutomationCommand(capsule);
-    ZEV_RETURN(0L);
+    // The prefix and the one character after it, but never past the end of the text.
+    const char* command = capsule->Command();
+    const std::size_t commandLength = std::strlen(command);
+    const std::size_t prefixLength = std::strlen(CommandPrefix);
+    std::size_t skip = 0;
+    if (std::strncmp(command, CommandPrefix, prefixLength) == 0)
+        skip = std::min<std::size_t>(prefixLength + 1, commandLength);
+    const RWCString text(command + skip);
+    ZEV_TRACE_FLOW("Take Action command [%s] from user [%s]", text.data(), capsule->User());
+
+    vuaxo* request = capsule->Request();
+    const int dataRow = capsule->DataRowNum();
+    unsigned rc = 0;
+    ZEVApplicationServerBase* server = nullptr;
+    const bool completed = ZEV_PROTECT([&] {
+        ZEVQuotedStringParser parser(text, '\'');
+        int atEnd = 0;
+        const RWCString word = parser.next(atEnd, CommandWordDelimiters);
+        const RWCString target = request ? DetermineName(*request, dataRow) : RWCString();
+        const char* user = capsule->User();
+        const RWCString userName = stripBlanks(user, std::strlen(user));
+        ZEVAgent* agent = getAgent();
+        if (!ZEVCommandParameters::isWord(word, DiscoverServersWord)) {
+            if (agent && !target.isNull()) server = agent->findAppServerMatchingSubnode(target.data());
+            if (!server)
+                rc = static_cast<unsigned>(ZEVReturnCode::UnableLocateApplicationServer);
+            else
+                rc = server->authorizedForCommand(userName.data());
+        } else {
+            ZEVConfigParms* parameters = agent ? agent->getConfigStore() : nullptr;
+            if (!parameters || !parameters->isAuthorized(userName.data(), nullptr))
+                rc = static_cast<unsigned>(ZEVReturnCode::UserNotAuthorizedPerformCommand);
+        }
+        if (rc == 0) rc = dispatchCommand(word, parser, server);
+    });
+    if (!completed) rc = static_cast<unsigned>(ZEVReturnCode::ExceptionCaught);
+
+    const RWCString result = formatCommandResult(rc);
+    capsule->SetResults(static_cast<long>(rc));
+    capsule->SetMessage(result.data());
+    if (request) request->FinishedAutomationCommand(capsule);
+
+    const char* serverName = server ? server->getResourceName() : NoServerName;
+    if (rc == 0)
+        ZEVLogNumberedMessage(0, __FILE__, "ZEVAgent::handleVUCommand", __LINE__, 71, text.data(), serverName);
+    else
+        ZEVLogNumberedMessage(1, __FILE__, "ZEVAgent::handleVUCommand", __LINE__, 72, text.data(),
+                              ZEVReturnCode::getDescription(rc), serverName);
+    ZEV_RETURN(static_cast<long>(rc));
 }

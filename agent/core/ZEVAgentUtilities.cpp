@@ -15,16 +15,15 @@ ZEV_TRACE_UNIT("ZEVCUTIL");
 
 namespace {
 const std::size_t EllipsisLength = 3;
-
-// A simple file name: no directory part, not "." or "..", no control characters.
-bool isSimpleName(const char* name) {
-    if (!name || !name[0] || std::strchr(name, '/')) return false;
-    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) return false;
-    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(name); *c; ++c)
-        if (*c < 0x20 || *c == 0x7F) return false;
-    return true;
-}
 }  // namespace
+
+int ZEVAgent::isSimpleFileName(const RWCString& name) {
+    const std::string& text = name.stdString();
+    if (text.empty() || text == "." || text == "..") return 0;
+    for (unsigned char c : text)
+        if (c == '/' || c < 0x20 || c == 0x7F) return 0;
+    return 1;
+}
 
 void ZEVAgent::removeObsoleteResourceAnchorsByTime(ZEVSample::_DataSource source) {
     ZEV_ENTRY("ZEVAgent::removeObsoleteResourceAnchorsByTime", ZEV_PUBLIC);
@@ -56,7 +55,7 @@ RWCString ZEVAgent::getTruncatedString(const char* text, int maximum, _StringTru
 
 unsigned ZEVAgent::verifyZEVIUSERFile(const RWCString name) {
     ZEV_ENTRY("ZEVAgent::verifyZEVIUSERFile", ZEV_PUBLIC);
-    if (!isSimpleName(name.data()))
+    if (!isSimpleFileName(name))
         ZEV_RETURN(static_cast<unsigned>(
             ZEVReturnCode::InvalidInstrumentationControlFileSpecifiedInstrumentationControl));
     // The product home, as the PMI data collector names it.

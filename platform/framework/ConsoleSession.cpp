@@ -392,8 +392,11 @@ void runAction(const ConsoleRequest& request, const ConsoleSession::Writer& writ
         write("ERROR " + outcome.error);
         return;
     }
-    if (!write(outcome.hasResult ? "RESULT " + std::to_string(outcome.result)
-                                 : std::string("RESULT none")))
+    std::string result = outcome.hasResult ? "RESULT " + std::to_string(outcome.result) : "RESULT none";
+    ConsoleResultDescriber describe = FrameworkState::instance().resultDescriber();
+    if (outcome.hasResult && describe)
+        result += " " + printable(describe(outcome.result), false);
+    if (!write(result))
         return;
     if (!write("MESSAGE " + printable(outcome.message, false)))
         return;
@@ -409,6 +412,10 @@ std::string ConsoleAccountName(uid_t uid) {
     if (::getpwuid_r(uid, &entry, scratch.data(), scratch.size(), &found) == 0 && found && found->pw_name)
         return found->pw_name;
     return std::to_string(uid);
+}
+
+void ConsoleSession::SetResultDescriber(const char* (*describer)(long result)) {
+    FrameworkState::instance().setResultDescriber(describer);
 }
 
 void ConsoleSession::Run(const std::string& line, const Writer& write,

@@ -29,4 +29,7 @@ public:
                     const ConsoleIdentity& who);
     static void Run(const ConsoleRequest& request, const Writer& write,
                     const StillWanted& wanted, const ConsoleIdentity& who);
+    // The product's text of a command result, shown after the code of an ACTION's answer
+    // ("RESULT 47 <text>"); null (and a framework reset) shows the code alone.
+    static void SetResultDescriber(const char* (*describer)(long result));
 };

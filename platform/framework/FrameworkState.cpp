@@ -264,6 +264,16 @@ void FrameworkState::registerCommandCallback(const char* prefix, AXO_CommandCall
     callbacks_.emplace_back(key, callback);
 }
 
+void FrameworkState::setResultDescriber(ConsoleResultDescriber describer) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    resultDescriber_ = describer;
+}
+
+ConsoleResultDescriber FrameworkState::resultDescriber() {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return resultDescriber_;
+}
+
 FrameworkState::CommandOutcome FrameworkState::deliver(vuaxo* request, int dataRow,
                                                        const std::string& command,
                                                        const std::string& user) {
@@ -299,6 +309,7 @@ FrameworkState::CommandOutcome FrameworkState::deliver(vuaxo* request, int dataR
     outcome.hasResult = capsule.HasResults();
     outcome.result = capsule.Results();
     outcome.message = capsule.Message();
+    outcome.steps = capsule.Steps();
     return outcome;
 }
 
@@ -309,6 +320,12 @@ FrameworkState::CommandOutcome FrameworkState::runCommand(const std::string& com
     detail.SetDestinationNode(subnode);
     if (!subnode.empty())
         detail.AddSubnode(subnode);
+    return runCommand(command, user, detail);
+}
+
+FrameworkState::CommandOutcome FrameworkState::runCommand(const std::string& command,
+                                                          const std::string& user,
+                                                          RequestDetail detail) {
     RemoteActionRequest request(&detail);
     // Commands aimed at a managed system rather than a table row arrive on this pseudo-table.
     request.table_ = "CLACTRMT";
@@ -412,6 +429,7 @@ void FrameworkState::reset() {
     loader_ = nullptr;
     loaderCalled_ = false;
     callbacks_.clear();
+    resultDescriber_ = nullptr;
     subnodes_.clear();
     pendingSubnodes_.clear();
     failRegistrations_ = 0;

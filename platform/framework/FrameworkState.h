@@ -13,6 +13,8 @@ class vuaxo;
 
 typedef long (*AXO_AgentLoader)();
 typedef long (*AXO_CommandCallback)(VuaxoAutomationCapsule*);
+// The product's text of a command result (never null).
+typedef const char* (*ConsoleResultDescriber)(long result);
 
 // The framework's process-wide state: registered tables, open requests by handle, the
 // product's identity and callbacks, registered subnodes, faults asked for by tests, and the
@@ -39,6 +41,7 @@ public:
         long result = 0;
         std::string message;
         std::string error;       // why the command was not delivered
+        std::vector<std::string> steps;  // the capsule's Steps()
     };
 
     static FrameworkState& instance();
@@ -81,9 +84,14 @@ public:
     // Delivers a command aimed at a subnode (the remote-action pseudo-table "CLACTRMT").
     CommandOutcome runCommand(const std::string& command, const std::string& user,
                               const std::string& subnode);
+    // On a remote-action request of the given detail (its destination and subnodes).
+    CommandOutcome runCommand(const std::string& command, const std::string& user, RequestDetail detail);
     // Delivers a command issued against row dataRow of an open request.
     CommandOutcome runCommandOnRow(vuaxo* request, int dataRow, const std::string& command,
                                    const std::string& user);
+    // What the console shows after a command's result code; null for the code alone.
+    void setResultDescriber(ConsoleResultDescriber describer);
+    ConsoleResultDescriber resultDescriber();
 
     // Subnodes: Register keeps one pending registration, SendRequest completes it.
     int subnodeRegister(const char* name, const char* affinity, const char* product,
@@ -121,6 +129,7 @@ private:
     AXO_AgentLoader loader_ = nullptr;
     bool loaderCalled_ = false;
     std::vector<std::pair<std::string, AXO_CommandCallback>> callbacks_;
+    ConsoleResultDescriber resultDescriber_ = nullptr;
     std::vector<Subnode> subnodes_;
     std::vector<Subnode> pendingSubnodes_;
     int failRegistrations_ = 0;

@@ -4,6 +4,8 @@
 #include "platform/framework/TableManager.h"
 #include "platform/framework/vuaxo.h"
 
+#include <utility>
+
 FrameworkTest::Request::Request(vuaxo* request)
     : request_(request), handle_(request->Handle()) {}
 
@@ -72,6 +74,7 @@ FrameworkTest::CommandResult convert(const FrameworkState::CommandOutcome& outco
     result.hasResult = outcome.hasResult;
     result.result = outcome.result;
     result.message = outcome.message;
+    result.steps = outcome.steps;
     return result;
 }
 }  // namespace
@@ -80,6 +83,12 @@ FrameworkTest::CommandResult FrameworkTest::Command(const std::string& text,
                                                     const std::string& user,
                                                     const std::string& subnode) {
     return convert(FrameworkState::instance().runCommand(text, user, subnode));
+}
+
+FrameworkTest::CommandResult FrameworkTest::Command(const std::string& text,
+                                                    const std::string& user,
+                                                    RequestDetail detail) {
+    return convert(FrameworkState::instance().runCommand(text, user, std::move(detail)));
 }
 
 FrameworkTest::CommandResult FrameworkTest::CommandOnRow(Request& request, int dataRow,

@@ -57,6 +57,7 @@ public:
         bool hasResult = false;
         long result = 0;
         std::string message;
+        std::vector<std::string> steps;  // SetResults, SetMessage, Finished as they came
     };
 
     // Opens a request (null when the table is not registered or created no request).
@@ -64,6 +65,9 @@ public:
     // A Take Action command aimed at a subnode, issued by user.
     static CommandResult Command(const std::string& text, const std::string& user,
                                  const std::string& subnode);
+    // The same with the remote-action request's destination node and subnodes as given.
+    static CommandResult Command(const std::string& text, const std::string& user,
+                                 RequestDetail detail);
     // A Take Action command issued against row dataRow of an open request.
     static CommandResult CommandOnRow(Request& request, int dataRow, const std::string& text,
                                       const std::string& user);

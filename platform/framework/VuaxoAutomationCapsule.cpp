@@ -11,8 +11,15 @@ VuaxoAutomationCapsule::VuaxoAutomationCapsule(const char* command, const char* 
 void VuaxoAutomationCapsule::SetResults(long result) {
     result_ = result;
     hasResult_ = true;
+    steps_.push_back("SetResults");
 }
 
 void VuaxoAutomationCapsule::SetMessage(const char* message) {
     message_ = message ? message : "";
+    steps_.push_back("SetMessage");
+}
+
+void VuaxoAutomationCapsule::MarkFinished() {
+    finished_ = true;
+    steps_.push_back("Finished");
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 class vuaxo;
 
@@ -24,7 +25,10 @@ public:
     bool HasResults() const { return hasResult_; }
     const std::string& Message() const { return message_; }
     bool Finished() const { return finished_; }
-    void MarkFinished() { finished_ = true; }
+    void MarkFinished();
+    // "SetResults", "SetMessage" and "Finished" in the order the product called them, each
+    // time it did: a command is complete once, after its result and message.
+    const std::vector<std::string>& Steps() const { return steps_; }
 
 private:
     std::string command_;
@@ -35,4 +39,5 @@ private:
     bool hasResult_ = false;
     std::string message_;
     bool finished_ = false;
+    std::vector<std::string> steps_;
 };

@@ -192,6 +192,12 @@ TEST_F(ConsoleSessionTest, ActionPrintsTheResultAndMessage) {
     auto seen = SampleTables::Observed().commands;
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].text, "ZV JVMSTAT Type=T");
+    // The product's text of the result follows the code, made printable.
+    ConsoleSession::SetResultDescriber([](long rc) { return rc == 52 ? "Invalid\tcommand" : "?"; });
+    EXPECT_EQ(Run("ACTION n1:h:ZEVB admin ZV JVMSTAT").front(), "RESULT 52 Invalid.command");
+    FrameworkTest::Reset();
+    AXO_RegisterCommandCallback("ZV", SampleTables::Command);
+    EXPECT_EQ(Run("ACTION n1:h:ZEVB admin ZV JVMSTAT").front(), "RESULT 52");
     EXPECT_EQ(seen[0].user, "admin");
     EXPECT_EQ(seen[0].destination, "n1:h:ZEVB");
 }

@@ -1,0 +1,448 @@
+// Take Action commands end to end inside a whole agent (fake background tasks, the fake PMI
+// collector): the framework's test API delivers each command to the agent's callback, which
+// finds the server of the subnode, checks the user and runs the handler. A server of the
+// WebSphere 5 class records every virtual operation a handler reaches; operations that are
+// not virtual are read where they act (the collector's wire, the PMI collector's journal).
+#include "AppServerTestKit.h"
+#include "CollectorSessionKit.h"
+#include "FakePMICollector.h"
+#include "tests/platform/framework/SampleTables.h"
+
+#include "agent/appserver/ZEVApplicationServerV5.h"
+#include "agent/core/ZEVAgent.h"
+#include "agent/protocol/ZEVInitiateCollectionRequest.h"
+#include "agent/protocol/ZEVProtocol.h"
+#include "agent/runtime/ZEVReturnCode.h"
+#include "platform/framework/FrameworkTest.h"
+#include "platform/framework/RequestDetail.h"
+#include "platform/services/TAV6.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace sessionkit;
+
+namespace {
+
+using Server = ZEVApplicationServerBase;
+
+const unsigned Pid = 5151;
+
+std::string text(const char* value) { return value ? value : "null"; }
+
+// Records what reaches it from the thread that made it (the test's, which the framework
+// delivers commands on), in the order it came; the monitors' and the listener's calls on
+// their own threads are not the command's. StopAppTrace raises when asked to.
+class CommandServer : public ZEVApplicationServerV5 {
+public:
+    CommandServer(const char* name, unsigned pid)
+        : ZEVApplicationServerV5(name, Running, MonitoredServerType, pid, "", "", 0) {}
+    ~CommandServer() override { stopMonitors(); }
+
+    unsigned processCollectWorkload(const char* type, const char* names, int all, int depth) override {
+        return record("processCollectWorkload(" + text(type) + "," + text(names) + "," + std::to_string(all) + "," +
+                      std::to_string(depth) + ")");
+    }
+    unsigned processSetExceptionWorkload(const char* name, int maximum, int minimum) override {
+        return record("processSetExceptionWorkload(" + text(name) + "," + std::to_string(maximum) + "," +
+                      std::to_string(minimum) + ")");
+    }
+    unsigned handleWADetailedTraceCommand(ZEVWADetailedTrace::_TraceRequestType type, const char* word) override {
+        return record("handleWADetailedTraceCommand(" + std::to_string(type) + "," + text(word) + ")");
+    }
+    unsigned handleCollectHeapDataCommand(const char* classes, const char* level, int remember) override {
+        return record("handleCollectHeapDataCommand(" + text(classes) + "," + text(level) + "," +
+                      std::to_string(remember) + ")");
+    }
+    void startedCollectingWorkloadData(int flag) override {
+        record("startedCollectingWorkloadData(" + std::to_string(flag) + ")");
+    }
+    unsigned handleCollectMonitorAccessCommand(int level, int cost, int remember) override {
+        return record("handleCollectMonitorAccessCommand(" + std::to_string(level) + "," + std::to_string(cost) +
+                      "," + std::to_string(remember) + ")");
+    }
+    unsigned processGCCollectData(int collect, unsigned frequency, int discard, unsigned records) override {
+        return record("processGCCollectData(" + std::to_string(collect) + "," + std::to_string(frequency) + "," +
+                      std::to_string(discard) + "," + std::to_string(records) + ")");
+    }
+    unsigned handleSetInflightThreshold(unsigned threshold) override {
+        return record("handleSetInflightThreshold(" + std::to_string(threshold) + ")");
+    }
+    unsigned handleSetCapturePercent(int workload, int heap) override {
+        return record("handleSetCapturePercent(" + std::to_string(workload) + "," + std::to_string(heap) + ")");
+    }
+    unsigned handleRefreshInstrumentationRequest(const char* file, const char* mask) override {
+        return record("handleRefreshInstrumentationRequest(" + text(file) + "," + text(mask) + ")");
+    }
+    unsigned processStartAppTrace(const char* type, int entries, int time, const char* classes, const char* ips,
+                                  const char* users, int lockAccess) override {
+        return record("processStartAppTrace(" + text(type) + "," + std::to_string(entries) + "," +
+                      std::to_string(time) + "," + text(classes) + "," + text(ips) + "," + text(users) + "," +
+                      std::to_string(lockAccess) + ")");
+    }
+    unsigned processStopAppTrace() override {
+        if (raise) throw std::runtime_error("the stop of the trace failed inside");
+        return record("processStopAppTrace()");
+    }
+    unsigned startAppServer() override { return record("startAppServer()"); }
+    unsigned stopAppServer() override { return record("stopAppServer()"); }
+    unsigned recycleAppServer() override { return record("recycleAppServer()"); }
+    int isPMISupported() override {
+        record("isPMISupported()");
+        return pmiSupported;
+    }
+    unsigned setupProfiler(int workload, int verboseGC, const char* file) override {
+        return record("setupProfiler(" + std::to_string(workload) + "," + std::to_string(verboseGC) + "," +
+                      text(file) + ")");
+    }
+
+    std::string calls() const {
+        std::string all;
+        for (const std::string& call : journal) all += (all.empty() ? "" : "; ") + call;
+        return all;
+    }
+    std::vector<std::string> journal;
+    int pmiSupported = 1;
+    bool raise = false;
+
+private:
+    unsigned record(const std::string& call) {
+        if (std::this_thread::get_id() == commandThread) journal.push_back(call);
+        return 0;
+    }
+    const std::thread::id commandThread = std::this_thread::get_id();
+};
+
+// What the fake PMI collector answers for a request.
+unsigned servePMI(ZEVEPMDataCollector::EPMCollectionRequest&) { return 0; }
+void installCollector() { FakePMICollector::install("6.1.0.0", &servePMI); }
+
+class TakeAction : public AppServerAgent {
+protected:
+    void SetUp() override {
+        AppServerAgent::SetUp();
+        ZEVProtocol::registerProtocol();
+    }
+    void TearDown() override {
+        // The servers go before the listener that owns their connections.
+        stopAgent();
+        session.reset();
+        AppServerAgent::TearDown();
+    }
+    // server1 admits admin and oper*; the default set admits admin only.
+    void start(const std::string& restrictions = "") {
+        startAgent("<MonitorAppServer Name=\"server1\" TakeActionAuthUsers=\"admin,oper*\" "
+                   "JVMProfilerSampleInterval=\"0\" JVMProfilerCollectStopAfter=\"0\"/>\n",
+                   restrictions, "TakeActionAuthUsers=\"admin\" SocketReceiveTimeout=\"2\"", &installCollector);
+        server = new CommandServer("server1", Pid);
+        server->init();
+        agent->defineNewAppServer(server);
+        server->journal.clear();
+        subnode = server->getSubnodeName();
+        ASSERT_FALSE(subnode.empty());
+    }
+    CommandServer* server = nullptr;  // the agent's
+    std::string subnode;
+    std::unique_ptr<ListenerSession> session;
+};
+
+// The command text as messages 71 and 72 show it: after the prefix and its one separator.
+std::string shown(const std::string& command) {
+    return command.compare(0, 2, "ZV") == 0 ? command.substr(std::min<std::size_t>(3, command.size())) : command;
+}
+
+std::string resultText(unsigned rc) { return "TYPE=ATR;ATTR=ZEVCOMND.RESULT;ENUM=" + std::to_string(rc) + ";~"; }
+
+void expectCompleted(const FrameworkTest::CommandResult& outcome, unsigned rc, const TAV6_Capture& capture,
+                     const std::string& command, const std::string& serverName) {
+    EXPECT_TRUE(outcome.delivered);
+    EXPECT_EQ(outcome.steps, (std::vector<std::string>{"SetResults", "SetMessage", "Finished"}));
+    EXPECT_EQ(outcome.result, static_cast<long>(rc));
+    EXPECT_EQ(outcome.message, resultText(rc));
+    const std::string line =
+        rc == 0 ? "Take Action command " + shown(command) + " completed successfully for application server " +
+                      serverName + "."
+                : "Take Action command " + shown(command) + " failed for application server " + serverName + ": " +
+                      ZEVReturnCode::getDescription(rc) + ".";
+    EXPECT_EQ(capture.count(rc == 0 ? "ZEV0071I" : "ZEV0072E"), 1u);
+    EXPECT_EQ(capture.count(line), 1u) << line;
+}
+
+TEST_F(TakeAction, EachCommandReachesItsServerOperationOrStopsWithItsCode) {
+    start();
+    enum Target { ToServer, ToUnknownSubnode };
+    struct Case {
+        const char* command;
+        const char* user;
+        Target target;
+        unsigned rc;
+        const char* calls;  // what reached the server, in order
+    } cases[] = {
+        // The prefix, the command word and the target.
+        {"ZV JVMSTAT Type=x", "admin", ToServer, 58, ""},
+        {"JVMSTAT Type=x", "admin", ToServer, 58, ""},
+        {"ZVJVMSTAT", "admin", ToServer, 52, ""},
+        {"zv JVMSTAT", "admin", ToServer, 52, ""},
+        {"ZV", "admin", ToServer, 52, ""},
+        {"", "admin", ToServer, 52, ""},
+        {"jvmstat Type=x", "admin", ToServer, 58, ""},
+        {"JVMSTA", "admin", ToServer, 52, ""},
+        {"StopAppTrace", "admin", ToUnknownSubnode, 7, ""},
+        {"NoSuchWord", "admin", ToUnknownSubnode, 7, ""},
+        // The user: the whole name, blanks at its ends removed.
+        {"StopAppTrace", "guest", ToServer, 47, ""},
+        {"StopAppTrace", "operator1", ToServer, 0, "processStopAppTrace()"},
+        {"StopAppTrace", "  admin  ", ToServer, 0, "processStopAppTrace()"},
+        {"StopAppTrace", "admin evil", ToServer, 47, ""},
+        {"StopAppTrace", "adminXXXXXevil", ToServer, 47, ""},
+        {"NoSuchWord", "guest", ToServer, 47, ""},
+        {"DiscoverServers", "operator1", ToServer, 47, ""},
+        {"DiscoverServers x", "admin", ToServer, 155, ""},
+        {"DiscoverServers ''", "admin", ToServer, 155, ""},
+        {"AgentHeapStats", "admin", ToServer, 0, ""},
+        {"AgentHeapDump", "admin", ToServer, 0, ""},
+        // The keyword rules, on JVMSTAT's table.
+        {"JVMSTAT C=1", "admin", ToServer, 37, ""},
+        {"JVMSTAT StopAfterX=1", "admin", ToServer, 37, ""},
+        {"JVMSTAT s=abc", "admin", ToServer, 37, ""},
+        {"JVMSTAT StopAfter=60 StopAfter=120", "admin", ToServer, 37, ""},
+        {"JVMSTAT StopAfter=99999999999", "admin", ToServer, 37, ""},
+        {"JVMSTAT ===", "admin", ToServer, 37, ""},
+        {"JVMSTAT Classes=(com.x.*", "admin", ToServer, 37, ""},
+        {"JVMSTAT Classes=(", "admin", ToServer, 37, ""},
+        {"JVMSTAT 'Type=x' 'C=1'", "admin", ToServer, 37, ""},
+        {"JVMSTAT Type=x '' C=1", "admin", ToServer, 58, ""},
+        {"JVMSTAT Type=x 'C=1", "admin", ToServer, 58, ""},
+        // CollectWorkload.
+        {"CollectWorkload ClassType=Servlet ClassNames=(a.*,b.*) ShowAllCalls=y MaxDepth=5", "admin", ToServer, 0,
+         "processCollectWorkload(Servlet,a.*,b.*,1,5)"},
+        {"CollectWorkload", "admin", ToServer, 0, "processCollectWorkload(,,0,0)"},
+        {"CollectWorkload ShowAllCalls=yes", "admin", ToServer, 97, ""},
+        {"CollectWorkload Class=Servlet", "admin", ToServer, 97, ""},
+        {"CollectWorkload MaxDepth=3 MaxDepth=4", "admin", ToServer, 97, ""},
+        {"CollectWorkload MaxDepth=3 MaxDepth= MaxDepth=4", "admin", ToServer, 0, "processCollectWorkload(,,0,4)"},
+        // SetExceptionWorkload: numeric-once, the second number after an empty value.
+        {"SetExceptionWorkload Name=(boom) Max==5 MinRespTime=7", "admin", ToServer, 0,
+         "processSetExceptionWorkload(boom,5,7)"},
+        {"SetExceptionWorkload Max=5 Max= Max=6", "admin", ToServer, 0, "processSetExceptionWorkload(,6,-1)"},
+        {"SetExceptionWorkload Max=5=6", "admin", ToServer, 0, "processSetExceptionWorkload(,5,-1)"},
+        {"SetExceptionWorkload Max=5 Max=6", "admin", ToServer, 101, ""},
+        {"SetExceptionWorkload M=5", "admin", ToServer, 101, ""},
+        {"SetExceptionWorkload =5", "admin", ToServer, 101, ""},
+        {"SetExceptionWorkload 'Name=(a b)' Max=1", "admin", ToServer, 0, "processSetExceptionWorkload(a b,1,-1)"},
+        // The detailed trace.
+        {"StartWATrace", "admin", ToServer, 0, "handleWADetailedTraceCommand(1,)"},
+        {"StopWATrace w1 w2", "admin", ToServer, 0, "handleWADetailedTraceCommand(2,w1)"},
+        // Heap and lock analysis.
+        {"StartHeapCollection Classes=(a.b) Level=low", "admin", ToServer, 0, "handleCollectHeapDataCommand(a.b,low,1)"},
+        {"StartHeapCollection Classes=(a.b", "admin", ToServer, 127, ""},
+        {"SetLockAnalysisLevel CollectionLevel=high MinimumCost=0", "admin", ToServer, 0,
+         "startedCollectingWorkloadData(1); handleCollectMonitorAccessCommand(2,0,1)"},
+        {"SetLockAnalysisLevel CollectionLevel=Disabled MinimumCost=3 MinimumCost=4", "admin", ToServer, 0,
+         "startedCollectingWorkloadData(1); handleCollectMonitorAccessCommand(0,4,1)"},
+        {"SetLockAnalysisLevel CollectionLevel=HIGH", "admin", ToServer, 132, ""},
+        {"SetLockAnalysisLevel", "admin", ToServer, 132, ""},
+        {"SetLockAnalysisLevel CollectionLevel=HI MinimumCost=1", "admin", ToServer, 132, ""},
+        {"SetLockAnalysisLevel CollectionLevel=HIGH MinimumCost=", "admin", ToServer, 132, ""},
+        // GCCollect.
+        {"GCCollect", "admin", ToServer, 0, "processGCCollectData(0,60,1,200)"},
+        {"GCCollect Collect=Y Discard=Y", "admin", ToServer, 0, "processGCCollectData(1,60,1,200)"},
+        {"GCCollect Discard=Y Collect=Y", "admin", ToServer, 123, ""},
+        {"GCCollect Collect=y Discard=n PollFrequency=30 MaxRecords=10", "admin", ToServer, 0,
+         "processGCCollectData(1,30,0,10)"},
+        {"GCCollect PollFrequency=0", "admin", ToServer, 115, ""},
+        {"GCCollect MaxRecords=", "admin", ToServer, 115, ""},
+        {"GCCollect Collect=yes", "admin", ToServer, 115, ""},
+        // In-flight threshold and capture percentages.
+        {"SetInflightThreshold Value=0", "admin", ToServer, 0, "handleSetInflightThreshold(0)"},
+        {"SetInflightThreshold", "admin", ToServer, 128, ""},
+        {"SetCapturePercent Workload=50", "admin", ToServer, 0, "handleSetCapturePercent(50,0)"},
+        {"SetCapturePercent Heap=100 Workload=1", "admin", ToServer, 0, "handleSetCapturePercent(1,100)"},
+        {"SetCapturePercent Workload=0", "admin", ToServer, 129, ""},
+        {"SetCapturePercent Workload=101", "admin", ToServer, 129, ""},
+        {"SetCapturePercent Workload=4294967346", "admin", ToServer, 129, ""},
+        {"SetCapturePercent", "admin", ToServer, 129, ""},
+        // RefreshInstrumentation: enclosures, the application mask, plain file names.
+        {"RefreshInstrumentation FileName=(a.xml) RestartApps=shop*", "admin", ToServer, 0,
+         "handleRefreshInstrumentationRequest(a.xml,shop*)"},
+        {"RefreshInstrumentation FileName='a.xml'", "admin", ToServer, 0, "handleRefreshInstrumentationRequest(a.xml,)"},
+        {"RefreshInstrumentation RestartApps=*", "admin", ToServer, 167, ""},
+        {"RefreshInstrumentation RestartApps='*'", "admin", ToServer, 167, ""},
+        {"RefreshInstrumentation FileName=(a.xml(", "admin", ToServer, 136, ""},
+        {"RefreshInstrumentation FileName='", "admin", ToServer, 136, ""},
+        {"RefreshInstrumentation FileName=../a.xml", "admin", ToServer, 157, ""},
+        {"RefreshInstrumentation FileName=..", "admin", ToServer, 157, ""},
+        // Application traces.
+        {"StartAppTrace WorkloadType=Servlet MaxE=10 MaxT=60 ClassNames=(a.*) IPAddresses=(1.2.3.4) UserIds=(u1) "
+         "TraceLockAccess=yes",
+         "admin", ToServer, 0, "processStartAppTrace(Servlet,10,60,a.*,1.2.3.4,u1,1)"},
+        {"StartAppTrace", "admin", ToServer, 0, "processStartAppTrace(,-1,-1,null,null,null,0)"},
+        {"StartAppTrace TraceLockAccess=no ClassNames=", "admin", ToServer, 0,
+         "processStartAppTrace(,-1,-1,null,null,null,0)"},
+        {"StartAppTrace WorkloadType=", "admin", ToServer, 98, ""},
+        {"StartAppTrace Max=5", "admin", ToServer, 98, ""},
+        {"StartAppTrace MaxEntries=1 MaxEntries=2", "admin", ToServer, 98, ""},
+        {"DeleteTrace ID=12 ID=13", "admin", ToServer, 100, ""},
+        {"DeleteTrace ID=abc", "admin", ToServer, 100, ""},
+        // Process control.
+        {"StartAppSvr", "admin", ToServer, 0, "startAppServer()"},
+        {"StopAppSvr extra words", "admin", ToServer, 0, "stopAppServer()"},
+        {"RecycleAppSvr", "admin", ToServer, 0, "recycleAppServer()"},
+        {"Kill", "admin", ToServer, 76, ""},
+        {"DUMPJVM", "admin", ToServer, 21, ""},
+        {"DumpJvm", "admin", ToServer, 21, ""},
+        // SETIL.
+        {"SETIL HIGH", "admin", ToServer, 62, "isPMISupported()"},
+        {"SETIL LOWER 1", "admin", ToServer, 63, "isPMISupported()"},
+        {"SETIL Server_Level_Summary 1", "admin", ToServer, 63, "isPMISupported()"},
+        {"SETIL LOW x", "admin", ToServer, 64, "isPMISupported()"},
+        {"SETIL LOW 9999", "admin", ToServer, 64, "isPMISupported()"},
+        {"SETIL LOW 99999999999", "admin", ToServer, 64, "isPMISupported()"},
+        {"SETIL LOW\t1", "admin", ToServer, 62, "isPMISupported()"},
+        {"SETIL MEDIUM 3 a b c d e f g", "admin", ToServer, 62, "isPMISupported()"},
+        // ConfigurationSetup.
+        {"ConfigurationSetup Workload=Y VerboseGC=N", "admin", ToServer, 0, "setupProfiler(1,0,null)"},
+        {"ConfigurationSetup Workload=N VerboseGC=Y", "admin", ToServer, 0, "setupProfiler(1,1,null)"},
+        {"ConfigurationSetup Profiler=anything Workload=N VerboseGC=N", "admin", ToServer, 0, "setupProfiler(0,0,null)"},
+        {"ConfigurationSetup Workload=Y", "admin", ToServer, 109, ""},
+        {"ConfigurationSetup Workload=N VerboseGC=N File=x.xml", "admin", ToServer, 0, "setupProfiler(0,0,x.xml)"},
+        {"ConfigurationSetup Workload=Y VerboseGC=N File=dir/x.xml", "admin", ToServer, 157, ""},
+        {"ConfigurationSetup Workload=N VerboseGC=N File=dir/x.xml", "admin", ToServer, 157, ""},
+        {"ConfigurationSetup Workload=N VerboseGC=N File=..", "admin", ToServer, 157, ""},
+        {"ConfigurationSetup Workload=N VerboseGC=N File='my file.xml'", "admin", ToServer, 109, ""},
+        {"ConfigurationSetup Workload=N VerboseGC=N 'File=my file.xml'", "admin", ToServer, 0,
+         "setupProfiler(0,0,my file.xml)"},
+        {"ConfigurationSetup Workload=Y VerboseGC=N File=absent.xml", "admin", ToServer, 158, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command + std::string(" as [") + c.user + "]");
+        server->journal.clear();
+        TAV6_Capture capture;
+        const std::string target = c.target == ToServer ? subnode : "server9:nohost:ZEVB";
+        FrameworkTest::CommandResult outcome = FrameworkTest::Command(c.command, c.user, target);
+        expectCompleted(outcome, c.rc, capture, c.command,
+                        c.rc == 7 || std::string(c.command).rfind("DiscoverServers", 0) == 0 ? "unknown" : "server1");
+        EXPECT_EQ(server->calls(), c.calls);
+    }
+}
+
+TEST_F(TakeAction, SETILWithoutPMISupportReadsNothing) {
+    start();
+    server->pmiSupported = 0;
+    TAV6_Capture capture;
+    expectCompleted(FrameworkTest::Command("SETIL HIGH 1", "admin", subnode), 159, capture, "SETIL HIGH 1", "server1");
+    EXPECT_EQ(server->calls(), "isPMISupported()");
+}
+
+TEST_F(TakeAction, AHandlerThatRaisesCompletesTheCommandWithFive) {
+    start();
+    server->raise = true;
+    TAV6_Capture capture;
+    expectCompleted(FrameworkTest::Command("StopAppTrace", "admin", subnode), 5, capture, "StopAppTrace", "server1");
+    // The agent goes on.
+    server->raise = false;
+    TAV6_Capture next;
+    expectCompleted(FrameworkTest::Command("StopAppTrace", "admin", subnode), 0, next, "StopAppTrace", "server1");
+}
+
+TEST_F(TakeAction, DiscoverServersAsksThePMICollectorWithoutAServer) {
+    start();
+    TAV6_Capture capture;
+    expectCompleted(FrameworkTest::Command("DiscoverServers", "admin", ""), 0, capture, "DiscoverServers", "unknown");
+    // The server's PMI monitor asks for its own collections meanwhile.
+    std::vector<std::string> served = FakePMICollector::current()->served();
+    EXPECT_EQ(std::count(served.begin(), served.end(), "2000000000  "), 1);
+}
+
+TEST_F(TakeAction, TheTargetComesFromTheRowOrTheRemoteActionRequest) {
+    start();
+    SampleTables::Register();
+    SampleTables::SetRows({{subnode, "a", 1}, {"  " + subnode, "b", 2}, {"server9:nohost:ZEVB", "c", 3}});
+    RequestDetail detail;
+    detail.SetHistory(true);
+    auto request = FrameworkTest::Open("SAMPLE", detail);
+    ASSERT_TRUE(request);
+    ASSERT_TRUE(request->TakeSample());
+    ASSERT_EQ(request->RowCount(), 3);
+    struct Case {
+        const char* name;
+        int row;  // -1: on the remote-action request below
+        RequestDetail remote;
+        unsigned rc;
+    } cases[] = {
+        {"the ORIGINNODE of row 0", 0, {}, 0},
+        {"blanks around the row's ORIGINNODE", 1, {}, 0},
+        {"a row of another subnode", 2, {}, 7},
+        {"a row past the last", 3, {}, 7},
+        {"the destination node", -1, RequestDetail().SetDestinationNode(subnode).AddSubnode("server9:nohost:ZEVB"), 0},
+        {"no destination: the first subnode", -1, RequestDetail().AddSubnode(subnode).AddSubnode("server9:nohost:ZEVB"), 0},
+        {"no destination and no subnode", -1, RequestDetail(), 7},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server->journal.clear();
+        TAV6_Capture capture;
+        FrameworkTest::CommandResult outcome =
+            c.row >= 0 ? FrameworkTest::CommandOnRow(*request, c.row, "StartAppSvr", "admin")
+                       : FrameworkTest::Command("StartAppSvr", "admin", c.remote);
+        expectCompleted(outcome, c.rc, capture, "StartAppSvr", c.rc == 0 ? "server1" : "unknown");
+        EXPECT_EQ(server->calls(), c.rc == 0 ? "startAppServer()" : "");
+    }
+    request.reset();
+    SampleTables::Unregister();
+}
+
+TEST_F(TakeAction, JVMSTATReachesTheDataCollector) {
+    start("SOLARIS,*,H\n");
+    session = std::make_unique<ListenerSession>();
+    session->admission.add(server);
+    auto peer = connectPeer(*session, Pid);
+    ASSERT_TRUE(peer->answerOk);
+    // A JVMSTAT during the hand-over's replays could start the collection a second time.
+    ASSERT_TRUE(eventually([&] { return session->admission.handOversDone.load() == 1; }));
+    AnsweringPeer answering(peer->peer);
+    struct Case {
+        const char* command;
+        unsigned rc;
+        int kind;        // of the request sent: 3 initiate (or change), 4 stop
+        long long mask;  // and for an initiate request its fields
+        long long cpuSampleInterval;
+        long long sampleInterval;
+        const char* classes;
+    } cases[] = {
+        {"JVMSTAT Type=t CP=7 Frequency=30 Cl=(com.x.*)", 0, 3, 0x200, 7, 30, "com.x.*"},
+        {"JVMSTAT JVMProfilerCollectType=M JVMProfilerCPUSampleInterval=0", 0, 3, 0x600, 5, 30, "com.x.*"},
+        {"JVMSTAT Type=TH", 111, 3, 0x200, 5, 30, "com.x.*"},
+        {"JVMSTAT", 0, 4, 0, 0, 0, ""},
+    };
+    // The profiler monitor polls meanwhile: only the start, change and stop requests (types 3
+    // and 4) are the command's.
+    auto initiates = [&] {
+        std::vector<SentRecord> found;
+        for (const SentRecord& record : answering.seen())
+            if (record.kind == 3 || record.kind == 4) found.push_back(record);
+        return found;
+    };
+    std::size_t sent = initiates().size();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        TAV6_Capture capture;
+        expectCompleted(FrameworkTest::Command(c.command, "admin", subnode), c.rc, capture, c.command, "server1");
+        ASSERT_TRUE(eventually([&] { return initiates().size() == sent + 1; }));
+        SentRecord request = initiates()[sent++];
+        EXPECT_EQ(request.kind, c.kind);
+        if (c.kind != 3) continue;
+        EXPECT_EQ(request.numeric(ZEVInitiateCollectionRequest::MaskKey), c.mask);
+        EXPECT_EQ(request.numeric(ZEVInitiateCollectionRequest::CPUSampleIntervalKey), c.cpuSampleInterval);
+        EXPECT_EQ(request.numeric(ZEVInitiateCollectionRequest::SampleIntervalKey), c.sampleInterval);
+        EXPECT_EQ(request.text(ZEVInitiateCollectionRequest::ClassMasksKey), c.classes);
+    }
+    answering.stop();
+}
+
+}  // namespace
