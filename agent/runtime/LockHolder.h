@@ -1,10 +1,13 @@
 // The record of one thread's shared hold of a ZEVLock: the thread and how many nested
 // shared holds it has. The record doubles as the hold's token in the thread's held-lock
-// table, which is how a thread finds its own hold again without the lock mutex.
+// table, which is how a thread finds its own hold again without the lock mutex. It also
+// keeps the number of the grant that put it among the lock's holders, so holders are shown
+// in the order they came.
 #pragma once
 
 #include "agent/runtime/ZEVCollectable.h"
 
+#include <cstdint>
 #include <pthread.h>
 
 class LockHolder : public ZEVCollectable {
@@ -26,10 +29,14 @@ public:
     int getReqCount() const { return requestCount; }
     const pthread_t& getThreadId() const { return threadId; }
     unsigned long getPrintableId() const { return printableId; }
+    std::uint32_t getGrantNumber() const { return grantNumber; }
+    void setGrantNumber(std::uint32_t number) { grantNumber = number; }
 
 private:
     // Changed only by the holding thread.
     int requestCount;
     const pthread_t threadId;
     const unsigned long printableId;
+    // Written by the holding thread, or under the lock's state guard for a holder in its list.
+    std::uint32_t grantNumber = 0;
 };

@@ -7,9 +7,11 @@
 #include "agent/runtime/ZEVMutex.h"
 #include "agent/runtime/ZEVRecoverableThread.h"
 #include "agent/runtime/ZEVThread.h"
+#include "agent/runtime/ZEVThreadTable.h"
 #include "agent/runtime/ZEVTrace.h"
 #include "platform/rw/RWSlistCollectablesIterator.h"
 
+#include <algorithm>
 #include <mutex>
 #include <sched.h>
 #include <vector>
@@ -112,17 +114,19 @@ void ZEVLock::withdrawWait(RWSlistCollectables& list, ZEVEvent& event, ZEVThread
                            LockHolder* converting) {
     lockState();
     const bool wasListed = list.removeReference(&event) != nullptr;
-    // A converting holder left the holder list for its wait; it goes back, so that the hold
-    // the thread still records is released like any other when the thread ends.
-    if (converting) sharedHolders.append(converting);
+    noteWaiterLists();
+    // A converting holder left the holders for its wait; it goes back, so that the hold the
+    // thread still records is released like any other when the thread ends.
+    if (converting) rejoinHolders(thread, converting);
     // A post already taken out for this request would be lost with it: pass it on.
-    if (!wasListed && exclusiveCount.load(std::memory_order_relaxed) == 0) wakeWaiters(false);
+    if (!wasListed && !(state.load(std::memory_order_acquire) & HeldExclusive)) wakeWaiters(false);
     unlockState();
     if (thread) thread->lockWaitAbandoned(*this);
 }
 
 ZEVLock::ZEVLock(const char* lockName)
-    : exclusiveCount(0),
+    : state(0),
+      exclusiveCount(0),
       exclusiveOwner(NullThreadId),
       exclusiveOwnerPrintable(0),
       name(lockName ? lockName : "Unknown"),
@@ -185,45 +189,122 @@ LockHolder* ZEVLock::findHolder(const pthread_t& self) const {
     return nullptr;
 }
 
+ZEVLock::_Grant ZEVLock::grantNew(int mode, const pthread_t& self, LockHolder*& token,
+                                  std::uint64_t& seen) {
+    std::uint64_t word = state.load(std::memory_order_relaxed);
+    if (mode == ZEVExclusive) {
+        while (!(word & (HeldExclusive | SharedCountMask | HoldersListed))) {
+            if (state.compare_exchange_weak(word, word | HeldExclusive, std::memory_order_acquire,
+                                            std::memory_order_relaxed)) {
+                setOwner(self);
+                return GrantedExclusive;
+            }
+        }
+        seen = word;
+        return MustWait;
+    }
+    if (word & HeldExclusive) {
+        seen = word;
+        return MustWait;
+    }
+    LockHolder* holder = spareHolders.take(self);
+    if (!holder) return NotRecorded;
+    while (!(word & HeldExclusive)) {
+        const std::uint64_t next = word + 1 + GrantNumberOne;
+        if (state.compare_exchange_weak(word, next, std::memory_order_acquire,
+                                        std::memory_order_relaxed)) {
+            holder->setGrantNumber(static_cast<std::uint32_t>(next >> 32));
+            token = holder;
+            return GrantedShared;
+        }
+    }
+    spareHolders.give(holder);
+    seen = word;
+    return MustWait;
+}
+
 ZEVLock::_Grant ZEVLock::grantOrQueue(ZEVThread* thread, int mode, LockHolder*& token,
                                       ZEVEvent* event) {
     const pthread_t self = pthread_self();
+    std::uint64_t seen = 0;
+    // A thread with a thread object asking anew needs the guard only to queue.
+    if (thread && !token) {
+        _Grant outcome = grantNew(mode, self, token, seen);
+        if (outcome != MustWait || !event) return outcome;
+    }
     lockState();
     // A thread without a thread object keeps no token; its shared hold is found in the
     // holder list, so that it can be nested and released like any other.
     if (!thread) token = findHolder(self);
     _Grant outcome = MustWait;
-    if (!thread && token && mode == ZEVShared) {
-        token->incrReqCount();
-        outcome = NestedShared;
-    } else if (mode == ZEVExclusive && !sharedHolders.isEmpty() && token) {
-        if (sharedHolders.entries() == 1 && sharedHolders.first() == token) {
-            // The caller's record stays in the holder list: it now holds the lock both ways.
-            setOwner(self);
-            outcome = Converted;
-        } else if (event) {
-            sharedHolders.removeReference(token);
+    // Every decision below is taken on one value of the word; a change of the word by a
+    // grant or release outside the guard meanwhile makes it look again.
+    for (;;) {
+        std::uint64_t word = state.load(std::memory_order_acquire);
+        if (!thread && token && mode == ZEVShared) {
+            token->incrReqCount();
+            outcome = NestedShared;
+            break;
+        }
+        if (mode == ZEVExclusive && token) {
+            // The caller holds the lock shared and asks to convert.
+            const bool alone = thread ? (word & SharedCountMask) == 1 && !(word & HoldersListed)
+                                      : (word & SharedCountMask) == 0 && sharedHolders.entries() == 1;
+            if (alone && !(word & HeldExclusive)) {
+                // The caller's hold stays among the holders: it now holds the lock both ways.
+                if (!state.compare_exchange_strong(word, word | HeldExclusive,
+                                                   std::memory_order_acquire))
+                    continue;
+                setOwner(self);
+                outcome = Converted;
+                break;
+            }
+            if (!event) break;
+            std::uint64_t next = word | RequestsWait;
+            if (thread)
+                next -= 1;
+            else if (sharedHolders.entries() == 1)
+                next &= ~HoldersListed;
+            if (!state.compare_exchange_strong(word, next, std::memory_order_acq_rel)) continue;
+            if (!thread) sharedHolders.removeReference(token);
             convertWaiters.append(event);
             outcome = QueuedToConvert;
+            break;
         }
-    } else if (exclusiveCount.load(std::memory_order_relaxed) == 0 &&
-               (sharedHolders.isEmpty() || mode == ZEVShared)) {
-        if (mode == ZEVExclusive) {
+        if (thread) {
+            outcome = grantNew(mode, self, token, seen);
+            if (outcome != MustWait) break;
+            word = seen;
+        } else if (!(word & HeldExclusive) && mode == ZEVShared) {
+            LockHolder* holder = spareHolders.take(self);
+            if (!holder) {
+                outcome = NotRecorded;
+                break;
+            }
+            const std::uint64_t next = (word | HoldersListed) + GrantNumberOne;
+            if (!state.compare_exchange_strong(word, next, std::memory_order_acquire)) {
+                spareHolders.give(holder);
+                continue;
+            }
+            holder->setGrantNumber(static_cast<std::uint32_t>(next >> 32));
+            sharedHolders.append(holder);
+            token = holder;
+            outcome = GrantedShared;
+            break;
+        } else if (!(word & (HeldExclusive | SharedCountMask | HoldersListed))) {
+            if (!state.compare_exchange_strong(word, word | HeldExclusive,
+                                               std::memory_order_acquire))
+                continue;
             setOwner(self);
             outcome = GrantedExclusive;
-        } else {
-            LockHolder* holder = spareHolders.take(self);
-            if (holder) {
-                sharedHolders.append(holder);
-                token = holder;
-                outcome = GrantedShared;
-            } else {
-                outcome = NotRecorded;
-            }
+            break;
         }
-    } else if (event) {
+        if (!event) break;
+        if (!state.compare_exchange_strong(word, word | RequestsWait, std::memory_order_acq_rel))
+            continue;
         waiters.append(event);
         outcome = Queued;
+        break;
     }
     unlockState();
     return outcome;
@@ -235,18 +316,40 @@ void ZEVLock::setOwner(const pthread_t& self) {
     exclusiveCount.store(1, std::memory_order_relaxed);
 }
 
+void ZEVLock::rejoinHolders(ZEVThread* thread, LockHolder* token) {
+    std::uint64_t number;
+    if (thread) {
+        number = (state.fetch_add(1 + GrantNumberOne, std::memory_order_acq_rel) >> 32) + 1;
+    } else {
+        std::uint64_t word = state.load(std::memory_order_relaxed);
+        while (!state.compare_exchange_weak(word, (word | HoldersListed) + GrantNumberOne,
+                                            std::memory_order_acq_rel)) {
+        }
+        number = (word >> 32) + 1;
+        sharedHolders.append(token);
+    }
+    token->setGrantNumber(static_cast<std::uint32_t>(number));
+    if (thread) thread->sharedHoldRenumbered(*this, static_cast<std::uint32_t>(number));
+}
+
+void ZEVLock::noteWaiterLists() {
+    if (waiters.isEmpty() && convertWaiters.isEmpty())
+        state.fetch_and(~RequestsWait, std::memory_order_acq_rel);
+}
+
 void ZEVLock::undoGrant(int type, LockHolder* holder) {
     lockState();
     if (type == ZEVShared) {
-        sharedHolders.removeReference(holder);
+        state.fetch_sub(1, std::memory_order_acq_rel);
     } else {
         exclusiveCount.store(0, std::memory_order_relaxed);
         exclusiveOwner.store(NullThreadId, std::memory_order_relaxed);
         exclusiveOwnerPrintable.store(0, std::memory_order_relaxed);
+        state.fetch_and(~HeldExclusive, std::memory_order_acq_rel);
     }
     // Requests that queued while the hold stood would otherwise wait for a release that
     // never comes.
-    if (exclusiveCount.load(std::memory_order_relaxed) == 0) wakeWaiters(type != ZEVShared);
+    if (!(state.load(std::memory_order_acquire) & HeldExclusive)) wakeWaiters(type != ZEVShared);
     unlockState();
     if (type == ZEVShared) spareHolders.give(holder);
 }
@@ -371,7 +474,12 @@ int ZEVLock::get(_LockRequestType type, _WaitRequestType waitType) {
                 // the lock exclusively: wait again.
                 held->get();
                 lockState();
-                while (exclusiveCount.load(std::memory_order_relaxed) >= 1) {
+                for (;;) {
+                    std::uint64_t word = state.load(std::memory_order_acquire);
+                    if (!(word & HeldExclusive)) break;
+                    if (!state.compare_exchange_strong(word, word | RequestsWait,
+                                                       std::memory_order_acq_rel))
+                        continue;
                     convertWaiters.append(&event);
                     unlockState();
                     held->release();
@@ -379,7 +487,7 @@ int ZEVLock::get(_LockRequestType type, _WaitRequestType waitType) {
                     held->get();
                     lockState();
                 }
-                sharedHolders.append(token);
+                rejoinHolders(thread, token);
                 unlockState();
                 withdrawal.disarm();
                 continue;
@@ -397,30 +505,81 @@ int ZEVLock::get(_LockRequestType type, _WaitRequestType waitType) {
 void ZEVLock::wakeWaiters(bool exclusiveReleased) {
     if (!convertWaiters.isEmpty()) {
         static_cast<ZEVEvent*>(convertWaiters.get())->post();
-        return;
+    } else {
+        std::size_t count = waiters.entries();
+        for (std::size_t i = 0; i < count; ++i) {
+            static_cast<ZEVEvent*>(waiters.get())->post();
+            if (!exclusiveReleased) break;
+        }
     }
-    std::size_t count = waiters.entries();
-    for (std::size_t i = 0; i < count; ++i) {
-        static_cast<ZEVEvent*>(waiters.get())->post();
-        if (!exclusiveReleased) break;
-    }
+    noteWaiterLists();
 }
 
-void ZEVLock::release(_LockRequestType type) {
+bool ZEVLock::endExclusiveUnguarded(const pthread_t& self) {
+    std::uint64_t word = state.load(std::memory_order_relaxed);
+    if (word & RequestsWait) return false;
+    // The owner fields are cleared before the flag, since the next owner writes them as soon
+    // as it has the flag; should a request queue meanwhile, they are put back for the
+    // guarded road.
+    const int count = exclusiveCount.load(std::memory_order_relaxed);
+    const unsigned long printable = exclusiveOwnerPrintable.load(std::memory_order_relaxed);
+    exclusiveCount.store(0, std::memory_order_relaxed);
+    exclusiveOwner.store(NullThreadId, std::memory_order_relaxed);
+    exclusiveOwnerPrintable.store(0, std::memory_order_relaxed);
+    while (!(word & RequestsWait)) {
+        if (state.compare_exchange_weak(word, word & ~HeldExclusive, std::memory_order_release,
+                                        std::memory_order_relaxed))
+            return true;
+    }
+    exclusiveOwner.store(self, std::memory_order_relaxed);
+    exclusiveOwnerPrintable.store(printable, std::memory_order_relaxed);
+    exclusiveCount.store(count, std::memory_order_relaxed);
+    return false;
+}
+
+bool ZEVLock::endSharedUnguarded() {
+    std::uint64_t word = state.load(std::memory_order_relaxed);
+    while (!(word & (RequestsWait | HeldExclusive))) {
+        if (state.compare_exchange_weak(word, word - 1, std::memory_order_release,
+                                        std::memory_order_relaxed))
+            return true;
+    }
+    return false;
+}
+
+void ZEVLock::release(_LockRequestType type) { endHold(type, nullptr); }
+
+void ZEVLock::endHold(_LockRequestType type, ZEVThread* reportTo) {
     ZEV_ENTRY("ZEVLock::release", ZEV_MINOR);
     const pthread_t self = pthread_self();
     const int count = exclusiveCount.load(std::memory_order_relaxed);
-    if (count >= 2 && type != ZEVAllHolds &&
-        pthread_equal(exclusiveOwner.load(std::memory_order_relaxed), self)) {
+    const bool owner = count != 0 && pthread_equal(exclusiveOwner.load(std::memory_order_relaxed), self);
+    if (owner && count >= 2 && type != ZEVAllHolds) {
         exclusiveCount.store(count - 1, std::memory_order_relaxed);
         return;
     }
 
-    ZEVThread* thread = getCurrentThread();
+    ZEVThread* thread = reportTo ? reportTo : getCurrentThread();
     LockHolder* token = thread ? static_cast<LockHolder*>(thread->getLockToken(*this)) : nullptr;
-    if (token && token->getReqCount() > 1 && type == ZEVShared &&
-        exclusiveCount.load(std::memory_order_relaxed) == 0) {
+    if (token && token->getReqCount() > 1 && type == ZEVShared && count == 0) {
         token->decrReqCount();
+        return;
+    }
+
+    // The whole hold ends and nobody waits: one swap of the word.
+    if (owner) {
+        if (endExclusiveUnguarded(self)) {
+            if (thread) thread->lockFreed(*this, ZEVExclusive);
+            ZEV_TRACE_DETAIL("Thread %lX releasing exclusive lock %s at %p", systemId(), name,
+                             static_cast<const void*>(this));
+            return;
+        }
+    } else if (token && count == 0 && (type == ZEVAllHolds || token->getReqCount() <= 1) &&
+               endSharedUnguarded()) {
+        thread->lockFreed(*this, ZEVShared);
+        spareHolders.give(token);
+        ZEV_TRACE_DETAIL("Thread %lX releasing shared lock %s at %p", systemId(), name,
+                         static_cast<const void*>(this));
         return;
     }
 
@@ -433,7 +592,13 @@ void ZEVLock::release(_LockRequestType type) {
         if (token) {
             int left = type == ZEVAllHolds ? 0 : token->decrReqCount();
             if (left <= 0) {
-                sharedHolders.removeReference(token);
+                if (thread) {
+                    state.fetch_sub(1, std::memory_order_acq_rel);
+                } else {
+                    sharedHolders.removeReference(token);
+                    if (sharedHolders.isEmpty())
+                        state.fetch_and(~HoldersListed, std::memory_order_acq_rel);
+                }
                 freedShared = token;
             }
         }
@@ -444,10 +609,11 @@ void ZEVLock::release(_LockRequestType type) {
         if (left == 0) {
             exclusiveOwner.store(NullThreadId, std::memory_order_relaxed);
             exclusiveOwnerPrintable.store(0, std::memory_order_relaxed);
+            state.fetch_and(~HeldExclusive, std::memory_order_acq_rel);
             freedExclusive = true;
         }
     }
-    if (exclusiveCount.load(std::memory_order_relaxed) == 0) wakeWaiters(exclusiveReleased);
+    if (!(state.load(std::memory_order_acquire) & HeldExclusive)) wakeWaiters(exclusiveReleased);
     unlockState();
 
     if (freedShared) {
@@ -482,15 +648,38 @@ void BuildContainerOfLocksHeld(const ZEVLock* lock, const ZEVThread*, void* coll
     static_cast<RWCollection*>(collection)->insert(const_cast<ZEVLock*>(lock));
 }
 
-void ZEVLock::holderIds(std::vector<pthread_t>& ids) const {
+bool ZEVLock::gatherHolders(std::vector<Holder>& holders, ZEVAgentEnvironment* environment,
+                            int* waiting) const {
     lockState();
-    if (exclusiveCount.load(std::memory_order_relaxed) != 0) {
-        ids.push_back(exclusiveOwner.load(std::memory_order_relaxed));
+    const std::uint64_t word = state.load(std::memory_order_acquire);
+    const std::uint32_t latest = static_cast<std::uint32_t>(word >> 32);
+    const bool exclusive = (word & HeldExclusive) != 0;
+    if (exclusive) {
+        holders.push_back({nullptr, exclusiveOwner.load(std::memory_order_relaxed),
+                           exclusiveOwnerPrintable.load(std::memory_order_relaxed), 0});
     } else {
-        for (std::size_t i = 0; i < sharedHolders.entries(); ++i)
-            ids.push_back(static_cast<const LockHolder*>(sharedHolders[i])->getThreadId());
+        for (std::size_t i = 0; i < sharedHolders.entries(); ++i) {
+            const LockHolder* holder = static_cast<const LockHolder*>(sharedHolders[i]);
+            holders.push_back({nullptr, holder->getThreadId(), holder->getPrintableId(),
+                               latest - holder->getGrantNumber()});
+        }
     }
+    if (waiting) *waiting = static_cast<int>(waiters.entries());
     unlockState();
+    if (exclusive || !environment || (word & SharedCountMask) == 0) return exclusive;
+
+    // Holders with a thread object are in their threads' tables. A thread waiting to
+    // convert its shared hold of this lock has left the holders until it is woken.
+    environment->getThreadTable().forEachThread([&](const ZEVRecoverableThread* thread) {
+        std::uint32_t number = 0;
+        if (!thread->holdsShared(*this, number)) return;
+        if (thread->getState() == ZEVThread::WaitingForLock && thread->getAwaitedLock() == this)
+            return;
+        holders.push_back({thread, *thread->getThreadId(), thread->printableId(), latest - number});
+    });
+    std::stable_sort(holders.begin(), holders.end(),
+                     [](const Holder& a, const Holder& b) { return a.age > b.age; });
+    return false;
 }
 
 void ZEVLock::getThreadsHoldingLocks(const RWSlistCollectables& locks, RWCollection& threads) {
@@ -498,17 +687,18 @@ void ZEVLock::getThreadsHoldingLocks(const RWSlistCollectables& locks, RWCollect
     ZEVAgentEnvironment* env = ZEVAgentEnvironment::getEnvironment();
     if (!env) return;
     const ZEVThread* self = getCurrentThread();
-    std::vector<pthread_t> ids;
+    ThreadTableHold hold(env);
+    std::vector<Holder> holders;
     RWSlistCollectablesIterator it(const_cast<RWSlistCollectables&>(locks));
     while (RWCollectable* item = it()) {
-        ids.clear();
-        static_cast<const ZEVLock*>(item)->holderIds(ids);
-        for (const pthread_t& id : ids) {
-            const ZEVRecoverableThread* found = env->findThread(&id);
+        holders.clear();
+        static_cast<const ZEVLock*>(item)->gatherHolders(holders, env);
+        for (const Holder& holder : holders) {
+            const ZEVThread* found = holder.thread ? holder.thread : env->findThread(&holder.id);
             if (!found || found == self) continue;
             if (found->getState() != ZEVThread::WaitingForLock) continue;
             if (threads.find(found)) continue;
-            threads.insert(const_cast<ZEVRecoverableThread*>(found));
+            threads.insert(const_cast<ZEVThread*>(found));
         }
     }
 }
@@ -562,27 +752,25 @@ void ZEVLock::deadlockFound(const ZEVThread* current, const ZEVThread* other,
 
 void ZEVLock::diagDump() const {
     ZEV_ENTRY("ZEVLock::diagDump", ZEV_MINOR);
-    // The lists change under the state guard; a dump from another thread (a waiter's
-    // 30-second report, a thread dump) copies what it shows under it, then writes.
-    lockState();
-    const int count = exclusiveCount.load(std::memory_order_relaxed);
-    const unsigned long owner = exclusiveOwnerPrintable.load(std::memory_order_relaxed);
-    std::vector<unsigned long> holders;
-    if (count == 0) {
-        holders.reserve(sharedHolders.entries());
-        for (std::size_t i = 0; i < sharedHolders.entries(); ++i)
-            holders.push_back(static_cast<const LockHolder*>(sharedHolders[i])->getPrintableId());
+    // The holders are copied first (under the thread table and the state guard), then
+    // written: a dump from another thread (a waiter's 30-second report, a thread dump) sees
+    // one moment of the lock.
+    ZEVAgentEnvironment* env = ZEVAgentEnvironment::getEnvironment();
+    std::vector<Holder> holders;
+    int waiting = 0;
+    bool exclusive;
+    {
+        ThreadTableHold hold(env);
+        exclusive = gatherHolders(holders, env, &waiting);
     }
-    const int waiting = static_cast<int>(waiters.entries());
-    unlockState();
 
     ZEV_TRACE_ALWAYS("      ZEVLock at %p  Lock name = %s", static_cast<const void*>(this), name);
-    if (count != 0 || !holders.empty()) {
-        if (count != 0) {
-            ZEV_TRACE_ALWAYS("      Lock is held exclusively by threadid %lu", owner);
+    if (!holders.empty()) {
+        if (exclusive) {
+            ZEV_TRACE_ALWAYS("      Lock is held exclusively by threadid %lu", holders[0].printableId);
         } else {
-            for (unsigned long holder : holders)
-                ZEV_TRACE_ALWAYS("      Lock is held shared by threadid %lu", holder);
+            for (const Holder& holder : holders)
+                ZEV_TRACE_ALWAYS("      Lock is held shared by threadid %lu", holder.printableId);
         }
         if (waiting != 0) ZEV_TRACE_ALWAYS("      %i threads are waiting for this lock", waiting);
     } else {

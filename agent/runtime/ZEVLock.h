@@ -2,15 +2,26 @@
 // requests, nested holds by the same thread, conversion of a shared hold into an exclusive
 // one, and a deadlock test before every wait.
 //
-// Each lock's holders and waiters change under that lock's own state guard (a short spin
-// lock), so a grant that needs no wait and every release touch nothing shared by other locks;
-// only the counts of nested holds change without it. A request that must wait takes the one
-// process-wide mutex, pLockMutex, for its deadlock test and its queueing, so every test sees
-// every wait that began before it. Each thread's ZEVThread object records which locks it holds
-// and which one it waits for; the deadlock test walks those records across threads. A wait
-// that would close a cycle is refused: the requester gets exception 6 through its recovery
-// element (or the result 6 when it has none) and keeps the holds it had. Lock order:
-// pLockMutex, then a lock's state guard; no two state guards are held at once.
+// One atomic state word says whether the lock is held exclusively, how many threads with a
+// thread object hold it shared, whether threads without one hold it shared (they are kept
+// in a list) and whether any request waits; it also numbers the shared grants, so holders
+// are shown in the order they came. A grant that needs no wait, and a release that has
+// nobody to wake, is one compare-and-swap of that word: no guard, no process-wide mutex, no
+// allocation (up to 8 spare LockHolders per thread). A shared holder with a thread object is
+// recorded only in its thread's held-lock table; the deadlock test and the dumps find such
+// holders there.
+//
+// Everything else (the waiter lists, the list of holders without a thread object, waking
+// waiters) changes under the lock's own state guard (a short spin lock); a decision to wait
+// is taken on one value of the word and kept only if the word still has it, so no release
+// can slip between the decision and the queueing unseen. A request that must wait takes
+// the one process-wide mutex, pLockMutex, for its deadlock test and its queueing, so every
+// test sees every wait that began before it. Each thread's ZEVThread object records which
+// locks it holds and which one it waits for; the deadlock test walks those records across
+// threads. A wait that would close a cycle is refused: the requester gets exception 6
+// through its recovery element (or the result 6 when it has none) and keeps the holds it
+// had. Lock order: pLockMutex, then the thread table's mutex, then a lock's state guard; no
+// two state guards are held at once.
 //
 // Results of get: 0 granted, 1 lock not usable, 4 not granted (no-wait request that would
 // have to wait, or the hold could not be recorded for the thread), 6 deadlock refused on a
@@ -22,12 +33,14 @@
 #include "platform/rw/RWSlistCollectables.h"
 
 #include <atomic>
+#include <cstdint>
 #include <pthread.h>
 #include <vector>
 
 class LockHolder;
 class ZEVEvent;
 class ZEVMutex;
+class ZEVAgentEnvironment;
 class ZEVThread;
 class RWCollection;
 
@@ -71,6 +84,25 @@ public:
     static std::atomic<ZEVMutex*> pLockMutex;
 
 private:
+    // A thread ending while the environment is gone frees its holds through its own object.
+    friend class ZEVThread;
+
+    // The state word: shared holds of threads with a thread object in the low bits, then
+    // the flags, and the number of the latest shared grant in the high half.
+    static constexpr std::uint64_t SharedCountMask = 0xFFFFFF;
+    static constexpr std::uint64_t HeldExclusive = std::uint64_t(1) << 24;
+    static constexpr std::uint64_t RequestsWait = std::uint64_t(1) << 25;
+    static constexpr std::uint64_t HoldersListed = std::uint64_t(1) << 26;
+    static constexpr std::uint64_t GrantNumberOne = std::uint64_t(1) << 32;
+
+    // One holder as the deadlock test and the dumps see it.
+    struct Holder {
+        const ZEVThread* thread;  // null for a holder found by its id only
+        pthread_t id;
+        unsigned long printableId;
+        std::uint32_t age;  // grants since this one: the oldest holder has the largest
+    };
+
     // What one look at the lock's state did with a request.
     enum _Grant {
         MustWait,          // cannot be granted now (and was not queued)
@@ -89,10 +121,24 @@ private:
     // Under the state guard: the shared-hold record of the calling thread, found in the list.
     LockHolder* findHolder(const pthread_t& self) const;
     // Grants the request when nothing stands in its way; otherwise queues `event` when one is
-    // given. Takes the state guard for the look.
+    // given. Takes the state guard for a queueing and for threads without a thread object.
     _Grant grantOrQueue(ZEVThread* thread, int mode, LockHolder*& token, ZEVEvent* event);
-    // Under the state guard: the caller becomes the exclusive owner, count 1.
+    // A new hold for a thread with a thread object, decided on the state word alone; on
+    // MustWait, `seen` is the value the decision was taken on.
+    _Grant grantNew(int mode, const pthread_t& self, LockHolder*& token, std::uint64_t& seen);
+    // The caller, which won the exclusive flag, becomes the owner, count 1.
     void setOwner(const pthread_t& self);
+    // The end of the caller's whole exclusive hold, or of its one shared hold as a thread
+    // with a thread object, when nobody waits: true when done, false when the guarded road
+    // must take it.
+    bool endExclusiveUnguarded(const pthread_t& self);
+    bool endSharedUnguarded();
+    // Under the state guard: `token` (back) among the holders, as the newest.
+    void rejoinHolders(ZEVThread* thread, LockHolder* token);
+    // Under the state guard: clears the waiting flag when both waiter lists are empty.
+    void noteWaiterLists();
+    // release, reporting to `reportTo` (the caller's thread object looked up when null).
+    void endHold(_LockRequestType type, ZEVThread* reportTo);
     // Tells the thread object about a grant; takes the grant back when the hold cannot be
     // recorded (answers 0) or the recording raised (releases `held`, when given, and passes
     // the raise on).
@@ -104,18 +150,23 @@ private:
     // Under the state guard: posts the first convert waiter, else the first waiter (every
     // waiter after an exclusive hold ended).
     void wakeWaiters(bool exclusiveReleased);
-    // The ids of the threads that hold the lock now.
-    void holderIds(std::vector<pthread_t>& ids) const;
+    // The holders of the lock now, oldest first; true when it is held exclusively (the owner
+    // alone is given). `waiting` receives the number of queued requests. The caller holds
+    // the thread table of `environment`, when there is one.
+    bool gatherHolders(std::vector<Holder>& holders, ZEVAgentEnvironment* environment,
+                       int* waiting = nullptr) const;
     class WaitWithdrawal;
     // Takes the event of a request whose wait unwinds out of `list` under pLockMutex.
     void withdrawWait(RWSlistCollectables& list, ZEVEvent& event, ZEVThread* thread,
                       LockHolder* converting);
 
-    // Written under the state guard; the owner alone changes a nonzero count without it.
+    std::atomic<std::uint64_t> state;
+    // Written by the thread that won the exclusive flag, or under the state guard.
     std::atomic<int> exclusiveCount;
     std::atomic<pthread_t> exclusiveOwner;
     std::atomic<unsigned long> exclusiveOwnerPrintable;
     RWSlistCollectables waiters;
+    // Shared holders without a thread object.
     RWOrdered sharedHolders;
     RWSlistCollectables convertWaiters;
     const char* name;

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <pthread.h>
 
 class ZEVEvent;
@@ -68,6 +69,11 @@ public:
     virtual void callForEachLockHeld(void (*fn)(const ZEVLock*, const ZEVThread*, void*),
                                      void* user) const;
     virtual void freeAllLocks();
+    // For another thread's look (deadlock test, dump): whether this thread's table records
+    // a shared hold of `lock`, and the number of the grant that made it.
+    bool holdsShared(const ZEVLock& lock, std::uint32_t& grantNumber) const;
+    // The shared hold of `lock` rejoined the lock's holders under a new grant number.
+    void sharedHoldRenumbered(const ZEVLock& lock, std::uint32_t grantNumber);
 
     static void* ThreadDispatcher(void* thread);
     void enterNewThread();
@@ -93,11 +99,12 @@ public:
 
         class HeldLockPlaceholder {
         public:
-            HeldLockPlaceholder() : lock(nullptr), token(nullptr) {}
+            HeldLockPlaceholder() : lock(nullptr), token(nullptr), grantNumber(0) {}
             HeldLockPlaceholder(const HeldLockPlaceholder&) = delete;
             HeldLockPlaceholder& operator=(const HeldLockPlaceholder&) = delete;
-            void set(const ZEVLock* l, const void* t) {
+            void set(const ZEVLock* l, const void* t, std::uint32_t number) {
                 token.store(t, std::memory_order_relaxed);
+                grantNumber.store(number, std::memory_order_relaxed);
                 lock.store(l, std::memory_order_relaxed);
             }
             bool operator==(const ZEVLock* other) const { return getLock() == other; }
@@ -105,10 +112,16 @@ public:
             void clear() { lock.store(nullptr, std::memory_order_relaxed); }
             const ZEVLock* getLock() const { return lock.load(std::memory_order_relaxed); }
             const void* getToken() const { return token.load(std::memory_order_relaxed); }
+            std::uint32_t getGrantNumber() const { return grantNumber.load(std::memory_order_relaxed); }
+            void setGrantNumber(std::uint32_t number) {
+                grantNumber.store(number, std::memory_order_relaxed);
+            }
 
         private:
             std::atomic<const ZEVLock*> lock;
             std::atomic<const void*> token;
+            // Copied from the shared hold's LockHolder, for other threads to read.
+            std::atomic<std::uint32_t> grantNumber;
         };
 
         class HeldLockPlaceholderIterator {
@@ -126,10 +139,14 @@ public:
         explicit HeldLockPlaceholderTable(_Mode mode);
         // Stores the pair in the lowest clear placeholder: 1. When all are used, raises
         // exception 4 through the current recovery element; without one answers 0.
-        int addNewEntry(const ZEVLock* lock, const void* token);
+        int addNewEntry(const ZEVLock* lock, const void* token, std::uint32_t grantNumber = 0);
         void removeEntry(const ZEVLock* lock);
         const void* getTokenFor(const ZEVLock* lock);
         int isLockOwned(const ZEVLock* lock);
+        // For another thread: whether `lock` is in the table, and its grant number. Unlike
+        // find, leaves the owner's search hint alone.
+        bool peek(const ZEVLock* lock, std::uint32_t& grantNumber) const;
+        void setGrantNumber(const ZEVLock* lock, std::uint32_t grantNumber);
         int entries() const { return entryCount.load(std::memory_order_relaxed); }
         // The lock of the lowest used placeholder, or null.
         const ZEVLock* first() const;

@@ -1,5 +1,6 @@
 // The lock half of ZEVThread: the tables of the locks a thread holds, and the hooks through
 // which ZEVLock reports every grant, end of a hold and wait of the thread.
+#include "agent/runtime/LockHolder.h"
 #include "agent/runtime/ZEVAgentEnvironment.h"
 #include "agent/runtime/ZEVException.h"
 #include "agent/runtime/ZEVLock.h"
@@ -22,7 +23,7 @@ Table::HeldLockPlaceholderTable(_Mode tableMode)
     ZEV_ENTRY("ZEVThread::HeldLockPlaceholderTable::HeldLockPlaceholderTable", ZEV_PRIVATE);
 }
 
-int Table::addNewEntry(const ZEVLock* lock, const void* token) {
+int Table::addNewEntry(const ZEVLock* lock, const void* token, std::uint32_t grantNumber) {
     if (get(freeCount) <= 0) {
         ZEVException overflow(ZEVReturnCode::TooManyLocks, 0, 0, ZEVException::MessageOnly,
                               ZEVException::Error, ZEVException::Display);
@@ -32,7 +33,7 @@ int Table::addNewEntry(const ZEVLock* lock, const void* token) {
     }
     for (int i = 0; i < size; ++i) {
         if (placeholders[i].isClear()) {
-            placeholders[i].set(lock, token);
+            placeholders[i].set(lock, token, grantNumber);
             put(freeCount, get(freeCount) - 1);
             put(entryCount, get(entryCount) + 1);
             put(lastIndex, i);
@@ -88,6 +89,22 @@ const void* Table::getTokenFor(const ZEVLock* lock) {
 
 int Table::isLockOwned(const ZEVLock* lock) { return find(lock) >= 0 ? 1 : 0; }
 
+bool Table::peek(const ZEVLock* lock, std::uint32_t& grantNumber) const {
+    const int high = get(highIndex);
+    for (int i = 0; i <= high; ++i) {
+        if (placeholders[i] == lock) {
+            grantNumber = placeholders[i].getGrantNumber();
+            return true;
+        }
+    }
+    return false;
+}
+
+void Table::setGrantNumber(const ZEVLock* lock, std::uint32_t grantNumber) {
+    const int i = find(lock);
+    if (i >= 0) placeholders[i].setGrantNumber(grantNumber);
+}
+
 const ZEVLock* Table::first() const {
     const int high = get(highIndex);
     for (int i = 0; i <= high; ++i)
@@ -132,7 +149,11 @@ int ZEVThread::lockAcquired(ZEVLock& lock, int type, void* token) {
         exclusiveTable.store(new HeldLockPlaceholderTable(Table::Exclusive), std::memory_order_release);
         sharedTable.store(new HeldLockPlaceholderTable(Table::Shared), std::memory_order_release);
     }
-    if (type == ZEVShared) return sharedTable.load(std::memory_order_relaxed)->addNewEntry(&lock, token);
+    if (type == ZEVShared) {
+        // A shared hold's token is the lock's LockHolder for this thread.
+        const std::uint32_t number = token ? static_cast<const LockHolder*>(token)->getGrantNumber() : 0;
+        return sharedTable.load(std::memory_order_relaxed)->addNewEntry(&lock, token, number);
+    }
     if (type == ZEVExclusive)
         return exclusiveTable.load(std::memory_order_relaxed)->addNewEntry(&lock, nullptr);
     return 1;
@@ -151,6 +172,15 @@ void ZEVThread::lockFreed(ZEVLock& lock, int type) {
 void* ZEVThread::getLockToken(ZEVLock& lock) const {
     Table* shared = sharedTable.load(std::memory_order_relaxed);
     return shared ? const_cast<void*>(shared->getTokenFor(&lock)) : nullptr;
+}
+
+bool ZEVThread::holdsShared(const ZEVLock& lock, std::uint32_t& grantNumber) const {
+    Table* shared = sharedTable.load(std::memory_order_acquire);
+    return shared && shared->peek(&lock, grantNumber);
+}
+
+void ZEVThread::sharedHoldRenumbered(const ZEVLock& lock, std::uint32_t grantNumber) {
+    if (Table* shared = sharedTable.load(std::memory_order_relaxed)) shared->setGrantNumber(&lock, grantNumber);
 }
 
 void ZEVThread::callForEachLockHeld(void (*fn)(const ZEVLock*, const ZEVThread*, void*),
@@ -193,7 +223,7 @@ void ZEVThread::freeAllLocks() {
         if (reported) {
             lock->release(type);
         } else {
-            lock->release(ZEVAllHolds);
+            lock->endHold(ZEVAllHolds, this);
             table->removeEntry(lock);
         }
     }

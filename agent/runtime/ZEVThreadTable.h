@@ -36,6 +36,15 @@ public:
     void lock() { mutex.get(); }
     void release() { mutex.release(); }
     void diagDump() const;
+    // Calls fn(thread) for each registered thread. The caller holds the table (lock()), so
+    // no thread leaves it, and none is deleted, meanwhile.
+    template <class Fn>
+    void forEachThread(Fn&& fn) const {
+        const int limit = used.load(std::memory_order_acquire);
+        for (int i = 0; i < limit; ++i)
+            if (ZEVRecoverableThread* thread = slots[i].thread.load(std::memory_order_relaxed))
+                fn(thread);
+    }
     int numThreads() const { return count.load(std::memory_order_relaxed); }
     // Inserters waiting for a free slot.
     int numWaiters();

@@ -206,6 +206,36 @@ TEST_F(ZEVLockTest, DiagDumpNamesHoldersAndWaiters) {
     });
 }
 
+// Shared holders are listed in the order they came, threads with and without a thread
+// object alike; a holder that let go and came back is listed last.
+TEST_F(ZEVLockTest, DiagDumpListsSharedHoldersInTheOrderTheyCame) {
+    ZEVLock lock("Ordered");
+    LockActor a, b, c;
+    LockActor::ReleaseAtExit releases[] = {{a, lock}, {b, lock}, {c, lock}};
+    ASSERT_EQ(nullptr, ZEVAgentEnvironment::getActiveThread());  // the test's own thread
+    ASSERT_EQ(0, a.call([&] { return lock.get(S, W); }));
+    ASSERT_EQ(0, b.call([&] { return lock.get(S, W); }));
+    ASSERT_EQ(0, lock.get(S, W));
+    ASSERT_EQ(0, c.call([&] { return lock.get(S, W); }));
+    a.call([&] {
+        lock.release(S);
+        return lock.get(S, W);
+    });
+    std::vector<std::string> shown;
+    {
+        TAV6_Capture capture;
+        lock.diagDump();
+        for (const TAV6_CapturedLine& line : capture.lines()) shown.push_back(line.text);
+    }
+    lock.release(S);
+    auto heldBy = [](unsigned long id) { return "      Lock is held shared by threadid " + std::to_string(id); };
+    ASSERT_EQ(5u, shown.size());
+    EXPECT_EQ(heldBy(b.object()->printableId()), shown[1]);
+    EXPECT_EQ(heldBy(ZEVThread::callerPrintableId()), shown[2]);
+    EXPECT_EQ(heldBy(c.object()->printableId()), shown[3]);
+    EXPECT_EQ(heldBy(a.object()->printableId()), shown[4]);
+}
+
 // Thread A holds lock 1 and waits for lock 2; thread B holds locks 2 and 3 and asks for
 // lock 1. B is refused with exception 6 and keeps its holds; A goes on once B releases; a
 // later request of A for lock 3 then waits instead of being taken for another deadlock.
