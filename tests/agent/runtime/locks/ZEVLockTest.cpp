@@ -185,12 +185,19 @@ TEST_F(ZEVLockTest, DiagDumpNamesHoldersAndWaiters) {
     ASSERT_TRUE(waiter.waitUntilWaitingForLock());
     unsigned long holderId = holder.object()->printableId();
     {
-        TAV6_Capture capture;
-        holder.call([&] {
-            lock.diagDump();
-            return 0;
-        });
-        std::vector<TAV6_CapturedLine> lines = capture.lines();
+        // A request is marked waiting a moment before it is queued: the dump is taken again
+        // until it shows the queued request.
+        std::vector<TAV6_CapturedLine> lines;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        do {
+            TAV6_Capture capture;
+            holder.call([&] {
+                lock.diagDump();
+                return 0;
+            });
+            lines = capture.lines();
+            if (lines.size() < 3) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        } while (lines.size() < 3 && std::chrono::steady_clock::now() < deadline);
         ASSERT_EQ(3u, lines.size());
         EXPECT_EQ("      Lock is held shared by threadid " + std::to_string(holderId), lines[1].text);
         EXPECT_EQ("      1 threads are waiting for this lock", lines[2].text);
