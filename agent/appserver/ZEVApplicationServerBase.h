@@ -288,7 +288,9 @@ public:
     // The PMI ping of the server: the request's completion code, 34 without a collector.
     unsigned ping();
     // Sets PMI instrumentation levels (SETIL): the request's completion code, 34 without a
-    // collector, or the code the collector gives for a request it cannot make.
+    // collector, or the code the collector gives for a request it cannot make. `names` are
+    // the command's words after the level and the type, at least the collector's
+    // getMaxSetInstrumentationLevelParms(type) minus 2 of them ("" for a word not given).
     unsigned setInstrumentationLevel(const int level, const int resourceType, const RWCString* names);
     // The levels the PMI collector reports per module (names compared exactly; unknown
     // names ignored), and the level name of a sample type's module ("Unknown" without).

@@ -20,6 +20,7 @@
 #include "agent/pmi/EPMEJBCollectionRequest.h"
 #include "agent/pmi/EPMEJBMethodCollectionRequest.h"
 #include "agent/pmi/EPMServletCollectionRequest.h"
+#include "agent/pmi/EPMSetInstrumentationLevelRequest.h"
 #include "agent/pmi/ZEVEPMDataCollector.h"
 #include "agent/runtime/ZEVAtScopeEnd.h"
 #include "agent/runtime/ZEVLockHold.h"
@@ -333,8 +334,19 @@ unsigned ZEVApplicationServerBase::ping() {
     ZEV_RETURN(request.getReturnCode());
 }
 
-unsigned ZEVApplicationServerBase::setInstrumentationLevel(const int, const int, const RWCString*) {
-    return static_cast<unsigned>(ZEVReturnCode::ThePMICollectorNotActive);
+unsigned ZEVApplicationServerBase::setInstrumentationLevel(const int level, const int resourceType,
+                                                           const RWCString* names) {
+    ZEV_ENTRY("ZEVApplicationServerBase::setInstrumentationLevel", ZEV_PUBLIC);
+    ZEVEPMDataCollector* collector = getEPMDataCollector();
+    if (!collector) ZEV_RETURN(static_cast<unsigned>(ZEVReturnCode::ThePMICollectorNotActive));
+    ZEVReturnCode refused;
+    std::unique_ptr<ZEVEPMDataCollector::EPMSetInstrumentationLevelRequest> request(
+        collector->makeSetInstrumentationLevelRequest(getServerPMIName(), level, resourceType, refused));
+    if (!request) ZEV_RETURN(static_cast<unsigned>(refused));
+    request->setStringParms(names);
+    collector->startProcessing(*request);
+    drainAndDrop(*request);
+    ZEV_RETURN(request->getReturnCode());
 }
 
 void ZEVApplicationServerBase::setModuleInstrumentationLevel(RWCString module, long long level) {

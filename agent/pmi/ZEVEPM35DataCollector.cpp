@@ -1,4 +1,5 @@
 #include "agent/pmi/ZEVEPM35DataCollector.h"
+#include "agent/pmi/EPM35SetInstrumentationLevelRequest.h"
 
 namespace {
 #define SAMPLE35 "Lcom/telvor/zev/ZEVEPMSample;"
@@ -34,4 +35,23 @@ const ZEVEPMClientNames& ZEVEPM35DataCollector::getClientNames() const { return 
 
 RWCString ZEVEPM35DataCollector::createClassPath() {
     return createPre5ClassPath("zevepmclient.jar", WebSphereJars35);
+}
+
+ZEVEPMDataCollector::EPMSetInstrumentationLevelRequest* ZEVEPM35DataCollector::makeSetInstrumentationLevelRequest(
+    const char* serverName, int level, int resourceType, ZEVReturnCode& rc) {
+    typedef EPMSetInstrumentationLevelRequest R;
+    if (level == R::ILevelMaximum) {
+        rc = ZEVReturnCode::InvalidInstrumentationLevelPassedSETILCommand;
+        return nullptr;
+    }
+    if (resourceType >= R::ILTypeJVMRuntime && resourceType <= R::ILTypeWebAppServlets) {
+        rc = ZEVReturnCode::InvalidResourceTypePassedSETILCommand;
+        return nullptr;
+    }
+    return new EPM35SetInstrumentationLevelRequest(serverName, static_cast<R::_ILevel>(level),
+                                                   static_cast<R::_ILType>(resourceType));
+}
+
+int ZEVEPM35DataCollector::getMaxSetInstrumentationLevelParms(int resourceType) {
+    return EPMSetInstrumentationLevelRequest::maxWords(EPMSetInstrumentationLevelRequest::Family35, resourceType);
 }

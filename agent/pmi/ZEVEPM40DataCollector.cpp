@@ -1,4 +1,5 @@
 #include "agent/pmi/ZEVEPM40DataCollector.h"
+#include "agent/pmi/EPM40SetInstrumentationLevelRequest.h"
 
 namespace {
 #define SAMPLE40 "Lcom/telvor/zev/was4/ZEVPMISample;"
@@ -34,4 +35,15 @@ const ZEVEPMClientNames& ZEVEPM40DataCollector::getClientNames() const { return 
 
 RWCString ZEVEPM40DataCollector::createClassPath() {
     return createPre5ClassPath("zevpmiclient.jar", WebSphereJars40);
+}
+
+ZEVEPMDataCollector::EPMSetInstrumentationLevelRequest* ZEVEPM40DataCollector::makeSetInstrumentationLevelRequest(
+    const char* serverName, int level, int resourceType, ZEVReturnCode&) {
+    typedef EPMSetInstrumentationLevelRequest R;
+    return new EPM40SetInstrumentationLevelRequest(serverName, static_cast<R::_ILevel>(level),
+                                                   static_cast<R::_ILType>(resourceType));
+}
+
+int ZEVEPM40DataCollector::getMaxSetInstrumentationLevelParms(int resourceType) {
+    return EPMSetInstrumentationLevelRequest::maxWords(EPMSetInstrumentationLevelRequest::Family40, resourceType);
 }

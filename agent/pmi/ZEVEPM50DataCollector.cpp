@@ -1,4 +1,5 @@
 #include "agent/pmi/ZEVEPM50DataCollector.h"
+#include "agent/pmi/EPM50SetInstrumentationLevelRequest.h"
 
 namespace {
 #define SAMPLE5 "Lcom/telvor/zev/was5/ZEVPMISample;"
@@ -64,4 +65,15 @@ RWCString ZEVEPM50DataCollector::getWASPMIClassPath(const char* wasPath, const c
     entries.push_back(instance.length() > 0 ? instance + "//properties/" : was + "/" + "/properties/");
     appendEach(entries, lib, LibJarsAfterProperties50);
     return joinEntries(entries);
+}
+
+ZEVEPMDataCollector::EPMSetInstrumentationLevelRequest* ZEVEPM50DataCollector::makeSetInstrumentationLevelRequest(
+    const char* serverName, int level, int resourceType, ZEVReturnCode&) {
+    typedef EPMSetInstrumentationLevelRequest R;
+    return new EPM50SetInstrumentationLevelRequest(serverName, static_cast<R::_ILevel>(level),
+                                                   static_cast<R::_ILType>(resourceType));
+}
+
+int ZEVEPM50DataCollector::getMaxSetInstrumentationLevelParms(int resourceType) {
+    return EPMSetInstrumentationLevelRequest::maxWords(EPMSetInstrumentationLevelRequest::Family50, resourceType);
 }

@@ -6,11 +6,16 @@
 
 class ZEVEPM50DataCollector : public ZEVEPMDataCollector {
 public:
+    class EPM50SetInstrumentationLevelRequest;
+
     ZEVEPM50DataCollector();
     ~ZEVEPM50DataCollector() override;
 
     const ZEVEPMClientNames& getClientNames() const override;
     RWCString createClassPath() override;
+    EPMSetInstrumentationLevelRequest* makeSetInstrumentationLevelRequest(const char* serverName, int level,
+                                                                          int resourceType, ZEVReturnCode& rc) override;
+    int getMaxSetInstrumentationLevelParms(int resourceType) override;
     const char* getJavaLibraryPathName() override { return "/java/jre/lib/sparc/client/libjvm.so"; }
     // WebSphere's entries of the class path for the installation and instance paths,
     // joined by ":".

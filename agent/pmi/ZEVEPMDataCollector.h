@@ -50,6 +50,9 @@ public:
     class EPMApplicationCollectionRequest;
     class EPMServletCollectionRequest;
     class DiscoverServersRequest;
+    class EPMSetInstrumentationLevelRequest;
+    class EPMConfigurationSetupRequest;
+    class RestartAppsRequest;
 
     enum _ShouldMarkRequestComplete { MarkRequestComplete = 0, DoNotMarkRequestComplete = 1 };
 
@@ -145,8 +148,31 @@ public:
     unsigned createPMIClient(const char*, const char*, const char*, const char*, const char*) {
         return 0;
     }
+
+    // ---- SETIL, profiler set-up, application restart ------------------------------------
+    // A new SETIL request of the family (the level and resource type as their enumerators'
+    // values), owned by the caller; null with rc set when the family refuses the level (63)
+    // or the type (64). rc is written only on a refusal.
+    virtual EPMSetInstrumentationLevelRequest* makeSetInstrumentationLevelRequest(const char* serverName, int level,
+                                                                                  int resourceType,
+                                                                                  ZEVReturnCode& rc) = 0;
+    // The most words (level, type and names) a SETIL command of the type may have; 0 for a
+    // type the family does not know.
+    virtual int getMaxSetInstrumentationLevelParms(int resourceType) = 0;
+    // A new profiler set-up request with exactly these arguments, owned by the caller.
+    virtual EPMConfigurationSetupRequest* makeConfigurationSetupRequest(const char* serverName, int wla,
+                                                                        int verboseGC, const char* instrFileName);
+    // The profiler set-up of a 3.5 or 4.0 server, on the caller's thread through the
+    // configuration services (the clone set-up for a 4.0 server of a cluster): their code,
+    // or 34 without services.
+    virtual unsigned setupProfiler(ZEVApplicationServer* server, int wla, int verboseGC, const char* instrFileName);
+    // The 5.x set-up and restart run on the collector thread; 3.5 and 4.0 do nothing (0).
     virtual unsigned setupV5Profiler(const char*, int, int, const char*) { return 0; }
     virtual unsigned restartApps(jstring, const char*, const char*) { return 0; }
+    // The security property files, as the configuration services find them ("" without
+    // services; the client lookup asks the agent's collector).
+    virtual RWCString findSasServerPropsFileName();
+    static RWCString findSasClientPropsFileName();
 
     // The JVM's versions, "" until the collector thread has read them; other threads (the
     // profiler restrictions) read them only once that thread has published them.

@@ -57,9 +57,9 @@ public:
 
     // The server security properties: the SasServerProps parameter, else (3.5 and 4.0 only)
     // the ConfigURL of admin.config or the default under the instance or WebSphere path.
-    RWCString findSasServerPropsFileName() const;
+    RWCString findSasServerPropsFileName() const override;
     // The client security properties: the SasClientProps parameter, else the default.
-    RWCString findSasClientPropsFileName() const;
+    RWCString findSasClientPropsFileName() const override;
 
     // The client security properties, completed with the server's login values when
     // security is on, written into directory/name (null: "/tmp/" and a generated name). The
