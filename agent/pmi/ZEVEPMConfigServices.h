@@ -51,9 +51,10 @@ public:
                                           ZEVFile::_OpenStatus status, const char* directory,
                                           const char* name, ZEVFile::_Disposition disposition) = 0;
     // The security property files: the parameter when set, else WebSphere's own (the server
-    // file only for 3.5 and 4.0: "" for later versions).
-    virtual RWCString findSasServerPropsFileName() const = 0;
-    virtual RWCString findSasClientPropsFileName() const = 0;
+    // file only for 3.5 and 4.0: "" for later versions). Services that know no WebSphere
+    // tree answer "".
+    virtual RWCString findSasServerPropsFileName() const { return RWCString(); }
+    virtual RWCString findSasClientPropsFileName() const { return RWCString(); }
     // The Java PMI client's class and object, for the services that call it.
     virtual void setPMIClassAndObject(jclass clientClass, jobject clientObject) = 0;
     // (JNI environment, host, server, port, workload-analysis flag, verbose-GC flag,

@@ -27,6 +27,7 @@
 #include "agent/pmi/EPMEJBCollectionRequest.h"
 #include "agent/pmi/EPMEJBMethodCollectionRequest.h"
 #include "agent/pmi/EPMServletCollectionRequest.h"
+#include "agent/pmi/EPMSetInstrumentationLevelRequest.h"
 #include "agent/runtime/ZEVLockHold.h"
 #include "agent/samples/pmi/ZEVPMISamples.h"
 
@@ -319,6 +320,8 @@ TEST_F(PMIMonitor, WithoutAPMICollectorNothingIsAskedFor) {
     EXPECT_EQ(server->takeSampleFromEPM(&c1), 34u);
     EXPECT_EQ(server->takeSampleFromEPM(&own), 34u);
     EXPECT_EQ(server->ping(), 34u);
+    const RWCString none[3];
+    EXPECT_EQ(server->setInstrumentationLevel(7, 9, none), 34u);
     const ZEVResourceAnchor thread(static_cast<ZEVSample::_SampleType>(10), "t1");
     EXPECT_EQ(server->takeSampleFromEPM(&thread), 0u);
 }
@@ -337,6 +340,26 @@ TEST_F(PMIMonitor, ThePingAnswersTheCompletionCode) {
         EXPECT_EQ(server->ping(), c);
     }
     EXPECT_EQ(served, std::vector<std::string>(3, "10000 server1 "));
+}
+
+TEST_F(PMIMonitor, SetInstrumentationLevelSubmitsTheFamilysRequestAndAnswersItsCompletion) {
+    unsigned code = 0;
+    std::vector<std::string> paths;
+    serving = [&](Request& request) {
+        auto* setil = dynamic_cast<ZEVEPMDataCollector::EPMSetInstrumentationLevelRequest*>(&request);
+        std::string path = setil ? std::to_string(setil->getLevel()) : "not a SETIL request";
+        for (int i = 0; setil && i < setil->getNumStrings(); ++i) path += std::string(" ") + setil->getString(i);
+        paths.push_back(describe(request) + "|" + path);
+        return code;
+    };
+    start("<MonitorAppServer Name=\"server1\" StatisticInterval=\"0\"/>\n");
+    auto server = makeProbe("server1", Server::Running);
+    const RWCString words[] = {"c1", "b1", "m1"};
+    for (unsigned c : {0u, 148u, 61u}) {
+        code = c;
+        EXPECT_EQ(server->setInstrumentationLevel(7, 8, words), c);
+    }
+    EXPECT_EQ(paths, std::vector<std::string>(3, "20000 server1 |7 pmi beanModule b1 beanModule.methods m1"));
 }
 
 TEST_F(PMIMonitor, ModuleLevelsAreKeptByExactModuleName) {

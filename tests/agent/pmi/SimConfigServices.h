@@ -22,8 +22,6 @@ public:
     ZEVFile* createPropertiesFile(ZEVReturnCode& rc, int& addConfigURL, ZEVFile::_OpenStatus,
                                   const char* directory, const char* name,
                                   ZEVFile::_Disposition) override;
-    RWCString findSasServerPropsFileName() const override { return RWCString(); }
-    RWCString findSasClientPropsFileName() const override { return RWCString(); }
     void setPMIClassAndObject(jclass, jobject) override {}
     unsigned setupWASConfiguration(JNIEnv*, const char*, const char*, int, int, int, const char*) override {
         return 0;
