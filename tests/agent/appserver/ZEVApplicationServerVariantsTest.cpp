@@ -137,7 +137,8 @@ TEST_F(ServerVariants, ANewProcessIdVoidsWhatBelongedToTheOldProcess) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pid);
-        startWithVersion("6.1.0.0");
+        // No PMI monitor: its first round would retire the filed PMI anchor at any moment.
+        startWithVersion("6.1.0.0", "<MonitorAppServer Name=\"server1\" StatisticInterval=\"0\"/>\n");
         auto server = makeProbe("server1", Server::Running, 4711);
         fileAnchors(*server);
         server->startedCollectingWorkloadData(1);

@@ -172,7 +172,9 @@ protected:
         previousClock = ZEVAgent::setTraceNameClock(&traceClock);
         traces = dir + "/traces";
         fs::create_directories(traces);
-        startAgent("<MonitorAppServer Name=\"server1\" JVMProfilerSampleInterval=\"0\" "
+        // No PMI monitor (StatisticInterval 0): its rounds would retire the PMI anchors that
+        // tests file to see which data sources an operation marks.
+        startAgent("<MonitorAppServer Name=\"server1\" JVMProfilerSampleInterval=\"0\" StatisticInterval=\"0\" "
                    "JVMProfilerCollectStopAfter=\"0\" SocketReceiveTimeout=\"2\"/>\n",
                    "", "AppTraceDirectory=\"" + traces + "\"");
         session = std::make_unique<ListenerSession>();
