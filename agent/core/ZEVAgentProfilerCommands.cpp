@@ -16,7 +16,6 @@ namespace {
 using Parms = ZEVCommandParameters;
 using Value = ZEVCommandParameters::Value;
 
-const char* textOrNull(const RWCString& text) { return text.isNull() ? nullptr : text.data(); }
 }  // namespace
 
 unsigned ZEVAgent::handleJVMSTATCommand(ZEVQuotedStringParser& parser, ZEVApplicationServerBase* server) {
@@ -47,8 +46,8 @@ unsigned ZEVAgent::handleJVMSTATCommand(ZEVQuotedStringParser& parser, ZEVApplic
     if (cpuSampleInterval < 1) cpuSampleInterval = 5;
     RWCString requested(types);
     requested.toUpper();
-    rc = server->startProfilerDataCollection(types, stopAfter, frequency, cpuSampleInterval, textOrNull(classes),
-                                             nullptr);
+    rc = server->startProfilerDataCollection(types, stopAfter, frequency, cpuSampleInterval,
+                                             Parms::textOrNull(classes), nullptr);
     // The server puts into effect only what it supports and says so in the letters.
     if (rc == 0 && types != requested) rc = ZEVReturnCode::SomeRequestedDataNotSupportedPlatformAnd;
     ZEV_RETURN(rc);

@@ -14,7 +14,6 @@ namespace {
 using Parms = ZEVCommandParameters;
 using Value = ZEVCommandParameters::Value;
 
-const char* textOrNull(const RWCString& text) { return text.isNull() ? nullptr : text.data(); }
 }  // namespace
 
 unsigned ZEVAgent::handleStartAppTraceCommand(ZEVQuotedStringParser& parser, ZEVApplicationServerBase* server) {
@@ -46,8 +45,9 @@ unsigned ZEVAgent::handleStartAppTraceCommand(ZEVQuotedStringParser& parser, ZEV
         }
     });
     if (rc != 0) ZEV_RETURN(rc);
-    ZEV_RETURN(server->processStartAppTrace(workloadType.data(), limits[0], limits[1], textOrNull(lists[0]),
-                                            textOrNull(lists[1]), textOrNull(lists[2]), traceLockAccess));
+    ZEV_RETURN(server->processStartAppTrace(workloadType.data(), limits[0], limits[1],
+                                            Parms::textOrNull(lists[0]), Parms::textOrNull(lists[1]),
+                                            Parms::textOrNull(lists[2]), traceLockAccess));
 }
 
 unsigned ZEVAgent::handleStopAppTraceCommand(ZEVQuotedStringParser&, ZEVApplicationServerBase* server) {

@@ -66,4 +66,6 @@ public:
     static YesNo yesNo(const RWCString& value);
     // A whole word equal to `word` in any case.
     static bool isWord(const RWCString& value, const char* word);
+    // A value the command did not give (null text) as a null pointer, the way operations take it.
+    static const char* textOrNull(const RWCString& text) { return text.isNull() ? nullptr : text.data(); }
 };
