@@ -8,9 +8,17 @@
 
 #include "agent/anchors/ZEVThreadAnchor.h"
 #include "agent/appserver/ZEVApplicationServerV5.h"
+#include "agent/protocol/ZEVCollectGCData.h"
+#include "agent/protocol/ZEVCollectWorkload.h"
+#include "agent/protocol/ZEVHeapCollectionRequest.h"
+#include "agent/protocol/ZEVInitiateCollectionRequest.h"
 #include "agent/protocol/ZEVKillThreadRequest.h"
+#include "agent/protocol/ZEVMonitorCollectionRequest.h"
 #include "agent/protocol/ZEVPingRequest.h"
 #include "agent/protocol/ZEVProtocol.h"
+#include "agent/protocol/ZEVSetCapturePercentRequest.h"
+#include "agent/protocol/ZEVSetExceptionWorkload.h"
+#include "agent/protocol/ZEVSetInflightThreshold.h"
 #include "agent/runtime/ZEVAgentEnvironment.h"
 #include "agent/runtime/ZEVProductEventSample.h"
 #include "agent/samples/profiler/ZEVProfilerSamples.h"
@@ -21,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -402,6 +411,54 @@ TEST_F(CollectorConnection, TheReplaysRunInTheirOrder) {
     std::vector<std::string> expected = {"workload Servlet", "exception boom", "lock 2", "inflight 5",
                                          "capture 10 100", "heap com.* LOW", "gc 1 30 1 200"};
     EXPECT_EQ(server.replays, expected);
+}
+
+// Every default collection configured, a pending collection and a verbose-GC file, through a
+// server whose replays are its own: what the peer reads on connecting is the initiate request, then
+// the workload group (workload, exception workload, lock analysis, in-flight threshold,
+// capture percents), heap, GC, and the remembered lock analysis once more.
+TEST_F(CollectorConnection, TheReplaysReachTheCollectorInTheirOrder) {
+    start("JVMProfilerCollect=\"T\" CollectWorkloadClassType=\"Servlet\" ExceptionWorkloadName=\"boom\" "
+          "LockAnalysisLevel=\"High\" InflightThreshold=\"5\" WorkloadCapturePercent=\"10\" "
+          "CollectHeapClasses=\"com.*\" CollectHeapLevel=\"LOW\" GCCollect=\"Y\" GCPollFrequency=\"30\"");
+    std::unique_ptr<ProbeServer> server = makeProbe("server1", Server::Running, Pid);
+    server->setVerboseGCLogFile("/logs/native_stderr.log");
+    session->admission.add(server.get());
+    auto peer = connectPeer(*session, Pid);
+    ASSERT_TRUE(peer->answerOk);
+    AnsweringPeer answering(peer->peer);
+    ASSERT_TRUE(eventually([&] { return session->admission.handOversDone.load() == 1; }));
+    struct Case {
+        int kind;          // the request type
+        int key;           // one field that tells where the request came from
+        long long number;  // its value, when `text` is null
+        const char* text;
+    } cases[] = {
+        {3, ZEVInitiateCollectionRequest::MaskKey, 0x200, nullptr},
+        {8, ZEVCollectWorkload::ClassTypesKey, 0, "Servlet"},
+        {11, ZEVSetExceptionWorkload::NameKey, 0, "boom"},
+        {20, ZEVMonitorCollectionRequest::LevelKey, 2, nullptr},
+        {18, ZEVSetInflightThreshold::ThresholdKey, 5, nullptr},
+        {19, ZEVSetCapturePercentRequest::WorkloadPercentKey, 10, nullptr},
+        {13, ZEVHeapCollectionRequest::ClassesKey, 0, "com.*"},
+        {15, ZEVCollectGCData::LogFileKey, 0, "/logs/native_stderr.log"},
+        {20, ZEVMonitorCollectionRequest::LevelKey, 2, nullptr},
+    };
+    std::vector<SentRecord> seen = answering.seen();
+    ASSERT_EQ(seen.size(), std::size(cases));
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(seen[i].kind, c.kind);
+        if (c.text) {
+            EXPECT_EQ(seen[i].text(c.key), c.text);
+        } else {
+            EXPECT_EQ(seen[i].numeric(c.key), c.number);
+        }
+    }
+    // The GC replay discards and keeps at most 200 records.
+    EXPECT_EQ(seen[7].numeric(ZEVCollectGCData::DiscardActionKey), 1);
+    EXPECT_EQ(seen[7].numeric(ZEVCollectGCData::MaxRecordsKey), 200);
 }
 
 TEST_F(CollectorConnection, DestroyingAServerDoesNotWaitForASilentCollector) {
