@@ -11,6 +11,7 @@
 #include "agent/appserver/ZEVApplicationServerV5.h"
 #include "agent/core/ZEVAgent.h"
 #include "agent/protocol/ZEVInitiateCollectionRequest.h"
+#include "agent/protocol/ZEVKillThreadRequest.h"
 #include "agent/protocol/ZEVProtocol.h"
 #include "agent/runtime/ZEVReturnCode.h"
 #include "platform/framework/FrameworkTest.h"
@@ -20,6 +21,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -136,9 +139,13 @@ protected:
     }
     // server1 admits admin and oper*; the default set admits admin only.
     void start(const std::string& restrictions = "") {
+        traces = dir + "/traces";
+        std::filesystem::create_directories(traces);
         startAgent("<MonitorAppServer Name=\"server1\" TakeActionAuthUsers=\"admin,oper*\" "
                    "JVMProfilerSampleInterval=\"0\" JVMProfilerCollectStopAfter=\"0\"/>\n",
-                   restrictions, "TakeActionAuthUsers=\"admin\" SocketReceiveTimeout=\"2\"", &installCollector);
+                   restrictions,
+                   "TakeActionAuthUsers=\"admin\" SocketReceiveTimeout=\"2\" AppTraceDirectory=\"" + traces + "\"",
+                   &installCollector);
         server = new CommandServer("server1", Pid);
         server->init();
         agent->defineNewAppServer(server);
@@ -146,8 +153,19 @@ protected:
         subnode = server->getSubnodeName();
         ASSERT_FALSE(subnode.empty());
     }
+    // A collector connected to the agent's server through the real listener, once the
+    // hand-over's replays are done.
+    std::unique_ptr<ConnectedPeer> connectCollector() {
+        session = std::make_unique<ListenerSession>();
+        session->admission.add(server);
+        auto peer = connectPeer(*session, Pid);
+        EXPECT_TRUE(peer->answerOk);
+        EXPECT_TRUE(eventually([&] { return session->admission.handOversDone.load() == 1; }));
+        return peer;
+    }
     CommandServer* server = nullptr;  // the agent's
     std::string subnode;
+    std::string traces;
     std::unique_ptr<ListenerSession> session;
 };
 
@@ -399,12 +417,8 @@ TEST_F(TakeAction, TheTargetComesFromTheRowOrTheRemoteActionRequest) {
 
 TEST_F(TakeAction, JVMSTATReachesTheDataCollector) {
     start("SOLARIS,*,H\n");
-    session = std::make_unique<ListenerSession>();
-    session->admission.add(server);
-    auto peer = connectPeer(*session, Pid);
-    ASSERT_TRUE(peer->answerOk);
     // A JVMSTAT during the hand-over's replays could start the collection a second time.
-    ASSERT_TRUE(eventually([&] { return session->admission.handOversDone.load() == 1; }));
+    auto peer = connectCollector();
     AnsweringPeer answering(peer->peer);
     struct Case {
         const char* command;
@@ -443,6 +457,61 @@ TEST_F(TakeAction, JVMSTATReachesTheDataCollector) {
         EXPECT_EQ(request.text(ZEVInitiateCollectionRequest::ClassMasksKey), c.classes);
     }
     answering.stop();
+}
+
+// Kill, DUMPJVM and DeleteTrace reach the server's own operations: the thread id Kill reads
+// from its word and the requests on the collector's wire, a refusal's code and message, and
+// the trace file a DeleteTrace without an id looks for.
+TEST_F(TakeAction, KillDumpAndDeleteTraceReachTheServersOperations) {
+    start();
+    auto peer = connectCollector();
+    struct Case {
+        const char* command;
+        unsigned rc;
+        int kind;            // of the request sent; 0 when nothing may be sent
+        long long threadId;  // the request's thread id (a request does not send a 0)
+        long long refusal;   // the collector's code for the request, 0 to accept
+        const char* logged;  // a text the agent logs, or null
+    } cases[] = {
+        {"Kill 123", 0, 6, 123, 0, nullptr},
+        {"Kill abc", 0, 6, 0, 0, nullptr},
+        {"Kill 12x", 0, 6, 12, 0, nullptr},
+        {"Kill 12 34", 0, 6, 12, 0, nullptr},
+        {"Kill +7", 0, 6, 7, 0, nullptr},
+        // A negative id would wrap to another thread's: it is held at 0, and ids beyond the
+        // unsigned range at its top.
+        {"Kill -5", 0, 6, 0, 0, nullptr},
+        {"Kill 4294967295", 0, 6, 4294967295LL, 0, nullptr},
+        {"Kill 4294967296", 0, 6, 4294967295LL, 0, nullptr},
+        {"Kill 99999999999999999999999", 0, 6, 4294967295LL, 0, nullptr},
+        {"Kill", 76, 0, 0, 0, nullptr},
+        {"Kill 123", 66, 6, 123, 66, "ZEV0041E"},
+        {"DUMPJVM", 0, 7, 0, 0, nullptr},
+        {"DumpJvm with words", 0, 7, 0, 0, nullptr},
+        {"DUMPJVM", 66, 7, 0, 66, "ZEV0041E"},
+        // Without an id the trace looked for is number -1, as for any other id.
+        {"DeleteTrace", ZEVReturnCode::UnableOpenInputPropertiesFile, 0, 0, 0,
+         "/traces/zev-1.trc could not be opened"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command + std::string(c.refusal ? " refused" : ""));
+        std::map<int, long long> refusals;
+        if (c.refusal) refusals[c.kind] = c.refusal;
+        AnsweringPeer answering(peer->peer, refusals);
+        TAV6_Capture capture;
+        expectCompleted(FrameworkTest::Command(c.command, "admin", subnode), c.rc, capture, c.command, "server1");
+        answering.stop();
+        std::vector<SentRecord> seen = answering.seen();
+        ASSERT_EQ(seen.size(), c.kind ? 1u : 0u);
+        if (c.kind) {
+            EXPECT_EQ(seen[0].kind, c.kind);
+            EXPECT_EQ(seen[0].numeric(ZEVKillThreadRequest::ThreadIdKey, 0), c.threadId);
+        }
+        if (c.logged) {
+            EXPECT_EQ(capture.count(c.logged), 1u);
+        }
+        EXPECT_TRUE(server->isConnectedWithProfiler());
+    }
 }
 
 }  // namespace
