@@ -59,6 +59,10 @@ ZEVEPMDataCollector::ZEVEPMDataCollector()
       setInstruLevelMethodId(nullptr),
       getAdminServerMethodId(nullptr),
       getInstruLevelMethodId(nullptr),
+      sampleClass(nullptr),
+      sampleSizeMethodId(nullptr),
+      sampleRowMethodId(nullptr),
+      sampleTypeMethodId(nullptr),
       undefinedServersReported(0),
       adminServerStatus(-1),
       adminServerProcessId(0),
@@ -224,21 +228,7 @@ bool ZEVEPMDataCollector::mainLoop() {
     ZEV_RETURN(true);
 }
 
-// The Java client's slots: without a client there is nothing to discover, ping or refresh,
-// and a request cannot be served.
-unsigned ZEVEPMDataCollector::enumerateApplicationServers() { return 0; }
-unsigned ZEVEPMDataCollector::pingApplicationServers(const char*) { return 0; }
-unsigned ZEVEPMDataCollector::refreshNameCache(const char*) { return 0; }
+// Instrumentation levels come with their own operations; until then there is nothing to
+// read or set.
 unsigned ZEVEPMDataCollector::getPMIInstrumentationLevels(const char*) { return 0; }
-unsigned ZEVEPMDataCollector::determineAdminServerStatus() { return 0; }
-void ZEVEPMDataCollector::setDelimiter(char) {}
-void ZEVEPMDataCollector::handleFatalEPMException() {}
-
-unsigned ZEVEPMDataCollector::createCollectorObject() {
-    return ZEVReturnCode::UnableCollectPMIDataFatalJavaException;
-}
-
-unsigned ZEVEPMDataCollector::process(EPMCollectionRequest* request, _ShouldMarkRequestComplete mark) {
-    if (mark == MarkRequestComplete) request->setComplete(ZEVReturnCode::ThePMICollectorNotActive);
-    return ZEVReturnCode::ThePMICollectorNotActive;
-}
+unsigned ZEVEPMDataCollector::setInstrumentationLevel(jstring, EPMCollectionRequest*, const char*) { return 0; }

@@ -6,8 +6,8 @@
 //
 // Variants: one subclass per WebSphere family (3.5, 4.0, 5.x, 6.0, 6.1) answers the class
 // path, the JVM library and the Java names (getClientNames). The Java-facing operations of
-// the client (creation, discovery, pings, requests, recovery) are virtual slots; until the
-// client is built they behave as a client that cannot be created (31).
+// the client (creation, discovery, pings, requests, recovery) are virtual slots, so that
+// tests can stand in for them.
 //
 // Ownership: the collector owns its configuration services and its command runner, never a
 // request: a request still queued when the thread ends, or at destruction, is completed
@@ -27,6 +27,7 @@
 #include "agent/pmi/ZEVEPMClientNames.h"
 #include "agent/pmi/ZEVJavaAsynchProcessHandler.h"
 #include "agent/runtime/ZEVAsynchronousTask.h"
+#include "agent/runtime/ZEVRecovery.h"
 #include "agent/runtime/ZEVReturnCode.h"
 #include "platform/rw/RWCString.h"
 #include "platform/rw/RWSlistCollectables.h"
@@ -34,8 +35,12 @@
 #include <jni.h>
 
 #include <atomic>
+#include <initializer_list>
 #include <mutex>
 #include <vector>
+
+// Runs a function's body in a recovery frame of its own, named after its trace block.
+#define ZEV_EPM_FRAMED(body) runFramed(TAV6_ThisUnit.component, zevTraceBlock_.traceName, body)
 
 class ZEVEPMConfigServices;
 class ZEVPingRequest;
@@ -70,23 +75,105 @@ public:
     // answers 34. Any thread; the caller always waits on the request afterwards.
     unsigned startProcessing(EPMCollectionRequest& request);
 
-    // Java-facing slots of the client, run on the collector thread only.
+    // ---- the Java client, on the collector thread only ---------------------------------
+    // Every call into Java is followed by the pending-exception rule: the exception is taken
+    // and cleared before any other JNI call, reported (printJavaException), judged
+    // (isFatalException) and raised as 31 (fatal) or 61 (severity 0) into the caller's
+    // recovery frame. Codes 31, 32 and 61 are displayed only with the unit's trace flag 0x10.
+
+    // Makes the client object: 0, 31 (no client, a Java exception, or a factory answering
+    // null) or 32. The global reference is stored only once the client answered its host
+    // name, so a failed attempt keeps nothing.
+    virtual unsigned createCollectorObject();
+    // Raises 31 into the caller's frame on a Java exception.
+    virtual void setDelimiter(char delimiter);
+    // The client's message number of the exception (0 when none); reports nothing.
+    virtual int getJavaExceptionCode(jthrowable exception);
+    // Reports the exception (trace, and the numbered message it names when the message table
+    // has that number); answers its message number, 0 for a foreign exception or none, 1
+    // when reporting is off.
+    virtual int printJavaException(jthrowable exception, const char* function);
+    // 1 for a client exception whose getErrStatus is 0, else 0.
+    virtual int isFatalException(jthrowable exception);
+    // After a fatal exception: server statuses from the administrative status, then the
+    // client's getRemoteReferences until it answers or shut-down is asked; requests waiting
+    // meanwhile complete with 34.
+    virtual void handleFatalEPMException();
+    // Asks the client for the administrative server's row: 0, 31, 61, 32, or 5.
+    virtual unsigned determineAdminServerStatus();
+
+    // Discovery (every server's status), pings (null or "" for all) and the client's
+    // name-cache refresh: 0, or the code of the exception that ended them.
     virtual unsigned enumerateApplicationServers();
     virtual unsigned pingApplicationServers(const char* serverName);
     virtual unsigned refreshNameCache(const char* serverName);
+    // Every status row of the set defines a new server or updates a known one. Answers 0 or
+    // the result of the last name refresh it made; Java failures are raised.
+    virtual unsigned processAppServerStatusSample(jobject sampleSet);
+    // One status row into the fields whose keywords it holds; the type becomes 1 first and
+    // an empty verbose-GC name takes the standard-error name. Numbers out of range give the
+    // field's "not known" value (process id 0, status and start time -1, type 1).
+    static void parseAppServerSample(const char* row, RWCString& name, unsigned& processId,
+                                     int& status, RWCString& stdoutFile, RWCString& stderrFile,
+                                     RWCString& verboseGCFile, long long& startTime, int& type,
+                                     RWCString& clusterName);
     virtual unsigned getPMIInstrumentationLevels(const char* serverName);
-    // Executes one request and, with mark 0, completes it.
+    virtual unsigned setInstrumentationLevel(jstring server, EPMCollectionRequest* request,
+                                             const char* serverName);
+
+    // Executes one request and, with mark 0, completes it (and then raises 31 again when it
+    // ended with 31, which starts the collector's recovery).
     virtual unsigned process(EPMCollectionRequest* request, _ShouldMarkRequestComplete mark);
-    virtual unsigned createCollectorObject();
-    virtual void setDelimiter(char delimiter);
-    virtual void handleFatalEPMException();
-    virtual unsigned determineAdminServerStatus();
+    // One sample per row of the set into the request; type 0 asks the set. Answers 0; Java
+    // failures are raised.
+    virtual unsigned processSampleSet(EPMCollectionRequest* request, jobject sampleSet, int type);
+
+    // The data calls of the client: each answers the sample set (a local reference) or
+    // null. No exception test, no local frame: the caller does both. The family's method
+    // table decides the arguments (no virtual host from 4.0 on) and whether there is a call
+    // at all (the 5.x categories answer null on 3.5 and 4.0).
+    jobject getAppServerSample(jstring server);
+    jobject getContainerSample(jstring server, jstring name);
+    jobject getTransactionSample(jstring server, jstring name);
+    jobject getObjectPoolSample(jstring server, jstring name);
+    jobject getEJBSample(jstring server, jstring container, jstring bean);
+    jobject getEJBMethodSample(jstring server, jstring container, jstring bean, jstring method);
+    jobject getDBConnectionPoolSample(jstring server, jstring name);
+    jobject getWebApplicationSample(jstring server, jstring virtualHost, jstring application);
+    jobject getServletSample(jstring server, jstring virtualHost, jstring application, jstring servlet);
+    jobject getCacheSample(jstring server);
+    jobject getCacheTemplateSample(jstring server, jstring name);
+    jobject getJ2CPoolSample(jstring server, jstring name);
+    jobject getORBSample(jstring server);
+    jobject getORBInterceptorSample(jstring server, jstring name);
+    jobject getServletSessionsSample(jstring server, jstring name);
+    jobject getThreadPoolSample(jstring server, jstring name);
+    jobject getWLMServerSample(jstring server);
+    jobject getWLMClientSample(jstring server);
+    // "takeSamples": a list of sample sets.
+    jobject getAllSamples(jstring server);
+
     // Makes and starts the Java command runner on the collector thread once the JVM exists:
     // 1 when it runs, 0 when its start failed (then there is no runner).
     virtual unsigned startAsyncProcessHandler();
     // Queues a command with the runner (0), or 84 when there is none. Any thread; the
     // caller waits on the request only after 0.
     unsigned startProcessingAsynchRequest(ZEVJavaAsynchProcessHandler::ZEVJavaAsynchProcessRequest& request);
+
+    // Raises code 31, 32 or 61 as the collector builds them (not recoverable, severity 0 for
+    // 61, displayed only with the collector's trace flag 0x10) into the caller's frame.
+    [[noreturn]] static void raiseJavaFailure(unsigned code);
+    // Runs the body in a recovery frame of its own: 0, or the code of the exception that
+    // ended it (5 for a program fault).
+    template <class Body>
+    static unsigned runFramed(const char* unit, const char* function, Body&& body) {
+        ZEVException copy;
+        int hadElement = 0;
+        if (zev_detail::runProtected(unit, function, std::forward<Body>(body), &copy, &hadElement, __FILE__,
+                                     __LINE__))
+            return 0;
+        return hadElement ? static_cast<unsigned>(copy.getReturnCode()) : 5u;
+    }
 
     // The in-process JVM.
     virtual unsigned createJavaVM();
@@ -192,6 +279,7 @@ public:
     unsigned getAdminServerProcessId() const { return adminServerProcessId.load(std::memory_order_acquire); }
     long long getAdminServerStartTime() const { return adminServerStartTime.load(std::memory_order_acquire); }
     virtual void clearAdminServerOffline() { adminServerOffline.store(0, std::memory_order_release); }
+    virtual void setAdminServerOffline() { adminServerOffline.store(1, std::memory_order_release); }
     int isAdminServerOffline() const { return adminServerOffline.load(std::memory_order_acquire); }
 
     // The options createJavaVM hands the JVM, as last built (tests and traces).
@@ -228,6 +316,29 @@ protected:
     // WebSphere's jars from its lib folder, then its properties folder.
     RWCString createPre5ClassPath(const char* clientJar, const char* const* webSphereJars);
 
+    // The pending-exception rule's first step: the pending exception, taken and cleared
+    // (a local reference), or null when none is pending.
+    jthrowable takePendingException();
+    // Takes a pending exception, reports it for `function`, judges it and raises 31 or 61;
+    // returns when none is pending.
+    void checkJavaException(const char* function);
+    // Reports and judges a taken exception and raises 31 or 61.
+    [[noreturn]] void raiseJavaException(jthrowable exception, const char* function);
+    // The set's size, row and type methods, resolved once on the family's sample class; 61
+    // is raised when they cannot be.
+    void resolveSampleSetMethods();
+    // As resolveSampleSetMethods, and 61 for an object that is not a sample set.
+    void requireSampleSet(jobject sampleSet);
+    // Row `index` of a set as text (false for a null row); Java failures are raised.
+    bool sampleRow(jobject sampleSet, int index, RWCString& row, const char* function);
+    // The sample count of a set; Java failures are raised.
+    int sampleCount(jobject sampleSet, const char* function);
+    // One data call of the family's table: null without a call when the family has no such
+    // method or it takes another number of arguments.
+    jobject callDataMethod(int index, std::initializer_list<jstring> arguments);
+    // The status rows of a discovery or ping: the call, its exception rule and the rows.
+    unsigned statusCall(jmethodID method, const char* serverName, int capacity, bool ping);
+
     // Completes every queued request with 34, releasing the task lock around each
     // completion. The caller holds the task lock and keeps it.
     void drainQueueWithNotActive();
@@ -257,6 +368,12 @@ protected:
     jmethodID setInstruLevelMethodId;
     jmethodID getAdminServerMethodId;
     jmethodID getInstruLevelMethodId;
+
+    // The family's sample class and its methods, resolved on first use (global reference).
+    jclass sampleClass;
+    jmethodID sampleSizeMethodId;
+    jmethodID sampleRowMethodId;
+    jmethodID sampleTypeMethodId;
 
     RWSlistCollectables requestQueue;
     RWCString javaVersion;

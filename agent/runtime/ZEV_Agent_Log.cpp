@@ -10,6 +10,7 @@
 #include "platform/services/pux.h"
 
 #include <climits>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -178,6 +179,16 @@ std::string executableDirectory() {
     return slash == std::string::npos ? std::string() : full.substr(0, slash + 1);
 }
 
+// A number parameter as the row's kind shows it: "%i", or "%X" for the hex kind.
+std::string numberText(int kind, int value) {
+    char number[32];
+    if (kind == ZEV_Agent_Log::ParmHex)
+        std::snprintf(number, sizeof number, "%X", static_cast<unsigned>(value));
+    else
+        std::snprintf(number, sizeof number, "%i", value);
+    return number;
+}
+
 }  // namespace
 
 const ZEVMsgTableEntry* ZEV_Agent_Log::findMessage(int messageNumber) {
@@ -243,27 +254,45 @@ void ZEV_Agent_Log::SendMessage(const char* file, const char* function, const in
     if (!row) return;
 
     std::string parms[10];
-    char identifier[16];
-    buildIdentifier(*row, identifier);
     int count = row->numParms < 0 ? 0 : (row->numParms > 10 ? 10 : row->numParms);
     for (int i = 0; i < count; ++i) {
-        char number[32];
-        switch (row->parmTypes[i]) {
-        case ParmInt:
-            std::snprintf(number, sizeof number, "%i", va_arg(args, int));
-            parms[i] = number;
-            break;
-        case ParmHex:
-            std::snprintf(number, sizeof number, "%X", static_cast<unsigned>(va_arg(args, int)));
-            parms[i] = number;
-            break;
-        default: {
+        if (row->parmTypes[i] == ParmInt || row->parmTypes[i] == ParmHex) {
+            parms[i] = numberText(row->parmTypes[i], va_arg(args, int));
+        } else {
             const char* text = va_arg(args, const char*);
             parms[i] = text ? text : "";
-            break;
-        }
         }
     }
+    emit(file, function, line, *row, parms);
+}
+
+int ZEV_Agent_Log::SendMessageTexts(const char* file, const char* function, const int line,
+                                    int messageNumber, const char* const* texts, int count,
+                                    int) const {
+    ZEV_ENTRY("ZEV_Agent_Log::SendMessageTexts", ZEV_PRIVATE);
+    const ZEVMsgTableEntry* row = findMessage(messageNumber);
+    if (!row) ZEV_RETURN(1);
+    std::string parms[10];
+    int used = row->numParms < 0 ? 0 : (row->numParms > 10 ? 10 : row->numParms);
+    for (int i = 0; i < used; ++i) {
+        const char* text = i < count && texts[i] ? texts[i] : "";
+        if (row->parmTypes[i] == ParmInt)
+            parms[i] = numberText(ParmInt, static_cast<int>(std::strtol(text, nullptr, 10)));
+        else if (row->parmTypes[i] == ParmHex)
+            parms[i] = numberText(ParmHex, static_cast<int>(std::strtoul(text, nullptr, 16)));
+        else
+            parms[i] = text;
+    }
+    emit(file, function, line, *row, parms);
+    ZEV_RETURN(0);
+}
+
+void ZEV_Agent_Log::emit(const char* file, const char* function, const int line,
+                         const ZEVMsgTableEntry& entry, const std::string* parms) const {
+    ZEV_ENTRY("ZEV_Agent_Log::emit", ZEV_PRIVATE);
+    const ZEVMsgTableEntry* row = &entry;
+    char identifier[16];
+    buildIdentifier(*row, identifier);
     ZEV_TRACE_DETAIL("About to retrieve message %s with parms %s, %s, %s, %s, %s, %s, %s, %s, %s, %s",
                      identifier, parms[0].c_str(), parms[1].c_str(), parms[2].c_str(),
                      parms[3].c_str(), parms[4].c_str(), parms[5].c_str(), parms[6].c_str(),

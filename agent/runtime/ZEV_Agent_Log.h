@@ -9,6 +9,8 @@
 
 #include "agent/runtime/ZEV_Log.h"
 
+#include <string>
+
 class ZEVException;
 
 // One row of the message table.
@@ -35,6 +37,13 @@ public:
     void LogError(const char* file, const char* function, const int line, int messageNumber,
                   ...) const override;
 
+    // Logs the message with parameters given as texts, each converted to the kind its row
+    // asks (a number is read from the text, 0 when it holds none); for messages whose
+    // parameters come from outside, such as the Java client's. Answers 0, or 1 without
+    // effect when the table has no row for the number.
+    int SendMessageTexts(const char* file, const char* function, const int line, int messageNumber,
+                         const char* const* texts, int count, int errorFlag) const;
+
     // The row of a message number, or null.
     static const ZEVMsgTableEntry* findMessage(int messageNumber);
     // "ZEV%04i%s" with the number and the row's severity letter; `buffer` holds 16 bytes.
@@ -44,6 +53,10 @@ public:
     static const int AgentMessageTableSize;
 
 private:
+    // Formats the row's message from its parameter texts and sends it.
+    void emit(const char* file, const char* function, const int line, const ZEVMsgTableEntry& row,
+              const std::string* parms) const;
+
     unsigned char catalogHandle[8];
     int catalogOpened;
 };

@@ -7,14 +7,28 @@ package com.telvor.zev.sim;
 public abstract class ClientSample {
     private final String[] rows;
     private final int sampleType;
+    private Throwable failure;
 
     protected ClientSample(String[] rows, int sampleType) {
         this.rows = rows.clone();
         this.sampleType = sampleType;
     }
 
+    /** Makes getSampleSize throw this (a client exception) instead of answering. */
+    public void failWith(Throwable t) {
+        failure = t;
+    }
+
     public int getSampleSize() {
+        if (failure != null) {
+            throw ClientSample.<RuntimeException>sneaky(failure);
+        }
         return rows.length;
+    }
+
+    @SuppressWarnings("unchecked")
+    private static <T extends Throwable> T sneaky(Throwable t) throws T {
+        throw (T) t;
     }
 
     public String getARow(int index) {

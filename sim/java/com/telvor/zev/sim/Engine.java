@@ -53,7 +53,7 @@ public final class Engine {
                                     Object... args) {
         Journal.record(family, method, args);
         Scenario.Rule rule = Scenario.match(method, subjectOf(args));
-        return apply(rule, faults, null, '\n', Kind.OBJECT, 0, answer);
+        return apply(rule, faults, null, '\n', Kind.OBJECT, 0, answer, null);
     }
 
     private static String subjectOf(Object[] args) {
@@ -68,17 +68,18 @@ public final class Engine {
     private Object call(String method, Kind kind, int type, Supplier<Object> answer, Object... args) {
         Journal.record(family, method, args);
         Scenario.Rule rule = Scenario.match(method, subjectOf(args));
+        String server = subjectOf(args);
         return apply(rule, faults, wrap, delimiter, kind, type, () -> {
             try {
                 return answer.get();
             } catch (Fault f) {
                 throw sneaky(faults.make(f.id, f.status, f.vars));
             }
-        });
+        }, spec -> listElement(spec, server));
     }
 
     private static Object apply(Scenario.Rule rule, Faults faults, Wrap wrap, char delimiter, Kind kind,
-                                int type, Supplier<Object> answer) {
+                                int type, Supplier<Object> answer, Function<String, Object> setElement) {
         if (rule == null) {
             return answer.get();
         }
@@ -92,6 +93,8 @@ public final class Engine {
         switch (rule.action) {
             case NULL:
                 return null;
+            case EMPTY:
+                return kind == Kind.SET ? wrap.wrap(new String[0], type) : answer.get();
             case THROW:
                 throw sneaky(faults.make(rule.faultId, rule.faultStatus, rule.vars.toArray(new String[0])));
             case FOREIGN:
@@ -123,7 +126,13 @@ public final class Engine {
                 }
                 ArrayList<Object> list = new ArrayList<>();
                 for (String e : rule.elements) {
-                    list.add(Scenario.NONSTRING.equals(e) ? (Object) Integer.valueOf(42) : e);
+                    if (Scenario.NONSTRING.equals(e)) {
+                        list.add(Integer.valueOf(42));
+                    } else if (e != null && e.startsWith(Scenario.SET_ELEMENT) && setElement != null) {
+                        list.add(setElement.apply(e.substring(Scenario.SET_ELEMENT.length())));
+                    } else {
+                        list.add(e);
+                    }
                 }
                 return list;
             default:
@@ -142,6 +151,20 @@ public final class Engine {
             rows[i] = String.join(String.valueOf(delimiter), s.rows.get(i));
         }
         return wrap.wrap(rows, type);
+    }
+
+    /** A takeSamples element of the scenario: "set METHOD [type N]" or "throw ID STATUS [VAR...]". */
+    private Object listElement(String spec, String server) {
+        List<String> w = Scenario.words(spec);
+        if (w.get(0).equals("throw")) {
+            ClientSample set = wrap.wrap(new String[0], 0);
+            set.failWith(faults.make(Integer.parseInt(w.get(1)), Integer.parseInt(w.get(2)),
+                    w.subList(3, w.size()).toArray(new String[0])));
+            return set;
+        }
+        Cell.Sample s = cell.data(w.get(1), server);
+        int type = w.size() > 3 && w.get(2).equals("type") ? Integer.parseInt(w.get(3)) : s.type;
+        return wrapSample(s, type);
     }
 
     // ---- the client's operations ----

@@ -29,6 +29,10 @@ import java.util.Map;
  *   int N                     answer this int (setupJVMConfig, processConfigRequest, process)
  *   bool true|false           answer this boolean (setTAV6LogFile)
  *   element TEXT|null|nonstring   one element of a list answer (restartApps, takeSamples)
+ *   element set METHOD [type N]   takeSamples: the cell's set of that data method for the
+ *                             call's server (reporting type N instead of its own)
+ *   element throw ID STATUS [VAR...]  takeSamples: a set whose getSampleSize throws that error
+ *   empty                     answer a sample set without rows
  * end
  * </pre>
  * The data-collector stand-in (zevcollector.jar) names its rules after the request types it
@@ -47,7 +51,7 @@ import java.util.Map;
 public final class Scenario {
     public static final String PROPERTY = "zev.standin.scenario";
 
-    public enum Action { PASS, NULL, THROW, FOREIGN, ROWS, TEXT, INT, BOOL, LIST, ACCEPT, REFUSE, SILENCE, CLOSE, MALFORMED }
+    public enum Action { PASS, NULL, EMPTY, THROW, FOREIGN, ROWS, TEXT, INT, BOOL, LIST, ACCEPT, REFUSE, SILENCE, CLOSE, MALFORMED }
 
     /** One "on" block. */
     public static final class Rule {
@@ -75,6 +79,8 @@ public final class Scenario {
     }
 
     public static final String NONSTRING = "\u0000nonstring";
+    /** Prefix of an element that the engine makes into a sample set ("set ..." or "throw ..."). */
+    public static final String SET_ELEMENT = "\u0000set:";
 
     /**
      * Methods whose answer is a Java primitive, by name: "null" cannot stand for their answer,
@@ -210,8 +216,17 @@ public final class Scenario {
                 case "bool": rule.action = Action.BOOL; rule.boolValue = Boolean.parseBoolean(rest); break;
                 case "element":
                     rule.action = Action.LIST;
-                    rule.elements.add(rest.equals("null") ? null : rest.equals("nonstring") ? NONSTRING : rest);
+                    if (rest.equals("null")) {
+                        rule.elements.add(null);
+                    } else if (rest.equals("nonstring")) {
+                        rule.elements.add(NONSTRING);
+                    } else if (rest.startsWith("set ") || rest.startsWith("throw ")) {
+                        rule.elements.add(SET_ELEMENT + rest);
+                    } else {
+                        rule.elements.add(rest);
+                    }
                     break;
+                case "empty": rule.action = Action.EMPTY; break;
                 case "accept": rule.action = Action.ACCEPT; break;
                 case "refuse":
                     if (words.size() < 2) {

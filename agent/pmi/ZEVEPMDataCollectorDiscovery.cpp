@@ -1,0 +1,181 @@
+// Discovery, pings and the client's name-cache refresh: the status rows that the client
+// reports become application-server objects, or update the known ones.
+#include "agent/appserver/ZEVApplicationServer.h"
+#include "agent/core/ZEVAgent.h"
+#include "agent/pmi/ZEVEPMDataCollector.h"
+#include "agent/pmi/ZEVEPMLocalFrame.h"
+#include "agent/runtime/ZEVTrace.h"
+#include "platform/rw/RWCTokenizer.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+ZEV_TRACE_UNIT("ZEVEPMDC");
+
+namespace {
+constexpr unsigned FatalJava = ZEVReturnCode::UnableCollectPMIDataFatalJavaException;
+
+// A decimal value within [minimum, maximum], else `fallback` (also for no digits at all).
+long long numberIn(const RWCString& text, long long minimum, long long maximum, long long fallback) {
+    const char* start = text.data();
+    char* end = nullptr;
+    errno = 0;
+    long long value = std::strtoll(start, &end, 10);
+    if (end == start) return text.length() == 0 ? 0 : fallback;
+    if (errno == ERANGE || value < minimum || value > maximum) return fallback;
+    return value;
+}
+}  // namespace
+
+void ZEVEPMDataCollector::parseAppServerSample(const char* row, RWCString& name, unsigned& processId, int& status,
+                                               RWCString& stdoutFile, RWCString& stderrFile,
+                                               RWCString& verboseGCFile, long long& startTime, int& type,
+                                               RWCString& clusterName) {
+    type = 1;
+    RWCString text(row ? row : "");
+    RWCTokenizer lines(text);
+    RWCString line;
+    while (!(line = lines("\n")).isNull()) {
+        RWCTokenizer parts(line);
+        RWCString keyword = parts("=");
+        RWCString value = parts("=");
+        if (keyword == "instanceName") {
+            name = value;
+        } else if (keyword == "processId") {
+            processId = static_cast<unsigned>(numberIn(value, 0, UINT_MAX, 0));
+        } else if (keyword == "currentStatus") {
+            status = static_cast<int>(numberIn(value, INT_MIN, INT_MAX, -1));
+        } else if (keyword == "stdoutFileName") {
+            stdoutFile = value;
+        } else if (keyword == "stderrFileName") {
+            stderrFile = value;
+        } else if (keyword == "verboseGCFileName") {
+            verboseGCFile = value;
+        } else if (keyword == "clusterName") {
+            clusterName = value;
+        } else if (keyword == "startTime") {
+            startTime = numberIn(value, LLONG_MIN, LLONG_MAX, -1);
+        } else if (keyword == "type") {
+            type = static_cast<int>(numberIn(value, INT_MIN, INT_MAX, 1));
+        }
+    }
+    if (verboseGCFile.length() == 0) verboseGCFile = stderrFile;
+}
+
+unsigned ZEVEPMDataCollector::statusCall(jmethodID method, const char* serverName, int capacity, bool ping) {
+    const char* const self = ping ? "ZEVEPMDataCollector::pingApplicationServers"
+                                  : "ZEVEPMDataCollector::enumerateApplicationServers";
+    ZEVEPMLocalFrame frame(env, capacity);
+    frame.require();
+    jobject set;
+    if (ping) {
+        jstring name = nullptr;
+        if (serverName && *serverName) {
+            name = env->NewStringUTF(serverName);
+            checkJavaException(self);
+        }
+        set = env->CallObjectMethod(clientObject, method, name);
+    } else {
+        set = env->CallObjectMethod(clientObject, method);
+    }
+    if (jthrowable exception = takePendingException()) {
+        printJavaException(exception, self);
+        if (!isFatalException(exception)) raiseJavaFailure(ZEVReturnCode::RecoverableJavaExceptionOccurredCollectingPMIData);
+        // A ping that fails for good says the administrative server is gone or stopped.
+        if (ping)
+            adminServerStatus.store(getJavaExceptionCode(exception) == 101 ? 6 : 5, std::memory_order_release);
+        raiseJavaFailure(FatalJava);
+    }
+    if (!set) return 1;
+    processAppServerStatusSample(set);
+    return 0;
+}
+
+unsigned ZEVEPMDataCollector::enumerateApplicationServers() {
+    ZEV_ENTRY("ZEVEPMDataCollector::enumerateApplicationServers", ZEV_PUBLIC);
+    ZEV_RETURN(ZEV_EPM_FRAMED([&] {
+        ZEV_TRACE_DETAIL("Making call to getWasInstances");
+        if (statusCall(getWASInstancesMethodId, nullptr, 256, false) != 0 || undefinedServersReported) return;
+        if (ZEVAgent* agent = ZEVAgent::getAgent()) agent->testUndefinedAppServerDefinitions();
+        undefinedServersReported = 1;
+    }));
+}
+
+unsigned ZEVEPMDataCollector::pingApplicationServers(const char* serverName) {
+    ZEV_ENTRY("ZEVEPMDataCollector::pingApplicationServers", ZEV_PUBLIC);
+    ZEV_RETURN(ZEV_EPM_FRAMED([&] {
+        ZEV_TRACE_DETAIL("Making call to pingWASInstances");
+        statusCall(pingWASInstancesMethodId, serverName, 256, true);
+    }));
+}
+
+unsigned ZEVEPMDataCollector::refreshNameCache(const char* serverName) {
+    ZEV_ENTRY("ZEVEPMDataCollector::refreshNameCache", ZEV_PUBLIC);
+    ZEV_RETURN(ZEV_EPM_FRAMED([&] {
+        ZEVEPMLocalFrame frame(env, 16);
+        frame.require();
+        ZEV_TRACE_DETAIL("Making call to getEpmNameSpaces");
+        jstring name = nullptr;
+        if (serverName && *serverName) {
+            name = env->NewStringUTF(serverName);
+            checkJavaException("ZEVEPMDataCollector::refreshNameCache");
+        }
+        env->CallVoidMethod(clientObject, getEpmNameSpacesMethodId, name);
+        checkJavaException("ZEVEPMDataCollector::refreshNameCache");
+    }));
+}
+
+unsigned ZEVEPMDataCollector::processAppServerStatusSample(jobject sampleSet) {
+    ZEV_ENTRY("ZEVEPMDataCollector::processAppServerStatusSample", ZEV_PUBLIC);
+    const char* const self = "ZEVEPMDataCollector::processAppServerStatusSample";
+    unsigned result = 0;
+    requireSampleSet(sampleSet);
+    int count = sampleCount(sampleSet, self);
+    ZEVAgent* agent = ZEVAgent::getAgent();
+    for (int index = 0; index < count; ++index) {
+        RWCString row;
+        if (!sampleRow(sampleSet, index, row, self)) continue;
+        ZEV_TRACE_DUMP(0x08, row.data(), row.length(), "Sample row from getWASInstances follows");
+        RWCString name, stdoutFile, stderrFile, verboseFile, cluster;
+        unsigned processId = 0;
+        // A row that does not say gives "Unknown", not "Uninitialized".
+        int status = ZEVApplicationServerBase::Unknown;
+        long long startTime = -1;
+        int type = 1;
+        parseAppServerSample(row.data(), name, processId, status, stdoutFile, stderrFile, verboseFile, startTime,
+                             type, cluster);
+        if (name.length() == 0) {
+            ZEV_TRACE_ERROR("A status row without an instance name is skipped");
+            continue;
+        }
+        // A busy list skips the row: the server's next row brings its changes.
+        if (!agent || agent->lock(ZEVExclusive, ZEVNoWait) != 0) continue;
+        ZEVApplicationServerBase* server = agent->findAppServer(name.data());
+        auto newStatus = static_cast<ZEVApplicationServerBase::_AppServerStatus>(status);
+        if (server) {
+            server->setLogFile(stdoutFile.data());
+            server->setErrLogFile(stderrFile.data());
+            server->setVerboseGCLogFile(verboseFile.data());
+            server->setProcessId(processId);
+            server->setStartupTime(startTime);
+            if (cluster.length() > 0) server->setClusterName(cluster.data());
+            if (server->setStatus(newStatus) != 0) {
+                result = refreshNameCache(name.data());
+                if (auto* pmiServer = dynamic_cast<ZEVApplicationServer*>(server)) pmiServer->setPmiEnabled();
+                getPMIInstrumentationLevels(name.data());
+            }
+        } else {
+            ZEVApplicationServer* made = ZEVApplicationServer::buildNew(
+                name.data(), newStatus, static_cast<ZEVApplicationServerBase::_AppServerType>(type), processId,
+                stdoutFile.data(), stderrFile.data(), startTime);
+            if (made) {
+                made->setVerboseGCLogFile(verboseFile.data());
+                agent->defineNewAppServer(made);
+                if (cluster.length() > 0) made->setClusterName(cluster.data());
+            }
+        }
+        agent->release(ZEVExclusive);
+    }
+    ZEV_RETURN(result);
+}
