@@ -153,6 +153,7 @@ protected:
         fs::create_symlink(std::string(ZEV_SIM_DIR) + "/home/classes", home + "/classes");
         setenv("TELVORHOME", home.c_str(), 1);
         setenv("BinPath", world.folder().c_str(), 1);
+        setenv("VUAXO_LOG_PATH", world.folder().c_str(), 1);
         std::string was = std::string(ZEV_SIM_DIR) + "/was/" + family().tree;
         world.parms().setWASAppServerRoot(was.c_str());
         world.parms().setWASInstanceRoot(*family().instance ? (was + "/" + family().instance).c_str() : "");
@@ -214,6 +215,7 @@ TEST_F(ZEVEPMClientTest, TheFactoryGetsTheFamilysArgumentsAndTheClientIsSetUp) {
     start();
     std::vector<std::string> made = calls();
     ASSERT_GE(made.size(), 4u);
+    EXPECT_EQ("setTAV6LogFile(\"" + world.folder() + "/ZEVTAV6_Java.log\")", made[0]);
     EXPECT_EQ(0u, made[0].rfind("setTAV6LogFile(", 0));
     EXPECT_EQ(family().factoryCall, made[1]);
     EXPECT_EQ("getLocalHostName()", made[2]);
