@@ -5,9 +5,9 @@
 // refresh on three timers.
 //
 // Variants: one subclass per WebSphere family (3.5, 4.0, 5.x, 6.0, 6.1) answers the class
-// path, the JVM library and the Java names (getClientNames). The Java-facing operations of
-// the client (creation, discovery, pings, requests, recovery) are virtual slots, so that
-// tests can stand in for them.
+// path, the JVM library and the Java names (getClientNames); the family's names table also
+// decides the arguments of each data call. The Java-facing operations (creation, discovery,
+// pings, requests, recovery) are virtual so that tests can stand in for them.
 //
 // Ownership: the collector owns its configuration services and its command runner, never a
 // request: a request still queued when the thread ends, or at destruction, is completed
