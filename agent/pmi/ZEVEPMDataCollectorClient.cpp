@@ -20,7 +20,6 @@ namespace {
 constexpr unsigned FatalJava = ZEVReturnCode::UnableCollectPMIDataFatalJavaException;
 constexpr unsigned RecoverableJava = ZEVReturnCode::RecoverableJavaExceptionOccurredCollectingPMIData;
 constexpr int StatusRunning = 3;
-constexpr int StatusStopped = 5;
 constexpr int StatusLostContact = 6;
 constexpr int MaxExceptionVariables = 10;
 constexpr std::size_t MaxVariableLength = 100;
