@@ -226,7 +226,7 @@ unsigned ZEVEPMDataCollector::createCollectorObject() {
                 printJavaException(exception, self);
                 raiseJavaFailure(FatalJava);
             }
-            if (!opened) logMessage(true, self, __LINE__, 52, logFile.data());
+            if (!opened) ZEVLogNumberedMessage(1, __FILE__, self, __LINE__, 52, logFile.data());
         }
 
         RWCString node(parms->getConfigNodeName());
