@@ -243,10 +243,27 @@ TEST_F(ZEVEPMDiscoveryTest, ARowMeetingABusyAgentLockChangesNothing) {
     startAgent("");
     ASSERT_TRUE(eventually([&] { return agent->appServerCount() == 2; }));
     std::ofstream(state) << "server1 5 0 1103039000000\n";
-    ASSERT_EQ(0, agent->lock(ZEVExclusive));
-    Request ping(Request::EPMPing, "server1");
-    EXPECT_EQ(0u, submit(ping));
-    agent->release(ZEVExclusive);
+    // The collector thread needs the agent lock for the monitors' requests too, so the lock is
+    // held only while the ping's answer is processed: the ping waits in the client until then.
+    const std::string go = dir + "/go";
+    writeScenario("on pingWASInstances server1\n  times 1\n  await " + go + "\nend\n");
+    const std::string pingCall = "pingWASInstances(\"server1\")";
+    const int pingsBefore = countCalls(pingCall);
+    unsigned code = 99;
+    std::thread pinger([&] {
+        ZEVProtect("ZEVTEST", "pinger", [&] {
+            Request ping(Request::EPMPing, "server1");
+            code = submit(ping);
+        });
+    });
+    bool pinging = eventually([&] { return countCalls(pingCall) > pingsBefore; });
+    int locked = pinging ? agent->lock(ZEVExclusive) : -1;
+    std::ofstream(go).close();
+    pinger.join();
+    if (locked == 0) agent->release(ZEVExclusive);
+    ASSERT_TRUE(pinging);
+    ASSERT_EQ(0, locked);
+    EXPECT_EQ(0u, code);
     EXPECT_EQ(ZEVApplicationServerBase::Running, server("server1")->getStatus());
     Request next(Request::EPMPing, "server1");
     EXPECT_EQ(0u, submit(next));

@@ -4,6 +4,8 @@ import java.io.FileOutputStream;
 import java.io.IOException;
 import java.net.InetAddress;
 import java.nio.charset.StandardCharsets;
+import java.nio.file.Files;
+import java.nio.file.Paths;
 import java.util.ArrayList;
 import java.util.List;
 import java.util.function.Function;
@@ -56,6 +58,19 @@ public final class Engine {
         return apply(rule, faults, null, '\n', Kind.OBJECT, 0, answer, null);
     }
 
+    /** Waits until the file exists, a minute at most, so a test that never releases the call still ends. */
+    private static void awaitFile(String path) {
+        long end = System.nanoTime() + 60_000_000_000L;
+        while (!Files.exists(Paths.get(path)) && System.nanoTime() < end) {
+            try {
+                Thread.sleep(5);
+            } catch (InterruptedException e) {
+                Thread.currentThread().interrupt();
+                return;
+            }
+        }
+    }
+
     private static String subjectOf(Object[] args) {
         for (Object a : args) {
             if (a instanceof String) {
@@ -82,6 +97,9 @@ public final class Engine {
                                 int type, Supplier<Object> answer, Function<String, Object> setElement) {
         if (rule == null) {
             return answer.get();
+        }
+        if (rule.awaitPath != null) {
+            awaitFile(rule.awaitPath);
         }
         if (rule.delayMs > 0) {
             try {

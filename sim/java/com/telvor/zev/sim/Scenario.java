@@ -19,6 +19,8 @@ import java.util.Map;
  * on METHOD [SUBJECT]         SUBJECT: a server name (the call's first string), or * (default)
  *   times N                   the rule applies N times, then it is passed over
  *   delay MS                  sleep first; without an answer below, the cell then answers
+ *   await PATH                first wait (a minute at most) until the file PATH exists, so a
+ *                             test decides when the call answers
  *   null                      answer null
  *   throw ID STATUS [VAR...]  throw the family's client exception (VAR may be "quoted text")
  *   foreign TEXT              throw a runtime exception that is not a client exception
@@ -59,6 +61,8 @@ public final class Scenario {
         public String subject = "*";
         public int times = -1;
         public long delayMs;
+        /** The file whose existence releases the call (null: none). */
+        public String awaitPath;
         public Action action = Action.PASS;
         public int type;
         public final List<String> rows = new ArrayList<>();
@@ -195,6 +199,7 @@ public final class Scenario {
                     break;
                 case "times": rule.times = Integer.parseInt(rest); break;
                 case "delay": rule.delayMs = Long.parseLong(rest); break;
+                case "await": rule.awaitPath = rest; break;
                 case "null": rule.action = Action.NULL; break;
                 case "throw":
                     if (words.size() < 3) {
