@@ -2,7 +2,8 @@
 // its thread, queue, timers and shut-down, minus the JVM. Its WebSphere version is the one
 // the test chooses. Without a serve function it is the collector without a Java client,
 // which completes every request with 34; with one, the function runs on the collector
-// thread for each request, queues samples on it and answers its completion code.
+// thread for each request, queues samples on it and answers its completion code, and the
+// loop's own discoveries, pings and refreshes answer 0 without a call.
 //
 // install() registers the creator for the agent's PMI kind before the agent is made;
 // current() is the collector the agent made (null before).
@@ -33,6 +34,13 @@ public:
     unsigned destroyJavaVM() override { return 0; }
     unsigned createCollectorObject() override;
     unsigned process(EPMCollectionRequest* request, _ShouldMarkRequestComplete mark) override;
+    // The loop's own Java calls (the loop runs only once a client exists, with a serve
+    // function): there is no JVM, so its discoveries, pings and refreshes find nothing to do.
+    void setDelimiter(char) override {}
+    unsigned enumerateApplicationServers() override { return 0; }
+    unsigned pingApplicationServers(const char*) override { return 0; }
+    unsigned refreshNameCache(const char*) override { return 0; }
+    unsigned determineAdminServerStatus() override { return 0; }
 
     // "<type hex> <server> <resource>" of each request served, in order.
     std::vector<std::string> served();
