@@ -152,6 +152,9 @@ TEST(EndToEnd, TheReadmeSessionGivesWhatTheReadmeShows) {
 
     SimAgentProcess agent;
     ASSERT_TRUE(agent.start());
+    // The session is typed once server1 has been discovered, as its reader would see it.
+    ASSERT_TRUE(SimAgentProcess::waitFor([&] { return anyLine(agent.ctl({"SUBNODES"}).lines, "shop:demo:ZEV5"); }))
+        << agent.ctl({"SUBNODES"}).text();
     for (const auto& [command, shown] : session) {
         CtlAnswer answer = agent.ctl(shellWords(command));
         EXPECT_EQ(answer.status, 0) << command << "\n" << answer.text();
