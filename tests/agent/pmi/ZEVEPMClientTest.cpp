@@ -6,16 +6,12 @@
 // warning.
 //
 // A process hosts one JVM: run the cases through ctest, one process each.
+#include "PmiFamilyVariant.h"
 #include "PmiTestWorld.h"
 
 #include "agent/pmi/EPMCollectionRequest.h"
 #include "agent/pmi/EPMEJBMethodCollectionRequest.h"
 #include "agent/pmi/EPMServletCollectionRequest.h"
-#include "agent/pmi/ZEVEPM35DataCollector.h"
-#include "agent/pmi/ZEVEPM40DataCollector.h"
-#include "agent/pmi/ZEVEPM50DataCollector.h"
-#include "agent/pmi/ZEVEPM60DataCollector.h"
-#include "agent/pmi/ZEVEPM61DataCollector.h"
 #include "agent/records/ZEVSample.h"
 #include "agent/samples/pmi/ZEVPMISamples.h"
 #include "agent/websphere/ZEVWASConfigServices.h"
@@ -37,18 +33,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-#if ZEV_PMI_FAMILY == 35
-using Variant = ZEVEPM35DataCollector;
-#elif ZEV_PMI_FAMILY == 40
-using Variant = ZEVEPM40DataCollector;
-#elif ZEV_PMI_FAMILY == 50
-using Variant = ZEVEPM50DataCollector;
-#elif ZEV_PMI_FAMILY == 60
-using Variant = ZEVEPM60DataCollector;
-#else
-using Variant = ZEVEPM61DataCollector;
-#endif
 
 typedef ZEVEPMDataCollector::EPMCollectionRequest Request;
 

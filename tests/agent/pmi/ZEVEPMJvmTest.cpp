@@ -4,15 +4,11 @@
 //
 // A process hosts one JVM and reads the WebSphere paths once, so each case needs a process of
 // its own: run the cases through ctest, which starts one process per case.
+#include "PmiFamilyVariant.h"
 #include "PmiTestWorld.h"
 #include "SimConfigServices.h"
 
 #include "agent/pmi/EPMCollectionRequest.h"
-#include "agent/pmi/ZEVEPM35DataCollector.h"
-#include "agent/pmi/ZEVEPM40DataCollector.h"
-#include "agent/pmi/ZEVEPM50DataCollector.h"
-#include "agent/pmi/ZEVEPM60DataCollector.h"
-#include "agent/pmi/ZEVEPM61DataCollector.h"
 
 #include <dlfcn.h>
 #include <sys/stat.h>
@@ -30,18 +26,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-#if ZEV_PMI_FAMILY == 35
-using Variant = ZEVEPM35DataCollector;
-#elif ZEV_PMI_FAMILY == 40
-using Variant = ZEVEPM40DataCollector;
-#elif ZEV_PMI_FAMILY == 50
-using Variant = ZEVEPM50DataCollector;
-#elif ZEV_PMI_FAMILY == 60
-using Variant = ZEVEPM60DataCollector;
-#else
-using Variant = ZEVEPM61DataCollector;
-#endif
 
 // What the golden option lists are made of, per family: {W} the installation, {I} the
 // instance, {H} the product home (ending in "/"), {B} the agent's directory, {P} the
