@@ -99,6 +99,32 @@ function(zev_test name)
   endif()
 endfunction()
 
+# zev_java_program(var) - the java program a test starts: the one found with the JDK, else
+# JAVA_HOME's.
+function(zev_java_program var)
+  if(Java_JAVA_EXECUTABLE)
+    set(${var} ${Java_JAVA_EXECUTABLE} PARENT_SCOPE)
+  else()
+    set(${var} ${JAVA_HOME}/bin/java PARENT_SCOPE)
+  endif()
+endfunction()
+
+# zev_collector_standin_test(target) - a test that starts the Java data-collector stand-in
+# learns the java program, the stand-in's jar and libzevprof's folder (ZEV_JAVA,
+# ZEV_COLLECTOR_JAR, ZEV_ZEVPROF_DIR), and those are built before it. A build that made no
+# such target (no JVM in it) is left as it is.
+function(zev_collector_standin_test target)
+  if(NOT TARGET ${target})
+    return()
+  endif()
+  zev_java_program(java)
+  target_compile_definitions(${target} PRIVATE
+    ZEV_JAVA="${java}"
+    ZEV_COLLECTOR_JAR="${ZEV_SIM_DIR}/home/classes/zevcollector.jar"
+    ZEV_ZEVPROF_DIR="$<TARGET_FILE_DIR:zevprof>")
+  add_dependencies(${target} zev_sim zevprof)
+endfunction()
+
 # zev_bench(name SOURCES ... [DEPS ...])
 function(zev_bench name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
