@@ -50,40 +50,66 @@ void pause() {
 #endif
 }
 
+// The calling thread's id, asked of the system once per thread: every request and release
+// needs it, some several times.
+thread_local pthread_t cachedSelf{};
+
+inline pthread_t selfId() {
+    if (!pthread_equal(cachedSelf, NullThreadId))
+        return cachedSelf;
+    cachedSelf = pthread_self();
+    return cachedSelf;
+}
+
 // Shared-hold records of the calling thread that no hold uses any more, kept for its next
 // shared grant so that a grant allocates nothing. A record names its thread, so each thread
-// keeps its own; the few left at the thread's end are freed then.
-class SpareHolders {
-public:
-    SpareHolders() = default;
-    SpareHolders(const SpareHolders&) = delete;
-    SpareHolders& operator=(const SpareHolders&) = delete;
-    ~SpareHolders() {
-        while (count > 0) delete spare[--count];
-    }
-    // A record of one hold for the calling thread; null when none can be allocated.
-    LockHolder* take(const pthread_t& self) {
-        if (count > 0) {
-            LockHolder* holder = spare[--count];
-            holder->restartReqCount();
-            return holder;
-        }
-        return new LockHolder(self, 1, ZEVThread::callerPrintableId());
-    }
-    void give(LockHolder* holder) {
-        if (count < Capacity && pthread_equal(holder->getThreadId(), pthread_self()))
-            spare[count++] = holder;
-        else
-            delete holder;
-    }
-
-private:
+// keeps its own. The pool is trivially destructible, so reaching it costs no per-access
+// initialisation test; the records left at the thread's end are freed by a second
+// thread-local object, armed when the first record goes into the pool. Once that has run,
+// records are freed at once.
+struct SpareHolders {
     static constexpr int Capacity = 8;
-    LockHolder* spare[Capacity] = {};
-    int count = 0;
+    enum : unsigned char { Unarmed, Armed, Reaped };
+    LockHolder* spare[Capacity];
+    int count;
+    unsigned char reaper;
 };
 
-thread_local SpareHolders spareHolders;
+thread_local SpareHolders spareHolders{};
+
+struct SpareHolderReaper {
+    ~SpareHolderReaper() {
+        while (spareHolders.count > 0)
+            delete spareHolders.spare[--spareHolders.count];
+        spareHolders.reaper = SpareHolders::Reaped;
+    }
+};
+
+// A record of one hold for the calling thread; null when none can be allocated.
+inline LockHolder* takeSpareHolder(const pthread_t& self) {
+    SpareHolders& pool = spareHolders;
+    if (pool.count > 0) {
+        LockHolder* holder = pool.spare[--pool.count];
+        holder->restartReqCount();
+        return holder;
+    }
+    return new LockHolder(self, 1, ZEVThread::callerPrintableId());
+}
+
+inline void giveSpareHolder(LockHolder* holder, const pthread_t& self) {
+    SpareHolders& pool = spareHolders;
+    if (pool.count < SpareHolders::Capacity && pool.reaper != SpareHolders::Reaped &&
+        pthread_equal(holder->getThreadId(), self)) {
+        if (pool.reaper == SpareHolders::Unarmed) {
+            thread_local SpareHolderReaper reaper;
+            (void)reaper;
+            pool.reaper = SpareHolders::Armed;
+        }
+        pool.spare[pool.count++] = holder;
+    } else {
+        delete holder;
+    }
+}
 
 }  // namespace
 
@@ -179,7 +205,12 @@ int ZEVLock::getErrorCode() const {
     ZEV_RETURN(m ? m->getErrorCode() : 0);
 }
 
-ZEVThread* ZEVLock::getCurrentThread() const { return ZEVAgentEnvironment::getActiveThread(); }
+ZEVThread* ZEVLock::getCurrentThread() const {
+    // What getActiveThread answers, without its calls in between: every request and release
+    // asks.
+    ZEVAgentEnvironment* environment = ZEVAgentEnvironment::getEnvironment();
+    return environment ? environment->getThreadTable().findCurrentThread() : nullptr;
+}
 
 LockHolder* ZEVLock::findHolder(const pthread_t& self) const {
     for (std::size_t i = 0; i < sharedHolders.entries(); ++i) {
@@ -189,8 +220,8 @@ LockHolder* ZEVLock::findHolder(const pthread_t& self) const {
     return nullptr;
 }
 
-ZEVLock::_Grant ZEVLock::grantNew(int mode, const pthread_t& self, LockHolder*& token,
-                                  std::uint64_t& seen) {
+inline ZEVLock::_Grant ZEVLock::grantNew(int mode, const pthread_t& self, LockHolder*& token,
+                                         std::uint64_t& seen) {
     std::uint64_t word = state.load(std::memory_order_relaxed);
     if (mode == ZEVExclusive) {
         while (!(word & (HeldExclusive | SharedCountMask | HoldersListed))) {
@@ -207,7 +238,7 @@ ZEVLock::_Grant ZEVLock::grantNew(int mode, const pthread_t& self, LockHolder*& 
         seen = word;
         return MustWait;
     }
-    LockHolder* holder = spareHolders.take(self);
+    LockHolder* holder = takeSpareHolder(self);
     if (!holder) return NotRecorded;
     while (!(word & HeldExclusive)) {
         const std::uint64_t next = word + 1 + GrantNumberOne;
@@ -218,14 +249,14 @@ ZEVLock::_Grant ZEVLock::grantNew(int mode, const pthread_t& self, LockHolder*& 
             return GrantedShared;
         }
     }
-    spareHolders.give(holder);
+    giveSpareHolder(holder, self);
     seen = word;
     return MustWait;
 }
 
 ZEVLock::_Grant ZEVLock::grantOrQueue(ZEVThread* thread, int mode, LockHolder*& token,
                                       ZEVEvent* event) {
-    const pthread_t self = pthread_self();
+    const pthread_t self = selfId();
     std::uint64_t seen = 0;
     // A thread with a thread object asking anew needs the guard only to queue.
     if (thread && !token) {
@@ -276,14 +307,14 @@ ZEVLock::_Grant ZEVLock::grantOrQueue(ZEVThread* thread, int mode, LockHolder*& 
             if (outcome != MustWait) break;
             word = seen;
         } else if (!(word & HeldExclusive) && mode == ZEVShared) {
-            LockHolder* holder = spareHolders.take(self);
+            LockHolder* holder = takeSpareHolder(self);
             if (!holder) {
                 outcome = NotRecorded;
                 break;
             }
             const std::uint64_t next = (word | HoldersListed) + GrantNumberOne;
             if (!state.compare_exchange_strong(word, next, std::memory_order_acquire)) {
-                spareHolders.give(holder);
+                giveSpareHolder(holder, self);
                 continue;
             }
             holder->setGrantNumber(static_cast<std::uint32_t>(next >> 32));
@@ -351,10 +382,11 @@ void ZEVLock::undoGrant(int type, LockHolder* holder) {
     // never comes.
     if (!(state.load(std::memory_order_acquire) & HeldExclusive)) wakeWaiters(type != ZEVShared);
     unlockState();
-    if (type == ZEVShared) spareHolders.give(holder);
+    if (type == ZEVShared)
+        giveSpareHolder(holder, selfId());
 }
 
-int ZEVLock::recordGrant(ZEVThread* thread, int type, LockHolder* holder, ZEVMutex* held) {
+inline int ZEVLock::recordGrant(ZEVThread* thread, int type, LockHolder* holder, ZEVMutex* held) {
     if (!thread) return 1;
     int recorded = 0;
     try {
@@ -387,7 +419,7 @@ int ZEVLock::get(_LockRequestType type, _WaitRequestType waitType) {
     ZEV_ENTRY("ZEVLock::get", ZEV_MINOR);
     if (!usable) ZEV_RETURN(1);
     const int mode = type == ZEVShared ? ZEVShared : ZEVExclusive;
-    const pthread_t self = pthread_self();
+    const pthread_t self = selfId();
 
     // Nested hold of the exclusive owner, whatever mode it asks for.
     if (exclusiveCount.load(std::memory_order_relaxed) != 0 &&
@@ -403,6 +435,26 @@ int ZEVLock::get(_LockRequestType type, _WaitRequestType waitType) {
         ZEV_RETURN(0);
     }
 
+    // A request that needs no wait takes this lock's state guard at most; a new hold of a
+    // thread with a thread object is decided on the state word alone.
+    std::uint64_t seen = 0;
+    const _Grant first =
+        thread && !token ? grantNew(mode, self, token, seen) : grantOrQueue(thread, mode, token, nullptr);
+    if (first == GrantedShared && thread) {
+        // The most frequent grant of all, settled here.
+        if (!recordGrant(thread, ZEVShared, token, nullptr))
+            ZEV_RETURN(4);
+        ZEV_TRACE_DETAIL("Thread %lX acquiring shared lock %s at %p", systemId(), name,
+                         static_cast<const void*>(this));
+        ZEV_RETURN(0);
+    }
+    ZEV_RETURN(settleOrWait(first, mode, waitType, thread, token, zevTrace_));
+}
+
+int ZEVLock::settleOrWait(_Grant first, int mode, _WaitRequestType waitType, ZEVThread* thread,
+                          LockHolder* token, ZEVFunctionTrace& zevTrace_) {
+    // Traces as part of get.
+    TAV6_Block& zevTraceBlock_ = *zevTrace_.block();
     ZEVMutex* held = nullptr;
     // The result of a request that was granted or refused without waiting; -1 when it must
     // wait. Records the grant with the thread; a raise of the record releases `held`.
@@ -431,8 +483,7 @@ int ZEVLock::get(_LockRequestType type, _WaitRequestType waitType) {
         }
     };
 
-    // A request that needs no wait takes this lock's state guard alone.
-    int result = settle(grantOrQueue(thread, mode, token, nullptr));
+    int result = settle(first);
     if (result >= 0) ZEV_RETURN(result);
     if (waitType == ZEVNoWait) ZEV_RETURN(4);
 
@@ -537,7 +588,7 @@ bool ZEVLock::endExclusiveUnguarded(const pthread_t& self) {
     return false;
 }
 
-bool ZEVLock::endSharedUnguarded() {
+inline bool ZEVLock::endSharedUnguarded() {
     std::uint64_t word = state.load(std::memory_order_relaxed);
     while (!(word & (RequestsWait | HeldExclusive))) {
         if (state.compare_exchange_weak(word, word - 1, std::memory_order_release,
@@ -547,11 +598,17 @@ bool ZEVLock::endSharedUnguarded() {
     return false;
 }
 
-void ZEVLock::release(_LockRequestType type) { endHold(type, nullptr); }
+void ZEVLock::release(_LockRequestType type) {
+    endHoldOf(type, nullptr);
+}
 
 void ZEVLock::endHold(_LockRequestType type, ZEVThread* reportTo) {
+    endHoldOf(type, reportTo);
+}
+
+inline void ZEVLock::endHoldOf(_LockRequestType type, ZEVThread* reportTo) {
     ZEV_ENTRY("ZEVLock::release", ZEV_MINOR);
-    const pthread_t self = pthread_self();
+    const pthread_t self = selfId();
     const int count = exclusiveCount.load(std::memory_order_relaxed);
     const bool owner = count != 0 && pthread_equal(exclusiveOwner.load(std::memory_order_relaxed), self);
     if (owner && count >= 2 && type != ZEVAllHolds) {
@@ -577,12 +634,18 @@ void ZEVLock::endHold(_LockRequestType type, ZEVThread* reportTo) {
     } else if (token && count == 0 && (type == ZEVAllHolds || token->getReqCount() <= 1) &&
                endSharedUnguarded()) {
         thread->lockFreed(*this, ZEVShared);
-        spareHolders.give(token);
+        giveSpareHolder(token, self);
         ZEV_TRACE_DETAIL("Thread %lX releasing shared lock %s at %p", systemId(), name,
                          static_cast<const void*>(this));
         return;
     }
+    endHoldGuarded(type, thread, token, self, zevTrace_);
+}
 
+void ZEVLock::endHoldGuarded(_LockRequestType type, ZEVThread* thread, LockHolder* token,
+                             const pthread_t& self, ZEVFunctionTrace& zevTrace_) {
+    // Traces as part of release.
+    TAV6_Block& zevTraceBlock_ = *zevTrace_.block();
     lockState();
     if (!thread) token = findHolder(self);
     bool exclusiveReleased = false;
@@ -618,7 +681,7 @@ void ZEVLock::endHold(_LockRequestType type, ZEVThread* reportTo) {
 
     if (freedShared) {
         if (thread) thread->lockFreed(*this, ZEVShared);
-        spareHolders.give(freedShared);
+        giveSpareHolder(freedShared, self);
         ZEV_TRACE_DETAIL("Thread %lX releasing shared lock %s at %p", systemId(), name,
                          static_cast<const void*>(this));
     }

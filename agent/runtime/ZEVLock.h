@@ -41,6 +41,7 @@ class LockHolder;
 class ZEVEvent;
 class ZEVMutex;
 class ZEVAgentEnvironment;
+class ZEVFunctionTrace;
 class ZEVThread;
 class RWCollection;
 
@@ -115,6 +116,9 @@ private:
         QueuedToConvert    // the event is in the convert list, the token out of the holders
     };
 
+    // get after its first look at the state word (`first`): settles that outcome, or waits.
+    int settleOrWait(_Grant first, int mode, _WaitRequestType waitType, ZEVThread* thread, LockHolder* token,
+                     ZEVFunctionTrace& trace);
     static ZEVMutex* lockMutex();
     void lockState() const;
     void unlockState() const;
@@ -139,6 +143,10 @@ private:
     void noteWaiterLists();
     // release, reporting to `reportTo` (the caller's thread object looked up when null).
     void endHold(_LockRequestType type, ZEVThread* reportTo);
+    void endHoldOf(_LockRequestType type, ZEVThread* reportTo);
+    // The end of a hold under the state guard, waking whom it must.
+    void endHoldGuarded(_LockRequestType type, ZEVThread* thread, LockHolder* token, const pthread_t& self,
+                        ZEVFunctionTrace& trace);
     // Tells the thread object about a grant; takes the grant back when the hold cannot be
     // recorded (answers 0) or the recording raised (releases `held`, when given, and passes
     // the raise on).

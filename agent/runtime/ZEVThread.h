@@ -139,10 +139,38 @@ public:
         explicit HeldLockPlaceholderTable(_Mode mode);
         // Stores the pair in the lowest clear placeholder: 1. When all are used, raises
         // exception 4 through the current recovery element; without one answers 0.
-        int addNewEntry(const ZEVLock* lock, const void* token, std::uint32_t grantNumber = 0);
-        void removeEntry(const ZEVLock* lock);
-        const void* getTokenFor(const ZEVLock* lock);
-        int isLockOwned(const ZEVLock* lock);
+        int addNewEntry(const ZEVLock* lock, const void* token, std::uint32_t grantNumber = 0) {
+            if (freeCount.load(std::memory_order_relaxed) <= 0)
+                return refuseEntry();
+            for (int i = 0; i < size; ++i) {
+                if (placeholders[i].isClear()) {
+                    placeholders[i].set(lock, token, grantNumber);
+                    add(freeCount, -1);
+                    add(entryCount, 1);
+                    lastIndex.store(i, std::memory_order_relaxed);
+                    if (i > highIndex.load(std::memory_order_relaxed))
+                        highIndex.store(i, std::memory_order_relaxed);
+                    return 1;
+                }
+            }
+            return 0;
+        }
+        void removeEntry(const ZEVLock* lock) {
+            const int i = find(lock);
+            if (i < 0)
+                return;
+            placeholders[i].clear();
+            add(freeCount, 1);
+            add(entryCount, -1);
+            if (highIndex.load(std::memory_order_relaxed) == i)
+                highIndex.store(i - 1, std::memory_order_relaxed);
+            lastIndex.store(-1, std::memory_order_relaxed);
+        }
+        const void* getTokenFor(const ZEVLock* lock) {
+            const int i = find(lock);
+            return i >= 0 ? placeholders[i].getToken() : nullptr;
+        }
+        int isLockOwned(const ZEVLock* lock) { return find(lock) >= 0 ? 1 : 0; }
         // For another thread: whether `lock` is in the table, and its grant number. Unlike
         // find, leaves the owner's search hint alone.
         bool peek(const ZEVLock* lock, std::uint32_t& grantNumber) const;
@@ -154,8 +182,31 @@ public:
         void diagDump() const;
 
     private:
-        int find(const ZEVLock* lock);
-        void clearAt(int index);
+        // Every hold and release of a lock searches the table: the placeholder last added or
+        // found is tried first, and these stay inline.
+        int find(const ZEVLock* lock) {
+            if (!lock)
+                return -1;
+            const int last = lastIndex.load(std::memory_order_relaxed);
+            if (last >= 0 && placeholders[last] == lock)
+                return last;
+            const int high = highIndex.load(std::memory_order_relaxed);
+            for (int i = 0; i <= high; ++i) {
+                if (placeholders[i] == lock) {
+                    lastIndex.store(i, std::memory_order_relaxed);
+                    return i;
+                }
+            }
+            return -1;
+        }
+        // The owning thread alone writes a table: a relaxed load and store is all a change
+        // needs.
+        static void add(std::atomic<int>& field, int delta) {
+            field.store(field.load(std::memory_order_relaxed) + delta, std::memory_order_relaxed);
+        }
+        // A full table: raises exception 4 through the current recovery element; without one
+        // answers 0.
+        int refuseEntry();
 
         HeldLockPlaceholder placeholders[Size];
         int size;

@@ -13,9 +13,10 @@ ZEV_TRACE_UNIT("ZEVCTHED");
 using Table = ZEVThread::HeldLockPlaceholderTable;
 
 namespace {
-// The owning thread alone writes a table: a relaxed load and store is all a change needs.
-int get(const std::atomic<int>& field) { return field.load(std::memory_order_relaxed); }
-void put(std::atomic<int>& field, int value) { field.store(value, std::memory_order_relaxed); }
+// Another thread may read a table as it stands: relaxed loads.
+int get(const std::atomic<int>& field) {
+    return field.load(std::memory_order_relaxed);
+}
 }  // namespace
 
 Table::HeldLockPlaceholderTable(_Mode tableMode)
@@ -23,71 +24,13 @@ Table::HeldLockPlaceholderTable(_Mode tableMode)
     ZEV_ENTRY("ZEVThread::HeldLockPlaceholderTable::HeldLockPlaceholderTable", ZEV_PRIVATE);
 }
 
-int Table::addNewEntry(const ZEVLock* lock, const void* token, std::uint32_t grantNumber) {
-    if (get(freeCount) <= 0) {
-        ZEVException overflow(ZEVReturnCode::TooManyLocks, 0, 0, ZEVException::MessageOnly,
-                              ZEVException::Error, ZEVException::Display);
-        ZEVAgentEnvironment::raiseException(overflow);
-        // Nothing to raise it through: the hold is not recorded, and the caller undoes it.
-        return 0;
-    }
-    for (int i = 0; i < size; ++i) {
-        if (placeholders[i].isClear()) {
-            placeholders[i].set(lock, token, grantNumber);
-            put(freeCount, get(freeCount) - 1);
-            put(entryCount, get(entryCount) + 1);
-            put(lastIndex, i);
-            if (i > get(highIndex)) put(highIndex, i);
-            return 1;
-        }
-    }
+int Table::refuseEntry() {
+    ZEVException overflow(ZEVReturnCode::TooManyLocks, 0, 0, ZEVException::MessageOnly, ZEVException::Error,
+                          ZEVException::Display);
+    ZEVAgentEnvironment::raiseException(overflow);
+    // Nothing to raise it through: the hold is not recorded, and the caller undoes it.
     return 0;
 }
-
-void Table::clearAt(int i) {
-    placeholders[i].clear();
-    put(freeCount, get(freeCount) + 1);
-    put(entryCount, get(entryCount) - 1);
-    if (get(highIndex) == i) put(highIndex, i - 1);
-}
-
-void Table::removeEntry(const ZEVLock* lock) {
-    if (!lock) return;
-    const int last = get(lastIndex);
-    if (last >= 0 && placeholders[last] == lock) {
-        clearAt(last);
-        put(lastIndex, -1);
-        return;
-    }
-    const int high = get(highIndex);
-    for (int i = 0; i <= high; ++i) {
-        if (placeholders[i] == lock) {
-            clearAt(i);
-            return;
-        }
-    }
-}
-
-int Table::find(const ZEVLock* lock) {
-    if (!lock) return -1;
-    const int last = get(lastIndex);
-    if (last >= 0 && placeholders[last] == lock) return last;
-    const int high = get(highIndex);
-    for (int i = 0; i <= high; ++i) {
-        if (placeholders[i] == lock) {
-            put(lastIndex, i);
-            return i;
-        }
-    }
-    return -1;
-}
-
-const void* Table::getTokenFor(const ZEVLock* lock) {
-    int i = find(lock);
-    return i >= 0 ? placeholders[i].getToken() : nullptr;
-}
-
-int Table::isLockOwned(const ZEVLock* lock) { return find(lock) >= 0 ? 1 : 0; }
 
 bool Table::peek(const ZEVLock* lock, std::uint32_t& grantNumber) const {
     const int high = get(highIndex);
@@ -143,7 +86,10 @@ int ZEVThread::waitForUnavailableLock(const ZEVLock& lock, int) {
 }
 
 int ZEVThread::lockAcquired(ZEVLock& lock, int type, void* token) {
-    setState(Running);
+    // A running thread's state stays as it is; setState is called all the same while it
+    // could record its entry.
+    if (getState() != Running || !ZEVEntryTraceQuiet())
+        setState(Running);
     awaitedLock.store(nullptr, std::memory_order_relaxed);
     if (!exclusiveTable.load(std::memory_order_relaxed)) {
         exclusiveTable.store(new HeldLockPlaceholderTable(Table::Exclusive), std::memory_order_release);

@@ -145,27 +145,15 @@ int ZEVThreadTable::remove(ZEVRecoverableThread* thread) {
     ZEV_RETURN(result);
 }
 
-ZEVRecoverableThread* ZEVThreadTable::findCurrentThread() const {
-    // Every lock request looks its caller up. Each thread starts at the slot it was found in
-    // last: the shared hint of find would be rewritten by every thread in turn.
-    thread_local int ownSlot = -1;
-    pthread_t self = pthread_self();
-    const int limit = used.load(std::memory_order_acquire);
-    int index = ownSlot;
-    if (index < 0 || index >= limit ||
-        !pthread_equal(slots[index].threadId.load(std::memory_order_acquire), self)) {
-        index = -1;
-        for (int i = 0; i < limit; ++i) {
-            if (pthread_equal(slots[i].threadId.load(std::memory_order_acquire), self)) {
-                index = i;
-                break;
-            }
+ZEVRecoverableThread* ZEVThreadTable::searchCurrentThread(int limit) const {
+    const pthread_t self = pthread_self();
+    for (int i = 0; i < limit; ++i) {
+        if (pthread_equal(slots[i].threadId.load(std::memory_order_acquire), self)) {
+            own = {self, i};
+            return slots[i].thread.load(std::memory_order_relaxed);
         }
-        if (index == -1)
-            return nullptr;
-        ownSlot = index;
     }
-    return slots[index].thread.load(std::memory_order_relaxed);
+    return nullptr;
 }
 
 const ZEVRecoverableThread* ZEVThreadTable::findThread(const pthread_t* threadId) const {

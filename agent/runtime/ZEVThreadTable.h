@@ -31,7 +31,16 @@ public:
     int remove(ZEVRecoverableThread* thread);
     int find(const pthread_t* threadId) const;
     void nullify(int index);
-    ZEVRecoverableThread* findCurrentThread() const;
+    // Every lock request looks its caller up: each thread tries the slot it was found in last
+    // first (the shared hint of find would be rewritten by every thread in turn).
+    ZEVRecoverableThread* findCurrentThread() const {
+        const int limit = used.load(std::memory_order_acquire);
+        const int index = own.slot;
+        if (index >= 0 && index < limit &&
+            pthread_equal(slots[index].threadId.load(std::memory_order_acquire), own.self))
+            return slots[index].thread.load(std::memory_order_relaxed);
+        return searchCurrentThread(limit);
+    }
     const ZEVRecoverableThread* findThread(const pthread_t* threadId) const;
     void lock() { mutex.get(); }
     void release() { mutex.release(); }
@@ -50,6 +59,14 @@ public:
     int numWaiters();
 
 private:
+    ZEVRecoverableThread* searchCurrentThread(int limit) const;
+
+    // The calling thread's id and the slot it was last found in, both set by the search.
+    struct OwnSlot {
+        pthread_t self;
+        int slot;
+    };
+    static inline thread_local OwnSlot own = {pthread_t(), -1};
     _ThreadTableEntry* slots;
     ZEVMutex mutex;
     int capacity;
