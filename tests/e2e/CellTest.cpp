@@ -1,0 +1,104 @@
+// The agent against the simulated cell: servers discovered through the in-process JVM, their
+// PMI data in the tables, and the faults of the cell costing only their own data.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "SimAgentProcess.h"
+
+namespace zevtest {
+namespace {
+
+// server1's subnode: its alias, the agent id and the version-5 servers' suffix (sim/zev.xml).
+const char* const Shop = "shop:demo:ZEV5";
+
+std::size_t rowsOf(const SimAgentProcess& agent, const std::string& table, const std::string& server) {
+    return agent.query({table}).where("server_nam", server).size();
+}
+
+// The server's row of ZEVAPPSRV, empty when it has none.
+std::map<std::string, std::string> serverRow(const SimAgentProcess& agent, const std::string& server) {
+    auto rows = agent.query({"ZEVAPPSRV"}).where("server_nam", server);
+    return rows.empty() ? std::map<std::string, std::string>() : rows.front();
+}
+
+// Starts the agent and waits until server1 is discovered and one round of its PMI data is
+// filed (its EJB rows).
+void startAndSettle(SimAgentProcess& agent) {
+    ASSERT_TRUE(agent.start());
+    ASSERT_TRUE(SimAgentProcess::waitFor([&] { return rowsOf(agent, "ZEVEJB", "server1") > 0; }))
+        << agent.ctl({"SUBNODES"}).text() << agent.output();
+}
+
+// The EJB row of server1's first bean.
+std::map<std::string, std::string> beanRow(const SimAgentProcess& agent) {
+    auto rows = agent.query({"ZEVEJB"}).where("server_nam", "server1");
+    return rows.empty() ? std::map<std::string, std::string>() : rows.front();
+}
+
+// The tables fed by server1's PMI data, which the simulated cell reports resources for.
+const char* const ResourceTables[] = {"ZEVCONTNR", "ZEVEJB", "ZEVEJBMTD", "ZEVDBCONP", "ZEVAPP",
+                                      "ZEVSERVLT", "ZEVTRANS", "ZEVEBOP"};
+
+TEST(EndToEndCell, DiscoversTheMonitoredServersAndFilesTheirPmiData) {
+    SimAgentProcess agent;
+    ASSERT_NO_FATAL_FAILURE(startAndSettle(agent));
+
+    // Running, status 3; server2 is excluded: no subnode, no rows.
+    EXPECT_TRUE(SimAgentProcess::waitFor([&] { return serverRow(agent, "server1")["status"] == "3"; }))
+        << agent.ctl({"QUERY", "ZEVAPPSRV"}).text();
+    EXPECT_TRUE(serverRow(agent, "server2").empty()) << agent.ctl({"QUERY", "ZEVAPPSRV"}).text();
+    CtlAnswer subnodes = agent.ctl({"SUBNODES"});
+    EXPECT_TRUE(anyLine(subnodes.lines, std::string("SUBNODE ") + Shop + " product=ZV")) << subnodes.text();
+    EXPECT_EQ(countLines(subnodes.lines, "SUBNODE "), 1u) << subnodes.text();
+
+    for (const char* table : ResourceTables) {
+        EXPECT_TRUE(SimAgentProcess::waitFor([&] { return rowsOf(agent, table, "server1") > 0; }))
+            << table << " has no row of server1:\n" << agent.ctl({"QUERY", table}).text();
+        EXPECT_EQ(rowsOf(agent, table, "server2"), 0u) << table;
+    }
+
+    // One interval later the simulated counters have grown and the rates exist.
+    auto first = beanRow(agent);
+    ASSERT_TRUE(SimAgentProcess::waitFor([&] { return beanRow(agent)["sdate_time"] != first["sdate_time"]; }));
+    auto second = beanRow(agent);
+    ASSERT_EQ(second["bean_name"], first["bean_name"]);
+    EXPECT_GT(std::stoll(second["num_create"]), std::stoll(first["num_create"])) << second["bean_name"];
+    EXPECT_NE(second["rte_create"], "-1");
+    expectCleanStop(agent);
+}
+
+// Waits until server1's EJB rows are of a later PMI round than `before`.
+bool beanRowsRenewed(const SimAgentProcess& agent, const std::map<std::string, std::string>& before) {
+    return SimAgentProcess::waitFor([&] {
+        auto now = beanRow(agent);
+        return !now.empty() && now["sdate_time"] != before.at("sdate_time");
+    });
+}
+
+TEST(EndToEndCell, FaultsOfTheCellCostOnlyTheirOwnData) {
+    SimAgentProcess agent;
+    ASSERT_NO_FATAL_FAILURE(startAndSettle(agent));
+
+    // A fatal client exception: the collector gets new remote references (refused twice) and
+    // the rows come back.
+    auto beforeFault = beanRow(agent);
+    agent.scenario("on takeSamples server1\n  times 1\n  throw 101 0 server1\nend\n"
+                   "on getRemoteReferences\n  times 2\n  throw 101 0 cell\nend\n");
+    EXPECT_TRUE(SimAgentProcess::waitFor([&] { return countLines(agent.journal(), "getRemoteReferences(") >= 3; }))
+        << agent.output();
+    EXPECT_TRUE(beanRowsRenewed(agent, beforeFault)) << agent.output();
+    EXPECT_TRUE(agent.running());
+
+    // A stalled ping delays only itself.
+    std::size_t pings = countLines(agent.journal(), "pingWASInstances(");
+    agent.scenario("on pingWASInstances\n  times 1\n  delay 3000\nend\n");
+    EXPECT_TRUE(SimAgentProcess::waitFor([&] { return countLines(agent.journal(), "pingWASInstances(") > pings + 2; }));
+    EXPECT_TRUE(beanRowsRenewed(agent, beanRow(agent)));
+    expectCleanStop(agent);
+}
+
+}  // namespace
+}  // namespace zevtest
