@@ -1,5 +1,6 @@
 // The agent against the simulated cell: servers discovered through the in-process JVM, their
-// PMI data in the tables, and the faults of the cell costing only their own data.
+// PMI data in the tables, Take Action commands reaching the cell, the data collector of a
+// server, and the faults of the cell costing only their own data.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "SimAgentProcess.h"
+#include "tests/support/CollectorStandIn.h"
 
 namespace zevtest {
 namespace {
@@ -22,6 +24,23 @@ std::size_t rowsOf(const SimAgentProcess& agent, const std::string& table, const
 std::map<std::string, std::string> serverRow(const SimAgentProcess& agent, const std::string& server) {
     auto rows = agent.query({"ZEVAPPSRV"}).where("server_nam", server);
     return rows.empty() ? std::map<std::string, std::string>() : rows.front();
+}
+
+bool serverStatusIs(const SimAgentProcess& agent, const std::string& server, const std::string& status) {
+    auto row = serverRow(agent, server);
+    return !row.empty() && row["status"] == status;
+}
+
+// The RESULT line of an ACTION, -1 when there is none.
+int actionResult(const SimAgentProcess& agent, const std::string& subnode, const std::string& user,
+                 const std::vector<std::string>& command) {
+    std::vector<std::string> words = {"ACTION", subnode, user};
+    words.insert(words.end(), command.begin(), command.end());
+    CtlAnswer answer = agent.ctl(words);
+    for (const std::string& line : answer.lines)
+        if (line.rfind("RESULT ", 0) == 0 && line != "RESULT none")
+            return std::stoi(line.substr(7));
+    return -1;
 }
 
 // Starts the agent and waits until server1 is discovered and one round of its PMI data is
@@ -70,6 +89,35 @@ TEST(EndToEndCell, DiscoversTheMonitoredServersAndFilesTheirPmiData) {
     expectCleanStop(agent);
 }
 
+TEST(EndToEndCell, TakeActionCommandsReachTheCellOnlyForAuthorisedUsers) {
+    SimAgentProcess agent;
+    ASSERT_NO_FATAL_FAILURE(startAndSettle(agent));
+
+    EXPECT_EQ(actionResult(agent, Shop, "admin", {"SETIL", "HIGH", "1"}), 0) << agent.output();
+
+    // A user outside TakeActionAuthUsers: 47, and nothing reaches the cell.
+    std::size_t calls = countLines(agent.journal(), "setInstruLevel(");
+    std::size_t scripts = agent.scriptsLog().size();
+    EXPECT_EQ(actionResult(agent, Shop, "nobody", {"SETIL", "HIGH", "1"}), 47);
+    EXPECT_EQ(actionResult(agent, Shop, "nobody", {"StopAppSvr"}), 47);
+    EXPECT_EQ(countLines(agent.journal(), "setInstruLevel("), calls);
+    EXPECT_EQ(agent.scriptsLog().size(), scripts);
+    EXPECT_TRUE(serverStatusIs(agent, "server1", "3"));
+
+    // Stopping through the stop script: the next ping shows Stopped and the resources go.
+    EXPECT_EQ(actionResult(agent, Shop, "admin", {"StopAppSvr"}), 0) << agent.output();
+    // The script runs in the background: the command answers before it has ended.
+    EXPECT_TRUE(SimAgentProcess::waitFor([&] { return anyLine(agent.scriptsLog(), "stopServer.sh 'server1'"); }));
+    EXPECT_TRUE(SimAgentProcess::waitFor([&] { return serverStatusIs(agent, "server1", "5"); }))
+        << agent.ctl({"QUERY", "ZEVAPPSRV"}).text();
+    EXPECT_TRUE(SimAgentProcess::waitFor([&] { return rowsOf(agent, "ZEVEJB", "server1") == 0; }));
+    EXPECT_EQ(actionResult(agent, Shop, "admin", {"StartAppSvr"}), 0) << agent.output();
+    EXPECT_TRUE(SimAgentProcess::waitFor([&] { return anyLine(agent.scriptsLog(), "startServer.sh 'server1'"); }));
+    EXPECT_TRUE(SimAgentProcess::waitFor([&] { return serverStatusIs(agent, "server1", "3"); }));
+    EXPECT_TRUE(SimAgentProcess::waitFor([&] { return rowsOf(agent, "ZEVEJB", "server1") > 0; }));
+    expectCleanStop(agent);
+}
+
 // Waits until server1's EJB rows are of a later PMI round than `before`.
 bool beanRowsRenewed(const SimAgentProcess& agent, const std::map<std::string, std::string>& before) {
     return SimAgentProcess::waitFor([&] {
@@ -97,6 +145,24 @@ TEST(EndToEndCell, FaultsOfTheCellCostOnlyTheirOwnData) {
     agent.scenario("on pingWASInstances\n  times 1\n  delay 3000\nend\n");
     EXPECT_TRUE(SimAgentProcess::waitFor([&] { return countLines(agent.journal(), "pingWASInstances(") > pings + 2; }));
     EXPECT_TRUE(beanRowsRenewed(agent, beanRow(agent)));
+    expectCleanStop(agent);
+}
+
+TEST(EndToEndCell, TheDataCollectorOfAServerConnectsAndCollects) {
+    SimAgentProcess agent;
+    ASSERT_NO_FATAL_FAILURE(startAndSettle(agent));
+
+    {
+        CollectorStandIn collector("e2e", ZEV_JAVA, ZEV_COLLECTOR_JAR, ZEV_ZEVPROF_DIR);
+        ASSERT_TRUE(collector.start(agent.collectorPort(), {"-Dzev.collector.pid=" + std::to_string(agent.pid())}));
+        EXPECT_TRUE(SimAgentProcess::waitFor([&] { return serverRow(agent, "server1")["prof_aval"] == "1"; }))
+            << agent.output();
+        EXPECT_EQ(actionResult(agent, Shop, "admin", {"JVMSTAT", "Type=T"}), 0) << agent.output();
+        EXPECT_TRUE(SimAgentProcess::waitFor([&] { return anyLine(collector.journal(), "received(InitiateCollection"); }));
+    }
+    // The stand-in is killed as it goes: that costs only its own connection.
+    EXPECT_TRUE(SimAgentProcess::waitFor([&] { return serverRow(agent, "server1")["prof_aval"] == "0"; }));
+    EXPECT_TRUE(serverStatusIs(agent, "server1", "3"));
     expectCleanStop(agent);
 }
 

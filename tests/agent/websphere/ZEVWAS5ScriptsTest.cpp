@@ -84,6 +84,21 @@ TEST_P(ZEVWAS5ScriptsTest, StartAndStopRunTheScriptsOfTheLayout) {
     }
 }
 
+TEST_P(ZEVWAS5ScriptsTest, PathsRelativeToTheAgentsFolderRunTheirScripts) {
+    // The demo's parameter file names its trees relative to the folder the agent runs in.
+    const Layout& layout = GetParam();
+    fs::path before = fs::current_path();
+    fs::current_path(world.folder());
+    fs::path relative = fs::path(layout.tree) / layout.instance;
+    world.parms().setWASAppServerRoot(layout.tree);
+    world.parms().setWASInstanceRoot(*layout.instance ? relative.c_str() : "");
+    services = std::make_unique<ZEVWAS5ConfigServices>(layout.tree, "/opt/i", "", "", 0, layout.version);
+    EXPECT_EQ(0u, static_cast<unsigned>(services->stopAppServer("server1", "node1")));
+    EXPECT_TRUE(scriptsReaped());
+    fs::current_path(before);
+    EXPECT_NE(std::string::npos, read(serverLogs() / "zevsim.state").find("server1 5 "));
+}
+
 TEST_P(ZEVWAS5ScriptsTest, ANameIsOneArgumentAndNoShellSeesIt) {
     ASSERT_EQ(0u, static_cast<unsigned>(services->startAppServer("a b;touch x", "node1")));
     ASSERT_TRUE(scriptsReaped());
