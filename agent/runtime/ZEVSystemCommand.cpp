@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <limits.h>
 #include <csignal>
 #include <cstring>
 #include <poll.h>
@@ -39,15 +40,29 @@ int decodeStatus(int status) {
 }
 }  // namespace
 
+namespace {
+
+// The parameter file may name WebSphere's folders relative to the agent's working directory,
+// like every other file the agent reads; the child changes into its folder before it runs the
+// program, so the folder is made absolute here, in the agent.
+RWCString absoluteFolder(const char* dir) {
+    if (!dir || !*dir || dir[0] == '/') return RWCString(dir ? dir : "");
+    char here[PATH_MAX];
+    if (!::getcwd(here, sizeof here)) return RWCString(dir);
+    return RWCString(here) + "/" + dir;
+}
+
+}  // namespace
+
 ZEVSystemCommand::ZEVSystemCommand(const char* dir, const char* prog, const char* args)
-    : processId(0), directory(dir ? dir : ""), program(prog ? prog : ""),
+    : processId(0), directory(absoluteFolder(dir)), program(prog ? prog : ""),
       arguments(args ? args : ""), vectorGiven(false), outputRc(ZEVReturnCode::Success),
       errorRc(ZEVReturnCode::Success), started(0), exitStatus(-1) {
     ZEV_ENTRY("ZEVSystemCommand::ZEVSystemCommand", ZEV_MINOR);
 }
 
 ZEVSystemCommand::ZEVSystemCommand(const char* dir, const char* prog, const std::vector<RWCString>& args)
-    : processId(0), directory(dir ? dir : ""), program(prog ? prog : ""), argumentVector(args),
+    : processId(0), directory(absoluteFolder(dir)), program(prog ? prog : ""), argumentVector(args),
       vectorGiven(true), outputRc(ZEVReturnCode::Success), errorRc(ZEVReturnCode::Success), started(0),
       exitStatus(-1) {
     ZEV_ENTRY("ZEVSystemCommand::ZEVSystemCommand", ZEV_MINOR);

@@ -19,7 +19,8 @@ public:
     // The most arguments the child gets; the last one takes the rest of the argument string.
     static const int MaxArguments = 19;
 
-    // `directory` holds the program and becomes the child's working directory; `program` is
+    // `directory` holds the program and becomes the child's working directory (a relative one is
+    // taken from the agent's working directory at construction); `program` is
     // a simple file name within it; `arguments` are blank-separated, the first being the
     // child's argument 0.
     ZEVSystemCommand(const char* directory, const char* program, const char* arguments);

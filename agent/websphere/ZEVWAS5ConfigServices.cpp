@@ -6,7 +6,6 @@
 #include "agent/runtime/ZEVSystemCommand.h"
 #include "agent/runtime/ZEVTrace.h"
 
-#include <limits.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -104,24 +103,16 @@ int ZEVWAS5ConfigServices::scriptsRunning() { return running.load(); }
 ZEVReturnCode ZEVWAS5ConfigServices::runServerScript(const RWCString& bin, const char* script, const char* server,
                                                      bool wait) {
     ZEV_ENTRY("ZEVWAS5ConfigServices::runServerScript", ZEV_RESTRICTED);
-    // The parameter file's paths may be relative to the agent's working directory, like every
-    // other WebSphere file it reads; the child changes into the script's folder first, so it
-    // gets the absolute form.
-    RWCString folder = bin;
-    if (folder.length() > 0 && folder[0] != '/') {
-        char here[PATH_MAX];
-        folder = ::getcwd(here, sizeof here) ? RWCString(here) + "/" + bin : RWCString();
-    }
-    RWCString path = folder + "/" + script;
+    RWCString path = bin + "/" + script;
     // A script that is not there or not executable is reported now, not only in its child's
     // exit status.
-    if (folder.length() == 0 || ::access(path.data(), X_OK) != 0) {
+    if (bin.length() == 0 || ::access(path.data(), X_OK) != 0) {
         ZEV_TRACE_ERROR("Unable to run %s", path.data());
         ZEV_RETURN(ZEVReturnCode(ZEVReturnCode::UnableStartNewProcess));
     }
     std::vector<RWCString> arguments{RWCString(script)};
     if (server) arguments.push_back(RWCString(server));
-    auto* command = new ZEVSystemCommand(folder.data(), script, arguments);
+    auto* command = new ZEVSystemCommand(bin.data(), script, arguments);
     if (command->start() != 0) {
         delete command;
         ZEV_RETURN(ZEVReturnCode(ZEVReturnCode::UnableStartNewProcess));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -31,16 +32,11 @@ bool serverStatusIs(const SimAgentProcess& agent, const std::string& server, con
     return !row.empty() && row["status"] == status;
 }
 
-// The RESULT line of an ACTION, -1 when there is none.
+// The code of an ACTION's RESULT line, -1 when there is none.
 int actionResult(const SimAgentProcess& agent, const std::string& subnode, const std::string& user,
-                 const std::vector<std::string>& command) {
-    std::vector<std::string> words = {"ACTION", subnode, user};
-    words.insert(words.end(), command.begin(), command.end());
-    CtlAnswer answer = agent.ctl(words);
-    for (const std::string& line : answer.lines)
-        if (line.rfind("RESULT ", 0) == 0 && line != "RESULT none")
-            return std::stoi(line.substr(7));
-    return -1;
+                 const std::string& command) {
+    std::string line = agent.action(subnode, user, command);
+    return line.rfind("RESULT ", 0) == 0 && line != "RESULT none" ? std::stoi(line.substr(7)) : -1;
 }
 
 // Starts the agent and waits until server1 is discovered and one round of its PMI data is
@@ -93,25 +89,25 @@ TEST(EndToEndCell, TakeActionCommandsReachTheCellOnlyForAuthorisedUsers) {
     SimAgentProcess agent;
     ASSERT_NO_FATAL_FAILURE(startAndSettle(agent));
 
-    EXPECT_EQ(actionResult(agent, Shop, "admin", {"SETIL", "HIGH", "1"}), 0) << agent.output();
+    EXPECT_EQ(actionResult(agent, Shop, "admin", "SETIL HIGH 1"), 0) << agent.output();
 
     // A user outside TakeActionAuthUsers: 47, and nothing reaches the cell.
     std::size_t calls = countLines(agent.journal(), "setInstruLevel(");
     std::size_t scripts = agent.scriptsLog().size();
-    EXPECT_EQ(actionResult(agent, Shop, "nobody", {"SETIL", "HIGH", "1"}), 47);
-    EXPECT_EQ(actionResult(agent, Shop, "nobody", {"StopAppSvr"}), 47);
+    EXPECT_EQ(actionResult(agent, Shop, "nobody", "SETIL HIGH 1"), 47);
+    EXPECT_EQ(actionResult(agent, Shop, "nobody", "StopAppSvr"), 47);
     EXPECT_EQ(countLines(agent.journal(), "setInstruLevel("), calls);
     EXPECT_EQ(agent.scriptsLog().size(), scripts);
     EXPECT_TRUE(serverStatusIs(agent, "server1", "3"));
 
     // Stopping through the stop script: the next ping shows Stopped and the resources go.
-    EXPECT_EQ(actionResult(agent, Shop, "admin", {"StopAppSvr"}), 0) << agent.output();
+    EXPECT_EQ(actionResult(agent, Shop, "admin", "StopAppSvr"), 0) << agent.output();
     // The script runs in the background: the command answers before it has ended.
     EXPECT_TRUE(SimAgentProcess::waitFor([&] { return anyLine(agent.scriptsLog(), "stopServer.sh 'server1'"); }));
     EXPECT_TRUE(SimAgentProcess::waitFor([&] { return serverStatusIs(agent, "server1", "5"); }))
         << agent.ctl({"QUERY", "ZEVAPPSRV"}).text();
     EXPECT_TRUE(SimAgentProcess::waitFor([&] { return rowsOf(agent, "ZEVEJB", "server1") == 0; }));
-    EXPECT_EQ(actionResult(agent, Shop, "admin", {"StartAppSvr"}), 0) << agent.output();
+    EXPECT_EQ(actionResult(agent, Shop, "admin", "StartAppSvr"), 0) << agent.output();
     EXPECT_TRUE(SimAgentProcess::waitFor([&] { return anyLine(agent.scriptsLog(), "startServer.sh 'server1'"); }));
     EXPECT_TRUE(SimAgentProcess::waitFor([&] { return serverStatusIs(agent, "server1", "3"); }));
     EXPECT_TRUE(SimAgentProcess::waitFor([&] { return rowsOf(agent, "ZEVEJB", "server1") > 0; }));
@@ -157,12 +153,106 @@ TEST(EndToEndCell, TheDataCollectorOfAServerConnectsAndCollects) {
         ASSERT_TRUE(collector.start(agent.collectorPort(), {"-Dzev.collector.pid=" + std::to_string(agent.pid())}));
         EXPECT_TRUE(SimAgentProcess::waitFor([&] { return serverRow(agent, "server1")["prof_aval"] == "1"; }))
             << agent.output();
-        EXPECT_EQ(actionResult(agent, Shop, "admin", {"JVMSTAT", "Type=T"}), 0) << agent.output();
+        EXPECT_EQ(actionResult(agent, Shop, "admin", "JVMSTAT Type=T"), 0) << agent.output();
         EXPECT_TRUE(SimAgentProcess::waitFor([&] { return anyLine(collector.journal(), "received(InitiateCollection"); }));
     }
     // The stand-in is killed as it goes: that costs only its own connection.
     EXPECT_TRUE(SimAgentProcess::waitFor([&] { return serverRow(agent, "server1")["prof_aval"] == "0"; }));
     EXPECT_TRUE(serverStatusIs(agent, "server1", "3"));
+    expectCleanStop(agent);
+}
+
+// The number of the one application trace file in the agent's logs folder ("zev<n>.trc").
+std::string traceId(const SimAgentProcess& agent) {
+    std::string id;
+    for (const auto& entry : std::filesystem::directory_iterator(agent.folder() / "logs")) {
+        std::string name = entry.path().filename().string();
+        if (name.rfind("zev", 0) == 0 && name.size() > 7 && name.compare(name.size() - 4, 4, ".trc") == 0)
+            id = name.substr(3, name.size() - 7);
+    }
+    return id;
+}
+
+// Each of the Take Action command words once, through zevctl, to server1 with its data
+// collector connected: the RESULT line, code and text, and what reached the data collector
+// (its journal), the cell (the client's journal) or its scripts (the scripts log).
+enum class Reaches { Nothing, Collector, Cell, Scripts };
+
+struct CommandCase {
+    const char* command;
+    const char* result;
+    Reaches reaches;
+    const char* mark;  // a line of that journal or log the command adds
+};
+
+const CommandCase CommandWords[] = {
+    {"JVMSTAT Type=T", "RESULT 0 OK", Reaches::Collector, "received(InitiateCollection "},
+    {"CollectWorkload ClassType=Servlet ClassNames=(com.telvor.shop.*)", "RESULT 0 OK", Reaches::Collector,
+     "received(CollectWorkload "},
+    {"SetExceptionWorkload Name=(java.lang.IllegalStateException) Max=5", "RESULT 0 OK", Reaches::Collector,
+     "received(SetExceptionWorkload "},
+    {"StartWATrace", "RESULT 0 OK", Reaches::Collector, "received(WADetailedTrace "},
+    {"StopWATrace", "RESULT 0 OK", Reaches::Collector, "received(WADetailedTrace "},
+    {"StartHeapCollection Classes=(com.telvor.shop.*) Level=low", "RESULT 0 OK", Reaches::Collector,
+     "received(HeapCollection "},
+    {"SetLockAnalysisLevel CollectionLevel=high MinimumCost=0", "RESULT 0 OK", Reaches::Collector,
+     "received(MonitorCollection "},
+    {"GCCollect Collect=Y", "RESULT 0 OK", Reaches::Collector, "received(CollectGCData "},
+    {"SetInflightThreshold Value=5", "RESULT 0 OK", Reaches::Collector, "received(SetInflightThreshold "},
+    {"SetCapturePercent Workload=50", "RESULT 0 OK", Reaches::Collector, "received(SetCapturePercent "},
+    {"StartAppTrace WorkloadType=Servlet MaxEntries=10", "RESULT 0 OK", Reaches::Collector, "received(StartTrace "},
+    {"StopAppTrace", "RESULT 0 OK", Reaches::Collector, "received(StopTrace "},
+    // The trace the stand-in wrote: the command removes its file (checked below).
+    {"DeleteTrace ID=<trace>", "RESULT 0 OK", Reaches::Nothing, ""},
+    {"RefreshInstrumentation FileName=(shop.xml)", "RESULT 0 OK", Reaches::Collector,
+     "received(RefreshInstrumentation "},
+    {"ConfigurationSetup Workload=N VerboseGC=N", "RESULT 0 OK", Reaches::Nothing, ""},
+    {"SETIL HIGH 1", "RESULT 0 OK", Reaches::Nothing, ""},
+    {"DUMPJVM", "RESULT 0 OK", Reaches::Collector, "received(DumpJVM "},
+    {"Kill 123", "RESULT 0 OK", Reaches::Collector, "received(KillThread "},
+    {"AgentHeapStats", "RESULT 0 OK", Reaches::Nothing, ""},
+    {"AgentHeapDump", "RESULT 0 OK", Reaches::Nothing, ""},
+    {"DiscoverServers", "RESULT 0 OK", Reaches::Cell, "getWASInstances("},
+    {"StopAppSvr", "RESULT 0 OK", Reaches::Scripts, "stopServer.sh 'server1'"},
+    {"StartAppSvr", "RESULT 0 OK", Reaches::Scripts, "startServer.sh 'server1'"},
+    {"RecycleAppSvr", "RESULT 0 OK", Reaches::Scripts, "startServer.sh 'server1'"},
+};
+
+TEST(EndToEndCell, EveryCommandWordAnswersThroughZevctl) {
+    SimAgentProcess agent;
+    ASSERT_NO_FATAL_FAILURE(startAndSettle(agent));
+    CollectorStandIn collector("e2e", ZEV_JAVA, ZEV_COLLECTOR_JAR, ZEV_ZEVPROF_DIR);
+    ASSERT_TRUE(collector.start(agent.collectorPort(), {"-Dzev.collector.pid=" + std::to_string(agent.pid())}));
+    ASSERT_TRUE(SimAgentProcess::waitFor([&] { return serverRow(agent, "server1")["prof_aval"] == "1"; }))
+        << agent.output();
+
+    auto marks = [&](const CommandCase& c) -> std::size_t {
+        switch (c.reaches) {
+        case Reaches::Collector: return countLines(collector.journal(), c.mark);
+        case Reaches::Cell: return countLines(agent.journal(), c.mark);
+        case Reaches::Scripts: return countLines(agent.scriptsLog(), c.mark);
+        case Reaches::Nothing: break;
+        }
+        return 0;
+    };
+    for (const CommandCase& c : CommandWords) {
+        std::string command = c.command;
+        std::size_t mark = command.find("<trace>");
+        std::string trace = mark == std::string::npos ? std::string() : traceId(agent);
+        if (mark != std::string::npos)
+            command.replace(mark, 7, trace);
+        std::size_t before = marks(c);
+        EXPECT_EQ(agent.action(Shop, "admin", command), c.result) << command;
+        // Scripts run in the background: the command answers before they end.
+        if (c.reaches != Reaches::Nothing) {
+            EXPECT_TRUE(SimAgentProcess::waitFor([&] { return marks(c) > before; })) << command;
+        }
+        if (!trace.empty()) {
+            EXPECT_EQ(traceId(agent), "") << command;
+        }
+    }
+    // The recycle's start brings the server back.
+    EXPECT_TRUE(SimAgentProcess::waitFor([&] { return serverStatusIs(agent, "server1", "3"); }));
     expectCleanStop(agent);
 }
 

@@ -276,6 +276,15 @@ CtlAnswer SimAgentProcess::ctl(const std::vector<std::string>& words) const {
     return answer;
 }
 
+std::string SimAgentProcess::action(const std::string& subnode, const std::string& user,
+                                    const std::string& command) const {
+    CtlAnswer answer = ctl({"ACTION", subnode, user, command});
+    for (const std::string& line : answer.lines)
+        if (line.rfind("RESULT ", 0) == 0)
+            return line;
+    return answer.text();
+}
+
 QueryRows SimAgentProcess::query(const std::vector<std::string>& words) const {
     std::vector<std::string> request = {"QUERY"};
     request.insert(request.end(), words.begin(), words.end());

@@ -67,6 +67,9 @@ public:
     // Runs zevctl with these words against the agent's console.
     CtlAnswer ctl(const std::vector<std::string>& words) const;
     QueryRows query(const std::vector<std::string>& words) const;
+    // Sends a Take Action command text for the subnode as the user; its RESULT line
+    // ("RESULT <code> <text>"), or the whole answer when there is none.
+    std::string action(const std::string& subnode, const std::string& user, const std::string& command) const;
 
     // Polls `done` every 100 ms until it holds or `limit` has passed.
     static bool waitFor(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(120));

@@ -100,6 +100,27 @@ TEST(ZEVSystemCommand, RunsInItsDirectory) {
     EXPECT_EQ(std::string(out.data()), expected);
 }
 
+TEST(ZEVSystemCommand, AFolderRelativeToTheAgentsRuns) {
+    // Named from the working directory the agent had when it made the command; the child
+    // changes into the folder before it runs the program, waited for or detached.
+    char expected[PATH_MAX], before[PATH_MAX];
+    ASSERT_NE(realpath(childDirectory(), expected), nullptr);
+    ASSERT_NE(getcwd(before, sizeof before), nullptr);
+    std::string full = expected;
+    std::string parent = full.substr(0, full.rfind('/')), leaf = full.substr(full.rfind('/') + 1);
+    ASSERT_EQ(chdir(parent.c_str()), 0);
+    ZEVSystemCommand command(leaf.c_str(), childProgram(), "zevchild pwd");
+    ZEVSystemCommand detached(leaf.c_str(), childProgram(), std::vector<RWCString>{"zevchild", "echo"});
+    ASSERT_EQ(chdir(before), 0);
+    ASSERT_EQ(command.start(), 0u);
+    RWCString out;
+    command.getOutput(&out);
+    command.stop();
+    EXPECT_EQ(std::string(out.data()), expected);
+    EXPECT_EQ(command.getExitStatus(), 0);
+    EXPECT_EQ(detached.startDetached(), 0u);
+}
+
 TEST(ZEVSystemCommand, BothStreamsDrainTogether) {
     // 1 MiB on standard error first would block a child whose reader waits on standard
     // output alone.
