@@ -153,8 +153,14 @@ TEST(EndToEndCell, TheDataCollectorOfAServerConnectsAndCollects) {
         ASSERT_TRUE(collector.start(agent.collectorPort(), {"-Dzev.collector.pid=" + std::to_string(agent.pid())}));
         EXPECT_TRUE(SimAgentProcess::waitFor([&] { return serverRow(agent, "server1")["prof_aval"] == "1"; }))
             << agent.output();
+        // Thread samples come only with a profiler collection; the agent's trace shows what
+        // each poll of server1's collector filed.
+        const char* filedThreads = "Collection Sample Type Thread with ";
+        EXPECT_FALSE(agent.output().find(filedThreads) != std::string::npos);
         EXPECT_EQ(actionResult(agent, Shop, "admin", "JVMSTAT Type=T"), 0) << agent.output();
         EXPECT_TRUE(SimAgentProcess::waitFor([&] { return anyLine(collector.journal(), "received(InitiateCollection"); }));
+        EXPECT_TRUE(SimAgentProcess::waitFor([&] { return agent.output().find(filedThreads) != std::string::npos; }))
+            << agent.output();
     }
     // The stand-in is killed as it goes: that costs only its own connection.
     EXPECT_TRUE(SimAgentProcess::waitFor([&] { return serverRow(agent, "server1")["prof_aval"] == "0"; }));

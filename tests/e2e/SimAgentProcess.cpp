@@ -32,6 +32,7 @@ const SimAgentProcess::Attributes ShortIntervals = {
     {"DefaultStatisticInterval", std::to_string(SimAgentProcess::StatisticInterval)},
     {"DefaultMinimumSamplingInterval", "1"},
     {"DefaultLogScanInterval", "2"},
+    {"DefaultJVMProfilerSampleInterval", "2"},  // a server polls its data collector this often
 };
 
 std::string readFile(const fs::path& file) {
@@ -216,6 +217,8 @@ bool SimAgentProcess::start() {
         "ZEV_CONSOLE_SOCKET=" + consoleSocket().string(),
         // The agent's own watchdog bounds the shut-down: beyond it the exit status is 2.
         "ZEV_SHUTDOWN_LIMIT=10",
+        // What a poll of a data collector filed, per sample type, goes to the output.
+        "ZEV_TRACE=ZEVSASCN=0x01",
     };
     child = spawn({ZEV_E2E_AGENT, (root / "zev.xml").string()}, env, root, out);
     close(out);
