@@ -45,7 +45,7 @@ TEST_F(StoreTest, TheDemoParameterFileIsWalkedIntoEverySet) {
     EXPECT_EQ(600, agent->getTimeRefreshNameCache());
     EXPECT_EQ(120, agent->getSocketReceiveTimeout());
     EXPECT_EQ(10, agent->getMaxReferenceSearchTime());
-    EXPECT_STREQ("-Xms64m -Xmx256m", agent->getJVMExtraOptions());
+    EXPECT_STREQ("-Xms64m -Xmx256m -XX:+UseSerialGC -XX:-UsePerfData", agent->getJVMExtraOptions());
     EXPECT_STREQ("was/was61/profiles/AppSrv01/properties/sas.server.props", agent->getSasServerProps());
 
     EXPECT_EQ((std::vector<std::string>{"server1", "server2"}), setNames(*store));
