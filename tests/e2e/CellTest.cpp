@@ -144,15 +144,22 @@ TEST(EndToEndCell, FaultsOfTheCellCostOnlyTheirOwnData) {
     expectCleanStop(agent);
 }
 
+// Starts the data-collector stand-in as the collector of server1's JVM (its PING names the
+// agent's process, which the simulated status rows give as server1's) and waits until server1
+// shows it connected.
+void connectToServer1(const SimAgentProcess& agent, CollectorStandIn& collector) {
+    ASSERT_TRUE(collector.start(agent.collectorPort(), {"-Dzev.collector.pid=" + std::to_string(agent.pid())}));
+    ASSERT_TRUE(SimAgentProcess::waitFor([&] { return serverRow(agent, "server1")["prof_aval"] == "1"; }))
+        << agent.output();
+}
+
 TEST(EndToEndCell, TheDataCollectorOfAServerConnectsAndCollects) {
     SimAgentProcess agent;
     ASSERT_NO_FATAL_FAILURE(startAndSettle(agent));
 
     {
         CollectorStandIn collector("e2e", ZEV_JAVA, ZEV_COLLECTOR_JAR, ZEV_ZEVPROF_DIR);
-        ASSERT_TRUE(collector.start(agent.collectorPort(), {"-Dzev.collector.pid=" + std::to_string(agent.pid())}));
-        EXPECT_TRUE(SimAgentProcess::waitFor([&] { return serverRow(agent, "server1")["prof_aval"] == "1"; }))
-            << agent.output();
+        ASSERT_NO_FATAL_FAILURE(connectToServer1(agent, collector));
         // Thread samples come only with a profiler collection; the agent's trace shows what
         // each poll of server1's collector filed.
         const char* filedThreads = "Collection Sample Type Thread with ";
@@ -228,9 +235,7 @@ TEST(EndToEndCell, EveryCommandWordAnswersThroughZevctl) {
     SimAgentProcess agent;
     ASSERT_NO_FATAL_FAILURE(startAndSettle(agent));
     CollectorStandIn collector("e2e", ZEV_JAVA, ZEV_COLLECTOR_JAR, ZEV_ZEVPROF_DIR);
-    ASSERT_TRUE(collector.start(agent.collectorPort(), {"-Dzev.collector.pid=" + std::to_string(agent.pid())}));
-    ASSERT_TRUE(SimAgentProcess::waitFor([&] { return serverRow(agent, "server1")["prof_aval"] == "1"; }))
-        << agent.output();
+    ASSERT_NO_FATAL_FAILURE(connectToServer1(agent, collector));
 
     auto marks = [&](const CommandCase& c) -> std::size_t {
         switch (c.reaches) {
