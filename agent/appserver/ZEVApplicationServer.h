@@ -118,7 +118,10 @@ public:
     unsigned handleSetInflightThreshold(unsigned threshold) override;
     unsigned handleSetCapturePercent(int workloadPercent, int heapPercent) override;
     unsigned handleRefreshInstrumentationRequest(const char* fileName, const char* text) override;
-    unsigned setupProfiler(int enable, int port, const char* text) override;
+    // The data collector's set-up (workload analysis and verbose GC on or off, the
+    // instrumentation control file or null for the default) by the PMI data collector, on
+    // this thread: its code, 34 without a collector.
+    unsigned setupProfiler(int wla, int verboseGC, const char* instrFileName) override;
     int isPMISupported() override;
 
     // ---- operations this class adds ----------------------------------------------------

@@ -7,6 +7,8 @@
 #include "agent/appserver/ZEVApplicationServer.h"
 #include "agent/appserver/ZEVApplicationServerV5.h"
 
+#include "agent/pmi/EPMConfigurationSetupRequest.h"
+#include "agent/pmi/RestartAppsRequest.h"
 #include "agent/pmi/ZEVEPMConfigServices.h"
 #include "agent/pmi/ZEVEPMDataCollector.h"
 #include "agent/protocol/ZEVDumpJVMRequest.h"
@@ -22,6 +24,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 ZEV_TRACE_UNIT("ZEVSASOP");
@@ -32,6 +35,14 @@ const unsigned NotActive = ZEVReturnCode::ThePMICollectorNotActive;
 const unsigned Refused = ZEVReturnCode::AnInvalidResponseReceivedSocketConnection;
 
 std::atomic<ZEVApplicationServer::Sleeper> recycleSleeper{nullptr};
+
+// Hands the request to the collector's thread and waits for it: its completion code (34 when
+// the collector does not serve). It yields no items.
+unsigned completionOf(ZEVEPMDataCollector& collector, ZEVEPMDataCollector::EPMCollectionRequest& request) {
+    collector.startProcessing(request);
+    while (RWCollectable* item = request.get()) delete item;
+    return request.getReturnCode();
+}
 
 // The configuration services of the installed WebSphere, with the PMI client's host name.
 ZEVEPMConfigServices* configServices(const char*& hostName) {
@@ -134,14 +145,23 @@ unsigned ZEVApplicationServer::killThread(unsigned threadId) { return sendProces
 
 unsigned ZEVApplicationServer::dumpJVM() { return sendProcessRequest(ZEVDumpJVMRequest()); }
 
-unsigned ZEVApplicationServer::setupProfiler(int enable, int port, const char* text) {
-    return ZEVApplicationServerBase::setupProfiler(enable, port, text);
+unsigned ZEVApplicationServer::setupProfiler(int wla, int verboseGC, const char* instrFileName) {
+    ZEV_ENTRY("ZEVApplicationServer::setupProfiler", ZEV_PUBLIC);
+    ZEVEPMDataCollector* collector = getEPMDataCollector();
+    if (!collector) ZEV_RETURN(NotActive);
+    ZEV_RETURN(collector->setupProfiler(this, wla, verboseGC, instrFileName));
 }
 
 // ---- WebSphere 5 and later ---------------------------------------------------------------
 
-unsigned ZEVApplicationServerV5::setupProfiler(int enable, int port, const char* text) {
-    return ZEVApplicationServer::setupProfiler(enable, port, text);
+unsigned ZEVApplicationServerV5::setupProfiler(int wla, int verboseGC, const char* instrFileName) {
+    ZEV_ENTRY("ZEVApplicationServerV5::setupProfiler", ZEV_PUBLIC);
+    ZEVEPMDataCollector* collector = getEPMDataCollector();
+    if (!collector) ZEV_RETURN(NotActive);
+    std::unique_ptr<ZEVEPMDataCollector::EPMConfigurationSetupRequest> request(
+        collector->makeConfigurationSetupRequest(getServerPMIName(), wla, verboseGC, instrFileName));
+    if (!request) ZEV_RETURN(0u);
+    ZEV_RETURN(completionOf(*collector, *request));
 }
 
 unsigned ZEVApplicationServerV5::recycleAppServer() {
@@ -174,5 +194,9 @@ unsigned ZEVApplicationServerV5::recycleAppServer() {
 
 unsigned ZEVApplicationServerV5::restartApps(const char* applications, const char* serverName,
                                              const char* hostName) {
-    return ZEVApplicationServer::restartApps(applications, serverName, hostName);
+    ZEV_ENTRY("ZEVApplicationServerV5::restartApps", ZEV_PUBLIC);
+    ZEVEPMDataCollector* collector = getEPMDataCollector();
+    if (!collector) ZEV_RETURN(NotActive);
+    ZEVEPMDataCollector::RestartAppsRequest request(applications, serverName, hostName);
+    ZEV_RETURN(completionOf(*collector, request));
 }

@@ -19,7 +19,9 @@ public:
 
     const char* getSubnodeNameSuffix() const override;
     const char* getSubnodeAffinity() const override;
-    unsigned setupProfiler(int enable, int port, const char* text) override;
+    // The set-up as a request the PMI data collector's thread carries out: its completion
+    // code, 0 when the collector makes no request, 34 without a collector.
+    unsigned setupProfiler(int wla, int verboseGC, const char* instrFileName) override;
     // Marks the server StopRequested, drops its collector connection, runs
     // "<bin>/stopServer.sh <name>" to its end and starts "<bin>/startServer.sh <name>" in a
     // session of its own without waiting, bin being the instance's for version 6, else the
@@ -27,5 +29,8 @@ public:
     // traced); 40 for a name that cannot be a script argument (nothing runs); 43 when a
     // script cannot run; 34 without a PMI data collector.
     unsigned recycleAppServer() override;
+    // The restart as a request the PMI data collector's thread carries out with the Java
+    // client, for the named server and node: its completion code (messages 97 and 131 come
+    // from the collector), 34 without a collector.
     unsigned restartApps(const char* applications, const char* serverName, const char* hostName) override;
 };

@@ -227,8 +227,3 @@ bool ZEVEPMDataCollector::mainLoop() {
     }
     ZEV_RETURN(true);
 }
-
-// Instrumentation levels come with their own operations; until then there is nothing to
-// read or set.
-unsigned ZEVEPMDataCollector::getPMIInstrumentationLevels(const char*) { return 0; }
-unsigned ZEVEPMDataCollector::setInstrumentationLevel(jstring, EPMCollectionRequest*, const char*) { return 0; }

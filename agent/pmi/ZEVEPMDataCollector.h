@@ -117,7 +117,13 @@ public:
                                      int& status, RWCString& stdoutFile, RWCString& stderrFile,
                                      RWCString& verboseGCFile, long long& startTime, int& type,
                                      RWCString& clusterName);
+    // Files the current module levels of the named server, or of every server for null or
+    // "", in the agent's servers: 0, or the code of the exception that ended it. Only the
+    // 5.x family asks its client; 3.5 and 4.0 answer 0.
     virtual unsigned getPMIInstrumentationLevels(const char* serverName);
+    // Hands a SETIL request's PMI path and level to the client: 0 (then the server's names
+    // and levels are read again), 114, 148 or 160 for the client's messages 110, 127 and 101,
+    // else the code of the exception that ended it (31, 32, 59, 60, 61).
     virtual unsigned setInstrumentationLevel(jstring server, EPMCollectionRequest* request,
                                              const char* serverName);
 
@@ -253,7 +259,8 @@ public:
     // configuration services (the clone set-up for a 4.0 server of a cluster): their code,
     // or 34 without services.
     virtual unsigned setupProfiler(ZEVApplicationServer* server, int wla, int verboseGC, const char* instrFileName);
-    // The 5.x set-up and restart run on the collector thread; 3.5 and 4.0 do nothing (0).
+    // The 5.x set-up and restart run on the collector thread (ZEVEPM50DataCollector); 3.5
+    // and 4.0 do nothing (0).
     virtual unsigned setupV5Profiler(const char*, int, int, const char*) { return 0; }
     virtual unsigned restartApps(jstring, const char*, const char*) { return 0; }
     // The security property files, as the configuration services find them ("" without

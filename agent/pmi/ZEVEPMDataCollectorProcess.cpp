@@ -3,6 +3,8 @@
 #include "agent/appserver/ZEVApplicationServer.h"
 #include "agent/core/ZEVAgent.h"
 #include "agent/pmi/EPMCollectionRequest.h"
+#include "agent/pmi/EPMConfigurationSetupRequest.h"
+#include "agent/pmi/RestartAppsRequest.h"
 #include "agent/pmi/EPMServletCollectionRequest.h"
 #include "agent/pmi/EPMEJBMethodCollectionRequest.h"
 #include "agent/pmi/ZEVEPMDataCollector.h"
@@ -125,6 +127,16 @@ unsigned ZEVEPMDataCollector::process(EPMCollectionRequest* request, _ShouldMark
         case EPMCollectionRequest::EPMSetInstrumentationLevel:
             ZEV_TRACE_DETAIL("Calling to set instrumentation level");
             code = setInstrumentationLevel(jname, request, name);
+            return;
+        case EPMCollectionRequest::EPMConfigurationSetup:
+            if (auto* setup = dynamic_cast<EPMConfigurationSetupRequest*>(request)) {
+                ZEV_TRACE_DETAIL("Calling to set up the profiler configuration");
+                code = setupV5Profiler(name, setup->getWLA(), setup->getVerboseGC(), setup->getInstrFileName());
+            }
+            return;
+        case EPMCollectionRequest::EPMRestartApps:
+            if (auto* restart = dynamic_cast<RestartAppsRequest*>(request))
+                code = restartApps(jname, restart->getAppMasks(), restart->getNodeName());
             return;
         default:
             break;

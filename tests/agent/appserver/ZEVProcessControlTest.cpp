@@ -1,14 +1,17 @@
 // Process control of a server: start, stop and the recycle of version 5 and later against
 // copies of the simulated WebSphere trees, whose scripts record their arguments and keep the
 // servers' state; the version 3/4 recycle with its waits and pings (the PMI data collector's
-// ping answered by the test); the restart of applications through configuration services
-// that the test stands in for. The WebSphere paths are read once per process: ctest runs each
+// ping answered by the test); the restart of applications and the collector set-up through
+// configuration services that the test stands in for, or, from version 5 on, as requests to
+// the PMI data collector. The WebSphere paths are read once per process: ctest runs each
 // case in a process of its own.
 #include "AppServerTestKit.h"
 #include "FakePMICollector.h"
 
 #include "agent/appserver/ZEVApplicationServer.h"
 #include "agent/appserver/ZEVApplicationServerV5.h"
+#include "agent/pmi/EPMConfigurationSetupRequest.h"
+#include "agent/pmi/RestartAppsRequest.h"
 #include "agent/pmi/ZEVEPMConfigServices.h"
 #include "agent/websphere/ZEVWAS5ConfigServices.h"
 #include "agent/websphere/ZEVWASConfigServices.h"
@@ -246,9 +249,13 @@ public:
         return nullptr;
     }
     void setPMIClassAndObject(jclass, jobject) override {}
-    unsigned setupWASConfiguration(JNIEnv*, const char*, const char*, int, int, int, const char*) override { return 0; }
-    unsigned setupWASCloneConfiguration(JNIEnv*, const char*, const char*, int, int, int, const char*) override {
-        return 0;
+    unsigned setupWASConfiguration(JNIEnv* env, const char* host, const char* server, int port, int wla, int gc,
+                                   const char* file) override {
+        return setup("setup", env, host, server, port, wla, gc, file);
+    }
+    unsigned setupWASCloneConfiguration(JNIEnv* env, const char* host, const char* server, int port, int wla, int gc,
+                                        const char* file) override {
+        return setup("clone", env, host, server, port, wla, gc, file);
     }
     ZEVReturnCode startAppServer(const char* server, const char* node) override {
         servicesJournal.push_back(std::string("start ") + server + " " + node);
@@ -265,6 +272,15 @@ public:
             for (const std::string& name : restartable) restarted->insert(new RWCollectableString(name.c_str()));
         return ZEVReturnCode(servicesRc);
     }
+
+private:
+    unsigned setup(const char* kind, JNIEnv* env, const char* host, const char* server, int port, int wla, int gc,
+                   const char* file) {
+        servicesJournal.push_back(std::string(kind) + (env ? " env" : "") + " " + host + " " + server + " " +
+                                  std::to_string(port) + " " + std::to_string(wla) + " " + std::to_string(gc) + " " +
+                                  file);
+        return servicesRc;
+    }
 };
 
 ZEVEPMConfigServices* createRecording(const char*, const char*, const char*, const char*, unsigned) {
@@ -276,6 +292,24 @@ void installRecordingServices() {
     ZEVEPMConfigServices::registerServices(&createRecording, &recordingVersion);
 }
 
+// The restart and set-up requests the PMI data collector's thread was handed, with what
+// they carry; each is answered with servicesRc.
+std::vector<std::string> collectorJournal;
+unsigned serveRecorded(ZEVEPMDataCollector::EPMCollectionRequest& request) {
+    if (auto* restart = dynamic_cast<ZEVEPMDataCollector::RestartAppsRequest*>(&request))
+        collectorJournal.push_back(std::string("restart ") + restart->getAppMasks() + " " +
+                                   restart->getApplicationServerName() + " " + restart->getNodeName());
+    if (auto* setup = dynamic_cast<ZEVEPMDataCollector::EPMConfigurationSetupRequest*>(&request))
+        collectorJournal.push_back(std::string("setup ") + setup->getApplicationServerName() + " " +
+                                   std::to_string(setup->getWLA()) + " " + std::to_string(setup->getVerboseGC()) + " " +
+                                   setup->getInstrFileName());
+    return servicesRc;
+}
+void installRecordingServicesAndCollector() {
+    installRecordingServices();
+    FakePMICollector::install("4.0.7", &serveRecorded);
+}
+
 class ServicesRoute : public AppServerAgent {
 protected:
     void SetUp() override {
@@ -283,6 +317,7 @@ protected:
         servicesJournal.clear();
         restartable.clear();
         servicesRc = 0;
+        collectorJournal.clear();
     }
 };
 
@@ -329,7 +364,49 @@ TEST_F(ServicesRoute, WithoutAPMIDataCollectorNothingCanBeReached) {
     EXPECT_EQ(server->stopAppServer(), 34u);
     EXPECT_EQ(server->getStatus(), ZEVApplicationServerBase::StopRequested);
     EXPECT_EQ(server->ZEVApplicationServer::restartApps("Shop", "server1", "h"), 34u);
+    EXPECT_EQ(server->restartApps("Shop", "server1", "h"), 34u);
+    EXPECT_EQ(server->ZEVApplicationServer::setupProfiler(1, 1, nullptr), 34u);
+    EXPECT_EQ(server->setupProfiler(1, 1, nullptr), 34u);
     EXPECT_EQ(server->recycleAppServer(), 34u);
+    EXPECT_TRUE(servicesJournal.empty());
+}
+
+TEST_F(ServicesRoute, TheSetUpOfVersion3And4GoesToTheServicesWithTheBootstrapPortAndClusterMembersGetTheCloneSetUp) {
+    startAgent("<MonitorAppServer Name=\"server1\" StatisticInterval=\"0\"/>\n", "", "", &installRecordingServices);
+    ZEVApplicationServer server("server1", ZEVApplicationServerBase::Running,
+                                ZEVApplicationServerBase::MonitoredServerType, 77, "", "", 0);
+    server.init();
+    const std::string host = FakePMICollector::current()->getEPMHostName();
+    EXPECT_EQ(server.setupProfiler(1, 0, nullptr), 0u);
+    server.setClusterName("ShopCluster");
+    servicesRc = 80;
+    EXPECT_EQ(server.setupProfiler(0, 1, "my.xml"), 80u);
+    // The command's thread never hands over the collector thread's JNI environment.
+    EXPECT_EQ(servicesJournal, (std::vector<std::string>{"setup " + host + " server1 900 1 0 zeviuser.xml",
+                                                         "clone " + host + " server1 900 0 1 my.xml"}));
+    EXPECT_TRUE(collectorJournal.empty());
+}
+
+TEST_F(ServicesRoute, Version5RestartsAndSetsUpThroughRequestsToThePMIDataCollector) {
+    startAgent("<MonitorAppServer Name=\"server1\" StatisticInterval=\"0\"/>\n", "", "",
+               &installRecordingServicesAndCollector);
+    ZEVApplicationServerV5 server("server1", ZEVApplicationServerBase::Running,
+                                  ZEVApplicationServerBase::MonitoredServerType, 77, "", "", 0);
+    server.init();
+    for (unsigned rc : {0u, 161u, 31u}) {
+        SCOPED_TRACE(rc);
+        servicesRc = rc;
+        TAV6_Capture capture;
+        EXPECT_EQ(server.restartApps("Shop,My*", "server1", "node7"), rc);
+        EXPECT_EQ(server.setupProfiler(1, 0, rc == 0 ? nullptr : "my.xml"), rc);
+        // Messages 97 and 131 are the collector's to log.
+        EXPECT_EQ(capture.count("ZEV0097I"), 0u);
+        EXPECT_EQ(capture.count("ZEV0131W"), 0u);
+    }
+    EXPECT_EQ(collectorJournal,
+              (std::vector<std::string>{"restart Shop,My* server1 node7", "setup server1 1 0 zeviuser.xml",
+                                        "restart Shop,My* server1 node7", "setup server1 1 0 my.xml",
+                                        "restart Shop,My* server1 node7", "setup server1 1 0 my.xml"}));
     EXPECT_TRUE(servicesJournal.empty());
 }
 

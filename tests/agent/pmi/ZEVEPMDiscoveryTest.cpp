@@ -1,165 +1,23 @@
-// Discovery, pings and request execution of one WebSphere family inside a whole agent: the
-// agent's start-up makes the real PMI data collector of the simulated installation, whose
-// client reports the simulated cell (server1, server2). Servers come into being through the
-// application-server factory and the agent's registry. The JVM runs with -Xcheck:jni; ctest
-// fails a case on any JNI warning.
+// Discovery, pings and request execution of one WebSphere family inside a whole agent
+// (PmiAgentTest): servers come into being through the application-server factory and the
+// agent's registry.
 //
 // A process hosts one JVM: run the cases through ctest, one process each.
-#include "FakeAgentTasks.h"
+#include "PmiAgentTest.h"
 
-#include "agent/appserver/ZEVApplicationServer.h"
-#include "agent/core/ZEVAgent.h"
-#include "agent/pmi/EPMCollectionRequest.h"
 #include "agent/pmi/DiscoverServersRequest.h"
 #include "agent/pmi/EPMEJBCollectionRequest.h"
-#include "agent/pmi/ZEVEPMDataCollector.h"
-#include "agent/pmi/ZEVPMICollector.h"
-#include "agent/samples/pmi/ZEVPMISamples.h"
-#include "agent/websphere/ZEVWASConfigServices.h"
-#include "platform/framework/FrameworkTest.h"
-#include "platform/services/TAV6.h"
-
-#include <gtest/gtest.h>
+#include "agent/runtime/ZEVRecovery.h"
 
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
-#include <functional>
-#include <mutex>
 #include <string>
 #include <thread>
-#include <vector>
-
-namespace fs = std::filesystem;
 
 namespace {
 
-typedef ZEVEPMDataCollector::EPMCollectionRequest Request;
-
-struct Tree {
-    int code;
-    const char* tree;
-    const char* instance;
-};
-
-const Tree& tree() {
-    static const Tree trees[] = {{35, "was35", ""},
-                                 {40, "was40", ""},
-                                 {50, "was51", "instances/inst1"},
-                                 {60, "was60", "profiles/AppSrv01"},
-                                 {61, "was61", "profiles/AppSrv01"}};
-    for (const Tree& t : trees)
-        if (t.code == ZEV_PMI_FAMILY) return t;
-    std::abort();
-}
-
-std::mutex loggedMutex;
-std::vector<std::string> logged;
-
-ZEVReturnCode record(const ZEVProductEventSample& event, void*) {
-    std::lock_guard<std::mutex> hold(loggedMutex);
-    logged.emplace_back(event.getMsgId().data());
-    return ZEVReturnCode();
-}
-
-int countLogged(const std::string& id) {
-    std::lock_guard<std::mutex> hold(loggedMutex);
-    int n = 0;
-    for (const std::string& l : logged) n += l == id;
-    return n;
-}
-
-void registerRealTasks() {
-    ZEVWASConfigServices::registerServices();
-    ZEVPMICollector::registerTasks();
-}
-
-// Waits (bounded) until the condition holds.
-bool eventually(const std::function<bool()>& condition) {
-    for (int i = 0; i < 3000; ++i) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return condition();
-}
-
-class ZEVEPMDiscoveryTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        TAV6_Configure("*=0x80");
-        setenv("ZEV_MSG_PATH", ZEV_PMI_MESSAGES_DIR, 1);
-        ZEVLock::init();
-        ZEVPMISamples::registerClasses();
-        char pattern[] = "/tmp/zevpmidiscXXXXXX";
-        dir = mkdtemp(pattern);
-        fs::create_directories(dir + "/home/logs");
-        fs::create_symlink(std::string(ZEV_SIM_DIR) + "/home/classes", dir + "/home/classes");
-        setenv("TELVORHOME", (dir + "/home").c_str(), 1);
-        setenv("BinPath", dir.c_str(), 1);
-        setenv("VUAXO_LOG_PATH", dir.c_str(), 1);
-        journal = dir + "/journal";
-        scenario = dir + "/scenario";
-        state = dir + "/zevsim.state";
-        std::lock_guard<std::mutex> hold(loggedMutex);
-        logged.clear();
-    }
-
-    void TearDown() override {
-        agent.reset();
-        fs::remove_all(dir);
-    }
-
-    // The agent on a parameter file with these server elements.
-    void startAgent(const std::string& servers) {
-        FrameworkTest::Reset();
-        FakeAgentTasks::install("6.1.0.0");
-        registerRealTasks();
-        std::string was = std::string(ZEV_SIM_DIR) + "/was/" + tree().tree;
-        std::string instance = *tree().instance ? was + "/" + tree().instance : "";
-        std::ofstream(dir + "/zev.xml")
-            << "<ZEVAgentConfiguration WASAppServerRoot=\"" << was << "\" WASInstanceRoot=\"" << instance
-            << "\" JVMExtraOptions=\"-Xcheck:jni -Dzev.standin.journal=" << journal
-            << " -Dzev.standin.scenario=" << scenario << " -Dzev.standin.state=" << state
-            << "\" DefaultStatisticInterval=\"3600\">\n"
-            << servers << "</ZEVAgentConfiguration>\n";
-        agent.reset(new ZEVAgent((dir + "/zev.xml").c_str()));
-        ASSERT_EQ(1, agent->isInitializationOK());
-        agent->getProductEventCollector()->setPushHook(&record, nullptr);
-        collector = agent->getEPMDataCollector();
-        ASSERT_NE(nullptr, collector);
-    }
-
-    void writeScenario(const std::string& text) {
-        std::ofstream(scenario + ".new") << text;
-        fs::rename(scenario + ".new", scenario);
-    }
-
-    unsigned submit(Request& request) {
-        collector->startProcessing(request);
-        while (RWCollectable* item = request.get()) delete item;
-        return request.getReturnCode();
-    }
-
-    ZEVApplicationServer* server(const char* name) {
-        return dynamic_cast<ZEVApplicationServer*>(agent->findAppServer(name));
-    }
-
-    int countCalls(const std::string& prefix) const {
-        std::ifstream in(journal);
-        int n = 0;
-        for (std::string line; std::getline(in, line);) {
-            std::size_t tab = line.find('\t', line.find('\t') + 1);
-            n += line.compare(tab + 1, prefix.size(), prefix) == 0;
-        }
-        return n;
-    }
-
-    std::string dir, journal, scenario, state;
-    std::unique_ptr<ZEVAgent> agent;
-    ZEVEPMDataCollector* collector = nullptr;
-};
+class ZEVEPMDiscoveryTest : public PmiAgentTest {};
 
 TEST_F(ZEVEPMDiscoveryTest, TheCellsServersAreDefinedAndConfiguredOnesNotFoundReportedOnce) {
     startAgent("<MonitorAppServer Name=\"server2\" Exclude=\"Yes\"/>\n<MonitorAppServer Name=\"ghost\"/>\n");
