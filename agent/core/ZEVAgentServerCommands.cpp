@@ -105,6 +105,9 @@ unsigned ZEVAgent::handleSetILCommand(ZEVQuotedStringParser& parser, ZEVApplicat
     if (!collector) ZEV_RETURN(static_cast<unsigned>(ZEVReturnCode::ThePMICollectorNotActive));
     if (!type.inRange || type.number > collector->getMaxSetInstrumentationLevelType())
         ZEV_RETURN(static_cast<unsigned>(ZEVReturnCode::InvalidResourceTypePassedSETILCommand));
+    // Each resource type takes its own number of names (none for a type the family lacks).
+    if (collector->getMaxSetInstrumentationLevelParms(type.number) < count)
+        ZEV_RETURN(static_cast<unsigned>(ZEVReturnCode::IncorrectNumberParametersPassedSETILCommand));
     ZEV_RETURN(server->setInstrumentationLevel(level, type.number, &positions[2]));
 }
 

@@ -10,6 +10,7 @@
 
 #include "agent/appserver/ZEVApplicationServerV5.h"
 #include "agent/core/ZEVAgent.h"
+#include "agent/pmi/EPMSetInstrumentationLevelRequest.h"
 #include "agent/protocol/ZEVInitiateCollectionRequest.h"
 #include "agent/protocol/ZEVKillThreadRequest.h"
 #include "agent/protocol/ZEVProtocol.h"
@@ -23,6 +24,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -121,8 +123,27 @@ private:
     const std::thread::id commandThread = std::this_thread::get_id();
 };
 
-// What the fake PMI collector answers for a request.
-unsigned servePMI(ZEVEPMDataCollector::EPMCollectionRequest&) { return 0; }
+// The SETIL requests the fake PMI collector served, as "<level> [<PMI path>]".
+std::mutex setILMutex;
+std::vector<std::string> setILs;
+
+std::string servedSetILs() {
+    std::lock_guard<std::mutex> hold(setILMutex);
+    std::string all;
+    for (const std::string& one : setILs) all += (all.empty() ? "" : "; ") + one;
+    return all;
+}
+
+// What the fake PMI collector answers for a request: 0, keeping what a SETIL carries.
+unsigned servePMI(ZEVEPMDataCollector::EPMCollectionRequest& request) {
+    if (auto* setil = dynamic_cast<ZEVEPMDataCollector::EPMSetInstrumentationLevelRequest*>(&request)) {
+        std::string path;
+        for (int i = 0; i < setil->getNumStrings(); ++i) path += (i ? " " : "") + std::string(setil->getString(i));
+        std::lock_guard<std::mutex> hold(setILMutex);
+        setILs.push_back(std::to_string(static_cast<int>(setil->getLevel())) + " [" + path + "]");
+    }
+    return 0;
+}
 void installCollector() { FakePMICollector::install("6.1.0.0", &servePMI); }
 
 class TakeAction : public AppServerAgent {
@@ -199,7 +220,8 @@ TEST_F(TakeAction, EachCommandReachesItsServerOperationOrStopsWithItsCode) {
         const char* user;
         Target target;
         unsigned rc;
-        const char* calls;  // what reached the server, in order
+        const char* calls;            // what reached the server, in order
+        const char* setIL = "";       // what reached the PMI collector as a SETIL
     } cases[] = {
         // The prefix, the command word and the target.
         {"ZV JVMSTAT Type=x", "admin", ToServer, 58, ""},
@@ -323,6 +345,13 @@ TEST_F(TakeAction, EachCommandReachesItsServerOperationOrStopsWithItsCode) {
         {"SETIL LOW 99999999999", "admin", ToServer, 64, "isPMISupported()"},
         {"SETIL LOW\t1", "admin", ToServer, 62, "isPMISupported()"},
         {"SETIL MEDIUM 3 a b c d e f g", "admin", ToServer, 62, "isPMISupported()"},
+        {"SETIL LOW 0", "admin", ToServer, 62, "isPMISupported()"},
+        {"SETIL LOW 9 x", "admin", ToServer, 62, "isPMISupported()"},
+        {"SETIL MAX 4 app1 s1 extra", "admin", ToServer, 62, "isPMISupported()"},
+        {"SETIL high 1", "admin", ToServer, 0, "isPMISupported()", "7 [pmi threadPoolModule ORB.thread.pool]"},
+        {"SETIL MAX 4 app1 s1", "admin", ToServer, 0, "isPMISupported()",
+         "15 [pmi webAppModule app1 webAppModule.servlets s1]"},
+        {"SETIL Medium 4 Server_Level_Summary s1", "admin", ToServer, 0, "isPMISupported()", "3 [pmi webAppModule]"},
         // ConfigurationSetup.
         {"ConfigurationSetup Workload=Y VerboseGC=N", "admin", ToServer, 0, "setupProfiler(1,0,null)"},
         {"ConfigurationSetup Workload=N VerboseGC=Y", "admin", ToServer, 0, "setupProfiler(1,1,null)"},
@@ -340,12 +369,17 @@ TEST_F(TakeAction, EachCommandReachesItsServerOperationOrStopsWithItsCode) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command + std::string(" as [") + c.user + "]");
         server->journal.clear();
+        {
+            std::lock_guard<std::mutex> hold(setILMutex);
+            setILs.clear();
+        }
         TAV6_Capture capture;
         const std::string target = c.target == ToServer ? subnode : "server9:nohost:ZEVB";
         FrameworkTest::CommandResult outcome = FrameworkTest::Command(c.command, c.user, target);
         expectCompleted(outcome, c.rc, capture, c.command,
                         c.rc == 7 || std::string(c.command).rfind("DiscoverServers", 0) == 0 ? "unknown" : "server1");
         EXPECT_EQ(server->calls(), c.calls);
+        EXPECT_EQ(servedSetILs(), c.setIL);
     }
 }
 
