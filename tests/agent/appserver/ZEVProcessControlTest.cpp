@@ -96,6 +96,19 @@ protected:
     fs::path logs() const { return w / GetParam().scriptsTree / "logs"; }
     std::string state() const { return readFile(logs() / "zevsim.state"); }
     std::string scripts() const { return readFile(logs() / "zevsim-scripts.log"); }
+    // The server-log records of server1 opening for work: the last thing a start script
+    // writes. A start nobody waits for may only be taken as over once its record is there;
+    // before, the tree's removal races with its writes.
+    int openForWork() const {
+        const std::string record = "SIMS0002I: Server server1 open for work.";
+        int n = 0;
+        for (const auto& entry : fs::recursive_directory_iterator(logs())) {
+            if (entry.is_symlink() || !entry.is_regular_file()) continue;
+            const std::string text = readFile(entry.path());
+            for (std::size_t at = text.find(record); at != std::string::npos; at = text.find(record, at + 1)) ++n;
+        }
+        return n;
+    }
 
     fs::path w;
 };
@@ -115,6 +128,7 @@ TEST_P(TreeProcessControl, StartAndStopChangeTheServersState) {
 
 TEST_P(TreeProcessControl, TheRecycleStopsThenStartsWithTheScriptsOfItsBin) {
     auto server = makeProbe("server1", ZEVApplicationServerBase::Running);
+    const int started = openForWork();
     EXPECT_EQ(server->recycleAppServer(), 0u);
     EXPECT_EQ(server->getStatus(), ZEVApplicationServerBase::StopRequested);
     // The start runs on in its own session; its record and the state follow.
@@ -124,6 +138,7 @@ TEST_P(TreeProcessControl, TheRecycleStopsThenStartsWithTheScriptsOfItsBin) {
     ASSERT_NE(log.find(" stopServer.sh 'server1'\n"), std::string::npos) << log;
     EXPECT_LT(log.find(" stopServer.sh 'server1'\n"), log.find(" startServer.sh 'server1'\n"));
     EXPECT_TRUE(eventually([&] { return state().find("server1 3 ") != std::string::npos; })) << state();
+    EXPECT_TRUE(eventually([&] { return openForWork() > started; }));
     // The other directory's scripts never ran.
     fs::path other = *GetParam().scriptsTree ? w / "logs" : w / "profiles" / "none";
     EXPECT_FALSE(fs::exists(other / "zevsim-scripts.log"));
