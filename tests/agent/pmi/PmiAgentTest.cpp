@@ -114,15 +114,17 @@ ZEVApplicationServer* PmiAgentTest::server(const char* name) {
     return dynamic_cast<ZEVApplicationServer*>(agent->findAppServer(name));
 }
 
-std::vector<std::string> PmiAgentTest::calls() const {
+std::vector<std::string> journalCalls(const std::string& journalPath) {
     std::vector<std::string> out;
-    std::ifstream in(journal);
+    std::ifstream in(journalPath);
     for (std::string line; std::getline(in, line);) {
         std::size_t tab = line.find('\t', line.find('\t') + 1);
         out.push_back(line.substr(tab + 1));
     }
     return out;
 }
+
+std::vector<std::string> PmiAgentTest::calls() const { return journalCalls(journal); }
 
 int PmiAgentTest::countCalls(const std::string& prefix) const {
     int n = 0;

@@ -48,3 +48,5 @@ protected:
 
 // Waits (bounded) until the condition holds.
 bool eventually(const std::function<bool()>& condition);
+// The calls of the simulated client's journal file, without sequence number and family.
+std::vector<std::string> journalCalls(const std::string& journalPath);

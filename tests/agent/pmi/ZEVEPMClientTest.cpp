@@ -6,6 +6,7 @@
 // warning.
 //
 // A process hosts one JVM: run the cases through ctest, one process each.
+#include "PmiAgentTest.h"
 #include "PmiFamilyVariant.h"
 #include "PmiTestWorld.h"
 
@@ -161,16 +162,7 @@ protected:
         fs::rename(scenario + ".new", scenario);
     }
 
-    // The journal's calls, without sequence number and family.
-    std::vector<std::string> calls() const {
-        std::vector<std::string> out;
-        std::ifstream in(journal);
-        for (std::string line; std::getline(in, line);) {
-            std::size_t tab = line.find('\t', line.find('\t') + 1);
-            out.push_back(line.substr(tab + 1));
-        }
-        return out;
-    }
+    std::vector<std::string> calls() const { return journalCalls(journal); }
     std::string journalText() const {
         std::string text;
         for (const std::string& call : calls()) text += call + "\n";

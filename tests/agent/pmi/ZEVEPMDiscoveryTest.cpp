@@ -145,8 +145,10 @@ TEST_F(ZEVEPMDiscoveryTest, AFatalPingSetsTheAdministrativeStatusThatTheServersT
                       " 0 cellmanager\nend\non getRemoteReferences\n  throw 101 0 cellmanager\nend\n");
         Request ping(Request::EPMPing, "server1");
         EXPECT_EQ(31u, submit(ping));
-        EXPECT_TRUE(eventually([&] { return server("server1")->getStatus() == c.serverStatus; }));
-        EXPECT_EQ(c.serverStatus, server("server2")->getStatus());
+        // The recovery marks the servers one after the other: both are waited for.
+        EXPECT_TRUE(eventually([&] {
+            return server("server1")->getStatus() == c.serverStatus && server("server2")->getStatus() == c.serverStatus;
+        }));
         // The recovery ends and the next ping brings the cell's own statuses back.
         writeScenario("");
         ASSERT_TRUE(eventually([&] {
