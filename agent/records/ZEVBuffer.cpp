@@ -7,22 +7,6 @@
 
 ZEV_TRACE_UNIT("ZEVCBUFF");
 
-namespace {
-
-void putInt(char* at, unsigned long value) {
-    at[0] = static_cast<char>((value >> 24) & 0xFF);
-    at[1] = static_cast<char>((value >> 16) & 0xFF);
-    at[2] = static_cast<char>((value >> 8) & 0xFF);
-    at[3] = static_cast<char>(value & 0xFF);
-}
-
-unsigned long getInt(const unsigned char* p) {
-    return (static_cast<unsigned long>(p[0]) << 24) | (static_cast<unsigned long>(p[1]) << 16) |
-           (static_cast<unsigned long>(p[2]) << 8) | static_cast<unsigned long>(p[3]);
-}
-
-}  // namespace
-
 ZEVBuffer::ZEVBuffer(ZEVSocketConnection& owner) : connection(&owner) {
     ZEV_ENTRY("ZEVBuffer::ZEVBuffer", ZEV_MINOR);
 }
@@ -45,7 +29,7 @@ void ZEVBuffer::streamShortInt(unsigned short value) {
 void ZEVBuffer::streamInt(unsigned long value) {
     ZEV_ENTRY("ZEVBuffer::streamInt", ZEV_MINOR);
     char bytes[4];
-    putInt(bytes, value);
+    putWord(bytes, value);
     append(bytes, sizeof bytes);
 }
 
@@ -78,57 +62,10 @@ void ZEVBuffer::streamStringField(int key, const char* text) {
     append(text, length);
 }
 
-char* ZEVBuffer::putIntField(char* at, int key, long long value) {
-    const unsigned long long bits = static_cast<unsigned long long>(value);
-    putInt(at, NumericField);
-    putInt(at + 4, static_cast<unsigned long>(static_cast<unsigned>(key)));
-    putInt(at + 8, static_cast<unsigned long>(bits >> 32));
-    putInt(at + 12, static_cast<unsigned long>(bits & 0xFFFFFFFFULL));
-    return at + IntFieldBytes;
-}
-
-char* ZEVBuffer::putStringField(char* at, int key, const char* text, std::size_t length) {
-    putInt(at, StringField);
-    putInt(at + 4, static_cast<unsigned long>(static_cast<unsigned>(key)));
-    putInt(at + 8, length);
-    if (length > 0) std::memcpy(at + 12, text, length);
-    return at + stringFieldBytes(length);
-}
-
-bool ZEVBuffer::nextField(Field& field) {
-    if (readOffset >= length()) return false;
-    const unsigned char* p = take(4);
-    if (!p) return false;
-    field.type = getInt(p);
-    if (field.type == EndOfBuffer) return false;
-    if (field.type == NumericField) {
-        p = take(12);
-        if (!p) return false;
-        field.key = static_cast<int>(static_cast<unsigned>(getInt(p)));
-        field.value = static_cast<long long>((static_cast<unsigned long long>(getInt(p + 4)) << 32) | getInt(p + 8));
-        return true;
-    }
-    p = take(8);
-    if (!p) return false;
-    field.key = static_cast<int>(static_cast<unsigned>(getInt(p)));
-    field.length = static_cast<std::size_t>(getInt(p + 4));
-    p = take(field.length);
-    if (!p) return false;
-    field.text = reinterpret_cast<const char*>(p);
-    return true;
-}
-
-const unsigned char* ZEVBuffer::take(std::size_t n) {
-    std::size_t size = length();
-    if (readOffset > size || size - readOffset < n) {
-        // A cut field: nothing after it can be trusted, so reading stops here for good.
-        overrunSeen = true;
-        readOffset = size;
-        return nullptr;
-    }
-    const unsigned char* at = reinterpret_cast<const unsigned char*>(data()) + readOffset;
-    readOffset += n;
-    return at;
+bool ZEVBuffer::cut() {
+    overrunSeen = true;
+    readOffset = length();
+    return false;
 }
 
 unsigned short ZEVBuffer::getNextShortIntField() {
@@ -142,7 +79,7 @@ unsigned long ZEVBuffer::getNextIntField() {
     ZEV_ENTRY("ZEVBuffer::getNextIntField", ZEV_MINOR);
     const unsigned char* p = take(4);
     if (!p) return 0;
-    return getInt(p);
+    return getWord(p);
 }
 
 long long ZEVBuffer::getNextLongField() {

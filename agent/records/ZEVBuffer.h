@@ -14,6 +14,8 @@
 #include "platform/rw/RWCString.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 class ZEVSocketConnection;
 
@@ -59,8 +61,20 @@ public:
     static std::size_t stringFieldBytes(std::size_t length) { return 12 + length; }
     // Write one field's bytes at `at` (room for them assumed) and answer the end of them; an
     // encoder stages a record's fields so and appends them at once.
-    static char* putIntField(char* at, int key, long long value);
-    static char* putStringField(char* at, int key, const char* text, std::size_t length);
+    static char* putIntField(char* at, int key, long long value) {
+        putWord(at, NumericField);
+        putWord(at + 4, static_cast<unsigned long>(static_cast<unsigned>(key)));
+        putLong(at + 8, static_cast<std::uint64_t>(value));
+        return at + IntFieldBytes;
+    }
+    static char* putStringField(char* at, int key, const char* text, std::size_t length) {
+        putWord(at, StringField);
+        putWord(at + 4, static_cast<unsigned long>(static_cast<unsigned>(key)));
+        putWord(at + 8, length);
+        if (length > 0)
+            std::memcpy(at + 12, text, length);
+        return at + stringFieldBytes(length);
+    }
     // One field as the reads above take it; `text` is valid while the buffer is.
     struct Field {
         unsigned long type;
@@ -72,7 +86,56 @@ public:
     // Reads the next field as getNextFieldType, getNextKey and getNextLongField or
     // getNextStringField do, and leaves the buffer as they do. False at the end of the bytes,
     // at a field type of 0, and when the field is cut (the overrun mark set).
-    bool nextField(Field& field);
+    bool nextField(Field& field) {
+        // The read offset is kept in a local and stored once per field.
+        const std::size_t size = length();
+        std::size_t at = readOffset;
+        if (at >= size)
+            return false;
+        const unsigned char* bytes = reinterpret_cast<const unsigned char*>(data());
+        if (size - at < 4)
+            return cut();
+        field.type = getWord(bytes + at);
+        at += 4;
+        if (field.type == EndOfBuffer) {
+            readOffset = at;
+            return false;
+        }
+        if (field.type == NumericField) {
+            if (size - at < 12)
+                return cut();
+            field.key = static_cast<int>(static_cast<unsigned>(getWord(bytes + at)));
+            field.value = static_cast<long long>(
+                (static_cast<unsigned long long>(getWord(bytes + at + 4)) << 32) | getWord(bytes + at + 8));
+            readOffset = at + 12;
+            return true;
+        }
+        if (size - at < 8)
+            return cut();
+        field.key = static_cast<int>(static_cast<unsigned>(getWord(bytes + at)));
+        field.length = static_cast<std::size_t>(getWord(bytes + at + 4));
+        at += 8;
+        if (size - at < field.length)
+            return cut();
+        field.text = reinterpret_cast<const char*>(bytes + at);
+        readOffset = at + field.length;
+        return true;
+    }
+
+    // A 32-bit word, most significant byte first.
+    static void putWord(char* at, unsigned long value) {
+        const std::uint32_t word = bigEndian(static_cast<std::uint32_t>(value));
+        std::memcpy(at, &word, sizeof word);
+    }
+    // A 64-bit value, most significant byte first.
+    static void putLong(char* at, std::uint64_t value) {
+        const std::uint64_t bytes = bigEndian(value);
+        std::memcpy(at, &bytes, sizeof bytes);
+    }
+    static unsigned long getWord(const unsigned char* p) {
+        return (static_cast<unsigned long>(p[0]) << 24) | (static_cast<unsigned long>(p[1]) << 16) |
+               (static_cast<unsigned long>(p[2]) << 8) | static_cast<unsigned long>(p[3]);
+    }
 
     // Hands the buffer to its connection as one frame; an unbound buffer sends nothing and
     // answers 0.
@@ -84,8 +147,31 @@ public:
     ZEVSocketConnection* getConnection() const { return connection; }
 
 private:
+    // A value's bytes in wire order, as one store writes them.
+    template <class T> static T bigEndian(T value) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        if constexpr (sizeof(T) == 4)
+            return __builtin_bswap32(value);
+        else
+            return __builtin_bswap64(value);
+#else
+        return value;
+#endif
+    }
+
     // The n bytes at the read offset, or null (and the overrun mark) when fewer are left.
-    const unsigned char* take(std::size_t n);
+    const unsigned char* take(std::size_t n) {
+        const std::size_t size = length();
+        if (readOffset > size || size - readOffset < n) {
+            cut();
+            return nullptr;
+        }
+        const unsigned char* at = reinterpret_cast<const unsigned char*>(data()) + readOffset;
+        readOffset += n;
+        return at;
+    }
+    // A cut field: nothing after it can be trusted, so reading stops here for good. False.
+    bool cut();
 
     std::size_t readOffset = 0;
     ZEVSocketConnection* connection = nullptr;

@@ -61,7 +61,7 @@ int ZEVSample::initKeyTable(const char* wasVersion) {
     return built;
 }
 
-const ZEVSample::_KeyTable* ZEVSample::ensureKeyTable() {
+inline const ZEVSample::_KeyTable* ZEVSample::ensureKeyTable() {
     const _KeyTable* table = pKeyTable.load(std::memory_order_acquire);
     if (table != nullptr) return table;
     // Nobody named the collector's version yet: decide as for an agent without one.
@@ -165,13 +165,27 @@ void ZEVSample::numericKeys(int* keys) const {
     for (int i = 0; i < keyCount; ++i) keys[at++] = static_cast<int>(keyList[i]);
 }
 
-int ZEVSample::slotIndex(unsigned key) const {
+inline const int* ZEVSample::placementArray() const {
+    const int* array = placement.load(std::memory_order_relaxed);
+    if (array == nullptr) {
+        array = getKeyPlacementArray();
+        placement.store(array, std::memory_order_relaxed);
+    }
+    return array;
+}
+
+inline int ZEVSample::slotIndex(unsigned key) const {
     if (key >= MaxKeyId || values == nullptr) return -1;
-    const int* placement = getKeyPlacementArray();
+    const int* placement = placementArray();
     if (placement == nullptr) return -1;
     const int position = placement[key];
     if (position <= 0 || position > keyCount) return -1;
     return position - 1;
+}
+
+inline ZEVSample::_NumericValue* ZEVSample::slotOf(unsigned key) {
+    const int index = slotIndex(key);
+    return index < 0 ? nullptr : &values[index];
 }
 
 ZEVSample::_NumericValue* ZEVSample::getNumericValueEntry(unsigned key) {
@@ -199,7 +213,7 @@ void ZEVSample::saveNumericData(int key, long long value) {
         interval = static_cast<unsigned>(value & 0xFFFFFFFFLL);
         return;
     }
-    _NumericValue* slot = getNumericValueEntry(static_cast<unsigned>(key));
+    _NumericValue* slot = slotOf(static_cast<unsigned>(key));
     if (slot == nullptr) {
         ZEVTransportableData::saveNumericData(key, value);
         return;
@@ -209,7 +223,7 @@ void ZEVSample::saveNumericData(int key, long long value) {
         return;
     }
     slot->hasValue = 1;
-    switch (getKeyTableEntry(static_cast<unsigned>(key))->valueType) {
+    switch (ensureKeyTable()[key].valueType) {
     case PlainValue:
     case MaximumValue:
     case MinimumValue:
@@ -232,7 +246,7 @@ long long ZEVSample::getNumericData(int key) const {
     if (key == IntervalKey) return static_cast<long long>(interval);
     const _NumericValue* slot = getNumericValueEntry(static_cast<unsigned>(key));
     if (slot == nullptr) return ZEVTransportableData::getNumericData(key);
-    switch (getKeyTableEntry(static_cast<unsigned>(key))->valueType) {
+    switch (ensureKeyTable()[key].valueType) {
     case PlainValue:
     case MaximumValue:
     case MinimumValue:
@@ -260,6 +274,33 @@ long long ZEVSample::getNumericValueForStream(unsigned key) const {
 }
 
 int ZEVSample::valueIsNull(long long value) const { return value == -1 ? 1 : 0; }
+
+std::size_t ZEVSample::streamedNumericFields(int* keys, long long* out) const {
+    // What numericKeys, getNumericValueForStream and valueIsNull answer key by key, with the
+    // placement array and the key table looked up once.
+    std::size_t sent = 0;
+    auto send = [&](int key, long long value) {
+        if (value == -1)
+            return;
+        keys[sent] = key;
+        out[sent++] = value;
+    };
+    for (int i = 0; i < NumSampleIntKeys; ++i)
+        send(SampleIntKeys[i], getNumericData(SampleIntKeys[i]));
+    const int* placement = values != nullptr ? placementArray() : nullptr;
+    const _KeyTable* table = ensureKeyTable();
+    for (int i = 0; i < keyCount; ++i) {
+        const unsigned key = keyList[i];
+        int position = 0;
+        if (placement != nullptr && key < MaxKeyId && key != SampleTimeKey && key != IntervalKey)
+            position = placement[key];
+        if (position > 0 && position <= keyCount)
+            send(static_cast<int>(key), totalOf(values[position - 1], table[key].valueType));
+        else
+            send(static_cast<int>(key), getNumericData(static_cast<int>(key)));
+    }
+    return sent;
+}
 
 ZEVTransportableData::_DataType ZEVSample::getDataType() const {
     return Sample;

@@ -21,6 +21,7 @@
 #include "platform/rw/RWCollectable.h"
 #include "platform/rw/RWCollection.h"
 
+#include <atomic>
 #include <cstddef>
 
 class ZEVBuffer;
@@ -159,12 +160,14 @@ public:
     ~ZEVSample() override;
 
     // ---- transportable record -----------------------------------------------------------
-    int getNumNumericKeys() const override;
-    void numericKeys(int* keys) const override;
+    // A sample's numeric fields are the time keys and its key list, streamed from its slots
+    // in one pass (streamedNumericFields): no class changes what these answer.
+    int getNumNumericKeys() const final;
+    void numericKeys(int* keys) const final;
     void streamID(ZEVBuffer& buffer) const override;
     void buildFromDataString(const char* text) override;
-    long long getNumericValueForStream(unsigned key) const override;
-    int valueIsNull(long long value) const override;
+    long long getNumericValueForStream(unsigned key) const final;
+    int valueIsNull(long long value) const final;
     using ZEVTransportableData::valueIsNull;
     _DataType getDataType() const override;
     void saveNumericData(int key, long long value) override;
@@ -280,6 +283,7 @@ public:
     static const char LoadDelim[];
 
 protected:
+    std::size_t streamedNumericFields(int* keys, long long* values) const override;
     _NumericValue* valueSlots() { return values; }
     const _NumericValue* valueSlots() const { return values; }
     // Position of a key in the key list, or -1.
@@ -287,7 +291,14 @@ protected:
 
 private:
     // getTotalCount of a key whose slot has been found.
-    static long long totalOf(const _NumericValue& slot, unsigned key);
+    static long long totalOf(const _NumericValue& slot, unsigned key) {
+        return totalOf(slot, getKeyTableEntry(key)->valueType);
+    }
+    static long long totalOf(const _NumericValue& slot, int valueType);
+    // getNumericValueEntry for the decoder's every field.
+    _NumericValue* slotOf(unsigned key);
+    // The class's placement array (getKeyPlacementArray), asked once per sample.
+    const int* placementArray() const;
     static const _KeyTable* ensureKeyTable();
     static const _KeyTable* expandKeyTable(const char* wasVersion);
     void allocateSlots(int count);
@@ -303,4 +314,7 @@ private:
     int ratesCalculated;
     char eyeCatcher[4];
     int sampleType;
+    // getKeyPlacementArray's answer once asked: it is the class's and never changes. Const
+    // samples are read by several threads at once, hence atomic; never copied.
+    mutable std::atomic<const int*> placement{nullptr};
 };

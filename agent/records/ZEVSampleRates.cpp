@@ -137,9 +137,9 @@ long long ZEVSample::getTotalCount(int key) const {
     return slot == nullptr ? 0 : totalOf(*slot, static_cast<unsigned>(key));
 }
 
-long long ZEVSample::totalOf(const _NumericValue& slot, unsigned key) {
+long long ZEVSample::totalOf(const _NumericValue& slot, int valueType) {
     if (!slot.hasValue) return -1;
-    switch (getKeyTableEntry(key)->valueType) {
+    switch (valueType) {
     case PlainValue:
     case MaximumValue:
     case MinimumValue:

@@ -240,6 +240,20 @@ void ZEVTransportableData::streamFieldsStepByStep(ZEVBuffer& buffer) const {
     });
 }
 
+std::size_t ZEVTransportableData::streamedNumericFields(int* keys, long long* values) const {
+    const int count = getNumNumericKeys();
+    numericKeys(keys);
+    std::size_t sent = 0;
+    for (int i = 0; i < count; ++i) {
+        const long long value = getNumericValueForStream(static_cast<unsigned>(keys[i]));
+        if (valueIsNull(value))
+            continue;
+        keys[sent] = keys[i];
+        values[sent++] = value;
+    }
+    return sent;
+}
+
 void ZEVTransportableData::streamFieldsDirect(ZEVBuffer& buffer) const {
     const std::size_t numericCount = static_cast<std::size_t>(std::max(getNumNumericKeys(), 0));
     const std::size_t stringCount = static_cast<std::size_t>(std::max(getNumStringKeys(), 0));
@@ -248,26 +262,20 @@ void ZEVTransportableData::streamFieldsDirect(ZEVBuffer& buffer) const {
     FieldArray<int, 16> sKeys(stringCount);
     FieldArray<const RWCString*, 16> sValues(stringCount);
     FieldArray<std::size_t, 16> sLengths(stringCount);
-    FieldArray<RWCString, 16> copies(stringCount);
-    numericKeys(nKeys.data());
+    // Texts a class computes rather than stores; made only for such a class.
+    std::unique_ptr<RWCString[]> copies;
     stringKeys(sKeys.data());
 
     // Null fields are left out; the rest is sized first, so the record is staged in one area
     // and lands in the buffer with one append.
-    std::size_t bytes = 0;
+    const std::size_t numericSent = streamedNumericFields(nKeys.data(), nValues.data());
+    std::size_t bytes = numericSent * ZEVBuffer::IntFieldBytes;
     std::size_t sent = 0;
-    for (std::size_t i = 0; i < numericCount; ++i) {
-        const long long value = getNumericValueForStream(static_cast<unsigned>(nKeys[i]));
-        if (valueIsNull(value)) continue;
-        nKeys[sent] = nKeys[i];
-        nValues[sent++] = value;
-        bytes += ZEVBuffer::IntFieldBytes;
-    }
-    const std::size_t numericSent = sent;
-    sent = 0;
     for (std::size_t i = 0; i < stringCount; ++i) {
         const RWCString* text = storedStringData(sKeys[i]);
         if (text == nullptr) {
+            if (!copies)
+                copies.reset(new RWCString[stringCount]);
             copies[i] = getStringData(sKeys[i]);
             text = &copies[i];
         }

@@ -16,6 +16,8 @@
 #include "agent/runtime/ZEVCollectable.h"
 #include "platform/rw/RWCString.h"
 
+#include <cstddef>
+
 class ZEVBuffer;
 class ZEVKeyValueSet;
 class ZEVSocketConnection;
@@ -92,6 +94,13 @@ public:
     int getOutgoingEncoding() const { return outgoingEncoding; }
     // The extra fields, or null.
     const ZEVKeyValueSet* getExtraFields() const { return extraFields; }
+
+protected:
+    // The numeric fields streamData's staged road sends, in sending order with the null ones
+    // left out: their keys and values into arrays of getNumNumericKeys() entries; answers
+    // how many. The fields numericKeys, getNumericValueForStream and valueIsNull give one by
+    // one; a class that holds them all itself may answer in one pass.
+    virtual std::size_t streamedNumericFields(int* keys, long long* values) const;
 
 private:
     // streamData's two roads: through the data arrays and the buffer's traced primitives, or
