@@ -116,6 +116,8 @@ ZEVSample::ZEVSample(const ZEVSample& other) : ZEVSample() {
 
 ZEVSample& ZEVSample::operator=(const ZEVSample& other) {
     if (this == &other) return *this;
+    // A class's placement array may follow what is assigned (a PMI sample's class does).
+    placement.store(nullptr, std::memory_order_relaxed);
     if (values != nullptr && keyCount != other.keyCount) freeSlots();
     sampleTime = other.sampleTime;
     interval = other.interval;
@@ -189,8 +191,7 @@ inline ZEVSample::_NumericValue* ZEVSample::slotOf(unsigned key) {
 }
 
 ZEVSample::_NumericValue* ZEVSample::getNumericValueEntry(unsigned key) {
-    const int index = slotIndex(key);
-    return index < 0 ? nullptr : &values[index];
+    return slotOf(key);
 }
 
 const ZEVSample::_NumericValue* ZEVSample::getNumericValueEntry(unsigned key) const {

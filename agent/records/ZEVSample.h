@@ -314,7 +314,7 @@ private:
     int ratesCalculated;
     char eyeCatcher[4];
     int sampleType;
-    // getKeyPlacementArray's answer once asked: it is the class's and never changes. Const
-    // samples are read by several threads at once, hence atomic; never copied.
+    // getKeyPlacementArray's answer once asked; forgotten by an assignment, which may change
+    // it. Const samples are read by several threads at once, hence atomic; never copied.
     mutable std::atomic<const int*> placement{nullptr};
 };

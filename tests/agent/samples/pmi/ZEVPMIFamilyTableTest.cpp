@@ -2,6 +2,7 @@
 // names as the class list gives them, key lists in list order, each string key once, no
 // keyword twice, every keyword's key carried, and every listed key fed.
 #include "PmiTestSupport.h"
+#include "agent/records/ZEVBuffer.h"
 #include "agent/records/ZEVKeyPlacementArray.h"
 #include "agent/runtime/ZEVPortable.h"
 #include "agent/samples/pmi/ZEVAppServerSample.h"
@@ -12,7 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace {
@@ -194,3 +197,35 @@ TEST(FamilyTable, SumTablesAddBeanTypeKeysIntoCarriedTotals) {
 }
 
 }  // namespace
+
+namespace {
+
+// A PMI sample assigned from one of another class takes that class's key list, slots and
+// placement array: its keys are found where the new class puts them, also when it was read
+// before the assignment.
+TEST(FamilyTable, AnAssignedSampleFindsItsKeysThroughItsNewClass) {
+    ZEVPMISamples::registerClasses();
+    std::unique_ptr<ZEVSample> application(ZEVSample::buildFromType(8));
+    std::unique_ptr<ZEVSample> servlet(ZEVSample::buildFromType(9));
+    ASSERT_NE(application, nullptr);
+    ASSERT_NE(servlet, nullptr);
+    const ZEVPMISampleClass& servletClass = static_cast<ZEVPMISample&>(*servlet).sampleClass();
+    for (unsigned i = 0; i < servletClass.numIntKeys; ++i)
+        servlet->saveNumericData(static_cast<int>(servletClass.intKeys[i]), 1000 + i);
+    // Read before the assignment, through the application class's placement array.
+    EXPECT_EQ(application->getNumericData(static_cast<int>(servletClass.intKeys[0])), -1);
+
+    static_cast<ZEVPMISample&>(*application) = static_cast<const ZEVPMISample&>(*servlet);
+    for (unsigned i = 0; i < servletClass.numIntKeys; ++i) {
+        const int key = static_cast<int>(servletClass.intKeys[i]);
+        EXPECT_EQ(application->getTotalCount(key), servlet->getTotalCount(key)) << "key " << key;
+    }
+    ZEVBuffer assigned;
+    ZEVBuffer original;
+    application->stream(assigned);
+    servlet->stream(original);
+    EXPECT_EQ(std::string(assigned.data(), assigned.length()),
+              std::string(original.data(), original.length()));
+}
+
+} // namespace
