@@ -34,6 +34,16 @@ public:
     ZEVDescribedSample& operator=(const ZEVDescribedSample& other) = default;
     ~ZEVDescribedSample() override = default;
 
+    // The numeric fields are the time keys and the class's key list, streamed from the
+    // slots in one pass: no class of a family changes what these answer.
+    int getNumNumericKeys() const final { return Base::getNumNumericKeys(); }
+    void numericKeys(int* keys) const final { Base::numericKeys(keys); }
+    long long getNumericValueForStream(unsigned key) const final {
+        return Base::getNumericValueForStream(key);
+    }
+    int valueIsNull(long long value) const final { return Base::valueIsNull(value); }
+    using ZEVTransportableData::valueIsNull;
+
     int getNumStringKeys() const override {
         return ZEVTransportableData::getNumStringKeys() + description().stringKeyCount;
     }
@@ -69,6 +79,9 @@ public:
     int isIntervalSample() const override { return description().intervalSample; }
 
 protected:
+    std::size_t streamedNumericFields(int* keys, long long* values) const override {
+        return this->streamSlotFields(keys, values);
+    }
     // The class's own member of a string key (empty for a key it does not hold).
     const RWCString& member(int key) const {
         static const RWCString None;

@@ -276,9 +276,7 @@ long long ZEVSample::getNumericValueForStream(unsigned key) const {
 
 int ZEVSample::valueIsNull(long long value) const { return value == -1 ? 1 : 0; }
 
-std::size_t ZEVSample::streamedNumericFields(int* keys, long long* out) const {
-    // What numericKeys, getNumericValueForStream and valueIsNull answer key by key, with the
-    // placement array and the key table looked up once.
+std::size_t ZEVSample::streamSlotFields(int* keys, long long* out) const {
     std::size_t sent = 0;
     auto send = [&](int key, long long value) {
         if (value == -1)

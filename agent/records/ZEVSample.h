@@ -160,14 +160,12 @@ public:
     ~ZEVSample() override;
 
     // ---- transportable record -----------------------------------------------------------
-    // A sample's numeric fields are the time keys and its key list, streamed from its slots
-    // in one pass (streamedNumericFields): no class changes what these answer.
-    int getNumNumericKeys() const final;
-    void numericKeys(int* keys) const final;
+    int getNumNumericKeys() const override;
+    void numericKeys(int* keys) const override;
     void streamID(ZEVBuffer& buffer) const override;
     void buildFromDataString(const char* text) override;
-    long long getNumericValueForStream(unsigned key) const final;
-    int valueIsNull(long long value) const final;
+    long long getNumericValueForStream(unsigned key) const override;
+    int valueIsNull(long long value) const override;
     using ZEVTransportableData::valueIsNull;
     _DataType getDataType() const override;
     void saveNumericData(int key, long long value) override;
@@ -283,7 +281,10 @@ public:
     static const char LoadDelim[];
 
 protected:
-    std::size_t streamedNumericFields(int* keys, long long* values) const override;
+    // What streamedNumericFields answers by way of ZEVSample's own numericKeys,
+    // getNumericValueForStream and valueIsNull, in one pass with the placement array and
+    // the key table looked up once. For a class that keeps those four as they are here.
+    std::size_t streamSlotFields(int* keys, long long* values) const;
     _NumericValue* valueSlots() { return values; }
     const _NumericValue* valueSlots() const { return values; }
     // Position of a key in the key list, or -1.
