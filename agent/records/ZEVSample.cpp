@@ -117,7 +117,7 @@ ZEVSample::ZEVSample(const ZEVSample& other) : ZEVSample() {
 ZEVSample& ZEVSample::operator=(const ZEVSample& other) {
     if (this == &other) return *this;
     // A class's placement array may follow what is assigned (a PMI sample's class does).
-    placement.store(nullptr, std::memory_order_relaxed);
+    placementCache.store(nullptr, std::memory_order_relaxed);
     if (values != nullptr && keyCount != other.keyCount) freeSlots();
     sampleTime = other.sampleTime;
     interval = other.interval;
@@ -168,10 +168,10 @@ void ZEVSample::numericKeys(int* keys) const {
 }
 
 inline const int* ZEVSample::placementArray() const {
-    const int* array = placement.load(std::memory_order_relaxed);
+    const int* array = placementCache.load(std::memory_order_relaxed);
     if (array == nullptr) {
         array = getKeyPlacementArray();
-        placement.store(array, std::memory_order_relaxed);
+        placementCache.store(array, std::memory_order_relaxed);
     }
     return array;
 }

@@ -317,5 +317,5 @@ private:
     int sampleType;
     // getKeyPlacementArray's answer once asked; forgotten by an assignment, which may change
     // it. Const samples are read by several threads at once, hence atomic; never copied.
-    mutable std::atomic<const int*> placement{nullptr};
+    mutable std::atomic<const int*> placementCache{nullptr};
 };
