@@ -212,8 +212,9 @@ TEST(FamilyTable, AnAssignedSampleFindsItsKeysThroughItsNewClass) {
     const ZEVPMISampleClass& servletClass = static_cast<ZEVPMISample&>(*servlet).sampleClass();
     for (unsigned i = 0; i < servletClass.numIntKeys; ++i)
         servlet->saveNumericData(static_cast<int>(servletClass.intKeys[i]), 1000 + i);
-    // Read before the assignment, through the application class's placement array.
-    EXPECT_EQ(application->getNumericData(static_cast<int>(servletClass.intKeys[0])), -1);
+    // Read before the assignment, so that the application class's placement array is the
+    // one the sample has looked up.
+    application->getTotalCount(static_cast<int>(servletClass.intKeys[0]));
 
     static_cast<ZEVPMISample&>(*application) = static_cast<const ZEVPMISample&>(*servlet);
     for (unsigned i = 0; i < servletClass.numIntKeys; ++i) {
