@@ -4,6 +4,7 @@
 // state file); the cost per server at 50 against 1 is the counter ratio_50_to_1, which should
 // stay below 1.5: nothing in a round may grow with the number of servers.
 #include "FakeAgentTasks.h"
+#include "PmiAgentHome.h"
 
 #include "agent/appserver/ZEVApplicationServer.h"
 #include "agent/core/ZEVAgent.h"
@@ -11,15 +12,12 @@
 #include "agent/pmi/EPMCollectionRequest.h"
 #include "agent/pmi/ZEVEPMDataCollector.h"
 #include "agent/pmi/ZEVPMICollector.h"
-#include "agent/samples/pmi/ZEVPMISamples.h"
 #include "agent/websphere/ZEVWASConfigServices.h"
 #include "platform/framework/FrameworkTest.h"
-#include "platform/services/TAV6.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -38,17 +36,7 @@ std::map<int, double> nanosecondsPerServer;
 std::string serverName(int i) { return i == 0 ? "server1" : i == 1 ? "server2" : "sim" + std::to_string(i + 1); }
 
 void startAgent() {
-    TAV6_Configure("*=0x80");
-    setenv("ZEV_MSG_PATH", ZEV_PMI_MESSAGES_DIR, 1);
-    ZEVLock::init();
-    ZEVPMISamples::registerClasses();
-    char pattern[] = "/tmp/zevpmibenchXXXXXX";
-    dir = mkdtemp(pattern);
-    fs::create_directories(dir + "/home/logs");
-    fs::create_symlink(std::string(ZEV_SIM_DIR) + "/home/classes", dir + "/home/classes");
-    setenv("TELVORHOME", (dir + "/home").c_str(), 1);
-    setenv("BinPath", dir.c_str(), 1);
-    setenv("VUAXO_LOG_PATH", dir.c_str(), 1);
+    dir = preparePmiAgentHome("zevpmibench", ZEV_SIM_DIR, ZEV_PMI_MESSAGES_DIR);
     FrameworkTest::Reset();
     FakeAgentTasks::install("6.1.0.0");
     ZEVWASConfigServices::registerServices();

@@ -1,15 +1,13 @@
 #include "PmiAgentTest.h"
 
 #include "FakeAgentTasks.h"
+#include "PmiAgentHome.h"
 
 #include "agent/pmi/ZEVPMICollector.h"
-#include "agent/samples/pmi/ZEVPMISamples.h"
 #include "agent/websphere/ZEVWASConfigServices.h"
 #include "platform/framework/FrameworkTest.h"
-#include "platform/services/TAV6.h"
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -55,17 +53,7 @@ bool eventually(const std::function<bool()>& condition) {
 }
 
 void PmiAgentTest::SetUp() {
-    TAV6_Configure("*=0x80");
-    setenv("ZEV_MSG_PATH", ZEV_PMI_MESSAGES_DIR, 1);
-    ZEVLock::init();
-    ZEVPMISamples::registerClasses();
-    char pattern[] = "/tmp/zevpmidiscXXXXXX";
-    dir = mkdtemp(pattern);
-    fs::create_directories(dir + "/home/logs");
-    fs::create_symlink(std::string(ZEV_SIM_DIR) + "/home/classes", dir + "/home/classes");
-    setenv("TELVORHOME", (dir + "/home").c_str(), 1);
-    setenv("BinPath", dir.c_str(), 1);
-    setenv("VUAXO_LOG_PATH", dir.c_str(), 1);
+    dir = preparePmiAgentHome("zevpmidisc", ZEV_SIM_DIR, ZEV_PMI_MESSAGES_DIR);
     journal = dir + "/journal";
     scenario = dir + "/scenario";
     state = dir + "/zevsim.state";
