@@ -328,6 +328,19 @@ TEST_F(StandInSession, PingInsideAPollAndGivenSamples) {
     EXPECT_EQ(standIn.waitForExit(), 0);
 }
 
+// The agent cuts a poll in flight when it stops: the stand-in, still answering, ends its
+// session as when the agent closes between requests, not as a broken stream.
+TEST_F(StandInSession, AConnectionCutWhileAPollIsAnsweredEndsTheSession) {
+    StandIn standIn("cutpoll");
+    standIn.scenario("on Poll\n  ping\nend\n");
+    open(standIn);
+    handshake();
+    ASSERT_TRUE(peer.sendRecord(request(2, 600).numeric(1, 0x200)));
+    EXPECT_EQ(readRecord(peer).kind, 1u);  // the PING inside the poll, unanswered
+    peer.reset();
+    EXPECT_EQ(standIn.waitForExit(), 0);
+}
+
 TEST_F(StandInSession, HandshakeScenarios) {
     {
         StandIn standIn("malformedping");

@@ -79,6 +79,12 @@ final class Session {
         } catch (Wire.MalformedException e) {
             journal("broken", e.getMessage());
             return BROKEN;
+        } catch (java.net.SocketException e) {
+            // The agent closed the connection while an answer was being written (it cuts a
+            // poll in flight when it stops): the session ended as when it closes between
+            // requests.
+            journal("closed", e.getMessage());
+            return ENDED;
         } finally {
             trace.abandon();
             socket.close();
