@@ -1,25 +1,37 @@
 // The one template of an attribute table. A table is a short declaration:
 //
-// In its header, the columns in order, one line each (name, CHAR or INT, width, offset,
-// source), reusing a prefix group, and the classes:
+// In its header, the columns in order, one line each (name, CHAR, INT or PAD, width, offset,
+// source), reusing the prefix and suffix groups, and the classes:
 //
 //     #define ZEVAPPSRV_COLUMNS(X)                        (each line ends with a backslash)
 //         ZEV_PREFIX_A(X)
 //         X(sessm_il, INT, 4, 660, zevcol::value(58))
 //         X(rte_screat, INT, 4, 712, zevcol::rate(65))
 //         X(as_cpup, INT, 4, 916, zevcol::computed(cpuPercent))
+//         ZEV_ILTYPE_RESERVED(X, 4, 920)        iltype 4 at 920, dummy_1..dummy_6 after it
 //     ZEV_TABLE_CLASSES(zevappsrv, ZEVAPPSRV_COLUMNS, int overviewSessions = -1;)
+//
+// Sources (zevcol::, see ZEVTableColumn.h): value(key), rate(key), percent(key),
+// stringKey(key), javaTimeStamp(key) (a 16-character stamp of a Java time, blank for -1),
+// rowNumber(zevcol::PerPass or zevcol::PerRequest) (1, 2, 3 ... for the rows a request
+// builds, counted before the framework's filter, in the sorted order of a replay), the
+// prefix sources, constant(n), reserved(), computed(function), notWritten(). Flags follow
+// a source: zevcol::value(5).noneAsZero() (shows -1 as 0, still a sort column),
+// zevcol::stringKey(7).sensitive() (masked in the component trace and every row dump, kept
+// in the row), zevcol::stringKey(7).zeroFilled() (text padded with zero bytes, not blanks).
+// A padding entry is a row member that is no column: X(pad_1, PAD, 2, 1022, zevcol::padding());
+// the layout check sees its bytes (zeroed in every row), no listing shows it.
 //
 // The third argument (may be empty) adds members to the request object zev_<t>_agent.
 // A computed column's function gets a ZEVTableRowContext: the request object (as the
 // table's agent class, with those members), the row, the sample, its server, and
 // nestedQuery for the further queries of the same server some tables make per row.
 //
-// In its source, after ZEV_TRACE_UNIT, the identity, the filter columns after ORIGINNODE
-// and SERVER_NAM, the keyword rows of keys no column shows, the functions of computed
-// columns, the query-anchor builder, and one line that makes the rest:
+// In its source, after ZEV_TRACE_UNIT, the identity (with its options), the filter columns
+// after ORIGINNODE and SERVER_NAM, the keyword rows of keys no column shows, the functions
+// of computed columns, the query-anchor builder, and one line that makes the rest:
 //
-//     constexpr ZEVTableDescription::Identity identity{
+//     constexpr auto identity = ZEVTableDescription::Identity{
 //         "@(#) AXO: ZEV.ZEVAPPSRV, version: 0417 on 04/19/04 10:39:08",
 //         1 /* sample type */, 1020 /* row size */, 20 /* allocation default */,
 //         ZEVTableDescription::SortOnKey};
@@ -27,25 +39,60 @@
 //     constexpr std::array<ZEVAgent::_KeywordTable, 0> extraKeywords{};
 //     ZEV_TABLE_DEFINE(zevappsrv, ZEVAPPSRV, ZEVAPPSRV_COLUMNS, identity, filterColumns,
 //                      extraKeywords)
-//     ZEVResourceAnchor* zev_zevappsrv_agent::buildQueryAnchor(const RWCString* values,
-//                                                              const zev_zevappsrv_data_t*) {
-//         return new ZEVAppServerAnchor(values[1]);
+//     ZEVResourceAnchor* zev_zevappsrv_agent::buildQueryAnchor(const ZEVTableFilterValues& f) {
+//         return new ZEVAppServerAnchor(f.text(1));
 //     }
 //
-// and registers zev_<t>_init with ZEVTableLoader::registerTableInit under its table name.
+// The query-anchor builder reads the filter values (0 ORIGINNODE, 1 SERVER_NAM, then the
+// filter columns in order): text(i) ("" when absent), integer(i) (the number, or the
+// table's absent integer), given(i).
+//
+// Options of the sampling road, each defaulting to the behaviour above, chained on the
+// identity:
+//
+//     constexpr auto identity = ZEVTableDescription::Identity{"@(#) ...", 53, 636, 20,
+//                                                             ZEVTableDescription::SortOnKey}
+//         .withSamples(ZEVTableDescription::AlwaysCurrent)         default ByHistoryFlag
+//         .withNewSample(ZEVTableDescription::OneUnlessSituation)  default NewSampleOfParma;
+//                                                  also AlwaysZero, AlwaysOne
+//         .withAbsentInteger(0)                    default -1: an integer filter not given
+//         .withEntryName("ZEVMCCMW")               component-trace entry (default table id)
+//         .withEnteredName("ZEVMCCMW")             "<name> Table entered" (default table id)
+//         .withDumpName("zevmccmw")                "Next <name> record emitted follows: "
+//         .withSampleTest(&keepSample)             bool(vuaxo&, const ZEVSample&, server):
+//                                                  false drops the sample, before sorting
+//         .withHistoryFilter(&historyFilter)       ZEVAgent::ExtendedFilter*(): the filter
+//                                                  of a history request without PARMA
+//         .withSampleHook(&traceSample)            void(vuaxo&, const ZEVSample&, server):
+//                                                  each sample of the table's type
+//
+// With NewSampleOfParma a pass passes the PARMA filter's flag (0 without one); AlwaysZero
+// and AlwaysOne ignore it; OneUnlessSituation passes 1, or 0 for a request serving a
+// situation, and an extended filter (the history filter included) replaces it.
+//
 // The keyword table lists the extra rows first, then the value, rate and percent columns in
 // column order; a table whose sort columns stand in another order names them all, extra
 // rows included, in a std::array<const char*, K> given to ZEV_TABLE_DEFINE_ORDERED as a
-// seventh argument (checked at compile time: each once, none missing).
+// seventh argument (checked at compile time: each once, none missing). A table whose
+// keyword rows are not those of its columns (a sort column without a row, a row whose key
+// differs from its column's, a row for a key no column shows) gives them all, in order:
+//
+//     constexpr std::array<ZEVAgent::_KeywordTable, 2> keywords{{{"num_alloc", 1003, 0},
+//                                                                {"rte_heap", 1005, 1}}};
+//     ZEV_TABLE_DEFINE_KEYWORDS(zevhusum, ZEVHUSUM, ZEVHUSUM_COLUMNS, identity, filters,
+//                               keywords)
+//
+// Each table belongs to one group (ZEVTableGroup.h): one line X(<t>) in the group's list
+// registers it, lets tests release its manager and puts it in the group's golden listing.
 //
 // What it gives, under the names the framework and the rest of the agent use:
 // zev_<t>_data_t (the row record, checked at compile time against every declared offset
 // and width, with integers on multiples of 4 and the declared row size), zev_<t>_manager
 // (CreateVuaxo, static EventArrived, AddDataToEvent), zev_<t>_base (PrintSelf, NumColumns,
 // GetColumnInfo, ColumnIsException, AddData, IsRowException, GetRow, CheckDataIndex and one
-// _get_value_<column> per column), zev_<t>_agent (TakeSample, sampleCallback, KeywordTable
-// built from the value, rate and percent columns plus the extra rows), zev_<t>_init and the
-// globals zev_<t>_application, zev_<t>_table, zev_<t>_ident and zev_<t>_static_manager.
+// _get_value_<column> per column), zev_<t>_agent (TakeSample, sampleCallback, KeywordTable),
+// zev_<t>_init, zev_<t>_entry (its line in a group) and the globals zev_<t>_application,
+// zev_<t>_table, zev_<t>_ident and zev_<t>_static_manager.
 // The work is done by ZEVTableBinding and ZEVTableSampling.
 //
 // _get_value_<column>(i) for an index that CheckDataIndex rejects answers null (character
