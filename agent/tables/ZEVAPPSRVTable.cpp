@@ -59,9 +59,8 @@ ZEV_TABLE_DEFINE_ORDERED(zevappsrv, ZEVAPPSRV, ZEVAPPSRV_COLUMNS, zevappsrvIdent
                          zevappsrvFilters, zevappsrvExtraKeywords, zevappsrvKeywordOrder)
 
 // An empty name (no SERVER_NAM predicate) matches every server.
-ZEVResourceAnchor* zev_zevappsrv_agent::buildQueryAnchor(const RWCString* values,
-                                                         const zev_zevappsrv_data_t*) {
-    return new ZEVAppServerAnchor(values[1].data());
+ZEVResourceAnchor* zev_zevappsrv_agent::buildQueryAnchor(const ZEVTableFilterValues& values) {
+    return new ZEVAppServerAnchor(values.text(1));
 }
 
 unsigned zev_zevappsrv_agent::sampleCallbackToGetSessionAttrInfo(

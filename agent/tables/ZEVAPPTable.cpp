@@ -15,6 +15,6 @@ constexpr std::array<ZEVAgent::_KeywordTable, 1> zevappExtraKeywords{{{"serve_il
 ZEV_TABLE_DEFINE(zevapp, ZEVAPP, ZEVAPP_COLUMNS, zevappIdentity, zevappFilters, zevappExtraKeywords)
 
 // Empty names and a summary of -1 (no SUMMARY predicate) match every application.
-ZEVResourceAnchor* zev_zevapp_agent::buildQueryAnchor(const RWCString* values, const zev_zevapp_data_t* row) {
-    return new ZEVApplicationAnchor(values[2].data(), values[3].data(), row->summary);
+ZEVResourceAnchor* zev_zevapp_agent::buildQueryAnchor(const ZEVTableFilterValues& values) {
+    return new ZEVApplicationAnchor(values.text(2), values.text(3), static_cast<int>(values.integer(4)));
 }

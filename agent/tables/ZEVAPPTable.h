@@ -21,11 +21,6 @@
     X(iltype, INT, 4, 888, zevcol::constant(4))                                                     \
     X(web_il, INT, 4, 892, zevcol::value(268))                                                      \
     X(websub_il, INT, 4, 896, zevcol::value(269))                                                   \
-    X(dummy_1, INT, 4, 900, zevcol::reserved())                                                     \
-    X(dummy_2, INT, 4, 904, zevcol::reserved())                                                     \
-    X(dummy_3, INT, 4, 908, zevcol::reserved())                                                     \
-    X(dummy_4, INT, 4, 912, zevcol::reserved())                                                     \
-    X(dummy_5, INT, 4, 916, zevcol::reserved())                                                     \
-    X(dummy_6, INT, 4, 920, zevcol::reserved())                                                    
+    ZEV_RESERVED_6(X, 900)
 
 ZEV_TABLE_CLASSES(zevapp, ZEVAPP_COLUMNS, )

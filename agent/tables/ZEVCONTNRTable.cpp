@@ -31,7 +31,6 @@ ZEV_TABLE_DEFINE_ORDERED(zevcontnr, ZEVCONTNR, ZEVCONTNR_COLUMNS, zevcontnrIdent
 
 // The whole container name (not cut to the column) and a summary of -1 when the request
 // gave none; both empty / -1 match every container.
-ZEVResourceAnchor* zev_zevcontnr_agent::buildQueryAnchor(const RWCString* values,
-                                                         const zev_zevcontnr_data_t* row) {
-    return new ZEVContainerAnchor(values[2].data(), row->summary);
+ZEVResourceAnchor* zev_zevcontnr_agent::buildQueryAnchor(const ZEVTableFilterValues& values) {
+    return new ZEVContainerAnchor(values.text(2), static_cast<int>(values.integer(3)));
 }

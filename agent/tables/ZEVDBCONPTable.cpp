@@ -16,7 +16,6 @@ ZEV_TABLE_DEFINE(zevdbconp, ZEVDBCONP, ZEVDBCONP_COLUMNS, zevdbconpIdentity, zev
                  zevdbconpExtraKeywords)
 
 // An empty data-source name and a summary of -1 (no SUMMARY predicate) match every pool.
-ZEVResourceAnchor* zev_zevdbconp_agent::buildQueryAnchor(const RWCString* values,
-                                                         const zev_zevdbconp_data_t* row) {
-    return new ZEVDBConnectionAnchor(values[2].data(), row->summary);
+ZEVResourceAnchor* zev_zevdbconp_agent::buildQueryAnchor(const ZEVTableFilterValues& values) {
+    return new ZEVDBConnectionAnchor(values.text(2), static_cast<int>(values.integer(3)));
 }

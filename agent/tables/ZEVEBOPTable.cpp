@@ -15,7 +15,6 @@ constexpr std::array<ZEVAgent::_KeywordTable, 1> zevebopExtraKeywords{{{"bop_il"
 ZEV_TABLE_DEFINE(zevebop, ZEVEBOP, ZEVEBOP_COLUMNS, zevebopIdentity, zevebopFilters, zevebopExtraKeywords)
 
 // An empty container name and a summary of -1 (no SUMMARY predicate) match every pool.
-ZEVResourceAnchor* zev_zevebop_agent::buildQueryAnchor(const RWCString* values,
-                                                       const zev_zevebop_data_t* row) {
-    return new ZEVObjectPoolAnchor(values[2].data(), row->summary);
+ZEVResourceAnchor* zev_zevebop_agent::buildQueryAnchor(const ZEVTableFilterValues& values) {
+    return new ZEVObjectPoolAnchor(values.text(2), static_cast<int>(values.integer(3)));
 }

@@ -22,12 +22,6 @@
     X(rte_put_ds, INT, 4, 764, zevcol::rate(125))                                                  \
     X(rte_drain, INT, 4, 768, zevcol::rate(126))                                                   \
     X(summary, INT, 4, 772, zevcol::value(17))                                                     \
-    X(iltype, INT, 4, 776, zevcol::constant(6))                                                    \
-    X(dummy_1, INT, 4, 780, zevcol::reserved())                                                    \
-    X(dummy_2, INT, 4, 784, zevcol::reserved())                                                    \
-    X(dummy_3, INT, 4, 788, zevcol::reserved())                                                    \
-    X(dummy_4, INT, 4, 792, zevcol::reserved())                                                    \
-    X(dummy_5, INT, 4, 796, zevcol::reserved())                                                    \
-    X(dummy_6, INT, 4, 800, zevcol::reserved())
+    ZEV_ILTYPE_RESERVED(X, 6, 776)
 
 ZEV_TABLE_CLASSES(zevebop, ZEVEBOP_COLUMNS, )

@@ -19,9 +19,8 @@ ZEV_TABLE_DEFINE(zevejbmtd, ZEVEJBMTD, ZEVEJBMTD_COLUMNS, zevejbmtdIdentity, zev
                  zevejbmtdExtraKeywords)
 
 // The whole names (not cut to the columns); an empty one matches any.
-ZEVResourceAnchor* zev_zevejbmtd_agent::buildQueryAnchor(const RWCString* values,
-                                                         const zev_zevejbmtd_data_t*) {
-    return new ZEVEJBMethodAnchor(values[2].data(), values[3].data(), values[4].data());
+ZEVResourceAnchor* zev_zevejbmtd_agent::buildQueryAnchor(const ZEVTableFilterValues& values) {
+    return new ZEVEJBMethodAnchor(values.text(2), values.text(3), values.text(4));
 }
 
 void zevejbmtd::full_name(ZEVTableRowContext& context) {

@@ -21,12 +21,6 @@ void full_name(ZEVTableRowContext& context);
     X(num_calls, INT, 4, 1112, zevcol::value(220))                                                 \
     X(rt, INT, 4, 1116, zevcol::value(120))                                                        \
     X(rte_calls, INT, 4, 1120, zevcol::rate(220))                                                  \
-    X(iltype, INT, 4, 1124, zevcol::constant(8))                                                   \
-    X(dummy_1, INT, 4, 1128, zevcol::reserved())                                                   \
-    X(dummy_2, INT, 4, 1132, zevcol::reserved())                                                   \
-    X(dummy_3, INT, 4, 1136, zevcol::reserved())                                                   \
-    X(dummy_4, INT, 4, 1140, zevcol::reserved())                                                   \
-    X(dummy_5, INT, 4, 1144, zevcol::reserved())                                                   \
-    X(dummy_6, INT, 4, 1148, zevcol::reserved())
+    ZEV_ILTYPE_RESERVED(X, 8, 1124)
 
 ZEV_TABLE_CLASSES(zevejbmtd, ZEVEJBMTD_COLUMNS, )

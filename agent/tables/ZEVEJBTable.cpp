@@ -26,6 +26,6 @@ ZEV_TABLE_DEFINE_ORDERED(zevejb, ZEVEJB, ZEVEJB_COLUMNS, zevejbIdentity, zevejbF
                          zevejbExtraKeywords, zevejbKeywordOrder)
 
 // The whole names (not cut to the columns); an empty one matches every container or bean.
-ZEVResourceAnchor* zev_zevejb_agent::buildQueryAnchor(const RWCString* values, const zev_zevejb_data_t*) {
-    return new ZEVEJBAnchor(values[2].data(), values[3].data());
+ZEVResourceAnchor* zev_zevejb_agent::buildQueryAnchor(const ZEVTableFilterValues& values) {
+    return new ZEVEJBAnchor(values.text(2), values.text(3));
 }

@@ -19,10 +19,9 @@ ZEV_TABLE_DEFINE(zevservlt, ZEVSERVLT, ZEVSERVLT_COLUMNS, zevservltIdentity, zev
                  zevservltExtraKeywords)
 
 // Empty names and a servlet type of -1 (no SVLT_TYPE predicate) match every servlet.
-ZEVResourceAnchor* zev_zevservlt_agent::buildQueryAnchor(const RWCString* values,
-                                                         const zev_zevservlt_data_t* row) {
-    return new ZEVServletAnchor(values[2].data(), values[3].data(), values[4].data(),
-                                values[5].data(), row->svlt_type);
+ZEVResourceAnchor* zev_zevservlt_agent::buildQueryAnchor(const ZEVTableFilterValues& values) {
+    return new ZEVServletAnchor(values.text(2), values.text(3), values.text(4), values.text(5),
+                                static_cast<int>(values.integer(6)));
 }
 
 void zevservlt::load_time(ZEVTableRowContext& context) {

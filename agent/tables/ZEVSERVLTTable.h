@@ -26,12 +26,6 @@ void load_time(ZEVTableRowContext& context);
     X(rte_errors, INT, 4, 1144, zevcol::rate(260))                                                 \
     X(rte_req, INT, 4, 1148, zevcol::rate(261))                                                    \
     X(svlt_type, INT, 4, 1152, zevcol::value(272))                                                 \
-    X(iltype, INT, 4, 1156, zevcol::constant(4))                                                   \
-    X(dummy_1, INT, 4, 1160, zevcol::reserved())                                                   \
-    X(dummy_2, INT, 4, 1164, zevcol::reserved())                                                   \
-    X(dummy_3, INT, 4, 1168, zevcol::reserved())                                                   \
-    X(dummy_4, INT, 4, 1172, zevcol::reserved())                                                   \
-    X(dummy_5, INT, 4, 1176, zevcol::reserved())                                                   \
-    X(dummy_6, INT, 4, 1180, zevcol::reserved())
+    ZEV_ILTYPE_RESERVED(X, 4, 1156)
 
 ZEV_TABLE_CLASSES(zevservlt, ZEVSERVLT_COLUMNS, )

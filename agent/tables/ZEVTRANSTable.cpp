@@ -15,7 +15,6 @@ ZEV_TABLE_DEFINE(zevtrans, ZEVTRANS, ZEVTRANS_COLUMNS, zevtransIdentity, zevtran
                  zevtransExtraKeywords)
 
 // An empty container name and a summary of -1 (no SUMMARY predicate) match every sample.
-ZEVResourceAnchor* zev_zevtrans_agent::buildQueryAnchor(const RWCString* values,
-                                                        const zev_zevtrans_data_t* row) {
-    return new ZEVContainerTransactionAnchor(values[2].data(), row->summary);
+ZEVResourceAnchor* zev_zevtrans_agent::buildQueryAnchor(const ZEVTableFilterValues& values) {
+    return new ZEVContainerTransactionAnchor(values.text(2), static_cast<int>(values.integer(3)));
 }

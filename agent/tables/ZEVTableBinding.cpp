@@ -5,6 +5,8 @@
 #include "platform/framework/TableManager.h"
 #include "platform/framework/vuaxo.h"
 
+#include <string>
+
 ZEV_TRACE_UNIT("ZEVTBIND");
 
 namespace {
@@ -76,7 +78,10 @@ void ZEVTableBinding::printSelf(const ZEVTableDescription& table, vuaxo& request
         TAV6_Printf(traceBlock, __LINE__, "\t\t{\n");
         for (int c = 0; c < table.numColumns; ++c) {
             const ZEVTableColumn& column = table.columns[c];
-            if (column.isText())
+            if (column.isSensitive())
+                TAV6_Printf(traceBlock, __LINE__, "\t\t%s=\"%s\"\n", column.name,
+                            std::string(column.width, '*').c_str());
+            else if (column.isText())
                 TAV6_Printf(traceBlock, __LINE__, "\t\t%s=\"%.*s\"\n", column.name,
                             static_cast<int>(column.width), row + column.offset);
             else

@@ -43,7 +43,8 @@ public:
     // the table's trace block each inserted row's index is traced.
     static unsigned long addData(vuaxo& request, char* rows, int count, unsigned rowSize,
                                  TAV6_Block* traceBlock);
-    // The request and its rows on the table's trace block (the caller tests flag 0x10).
+    // The request and its rows on the table's trace block (the caller tests flag 0x10);
+    // a sensitive column shows as '*' over its width.
     static void printSelf(const ZEVTableDescription& table, vuaxo& request, TAV6_Block* traceBlock);
     // Hands the rows to every open request of the manager's table, dispatching each: 0, or
     // the last failing dispatch's status. Every open request is served.

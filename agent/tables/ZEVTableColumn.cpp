@@ -1,6 +1,7 @@
 #include "agent/tables/ZEVTableColumn.h"
 
 #include "agent/appserver/ZEVApplicationServerBase.h"
+#include "agent/core/ZEVAgent.h"
 #include "agent/runtime/ZEVTime.h"
 
 #include <cctype>
@@ -19,7 +20,7 @@ bool ZEVTableColumn::hasUpperName(const char* upperName) const {
 
 void ZEVTableColumn::putText(char* row, const char* text, std::size_t length) const {
     char* field = row + offset;
-    std::memset(field, ' ', width);
+    std::memset(field, source.has(ZEVColumnSource::ZeroFilled) ? '\0' : ' ', width);
     if (text) std::memcpy(field, text, length < width ? length : width);
 }
 
@@ -36,9 +37,12 @@ int ZEVTableColumn::low32(long long value) {
 }
 
 void ZEVTableColumn::putInteger(char* row, long long value) const {
+    if (value == -1 && source.has(ZEVColumnSource::NoneAsZero)) value = 0;
     int number = low32(value);
     std::memcpy(row + offset, &number, sizeof number);
 }
+
+void ZEVTableColumn::mask(char* row) const { std::memset(row + offset, '*', width); }
 
 int ZEVTableColumn::integerIn(const char* row) const {
     int number;
@@ -50,21 +54,27 @@ void ZEVTableRowContext::setInteger(long long value) const { column->putInteger(
 
 void ZEVTableRowContext::setText(const char* text) const { column->putText(row, text); }
 
-void ZEVTableRowContext::setJavaTimeStamp(long long milliseconds) const {
+void ZEVTableColumn::putJavaTimeStamp(char* row, long long milliseconds) const {
     char stamp[17] = {0};
     if (milliseconds != -1) {
         ZEVTime time;
         time.convertFromJavaTime(milliseconds);
         time.getVUTime(stamp, sizeof stamp);
     }
-    column->putText(row, stamp);
+    putText(row, stamp);
+}
+
+void ZEVTableRowContext::setJavaTimeStamp(long long milliseconds) const {
+    column->putJavaTimeStamp(row, milliseconds);
 }
 
 unsigned ZEVTableRowContext::nestedQuery(ZEVSampleCallback callback,
                                          const ZEVResourceAnchor& query) const {
-    if (!server) return 7;
-    // The road hands the server out as const; a nested query is a read of its anchors under
-    // the server's own lock.
-    return const_cast<ZEVApplicationServerBase*>(server)->returnSamples(
-        callback, parms, &query, ZEVResourceAnchor::NormalSample);
+    // The road hands the server out as const; the agent that owns it answers for the same
+    // server, and the query reads only its latest samples, never its history.
+    ZEVAgent* agent = ZEVAgent::getAgent();
+    ZEVApplicationServerBase* same =
+        agent && server ? agent->findAppServerMatchingSubnode(server->getSubnodeName()) : nullptr;
+    if (!same || same != server) return 7;
+    return same->returnSamples(callback, parms, &query, ZEVResourceAnchor::NormalSample);
 }

@@ -4,14 +4,20 @@
 // (ZEVTableTemplate.h writes the arrays); the shared binding and sampling code walk them.
 //
 // Sources (the zevcol:: constructors): the value, rate or percent of a numeric sample key;
-// a string key; one of the prefix sources (subnode name, server name, system name, sample
-// time stamp, sample interval); a constant; a reserved column (always -1); a named function
-// of the table for a computed column; or a column the callback leaves as the pre-fill (or
-// the zeroing) left it.
+// a string key; the time stamp of a Java time in a key; the number of the row within its
+// pass or request; one of the prefix sources (subnode name, server name, system name,
+// sample time stamp, sample interval); a constant; a reserved column (always -1); a named
+// function of the table for a computed column; a column the callback leaves as the
+// pre-fill (or the zeroing) left it; or padding, a row member that is no column.
 //
-// Rows are raw bytes in the framework's layout: a character column is blank-padded and has
-// no terminator, an integer column holds a 32-bit signed integer in host order. The helpers
-// below write and read them that way; 64-bit values keep their low 32 bits.
+// Flags chained on a source: noneAsZero (an integer that shows the sample's -1 as 0; a
+// value, rate or percent keeps its keyword row), sensitive (masked in every trace copy
+// and dump of the row, kept in the row itself), zeroFilled (text padded with zero bytes).
+//
+// Rows are raw bytes in the framework's layout: a character column is blank-padded (or
+// zero-padded) and has no terminator, an integer column holds a 32-bit signed integer in
+// host order. The helpers below write and read them that way; 64-bit values keep their
+// low 32 bits.
 //
 // Everything here is constant data and pure functions; no locking.
 #pragma once
@@ -77,11 +83,27 @@ struct ZEVColumnSource {
         Constant,        // number
         Reserved,        // -1 in every row
         Computed,        // compute(context)
-        NotWritten       // what the pre-fill or the zeroing left
+        NotWritten,      // what the pre-fill or the zeroing left
+        JavaTimeStamp,   // the 16-character stamp of the Java time in key `number`
+        RowNumber,       // the row's number; `number` is a RowNumbering
+        Padding          // no column: bytes of the row the zeroing leaves
+    };
+    // How a row-number column counts: within each pass (subnode) or over the request.
+    enum RowNumbering { PerPass = 0, PerRequest = 1 };
+    enum Flag : unsigned {
+        NoneAsZero = 1,  // -1 shows as 0
+        Sensitive = 2,   // masked in trace copies and dumps of the row
+        ZeroFilled = 4   // text padded with zero bytes, not blanks
     };
     Kind kind;
-    long long number;  // key id or constant
+    long long number;  // key id, constant or row numbering
     ZEVComputedColumn compute;
+    unsigned flags = 0;
+
+    constexpr ZEVColumnSource noneAsZero() const { return with(NoneAsZero); }
+    constexpr ZEVColumnSource sensitive() const { return with(Sensitive); }
+    constexpr ZEVColumnSource zeroFilled() const { return with(ZeroFilled); }
+    constexpr bool has(Flag flag) const { return (flags & flag) != 0; }
 
     // The kind a PARMA "COLUMN" sorts by (0 value, 1 rate, 2 percent), or -1 when the
     // column cannot be a sort column.
@@ -91,10 +113,25 @@ struct ZEVColumnSource {
     // Whether the source fills a character column (else an integer column).
     constexpr bool isText() const {
         return kind == StringKey || kind == SubnodeName || kind == ServerName ||
-               kind == SystemName || kind == SampleTime;
+               kind == SystemName || kind == SampleTime || kind == JavaTimeStamp;
     }
     // Whether the source suits any column type (computed and unwritten columns).
     constexpr bool anyType() const { return kind == Computed || kind == NotWritten; }
+    // Whether its flags suit it: noneAsZero on integer sources, zeroFilled on text ones,
+    // sensitive on any column; none on padding.
+    constexpr bool flagsFit() const {
+        if (kind == Padding) return flags == 0;
+        if (has(NoneAsZero) && (isText() || kind == RowNumber)) return false;
+        if (has(ZeroFilled) && !isText() && !anyType()) return false;
+        return true;
+    }
+
+private:
+    constexpr ZEVColumnSource with(Flag flag) const {
+        ZEVColumnSource copy = *this;
+        copy.flags |= flag;
+        return copy;
+    }
 };
 
 namespace zevcol {
@@ -115,6 +152,15 @@ constexpr ZEVColumnSource computed(ZEVComputedColumn function) {
     return {ZEVColumnSource::Computed, 0, function};
 }
 constexpr ZEVColumnSource notWritten() { return {ZEVColumnSource::NotWritten, 0, nullptr}; }
+constexpr ZEVColumnSource javaTimeStamp(int key) {
+    return {ZEVColumnSource::JavaTimeStamp, key, nullptr};
+}
+constexpr ZEVColumnSource::RowNumbering PerPass = ZEVColumnSource::PerPass;
+constexpr ZEVColumnSource::RowNumbering PerRequest = ZEVColumnSource::PerRequest;
+constexpr ZEVColumnSource rowNumber(ZEVColumnSource::RowNumbering numbering) {
+    return {ZEVColumnSource::RowNumber, numbering, nullptr};
+}
+constexpr ZEVColumnSource padding() { return {ZEVColumnSource::Padding, 0, nullptr}; }
 }  // namespace zevcol
 
 struct ZEVTableColumn {
@@ -125,14 +171,21 @@ struct ZEVTableColumn {
     ZEVColumnSource source;
 
     bool isText() const { return type == COLUMNINFO_TYPE_CHAR; }
+    bool isSensitive() const { return source.has(ZEVColumnSource::Sensitive); }
     // True when `upperName` is this column's name in upper case, exactly.
     bool hasUpperName(const char* upperName) const;
 
-    // Blank-fills the field and copies at most its width of `text` (length bytes) into it.
+    // Blank-fills (for a zeroFilled column zero-fills) the field and copies at most its width
+    // of `text` (length bytes) into it.
     void putText(char* row, const char* text, std::size_t length) const;
     void putText(char* row, const char* text) const;
-    // The low 32 bits of the value, as the row keeps integers.
+    // The low 32 bits of the value, as the row keeps integers (-1 as 0 for a noneAsZero column).
     void putInteger(char* row, long long value) const;
+    // The 16-character time stamp of a Java time (milliseconds since 1970, the true instant);
+    // blanks for -1 (no time) and for an instant that has no stamp.
+    void putJavaTimeStamp(char* row, long long milliseconds) const;
+    // The field as trace copies show it: '*' over the width of a sensitive column.
+    void mask(char* row) const;
     int integerIn(const char* row) const;
     static int low32(long long value);
 };

@@ -15,8 +15,10 @@
 #include <array>
 #include <cstddef>
 
-class RWCString;
+class ZEVApplicationServerBase;
 class ZEVResourceAnchor;
+class ZEVSample;
+class ZEVTableFilterValues;
 class vuaxo;
 
 struct ZEVTableDescription {
@@ -26,23 +28,93 @@ struct ZEVTableDescription {
         SortOnRowLimit   // a ROWS limit sorts and cuts, also without a known COLUMN
     };
 
-    // What a table states about itself besides its columns.
+    // Which samples a pass asks for.
+    enum Samples {
+        ByHistoryFlag,  // the historical ones for a history request, else the latest
+        AlwaysCurrent   // the latest, also for a history request (still one pass)
+    };
+    // The new-sample flag a pass passes to getSamples.
+    enum NewSample {
+        NewSampleOfParma,   // the extended filter's flag, 0 without one
+        AlwaysZero,         // 0, whatever PARMA says
+        AlwaysOne,          // 1, whatever PARMA says
+        OneUnlessSituation  // 1, 0 for a request serving a situation; an extended filter's wins
+    };
+
+    // The hooks a table may declare. A sample test answers false for a sample that makes no
+    // row (it runs before sorting, once per sample); a history filter makes the extended
+    // filter of a history request without PARMA (the road deletes it); a sample hook sees
+    // every sample of the table's type the road is handed (not again in a sorted replay).
+    typedef bool (*SampleTest)(vuaxo& request, const ZEVSample& sample,
+                               const ZEVApplicationServerBase* server);
+    typedef ZEVAgent::ExtendedFilter* (*HistoryFilter)();
+    typedef void (*SampleHook)(vuaxo& request, const ZEVSample& sample,
+                               const ZEVApplicationServerBase* server);
+
+    // What a table states about itself besides its columns: five fields, then options that
+    // the with... calls set on a copy (each default keeps the plain road).
     struct Identity {
         const char* ident;  // the what-string, "@(#) AXO: ZEV.<TABLE>, version: ..."
         int sampleType;     // the only sample type the callback accepts
         unsigned rowSize;   // declared size of the row record
         unsigned allocationDefault;
         SortTest sortTest;
+
+        Samples samples = ByHistoryFlag;
+        NewSample newSample = NewSampleOfParma;
+        int absentInteger = -1;  // an integer filter column the request gave no value for
+        const char* entryName = nullptr;    // component-trace entry; null: the table id
+        const char* enteredName = nullptr;  // "<name> Table entered"; null: the table id
+        const char* dumpName = nullptr;     // row dump title; null: the table id in lower case
+        SampleTest sampleTest = nullptr;
+        HistoryFilter historyFilter = nullptr;
+        SampleHook sampleHook = nullptr;
+
+        constexpr Identity withSamples(Samples value) const { return set(&Identity::samples, value); }
+        constexpr Identity withNewSample(NewSample value) const {
+            return set(&Identity::newSample, value);
+        }
+        constexpr Identity withAbsentInteger(int value) const {
+            return set(&Identity::absentInteger, value);
+        }
+        constexpr Identity withEntryName(const char* name) const {
+            return set(&Identity::entryName, name);
+        }
+        constexpr Identity withEnteredName(const char* name) const {
+            return set(&Identity::enteredName, name);
+        }
+        constexpr Identity withDumpName(const char* name) const {
+            return set(&Identity::dumpName, name);
+        }
+        constexpr Identity withSampleTest(SampleTest test) const {
+            return set(&Identity::sampleTest, test);
+        }
+        constexpr Identity withHistoryFilter(HistoryFilter filter) const {
+            return set(&Identity::historyFilter, filter);
+        }
+        constexpr Identity withSampleHook(SampleHook hook) const {
+            return set(&Identity::sampleHook, hook);
+        }
+
+    private:
+        template <class T>
+        constexpr Identity set(T Identity::*field, T value) const {
+            Identity copy = *this;
+            copy.*field = value;
+            return copy;
+        }
     };
 
     const char* application;    // "ZEV"
     const char* table;          // "ZEVAPPSRV"
     const char* baseClassName;  // "zev_zevappsrv_base", PrintSelf's head line
-    const char* dumpTitle;      // "Next zevappsrv record emitted follows: "
+    const char* lowerName;      // "zevappsrv"
     Identity identity;
     unsigned rowSize;           // sizeof the row record
-    const ZEVTableColumn* columns;
+    const ZEVTableColumn* columns;  // the columns, without padding entries
     int numColumns;
+    bool hasSensitive;          // a column is masked in trace copies and dumps
+    int rowNumbering;           // -1 no row-number column, else a ZEVColumnSource::RowNumbering
     // The filter columns after ORIGINNODE and SERVER_NAM (upper case).
     const char* const* filterColumns;
     int numFilterColumns;
@@ -52,8 +124,31 @@ struct ZEVTableDescription {
     unsigned long (*addData)(vuaxo& request, char* rows, int count);
     ZEVSampleCallback sampleCallback;
     // The query anchor from the filter values (ORIGINNODE, SERVER_NAM, then the table's
-    // filter columns) and the pre-filled work row; the caller deletes it.
-    ZEVResourceAnchor* (*queryAnchor)(const RWCString* filterValues, const char* workRow);
+    // filter columns); the caller deletes it.
+    ZEVResourceAnchor* (*queryAnchor)(const ZEVTableFilterValues& filterValues);
+
+    // The names the traces use: the component-trace entry, the "Table entered" line and the
+    // row dump's title ("Next <name> record emitted follows: ").
+    const char* entryName() const { return identity.entryName ? identity.entryName : table; }
+    const char* enteredName() const { return identity.enteredName ? identity.enteredName : table; }
+    const char* dumpName() const { return identity.dumpName ? identity.dumpName : lowerName; }
+
+    // ---- what a declaration's columns say of the whole table ------------------------------
+
+    template <std::size_t N>
+    static constexpr bool anySensitive(const ZEVTableColumn (&columns)[N]) {
+        for (std::size_t i = 0; i < N; ++i)
+            if (columns[i].source.has(ZEVColumnSource::Sensitive)) return true;
+        return false;
+    }
+    // How the table's row-number columns count (-1 when it has none).
+    template <std::size_t N>
+    static constexpr int rowNumberingOf(const ZEVTableColumn (&columns)[N]) {
+        for (std::size_t i = 0; i < N; ++i)
+            if (columns[i].source.kind == ZEVColumnSource::RowNumber)
+                return static_cast<int>(columns[i].source.number);
+        return -1;
+    }
 
     // ---- compile-time checks of a declaration ---------------------------------------------
 
@@ -79,14 +174,46 @@ struct ZEVTableDescription {
     }
     // Text sources fill character columns, numeric sources integer columns; a time stamp
     // takes exactly 16 characters.
+    // Padding entries (type 0) have the padding source and no other entry has it; flags suit
+    // their sources.
     template <std::size_t N>
     static constexpr bool sourcesFitTypes(const ZEVTableColumn (&columns)[N]) {
         for (std::size_t i = 0; i < N; ++i) {
             const ZEVColumnSource& s = columns[i].source;
-            if (s.anyType()) continue;
+            if ((s.kind == ZEVColumnSource::Padding) != (columns[i].type == PaddingType)) return false;
+            if (!s.flagsFit()) return false;
+            if (s.kind == ZEVColumnSource::Padding || s.anyType()) continue;
             if (s.isText() != (columns[i].type == COLUMNINFO_TYPE_CHAR)) return false;
-            if (s.kind == ZEVColumnSource::SampleTime && columns[i].width != 16) return false;
+            if ((s.kind == ZEVColumnSource::SampleTime || s.kind == ZEVColumnSource::JavaTimeStamp) &&
+                columns[i].width != 16)
+                return false;
             if (s.kind == ZEVColumnSource::Computed && s.compute == nullptr) return false;
+        }
+        return true;
+    }
+    // A table's row-number columns all count the same way.
+    template <std::size_t N>
+    static constexpr bool rowNumbersAgree(const ZEVTableColumn (&columns)[N]) {
+        for (std::size_t i = 0; i < N; ++i)
+            if (columns[i].source.kind == ZEVColumnSource::RowNumber &&
+                columns[i].source.number != rowNumberingOf(columns))
+                return false;
+        return true;
+    }
+    // The type code of a padding entry in a declaration's layout.
+    static constexpr unsigned short PaddingType = 0;
+    // Explicit keyword rows: each named (lower case, at most 10 characters) once, of kind
+    // 0, 1 or 2. Their keys need no column.
+    template <std::size_t K>
+    static constexpr bool keywordRowsFit(const std::array<ZEVAgent::_KeywordTable, K>& rows) {
+        for (std::size_t k = 0; k < K; ++k) {
+            if (!rows[k].column || rows[k].sortValueType < 0 || rows[k].sortValueType > 2) return false;
+            std::size_t length = 0;
+            for (const char* c = rows[k].column; *c; ++c, ++length)
+                if (*c >= 'A' && *c <= 'Z') return false;
+            if (length == 0 || length > 10) return false;
+            for (std::size_t l = 0; l < k; ++l)
+                if (sameNameIgnoringCase(rows[l].column, rows[k].column)) return false;
         }
         return true;
     }
@@ -181,6 +308,17 @@ struct ZEVTableDescription {
         rows[k].column = nullptr;
         rows[k].sortKey = 0;
         rows[k].sortValueType = 0;
+        return rows;
+    }
+    // An explicit keyword table: the rows as given, then the row whose name is null.
+    template <std::size_t K>
+    static constexpr std::array<ZEVAgent::_KeywordTable, K + 1> explicitKeywordTable(
+        const std::array<ZEVAgent::_KeywordTable, K>& given) {
+        std::array<ZEVAgent::_KeywordTable, K + 1> rows{};
+        for (std::size_t k = 0; k < K; ++k) rows[k] = given[k];
+        rows[K].column = nullptr;
+        rows[K].sortKey = 0;
+        rows[K].sortValueType = 0;
         return rows;
     }
 };

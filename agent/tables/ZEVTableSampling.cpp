@@ -10,13 +10,13 @@
 #include "agent/runtime/ZEVRecovery.h"
 #include "agent/runtime/ZEVReturnCode.h"
 #include "agent/runtime/ZEVUtilities.h"
+#include "agent/tables/ZEVTableFilterValues.h"
 #include "platform/framework/vuaxo.h"
 #include "platform/rw/RWBinaryTree.h"
 #include "platform/services/TAV6.h"
 
-#include <climits>
-#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -24,32 +24,53 @@ namespace {
 const char* const OriginNodeColumn = "ORIGINNODE";
 const char* const ServerNameColumn = "SERVER_NAM";
 
-// The value of an integer filter column: -1 when the request gave none, else the number
-// the text starts with (0 for none), held to the integer range.
-long long filterNumber(const RWCString& text) {
-    if (text.isNull()) return -1;
-    long long number = std::strtoll(text.data(), nullptr, 10);
-    if (number > INT_MAX) return INT_MAX;
-    if (number < INT_MIN) return INT_MIN;
-    return number;
-}
-
 // Each filter column that the table shows starts out as the request's value, so a row
 // keeps it where the sample callback leaves the column alone.
 void prefill(const ZEVTableDescription& table, char* row, const char* const* names,
-             const std::vector<RWCString>& values) {
-    for (std::size_t f = 0; f < values.size(); ++f) {
+             const ZEVTableFilterValues& values) {
+    for (int f = 0; f < values.count(); ++f) {
         for (int c = 0; c < table.numColumns; ++c) {
             const ZEVTableColumn& column = table.columns[c];
             if (!column.hasUpperName(names[f])) continue;
             if (column.isText())
-                column.putText(row, values[f].data(), values[f].length());
+                column.putText(row, values.text(f));
             else
-                column.putInteger(row, filterNumber(values[f]));
+                column.putInteger(row, values.integer(f));
             break;
         }
     }
 }
+
+// The new-sample flag of one pass under the table's policy.
+ZEVAgent::_GetNewSample newSampleFlag(const ZEVTableDescription& table, vuaxo& request,
+                                      const ZEVAgent::ExtendedFilter* extended) {
+    switch (table.identity.newSample) {
+    case ZEVTableDescription::AlwaysZero:
+        return ZEVAgent::GetNewSampleAllowed;
+    case ZEVTableDescription::AlwaysOne:
+        return ZEVAgent::StoredSamplesOnly;
+    case ZEVTableDescription::OneUnlessSituation: {
+        if (extended) return extended->getNewSample();
+        const char* situation = request.SituationName();
+        return situation && *situation ? ZEVAgent::GetNewSampleAllowed : ZEVAgent::StoredSamplesOnly;
+    }
+    case ZEVTableDescription::NewSampleOfParma:
+        break;
+    }
+    return extended ? extended->getNewSample() : ZEVAgent::GetNewSampleAllowed;
+}
+
+// Leaves the replay flag as it was on every way out, also when a row raises.
+class Replaying {
+public:
+    explicit Replaying(ZEVTableRequestState& state) : state_(state) { state_.replaying = true; }
+    ~Replaying() { state_.replaying = false; }
+    Replaying(const Replaying&) = delete;
+    Replaying& operator=(const Replaying&) = delete;
+
+private:
+    ZEVTableRequestState& state_;
+};
 
 bool makesSortedCollection(const ZEVTableDescription& table,
                            const ZEVAgent::ExtendedFilter& filter) {
@@ -70,11 +91,13 @@ void destroy(RWBinaryTree*& sorted) {
 void ZEVTableSampling::takeSample(const ZEVTableDescription& table, vuaxo& request,
                                   int historyFlag, char* workRow,
                                   ZEVAgentFrameworkComponentTraceEntry*& traceEntry,
-                                  const char* unit, TAV6_Block* traceBlock) {
+                                  ZEVTableRequestState& state, const char* unit,
+                                  TAV6_Block* traceBlock) {
     ZEVAgent* agent = ZEVAgent::getAgent();
     traceEntry = nullptr;
+    state = ZEVTableRequestState();
     if (agent && agent->isComponentTraceActive())
-        traceEntry = new ZEVAgentFrameworkComponentTraceEntry(table.table);
+        traceEntry = new ZEVAgentFrameworkComponentTraceEntry(table.entryName());
 
     // The filter column table: ORIGINNODE, SERVER_NAM and the table's own, each pointing at
     // a string of this call.
@@ -89,9 +112,11 @@ void ZEVTableSampling::takeSample(const ZEVTableDescription& table, vuaxo& reque
         filters[i].target = &values[i];
         filters[i].column = names[i];
     }
+    const ZEVTableFilterValues filterValues(values.data(), static_cast<int>(filterCount),
+                                            table.identity.absentInteger);
 
     const bool entered = (TAV6_Flags(traceBlock) & 0x08) != 0;
-    if (entered) TAV6_Printf(traceBlock, __LINE__, "%s Table entered", table.table);
+    if (entered) TAV6_Printf(traceBlock, __LINE__, "%s Table entered", table.enteredName());
 
     ZEVAgent::ExtendedFilter* extended = nullptr;
     ZEVResourceAnchor* query = nullptr;
@@ -100,12 +125,16 @@ void ZEVTableSampling::takeSample(const ZEVTableDescription& table, vuaxo& reque
         std::memset(workRow, 0, table.rowSize);
         ZEVAgent::extractFilterInfo(request, filters.data(), static_cast<int>(filterCount),
                                     entered ? 1 : 0, traceEntry, table.keywordTable, &extended);
-        prefill(table, workRow, names.data(), values);
-        query = table.queryAnchor(values.data(), workRow);
+        if (!extended && historyFlag && table.identity.historyFilter)
+            extended = table.identity.historyFilter();
+        prefill(table, workRow, names.data(), filterValues);
+        query = table.queryAnchor(filterValues);
         if (!agent || !query) return;
 
         const ZEVAgent::_SampleType kind =
-            historyFlag ? ZEVAgent::HistoricalSamples : ZEVAgent::CurrentSamples;
+            historyFlag && table.identity.samples == ZEVTableDescription::ByHistoryFlag
+                ? ZEVAgent::HistoricalSamples
+                : ZEVAgent::CurrentSamples;
         const char* subnode;
         if (historyFlag) {
             subnode = values[0].data();
@@ -114,23 +143,23 @@ void ZEVTableSampling::takeSample(const ZEVTableDescription& table, vuaxo& reque
             subnode = request.GetSubnode();
         }
         while ((subnode && *subnode) || historyFlag) {
-            ZEVAgent::_GetNewSample newSample = ZEVAgent::GetNewSampleAllowed;
-            if (extended) {
-                newSample = extended->getNewSample();
-                if (makesSortedCollection(table, *extended)) sorted = new RWBinaryTree;
-            }
+            const ZEVAgent::_GetNewSample newSample = newSampleFlag(table, request, extended);
+            if (extended && makesSortedCollection(table, *extended)) sorted = new RWBinaryTree;
+            if (table.rowNumbering == ZEVColumnSource::PerPass) state.rowNumber = 0;
             ZEVAgent::_sampleCallbackParms parms;
             parms.tableAgent = &request;
             parms.extendedFilter = extended;
             parms.sortedSamples = sorted;
             ZEVReturnCode rc =
                 agent->getSamples(table.sampleCallback, &parms, subnode, query, kind, newSample);
-            if (rc.bad())
+            if (rc.bad()) {
                 ZEVAgent::errorGettingSamples(
                     request, rc, subnode,
                     static_cast<ZEVSample::_SampleType>(table.identity.sampleType));
-            else if (sorted)
+            } else if (sorted) {
+                Replaying replay(state);
                 ZEVAgent::SortedSample::replay(*sorted, *extended, table.sampleCallback, &request);
+            }
             destroy(sorted);
             if (historyFlag) break;
             subnode = request.GetSubnode();
@@ -147,25 +176,51 @@ unsigned ZEVTableSampling::sampleCallback(const ZEVTableDescription& table,
                                           ZEVSampleCallbackParms* parms, const void* item,
                                           const ZEVApplicationServerBase* server, char* workRow,
                                           ZEVAgentFrameworkComponentTraceEntry* traceEntry,
-                                          bool dumpRow) {
+                                          ZEVTableRequestState* state, bool dumpRow) {
     const ZEVSample* sample = static_cast<const ZEVSample*>(item);
-    if (!sample || !parms || !parms->tableAgent || !workRow) return 0;
+    if (!sample || !parms || !parms->tableAgent || !workRow || !state) return 0;
     if (static_cast<int>(sample->getSampleType()) != table.identity.sampleType) return 0;
+    vuaxo& request = *parms->tableAgent;
+    // A replayed sample was hooked and tested when it was collected.
+    if (!state->replaying) {
+        if (table.identity.sampleHook) table.identity.sampleHook(request, *sample, server);
+        if (table.identity.sampleTest && !table.identity.sampleTest(request, *sample, server))
+            return 0;
+    }
     // A sorting pass keeps a clone, so rows are built after the server's lock is released.
     if (ZEVAgent::SortedSample::collect(parms, sample, server)) return 0;
-    vuaxo& request = *parms->tableAgent;
-    fillRow(table, request, workRow, sample, server, parms);
+    const int rowNumber = table.rowNumbering >= 0 ? ++state->rowNumber : 0;
+    fillRow(table, request, workRow, sample, server, parms, rowNumber);
     table.addData(request, workRow, 1);
-    if (traceEntry) traceEntry->newArgument("Add data value", workRow, static_cast<int>(table.rowSize));
-    if (dumpRow)
-        SnapHex(reinterpret_cast<const unsigned char*>(workRow), static_cast<int>(table.rowSize),
-                table.dumpTitle, nullptr);
+    traceRow(table, workRow, traceEntry, dumpRow);
     return 0;
+}
+
+const char* ZEVTableSampling::maskedRow(const ZEVTableDescription& table, const char* row,
+                                        char* copy) {
+    if (!table.hasSensitive) return row;
+    std::memcpy(copy, row, table.rowSize);
+    for (int c = 0; c < table.numColumns; ++c)
+        if (table.columns[c].isSensitive()) table.columns[c].mask(copy);
+    return copy;
+}
+
+void ZEVTableSampling::traceRow(const ZEVTableDescription& table, const char* row,
+                                ZEVAgentFrameworkComponentTraceEntry* traceEntry, bool dumpRow) {
+    if (!traceEntry && !dumpRow) return;
+    std::vector<char> copy(table.hasSensitive ? table.rowSize : 0);
+    const char* shown = maskedRow(table, row, copy.data());
+    if (traceEntry) traceEntry->newArgument("Add data value", shown, static_cast<int>(table.rowSize));
+    if (dumpRow) {
+        const std::string title = std::string("Next ") + table.dumpName() + " record emitted follows: ";
+        SnapHex(reinterpret_cast<const unsigned char*>(shown), static_cast<int>(table.rowSize),
+                title.c_str(), nullptr);
+    }
 }
 
 void ZEVTableSampling::fillRow(const ZEVTableDescription& table, vuaxo& request, char* row,
                                const ZEVSample* sample, const ZEVApplicationServerBase* server,
-                               ZEVSampleCallbackParms* parms) {
+                               ZEVSampleCallbackParms* parms, int rowNumber) {
     for (int c = 0; c < table.numColumns; ++c) {
         const ZEVTableColumn& column = table.columns[c];
         const ZEVColumnSource& source = column.source;
@@ -218,7 +273,14 @@ void ZEVTableSampling::fillRow(const ZEVTableDescription& table, vuaxo& request,
             source.compute(context);
             break;
         }
+        case ZEVColumnSource::JavaTimeStamp:
+            column.putJavaTimeStamp(row, sample->getNumericData(key));
+            break;
+        case ZEVColumnSource::RowNumber:
+            column.putInteger(row, rowNumber);
+            break;
         case ZEVColumnSource::NotWritten:
+        case ZEVColumnSource::Padding:
             break;
         }
     }

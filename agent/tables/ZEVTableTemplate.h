@@ -109,6 +109,8 @@
 #include "agent/tables/ZEVTableBinding.h"
 #include "agent/tables/ZEVTableColumn.h"
 #include "agent/tables/ZEVTableDescription.h"
+#include "agent/tables/ZEVTableFilterValues.h"
+#include "agent/tables/ZEVTableGroup.h"
 #include "agent/tables/ZEVTableSampling.h"
 #include "platform/framework/ColumnInfo.h"
 #include "platform/framework/TableManager.h"
@@ -157,13 +159,31 @@ class ZEVResourceAnchor;
     X(int_time, INT, 4, 272, zevcol::sampleInterval())                                             \
     X(server_nam, CHAR, 256, 276, zevcol::serverName())
 
+// ---- suffix groups: columns many tables end with -------------------------------------------
+
+// Six reserved columns dummy_1 to dummy_6 from `offset` on.
+#define ZEV_RESERVED_6(X, offset)                                                                  \
+    X(dummy_1, INT, 4, (offset), zevcol::reserved())                                               \
+    X(dummy_2, INT, 4, (offset) + 4, zevcol::reserved())                                           \
+    X(dummy_3, INT, 4, (offset) + 8, zevcol::reserved())                                           \
+    X(dummy_4, INT, 4, (offset) + 12, zevcol::reserved())                                          \
+    X(dummy_5, INT, 4, (offset) + 16, zevcol::reserved())                                          \
+    X(dummy_6, INT, 4, (offset) + 20, zevcol::reserved())
+
+// The instrumentation-level type at `offset`, then the six reserved columns.
+#define ZEV_ILTYPE_RESERVED(X, iltypeValue, offset)                                                \
+    X(iltype, INT, 4, (offset), zevcol::constant(iltypeValue))                                     \
+    ZEV_RESERVED_6(X, (offset) + 4)
+
 // ---- what one column line becomes --------------------------------------------------------
 
 #define ZEV_COLUMN_TYPE_CHAR COLUMNINFO_TYPE_CHAR
 #define ZEV_COLUMN_TYPE_INT COLUMNINFO_TYPE_INTEGER
+#define ZEV_COLUMN_TYPE_PAD ZEVTableDescription::PaddingType
 
 #define ZEV_ROW_MEMBER_CHAR(name, width) char name[width];
 #define ZEV_ROW_MEMBER_INT(name, width) int name;
+#define ZEV_ROW_MEMBER_PAD(name, width) char name[width];
 #define ZEV_ROW_MEMBER(name, kind, width, offset, source) ZEV_ROW_MEMBER_##kind(name, width)
 
 #define ZEV_ROW_GETTER_CHAR(name)                                                                  \
@@ -174,14 +194,24 @@ class ZEVResourceAnchor;
     long _get_value_##name(int index) {                                                            \
         return CheckDataIndex(index) ? static_cast<long>(GetRow(index)->name) : -1L;               \
     }
+#define ZEV_ROW_GETTER_PAD(name)
 #define ZEV_ROW_GETTER(name, kind, width, offset, source) ZEV_ROW_GETTER_##kind(name)
 
 #define ZEV_ROW_CHECK(name, kind, width, offset, source)                                           \
     static_assert(offsetof(Row, name) == (offset), "column " #name " is not at its offset");       \
     static_assert(sizeof(Row::name) == (width), "column " #name " is not of its width");
 
-#define ZEV_COLUMN_ENTRY(name, kind, width, offset, source)                                        \
+// Every row member, padding included, for the layout checks.
+#define ZEV_LAYOUT_ENTRY(name, kind, width, offset, source)                                        \
     ZEVTableColumn{#name, (offset), (width), ZEV_COLUMN_TYPE_##kind, source},
+// The columns: every member but padding.
+#define ZEV_COLUMN_ENTRY_CHAR(name, width, offset, source)                                         \
+    ZEVTableColumn{#name, (offset), (width), COLUMNINFO_TYPE_CHAR, source},
+#define ZEV_COLUMN_ENTRY_INT(name, width, offset, source)                                          \
+    ZEVTableColumn{#name, (offset), (width), COLUMNINFO_TYPE_INTEGER, source},
+#define ZEV_COLUMN_ENTRY_PAD(name, width, offset, source)
+#define ZEV_COLUMN_ENTRY(name, kind, width, offset, source)                                        \
+    ZEV_COLUMN_ENTRY_##kind(name, width, offset, source)
 
 // ---- the classes (in the table's header) --------------------------------------------------
 
@@ -224,13 +254,13 @@ class ZEVResourceAnchor;
         static unsigned sampleCallback(ZEVAgent::_sampleCallbackParms* parms, const void* sample,  \
                                        const ZEVApplicationServerBase* server);                    \
         /* The table's query anchor; defined by the table. */                                      \
-        static ZEVResourceAnchor* buildQueryAnchor(const RWCString* filterValues,                  \
-                                                   const zev_##t##_data_t* workRow);               \
+        static ZEVResourceAnchor* buildQueryAnchor(const ZEVTableFilterValues& filterValues);      \
         static const ZEVAgent::_KeywordTable* const KeywordTable;                                  \
                                                                                                    \
         int historyFlag = 0;                                                                       \
         zev_##t##_data_t* workRow = nullptr;                                                       \
         ZEVAgentFrameworkComponentTraceEntry* traceEntry = nullptr;                                \
+        ZEVTableRequestState sampling;                                                             \
         __VA_ARGS__                                                                                \
     };                                                                                             \
                                                                                                    \
@@ -238,7 +268,8 @@ class ZEVResourceAnchor;
     extern const char* zev_##t##_application;                                                      \
     extern const char* zev_##t##_table;                                                            \
     extern const char* zev_##t##_ident;                                                            \
-    extern std::atomic<zev_##t##_manager*> zev_##t##_static_manager;
+    extern std::atomic<zev_##t##_manager*> zev_##t##_static_manager;                              \
+    extern const ZEVTableEntry zev_##t##_entry;
 
 // ---- the definitions (in the table's source, after ZEV_TRACE_UNIT) ------------------------
 
@@ -246,13 +277,38 @@ class ZEVResourceAnchor;
     ZEV_TABLE_DEFINE_ORDERED(t, T, COLUMNS, identity, filterColumns, extraKeywords,                \
                              ZEVTableDescription::DefaultKeywordOrder)
 
+// Keyword rows derived from the columns (extra rows first, or in the given order).
 #define ZEV_TABLE_DEFINE_ORDERED(t, T, COLUMNS, identity, filterColumns, extraKeywords,            \
                                  keywordOrder)                                                     \
+    ZEV_TABLE_LAYOUT(t, T, COLUMNS, identity)                                                      \
+    static_assert(ZEVTableDescription::keywordOrderIsComplete(zev_##t##_columns, (extraKeywords), \
+                                                              (keywordOrder)),                     \
+                  "the keyword order of " #T " does not name each sort column once");             \
+    namespace {                                                                                    \
+    constexpr auto zev_##t##_keywords = ZEVTableDescription::buildKeywordTable<                    \
+        ZEVTableDescription::keywordColumnCount(zev_##t##_columns) + (extraKeywords).size() + 1>(  \
+        zev_##t##_columns, (extraKeywords), (keywordOrder));                                       \
+    }                                                                                              \
+    ZEV_TABLE_BODY(t, T, identity, filterColumns)
+
+// Keyword rows given whole, in order; their keys need no column.
+#define ZEV_TABLE_DEFINE_KEYWORDS(t, T, COLUMNS, identity, filterColumns, keywordRows)             \
+    ZEV_TABLE_LAYOUT(t, T, COLUMNS, identity)                                                      \
+    static_assert(ZEVTableDescription::keywordRowsFit(keywordRows),                                \
+                  "a keyword row of " #T " is unnamed, named twice or of no kind");                \
+    namespace {                                                                                    \
+    constexpr auto zev_##t##_keywords = ZEVTableDescription::explicitKeywordTable(keywordRows);    \
+    }                                                                                              \
+    ZEV_TABLE_BODY(t, T, identity, filterColumns)
+
+// The row record's checks and the column arrays.
+#define ZEV_TABLE_LAYOUT(t, T, COLUMNS, identity)                                                  \
     struct zev_##t##_layout {                                                                      \
         using Row = zev_##t##_data_t;                                                              \
         COLUMNS(ZEV_ROW_CHECK)                                                                     \
     };                                                                                             \
     namespace {                                                                                    \
+    constexpr ZEVTableColumn zev_##t##_members[] = {COLUMNS(ZEV_LAYOUT_ENTRY)};                    \
     constexpr ZEVTableColumn zev_##t##_columns[] = {COLUMNS(ZEV_COLUMN_ENTRY)};                    \
     constexpr int zev_##t##_numColumns =                                                           \
         static_cast<int>(sizeof(zev_##t##_columns) / sizeof(zev_##t##_columns[0]));                \
@@ -261,52 +317,51 @@ class ZEVResourceAnchor;
                   "the table's two names differ");                                                 \
     static_assert(sizeof(zev_##t##_data_t) == (identity).rowSize,                                  \
                   "the row record of " #T " is not of its declared size");                         \
-    static_assert(ZEVTableDescription::columnsAreContiguous(zev_##t##_columns, (identity).rowSize),\
+    static_assert(ZEVTableDescription::columnsAreContiguous(zev_##t##_members, (identity).rowSize),\
                   "the columns of " #T " leave a gap, overlap or miss the row size");              \
-    static_assert(ZEVTableDescription::integersAreAligned(zev_##t##_columns),                      \
+    static_assert(ZEVTableDescription::integersAreAligned(zev_##t##_members),                      \
                   "an integer column of " #T " is not 4 bytes on a multiple of 4");                \
-    static_assert(ZEVTableDescription::sourcesFitTypes(zev_##t##_columns),                         \
+    static_assert(ZEVTableDescription::sourcesFitTypes(zev_##t##_members),                         \
                   "a column of " #T " has a source of the other type");                            \
-    static_assert(ZEVTableDescription::namesFit(zev_##t##_columns),                                \
-                  "a column name of " #T " is not 1 to 10 lower-case characters");                 \
-    static_assert(ZEVTableDescription::keywordOrderIsComplete(zev_##t##_columns, (extraKeywords), \
-                                                              (keywordOrder)),                     \
-                  "the keyword order of " #T " does not name each sort column once");             \
-                                                                                                   \
+    static_assert(ZEVTableDescription::rowNumbersAgree(zev_##t##_members),                         \
+                  "the row-number columns of " #T " count differently");                           \
+    static_assert(ZEVTableDescription::namesFit(zev_##t##_members),                                \
+                  "a column name of " #T " is not 1 to 10 lower-case characters");
+
+// Everything else, once the keyword table zev_<t>_keywords stands.
+#define ZEV_TABLE_BODY(t, T, identity, filterColumns)                                              \
     const char* zev_##t##_application = "ZEV";                                                     \
     const char* zev_##t##_table = #T;                                                              \
     const char* zev_##t##_ident = (identity).ident;                                                \
     std::atomic<zev_##t##_manager*> zev_##t##_static_manager{nullptr};                             \
                                                                                                    \
     namespace {                                                                                    \
-    constexpr auto zev_##t##_keywords = ZEVTableDescription::buildKeywordTable<                         \
-        ZEVTableDescription::keywordColumnCount(zev_##t##_columns) + (extraKeywords).size() + 1>(  \
-        zev_##t##_columns, (extraKeywords), (keywordOrder));                                       \
     unsigned long zev_##t##_addData(vuaxo& request, char* rows, int count) {                       \
         return static_cast<zev_##t##_base&>(request).AddData(                                      \
             reinterpret_cast<zev_##t##_data_t*>(rows), count);                                     \
     }                                                                                              \
-    ZEVResourceAnchor* zev_##t##_queryAnchor(const RWCString* values, const char* row) {           \
-        return zev_##t##_agent::buildQueryAnchor(values,                                           \
-                                                 reinterpret_cast<const zev_##t##_data_t*>(row));  \
-    }                                                                                              \
+    void zev_##t##_releaseManager() { delete zev_##t##_static_manager.exchange(nullptr); }         \
     const ZEVTableDescription zev_##t##_description = {                                            \
         "ZEV",                                                                                     \
         #T,                                                                                        \
         "zev_" #t "_base",                                                                         \
-        "Next " #t " record emitted follows: ",                                                    \
+        #t,                                                                                        \
         (identity),                                                                                \
         sizeof(zev_##t##_data_t),                                                                  \
         zev_##t##_columns,                                                                         \
         zev_##t##_numColumns,                                                                      \
+        ZEVTableDescription::anySensitive(zev_##t##_columns),                                      \
+        ZEVTableDescription::rowNumberingOf(zev_##t##_columns),                                    \
         (filterColumns).data(),                                                                    \
         static_cast<int>((filterColumns).size()),                                                  \
         zev_##t##_keywords.data(),                                                                 \
         &zev_##t##_addData,                                                                        \
         &zev_##t##_agent::sampleCallback,                                                          \
-        &zev_##t##_queryAnchor};                                                                   \
+        &zev_##t##_agent::buildQueryAnchor};                                                       \
     }                                                                                              \
     const ZEVAgent::_KeywordTable* const zev_##t##_agent::KeywordTable = zev_##t##_keywords.data();\
+    const ZEVTableEntry zev_##t##_entry = {#T, &zev_##t##_init, &zev_##t##_releaseManager,         \
+                                           &zev_##t##_description};                                \
                                                                                                    \
     unsigned long zev_##t##_init() {                                                               \
         ZEV_ENTRY("zev_" #t "_init", ZEV_PUBLIC);                                                  \
@@ -386,7 +441,7 @@ class ZEVResourceAnchor;
         zev_##t##_data_t row;                                                                      \
         workRow = &row;                                                                            \
         ZEVTableSampling::takeSample(zev_##t##_description, *this, historyFlag,                    \
-                                     reinterpret_cast<char*>(&row), traceEntry,                    \
+                                     reinterpret_cast<char*>(&row), traceEntry, sampling,          \
                                      TAV6_ThisUnit.component, &zevTraceBlock_);                    \
         workRow = nullptr;                                                                         \
     }                                                                                              \
@@ -399,5 +454,6 @@ class ZEVResourceAnchor;
         ZEV_RETURN(ZEVTableSampling::sampleCallback(                                               \
             zev_##t##_description, parms, sample, server,                                          \
             agent ? reinterpret_cast<char*>(agent->workRow) : nullptr,                             \
-            agent ? agent->traceEntry : nullptr, ZEV_TRACE_ON(0x04)));                             \
+            agent ? agent->traceEntry : nullptr, agent ? &agent->sampling : nullptr,               \
+            ZEV_TRACE_ON(0x04)));                                                                  \
     }

@@ -4,18 +4,10 @@
 #include "agent/anchors/ZEVHTTPAnchor.h"
 #include "agent/anchors/ZEVInflightSummaryAnchor.h"
 #include "agent/samples/pmi/ZEVAppServerSample.h"
-#include "agent/tables/ZEVAPPSRVTable.h"
-#include "agent/tables/ZEVAPPTable.h"
-#include "agent/tables/ZEVCONTNRTable.h"
-#include "agent/tables/ZEVDBCONPTable.h"
-#include "agent/tables/ZEVEBOPTable.h"
-#include "agent/tables/ZEVEJBMTDTable.h"
-#include "agent/tables/ZEVEJBTable.h"
-#include "agent/tables/ZEVSERVLTTable.h"
-#include "agent/tables/ZEVTRANSTable.h"
+#include "agent/tables/ZEVServerTables.h"
 
-const std::vector<TableFixture>& tableFixtures() {
-    static const std::vector<TableFixture> fixtures = {
+const std::vector<ServerTableFixture>& tableFixtures() {
+    static const std::vector<ServerTableFixture> fixtures = {
     {"ZEVEBOP",
      4,
      804,
@@ -266,7 +258,7 @@ void fileRecord(ZEVApplicationServerBase& server, int type, const char* record, 
 }
 
 void fileFixtureRecords(ZEVApplicationServerBase& server, unsigned long now) {
-    for (const TableFixture& f : tableFixtures())
+    for (const ServerTableFixture& f : tableFixtures())
         for (const auto& record : f.records) {
             fileRecord(server, f.sampleType, record.first, now - 60, 1);
             fileRecord(server, f.sampleType, record.second, now, 2);
@@ -323,14 +315,4 @@ void fileWorkloadSamples(ZEVApplicationServerBase& server, unsigned long now) {
     for (const char* thread : {"t1", "t2", "t3"}) file(64, thread, {});
 }
 
-void deleteServerTableManagers() {
-    delete zev_zevappsrv_static_manager.exchange(nullptr);
-    delete zev_zevcontnr_static_manager.exchange(nullptr);
-    delete zev_zevejb_static_manager.exchange(nullptr);
-    delete zev_zevejbmtd_static_manager.exchange(nullptr);
-    delete zev_zevdbconp_static_manager.exchange(nullptr);
-    delete zev_zevapp_static_manager.exchange(nullptr);
-    delete zev_zevservlt_static_manager.exchange(nullptr);
-    delete zev_zevtrans_static_manager.exchange(nullptr);
-    delete zev_zevebop_static_manager.exchange(nullptr);
-}
+void deleteServerTableManagers() { ZEVServerTables::group().releaseManagers(); }

@@ -20,7 +20,7 @@
 // stamp (from int_time on): counters are the interval's growth, statistics the interval's
 // mean, rates per 1000 seconds (per second for the local transactions' counters), -1 where
 // the interval gives no value, then iltype and the reserved -1 columns.
-struct TableFixture {
+struct ServerTableFixture {
     const char* table;
     int sampleType;
     unsigned rowSize;
@@ -32,7 +32,7 @@ struct TableFixture {
 };
 
 // The fixtures of the eight tables other than ZEVAPPSRV.
-const std::vector<TableFixture>& tableFixtures();
+const std::vector<ServerTableFixture>& tableFixtures();
 
 // Builds a record through the sample class of its type, stamps it with the time and an
 // interval of 60 seconds and files it under the server.

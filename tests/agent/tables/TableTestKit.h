@@ -1,5 +1,5 @@
-// What the table tests share: the two test tables registered on a fresh framework, and
-// rows of them built the way a sample callback leaves them.
+// What the table tests share: the test tables registered on a fresh framework, and rows
+// of them built the way a sample callback leaves them.
 #pragma once
 
 #include "TestTables.h"
@@ -23,18 +23,14 @@ class TableFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         FrameworkTest::Reset();
-        ASSERT_EQ(zev_zvtesta_init(), 0u);
-        ASSERT_EQ(zev_zvtestc_init(), 0u);
+        for (const ZEVTableEntry* table : TestTables::group()) ASSERT_EQ(table->init(), 0u) << table->table;
     }
     void TearDown() override {
         FrameworkTest::Reset();
         forgetTables();
     }
     // The managers live until the process ends in the agent; tests start each case afresh.
-    static void forgetTables() {
-        delete zev_zvtesta_static_manager.exchange(nullptr);
-        delete zev_zvtestc_static_manager.exchange(nullptr);
-    }
+    static void forgetTables() { TestTables::group().releaseManagers(); }
 
     static void put(char* field, std::size_t width, const std::string& text) {
         std::memset(field, ' ', width);

@@ -1,6 +1,7 @@
 #include "TestTables.h"
 
 #include "agent/anchors/ZEVResourceAnchor.h"
+#include "agent/core/ZEVExtendedFilter.h"
 
 #include <stdexcept>
 
@@ -40,9 +41,8 @@ constexpr std::array<ZEVAgent::_KeywordTable, 1> zvtestaExtraKeywords{{{"hidden"
 ZEV_TABLE_DEFINE(zvtesta, ZVTESTA, ZVTESTA_COLUMNS, zvtestaIdentity, zvtestaFilters,
                  zvtestaExtraKeywords)
 
-ZEVResourceAnchor* zev_zvtesta_agent::buildQueryAnchor(const RWCString* values,
-                                                       const zev_zvtesta_data_t*) {
-    return new ZEVResourceAnchor(static_cast<ZEVSample::_SampleType>(9), values[2].data());
+ZEVResourceAnchor* zev_zvtesta_agent::buildQueryAnchor(const ZEVTableFilterValues& values) {
+    return new ZEVResourceAnchor(static_cast<ZEVSample::_SampleType>(9), values.text(2));
 }
 
 namespace {
@@ -56,9 +56,87 @@ constexpr std::array<ZEVAgent::_KeywordTable, 0> zvtestcExtraKeywords{};
 ZEV_TABLE_DEFINE(zvtestc, ZVTESTC, ZVTESTC_COLUMNS, zvtestcIdentity, zvtestcFilters,
                  zvtestcExtraKeywords)
 
-ZEVResourceAnchor* zev_zvtestc_agent::buildQueryAnchor(const RWCString*, const zev_zvtestc_data_t*) {
+ZEVResourceAnchor* zev_zvtestc_agent::buildQueryAnchor(const ZEVTableFilterValues&) {
     return new ZEVResourceAnchor(static_cast<ZEVSample::_SampleType>(8), "");
 }
+
+long long zvtestoLastLimit = 0;
+long long zvtestpLastLimit = 0;
+
+namespace {
+bool zvtestoKeep(vuaxo& request, const ZEVSample& sample, const ZEVApplicationServerBase*) {
+    ++static_cast<zev_zvtesto_agent&>(request).tested;
+    return sample.getStringData(6) != RWCString("delta");
+}
+void zvtestoHook(vuaxo& request, const ZEVSample&, const ZEVApplicationServerBase*) {
+    ++static_cast<zev_zvtesto_agent&>(request).hooked;
+}
+// Every historical sample, ascending by calls.
+ZEVAgent::ExtendedFilter* zvtestoHistoryFilter() {
+    return new ZEVAgent::ExtendedFilter(9999999, ZEVAgent::ExtendedFilter::Ascending,
+                                        ZEVAgent::GetNewSampleAllowed, 65,
+                                        ZEVAgent::ExtendedFilter::SortByValue);
+}
+constexpr auto zvtestoIdentity =
+    ZEVTableDescription::Identity{"@(#) AXO: ZEV.ZVTESTO, version: 0001 on 12/14/26 09:00:00", 9,
+                                  780, 20, ZEVTableDescription::SortOnKey}
+        .withNewSample(ZEVTableDescription::OneUnlessSituation)
+        .withAbsentInteger(0)
+        .withEntryName("ZVOPTS")
+        .withEnteredName("ZVOPTSIN")
+        .withDumpName("zvoptsrow")
+        .withSampleTest(&zvtestoKeep)
+        .withHistoryFilter(&zvtestoHistoryFilter)
+        .withSampleHook(&zvtestoHook);
+constexpr std::array<const char*, 2> zvtestoFilters{{"RES_NAME", "LIM"}};
+constexpr std::array<ZEVAgent::_KeywordTable, 0> zvtestoExtraKeywords{};
+}  // namespace
+
+ZEV_TABLE_DEFINE(zvtesto, ZVTESTO, ZVTESTO_COLUMNS, zvtestoIdentity, zvtestoFilters,
+                 zvtestoExtraKeywords)
+
+ZEVResourceAnchor* zev_zvtesto_agent::buildQueryAnchor(const ZEVTableFilterValues& values) {
+    zvtestoLastLimit = values.integer(3);
+    return new ZEVResourceAnchor(static_cast<ZEVSample::_SampleType>(9), values.text(2));
+}
+
+namespace {
+constexpr auto zvtestpIdentity =
+    ZEVTableDescription::Identity{"@(#) AXO: ZEV.ZVTESTP, version: 0001 on 12/14/26 09:00:00", 9,
+                                  708, 20, ZEVTableDescription::SortOnKey}
+        .withSamples(ZEVTableDescription::AlwaysCurrent)
+        .withNewSample(ZEVTableDescription::AlwaysOne);
+constexpr std::array<const char*, 2> zvtestpFilters{{"RES_NAME", "LIM"}};
+// size has no row, calls sorts by the busy counter, hidden shows in no column.
+constexpr std::array<ZEVAgent::_KeywordTable, 2> zvtestpKeywords{{{"hidden", 310, 0},
+                                                                  {"calls", 314, 0}}};
+}  // namespace
+
+ZEV_TABLE_DEFINE_KEYWORDS(zvtestp, ZVTESTP, ZVTESTP_COLUMNS, zvtestpIdentity, zvtestpFilters,
+                          zvtestpKeywords)
+
+ZEVResourceAnchor* zev_zvtestp_agent::buildQueryAnchor(const ZEVTableFilterValues& values) {
+    zvtestpLastLimit = values.integer(3);
+    return new ZEVResourceAnchor(static_cast<ZEVSample::_SampleType>(9), values.text(2));
+}
+
+namespace {
+constexpr auto zvtestzIdentity =
+    ZEVTableDescription::Identity{"@(#) AXO: ZEV.ZVTESTZ, version: 0001 on 12/14/26 09:00:00", 9,
+                                  552, 20, ZEVTableDescription::SortOnKey}
+        .withNewSample(ZEVTableDescription::AlwaysZero);
+constexpr std::array<const char*, 0> zvtestzFilters{};
+constexpr std::array<ZEVAgent::_KeywordTable, 0> zvtestzExtraKeywords{};
+}  // namespace
+
+ZEV_TABLE_DEFINE(zvtestz, ZVTESTZ, ZVTESTZ_COLUMNS, zvtestzIdentity, zvtestzFilters,
+                 zvtestzExtraKeywords)
+
+ZEVResourceAnchor* zev_zvtestz_agent::buildQueryAnchor(const ZEVTableFilterValues&) {
+    return new ZEVResourceAnchor(static_cast<ZEVSample::_SampleType>(9), "");
+}
+
+ZEV_TABLE_GROUP(TestTables, "test_tables", ZEV_TEST_TABLES)
 
 namespace {
 const unsigned TableKeys[] = {17, 62, 65, 305, 314, 310};

@@ -98,7 +98,7 @@ protected:
 
 TEST_F(ServerTables, EveryTableAnswersWithGoldenRowsOfBothServers) {
     build();
-    for (const TableFixture& f : tableFixtures()) {
+    for (const ServerTableFixture& f : tableFixtures()) {
         SCOPED_TRACE(f.table);
         auto request = FrameworkTest::Open(f.table, bothServers());
         ASSERT_TRUE(request);
@@ -242,9 +242,9 @@ TEST_F(ServerTables, FiltersSortsAndLimitsNarrowTheAnswer) {
         auto request = FrameworkTest::Open(c.table, detail);
         ASSERT_TRUE(request);
         ASSERT_TRUE(request->TakeSample());
-        const TableFixture& f =
+        const ServerTableFixture& f =
             *std::find_if(tableFixtures().begin(), tableFixtures().end(),
-                          [&](const TableFixture& t) { return std::string(t.table) == c.table; });
+                          [&](const ServerTableFixture& t) { return std::string(t.table) == c.table; });
         std::vector<std::string> rows;
         for (const std::string& row : request->Rows())
             rows.push_back(trimmed(row.substr(128, 256)) + "/" +
