@@ -4,6 +4,7 @@
 // servers are of the later class, file their own records with the roll-up totals and the
 // process CPU time the PMI monitor adds, and carry minimal workload-analysis samples for
 // its nested queries.
+#include "GoldenListing.h"
 #include "ServerTablesKit.h"
 
 #include "agent/core/ZEVTableLoader.h"
@@ -27,7 +28,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -258,52 +258,11 @@ TEST_F(ServerTables, FiltersSortsAndLimitsNarrowTheAnswer) {
 }
 
 // The metadata of every table (columns with name, type, width and offset; their count, the
-// row size and the allocation default) and its keyword table, listed as the golden listing
-// in tests/agent/tables/golden lists them.
+// row size and the allocation default) and its keyword table, listed as the group's golden
+// listing in tests/agent/tables/golden lists them.
 TEST_F(ServerTables, MetadataAndKeywordTablesEqualTheGoldenListing) {
     build();
-    const std::map<std::string, const ZEVAgent::_KeywordTable*> keywordTables = {
-        {"ZEVAPPSRV", zev_zevappsrv_agent::KeywordTable}, {"ZEVCONTNR", zev_zevcontnr_agent::KeywordTable},
-        {"ZEVEJB", zev_zevejb_agent::KeywordTable},       {"ZEVEJBMTD", zev_zevejbmtd_agent::KeywordTable},
-        {"ZEVDBCONP", zev_zevdbconp_agent::KeywordTable}, {"ZEVAPP", zev_zevapp_agent::KeywordTable},
-        {"ZEVSERVLT", zev_zevservlt_agent::KeywordTable}, {"ZEVTRANS", zev_zevtrans_agent::KeywordTable},
-        {"ZEVEBOP", zev_zevebop_agent::KeywordTable}};
-    std::vector<std::string> listing;
-    for (const auto& table : keywordTables) {
-        auto request = FrameworkTest::Open(table.first, bothServers());
-        ASSERT_TRUE(request) << table.first;
-        vuaxo* base = request->get();
-        const unsigned long columns = base->NumColumns();
-        listing.push_back(table.first + " columns " + std::to_string(columns) + " row_size " +
-                          std::to_string(base->RowSize()) + " allocation " +
-                          std::to_string(base->AllocationDefault()));
-        for (int i = 0; i <= static_cast<int>(columns); ++i) {
-            ColumnInfo info{};
-            if (base->GetColumnInfo(&info, i) != 0) {
-                EXPECT_EQ(i, static_cast<int>(columns)) << table.first << ": no column " << i;
-                break;
-            }
-            listing.push_back(table.first + " column " + std::to_string(i) + " " + info.name + " " +
-                              (info.type == COLUMNINFO_TYPE_CHAR ? "char" : "int") + " " +
-                              std::to_string(info.size) + " " + std::to_string(info.offset));
-        }
-        for (const ZEVAgent::_KeywordTable* k = table.second; k->column; ++k)
-            listing.push_back(table.first + " keyword " + k->column + " " + std::to_string(k->sortKey) + " " +
-                              std::to_string(k->sortValueType));
-    }
-    std::ifstream file(std::string(ZEV_TABLES_GOLDEN_DIR) + "/server_tables.txt");
-    ASSERT_TRUE(file) << "golden listing";
-    std::vector<std::string> golden;
-    for (std::string line; std::getline(file, line);)
-        if (!line.empty() && line[0] != '#') golden.push_back(line);
-    // Grouped by table, each table's lines in their order.
-    auto byTable = [](const std::string& a, const std::string& b) {
-        return a.substr(0, a.find(' ')) < b.substr(0, b.find(' '));
-    };
-    std::stable_sort(golden.begin(), golden.end(), byTable);
-    std::stable_sort(listing.begin(), listing.end(), byTable);
-    ASSERT_EQ(listing.size(), golden.size());
-    for (std::size_t i = 0; i < golden.size(); ++i) EXPECT_EQ(listing[i], golden[i]);
+    expectGoldenListing(ZEVServerTables::group());
 }
 
 TEST_F(ServerTables, MethodFullNamesAndServletLoadTimes) {

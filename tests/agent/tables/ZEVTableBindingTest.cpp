@@ -1,6 +1,7 @@
 // The binding that every table gets from its declaration: column metadata, the filter
 // check, row insertion, the push path, the trace printout and registration, on the two test
 // tables and through the framework's test API.
+#include "GoldenListing.h"
 #include "TableTestKit.h"
 
 #include "platform/framework/ColumnInfo.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <future>
@@ -306,6 +308,33 @@ TEST_F(Binding, TheKeywordTableListsTheExtraRowsThenValueRateAndPercentColumns) 
     }
     EXPECT_EQ(zev_zvtestc_agent::KeywordTable[0].column, std::string("calls"));
     EXPECT_EQ(zev_zvtestc_agent::KeywordTable[1].column, nullptr);
+}
+
+TEST_F(Binding, TheTestTablesEqualTheirGoldenListing) { expectGoldenListing(TestTables::group()); }
+
+TEST_F(Binding, PrintSelfMasksASensitiveColumnThatTheRowKeeps) {
+    auto request = FrameworkTest::Open("ZVTESTO", RequestDetail());
+    ASSERT_TRUE(request);
+    auto* table = static_cast<zev_zvtesto_agent*>(request->get());
+    zev_zvtesto_data_t row;
+    std::memset(&row, 0, sizeof row);
+    put(row.res_name, sizeof row.res_name, "alpha");
+    put(row.secret, sizeof row.secret, "hunter2");
+    ASSERT_EQ(table->AddData(&row, 1), 0u);
+    EXPECT_EQ(std::string(table->_get_value_secret(0), 7), "hunter2");
+
+    TAV6_SetFlags("ZEVTTEST", 0x10);
+    TAV6_Capture capture;
+    table->PrintSelf();
+    TAV6_Configure(nullptr);
+    std::vector<std::string> printed;
+    for (const TAV6_CapturedLine& line : capture.lines())
+        if (line.function == "zev_zvtesto_base::PrintSelf") printed.push_back(line.text);
+    EXPECT_NE(std::find(printed.begin(), printed.end(), "\t\tsecret=\"" + std::string(12, '*') + "\""),
+              printed.end());
+    EXPECT_NE(std::find(printed.begin(), printed.end(), "\t\tres_name=\"" + padded("alpha", 30) + "\""),
+              printed.end());
+    for (const std::string& line : printed) EXPECT_EQ(line.find("hunter2"), std::string::npos) << line;
 }
 
 }  // namespace
