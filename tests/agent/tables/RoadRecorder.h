@@ -4,8 +4,8 @@
 // keeps one GetSamplesCall per returnSamples: the query's sample type and resource name,
 // the kind (0 current, 1 historical) and the new-sample flag, read as 0 when a fresh sample
 // was asked for first and 1 when not. That reading holds on a running server that keeps
-// history of the type, runs no background collection of it and has no minimum sampling
-// interval (the recording servers of the test kits), where only the flag decides.
+// history of the type, runs no background collection of it and whose MinimumSamplingInterval
+// is 0 (else it answers a repeated query from its cache), where only the flag decides.
 // Nested queries of a row reach returnSamples too: tell them by their sample type.
 //
 // Used on one thread at a time, as the road does; no locking of its own.

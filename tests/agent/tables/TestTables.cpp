@@ -71,10 +71,10 @@ bool zvtestoKeep(vuaxo& request, const ZEVSample& sample, const ZEVApplicationSe
 void zvtestoHook(vuaxo& request, const ZEVSample&, const ZEVApplicationServerBase*) {
     ++static_cast<zev_zvtesto_agent&>(request).hooked;
 }
-// Every historical sample, ascending by calls.
+// Every historical sample, ascending by size.
 ZEVAgent::ExtendedFilter* zvtestoHistoryFilter() {
     return new ZEVAgent::ExtendedFilter(9999999, ZEVAgent::ExtendedFilter::Ascending,
-                                        ZEVAgent::GetNewSampleAllowed, 65,
+                                        ZEVAgent::GetNewSampleAllowed, 62,
                                         ZEVAgent::ExtendedFilter::SortByValue);
 }
 constexpr auto zvtestoIdentity =

@@ -2,11 +2,13 @@
 // agent with filed test samples, driven through the framework's test API; and the
 // workload-name builder.
 #include "AppServerTestKit.h"
+#include "RoadRecorder.h"
 #include "TestTables.h"
 
 #include "agent/runtime/ZEVAgentFrameworkComponentTrace.h"
 #include "agent/runtime/ZEVAgentFrameworkComponentTraceEntry.h"
 #include "agent/runtime/ZEVComponentTraceEntryArgument.h"
+#include "agent/runtime/ZEVTime.h"
 #include "agent/tables/ZEVTableSampling.h"
 #include "platform/framework/FrameworkTest.h"
 #include "platform/framework/RequestDetail.h"
@@ -16,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -26,6 +29,8 @@
 namespace {
 
 using Server = ZEVApplicationServerBase;
+// The servers of these tests record what the road asks of them.
+using RoadServer = RoadRecorder<RecordingServer>;
 
 std::string trimmed(const std::string& field) {
     std::size_t end = field.find_last_not_of(' ');
@@ -62,21 +67,21 @@ protected:
     }
     void TearDown() override {
         FrameworkTest::Reset();
-        delete zev_zvtesta_static_manager.exchange(nullptr);
-        delete zev_zvtestc_static_manager.exchange(nullptr);
+        TestTables::group().releaseManagers();
         unsetenv("ZEV_AGENT_COMPONENT_TRACE");
         AppServerAgent::TearDown();
     }
 
     // An agent with two running servers that keep history, both tables registered and
     // every resource filed twice (and once as history).
-    void build() {
-        startAgent("<MonitorAppServer Name=\"server1\" CollectHistorical=\"ALL\"/>\n"
-                   "<MonitorAppServer Name=\"server2\" CollectHistorical=\"ALL\"/>\n");
-        ASSERT_EQ(zev_zvtesta_init(), 0u);
-        ASSERT_EQ(zev_zvtestc_init(), 0u);
+    // `attributes` go into both servers' elements.
+    void build(const std::string& attributes = "") {
+        startAgent("<MonitorAppServer Name=\"server1\" CollectHistorical=\"ALL\"" + attributes + "/>\n"
+                   "<MonitorAppServer Name=\"server2\" CollectHistorical=\"ALL\"" + attributes + "/>\n");
+        for (const ZEVTableEntry* table : TestTables::group()) ASSERT_EQ(table->init(), 0u) << table->table;
         for (const char* name : {"server1", "server2"}) {
-            auto server = makeServer(name, Server::Running);
+            std::unique_ptr<RoadServer> server(new RoadServer(name, Server::Running, Server::MonitoredServerType));
+            server->init();
             servers.push_back(server.get());
             agent->defineNewAppServer(server.release());
         }
@@ -103,6 +108,7 @@ protected:
     }
 
     std::string subnode(int i) const { return servers[i]->getSubnodeName(); }
+    RoadServer& road(int i) const { return *static_cast<RoadServer*>(servers[i]); }
 
     // "server/resource" of every row, in the order inserted.
     static std::vector<std::string> answer(FrameworkTest::Request& request) {
@@ -366,8 +372,7 @@ TEST_F(Sampling, TheComponentTraceKeepsOneEntryPerRequestUnlessSwitchedOff) {
         EXPECT_EQ(traceEntries(*agent), expected);
         servers.clear();
         FrameworkTest::Reset();
-        delete zev_zvtesta_static_manager.exchange(nullptr);
-        delete zev_zvtestc_static_manager.exchange(nullptr);
+        TestTables::group().releaseManagers();
     }
 }
 
@@ -403,6 +408,361 @@ TEST_F(Sampling, ARaiseKeepsTheRowsInsertedAndReleasesWhatTheRequestHeld) {
     std::string expected = "ZVTESTA";
     for (int i = 0; i < 4; ++i) expected += rowArgument;
     EXPECT_EQ(traceEntries(*agent), std::vector<std::string>{expected});
+}
+
+// ---- the road's options, on the option tables ------------------------------------------------
+
+// The rows of a request as records of the table.
+template <class Row>
+std::vector<Row> rowsOf(FrameworkTest::Request& request) {
+    std::vector<Row> rows;
+    for (const std::string& row : request.Rows()) {
+        Row record;
+        std::memcpy(&record, row.data(), sizeof record);
+        rows.push_back(record);
+    }
+    return rows;
+}
+
+template <class Row>
+std::string nameOf(const Row& row) {
+    return trimmed(std::string(row.res_name, sizeof row.res_name));
+}
+
+class Options : public Sampling {
+protected:
+    // Every request asks for a fresh sample when its flag allows, so the recording servers
+    // tell the flag.
+    void build() { Sampling::build(" MinimumSamplingInterval=\"0\""); }
+    // The order in which server1 hands out the four resources (the same on both servers).
+    std::vector<std::string> arrival() {
+        RequestDetail detail;
+        detail.AddSubnode(subnode(0));
+        auto request = FrameworkTest::Open("ZVTESTA", detail);
+        std::vector<std::string> names;
+        if (request && request->TakeSample())
+            for (const auto& row : rowsOf<zev_zvtesta_data_t>(*request)) names.push_back(nameOf(row));
+        return names;
+    }
+    // "name:number" of every row of an option table.
+    template <class Row>
+    std::vector<std::string> numbered(RequestDetail detail, const char* table) {
+        auto request = FrameworkTest::Open(table, detail);
+        std::vector<std::string> rows;
+        if (!request || !request->TakeSample()) return {"no answer"};
+        for (const Row& row : rowsOf<Row>(*request)) rows.push_back(nameOf(row) + ":" + std::to_string(row.row_num));
+        return rows;
+    }
+    void clearCalls() {
+        for (int i = 0; i < 2; ++i) road(i).calls.clear();
+    }
+};
+
+struct PolicyCase {
+    const char* name;
+    const char* table;
+    std::function<void(RequestDetail&, const std::vector<std::string>&)> ask;
+    std::vector<GetSamplesCall> server1, server2;  // the calls for the table's sample type
+};
+
+TEST_F(Options, GetSamplesIsAskedForTheDeclaredSampleKindAndNewSampleFlag) {
+    build();
+    const std::vector<std::string> s = {subnode(0), subnode(1)};
+    const GetSamplesCall current0{9, "", 0, 0}, current1{9, "", 0, 1}, history0{9, "", 1, 0};
+    const std::vector<PolicyCase> cases = {
+        {"PARMA's flag: 0 without PARMA", "ZVTESTA", [](RequestDetail& d, auto& s) { d.AddSubnode(s[0]); },
+         {current0}, {}},
+        {"PARMA's flag: NEW_SAMP 1", "ZVTESTA",
+         [](RequestDetail& d, auto& s) { d.AddSubnode(s[0]).AddParma("TOP;NEW_SAMP;1"); }, {current1}, {}},
+        {"by the history flag: the history of one server", "ZVTESTA",
+         [](RequestDetail& d, auto& s) { d.SetHistory(true).AddTextPredicate("ORIGINNODE", INTF_EQ, s[0]); },
+         {history0}, {}},
+        {"by the history flag: the history of every server", "ZVTESTA",
+         [](RequestDetail& d, auto&) { d.SetHistory(true); }, {history0}, {history0}},
+        {"always current: a history request reads the latest samples, in one pass", "ZVTESTP",
+         [](RequestDetail& d, auto& s) { d.SetHistory(true).AddTextPredicate("ORIGINNODE", INTF_EQ, s[1]); }, {},
+         {current1}},
+        {"always 1, whatever PARMA says", "ZVTESTP",
+         [](RequestDetail& d, auto& s) { d.AddSubnode(s[0]).AddSubnode(s[1]).AddParma("TOP;NEW_SAMP;0"); },
+         {current1}, {current1}},
+        {"always 0, whatever PARMA says", "ZVTESTZ",
+         [](RequestDetail& d, auto& s) { d.AddSubnode(s[0]).AddParma("TOP;NEW_SAMP;1"); }, {current0}, {}},
+        {"1 unless a situation: no situation", "ZVTESTO", [](RequestDetail& d, auto& s) { d.AddSubnode(s[0]); },
+         {current1}, {}},
+        {"1 unless a situation: a situation", "ZVTESTO",
+         [](RequestDetail& d, auto& s) { d.AddSubnode(s[0]).SetSituation("HighCalls"); }, {current0}, {}},
+        {"1 unless a situation: PARMA's flag wins", "ZVTESTO",
+         [](RequestDetail& d, auto& s) { d.AddSubnode(s[0]).SetSituation("HighCalls").AddParma("TOP;NEW_SAMP;1"); },
+         {current1}, {}},
+        {"1 unless a situation: the history filter's flag wins", "ZVTESTO",
+         [](RequestDetail& d, auto& s) { d.SetHistory(true).AddTextPredicate("ORIGINNODE", INTF_EQ, s[0]); },
+         {history0}, {}},
+        {"the query anchor names the requested resource", "ZVTESTO",
+         [](RequestDetail& d, auto& s) { d.AddSubnode(s[1]).AddTextPredicate("RES_NAME", INTF_EQ, "gamma"); }, {},
+         {{9, "gamma", 0, 1}}},
+    };
+    for (const PolicyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearCalls();
+        RequestDetail detail;
+        c.ask(detail, s);
+        auto request = FrameworkTest::Open(c.table, detail);
+        ASSERT_TRUE(request && request->TakeSample());
+        EXPECT_EQ(road(0).callsOfType(9), c.server1);
+        EXPECT_EQ(road(1).callsOfType(9), c.server2);
+    }
+}
+
+TEST_F(Options, RowNumbersCountTheRowsBuiltPerPassOrPerRequest) {
+    build();
+    std::vector<std::string> kept;  // ZVTESTO's sample test drops delta
+    for (const std::string& name : arrival())
+        if (name != "delta") kept.push_back(name);
+    ASSERT_EQ(kept.size(), 3u);
+    auto numberedFrom = [](const std::vector<std::string>& names, int first) {
+        std::vector<std::string> rows;
+        for (const std::string& name : names) rows.push_back(name + ":" + std::to_string(first++));
+        return rows;
+    };
+    auto both = [](std::vector<std::string> a, const std::vector<std::string>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+
+    RequestDetail twoSubnodes;
+    twoSubnodes.AddSubnode(subnode(0)).AddSubnode(subnode(1));
+    EXPECT_EQ(numbered<zev_zvtesto_data_t>(twoSubnodes, "ZVTESTO"), both(numberedFrom(kept, 1), numberedFrom(kept, 1)))
+        << "per pass: 1, 2, 3, then 1 on the next subnode";
+    const std::vector<std::string> all = arrival();
+    EXPECT_EQ(numbered<zev_zvtestp_data_t>(twoSubnodes, "ZVTESTP"), both(numberedFrom(all, 1), numberedFrom(all, 5)))
+        << "per request: 1 to 4, then 5 on the next subnode";
+    EXPECT_EQ(numbered<zev_zvtestp_data_t>(twoSubnodes, "ZVTESTP"), both(numberedFrom(all, 1), numberedFrom(all, 5)))
+        << "a new request starts at 1";
+
+    // A row the framework's filter rejects still used its number.
+    RequestDetail notBeta;
+    notBeta.AddSubnode(subnode(0)).AddTextPredicate("RES_NAME", INTF_NE, "beta");
+    std::vector<std::string> expected = numberedFrom(kept, 1);
+    expected.erase(std::remove(expected.begin(), expected.end(),
+                               "beta:" + std::to_string(std::find(kept.begin(), kept.end(), "beta") - kept.begin() + 1)),
+                   expected.end());
+    ASSERT_EQ(expected.size(), 2u);
+    EXPECT_EQ(numbered<zev_zvtesto_data_t>(notBeta, "ZVTESTO"), expected);
+
+    // A sorted replay is numbered in its order.
+    RequestDetail sorted;
+    sorted.AddSubnode(subnode(0)).AddParma("TOP;COLUMN;size;ROWS;2");
+    EXPECT_EQ(numbered<zev_zvtesto_data_t>(sorted, "ZVTESTO"), (std::vector<std::string>{"beta:1", "gamma:2"}));
+}
+
+TEST_F(Options, MinusOneShowsAsZeroOnlyWhereDeclaredAndStillSorts) {
+    build();
+    // A resource filed once: no counter change, no size.
+    servers[0]->saveSample(new TableSample(9, "fresh", clockNow), ZEVResourceAnchor::NormalSample, 2);
+    RequestDetail detail;
+    detail.AddSubnode(subnode(0)).AddParma("TOP;COLUMN;calls;ORDER;ASC");
+    auto request = FrameworkTest::Open("ZVTESTO", detail);
+    ASSERT_TRUE(request && request->TakeSample());
+    std::vector<std::string> rows;
+    for (const auto& row : rowsOf<zev_zvtesto_data_t>(*request))
+        rows.push_back(nameOf(row) + " " + std::to_string(row.calls) + " " + std::to_string(row.rte_calls > 0 ? 1 : row.rte_calls) +
+                       " " + std::to_string(row.size));
+    // Sorted by the sample's -1 (lowest), shown as 0; size keeps its -1.
+    EXPECT_EQ(rows, (std::vector<std::string>{"fresh 0 0 -1", "beta 50 1 950", "alpha 300 1 400", "gamma 800 1 810"}));
+
+    RequestDetail plain;
+    plain.AddSubnode(subnode(0)).AddTextPredicate("RES_NAME", INTF_EQ, "fresh");
+    auto undeclared = FrameworkTest::Open("ZVTESTA", plain);
+    ASSERT_TRUE(undeclared && undeclared->TakeSample());
+    ASSERT_EQ(undeclared->RowCount(), 1);
+    EXPECT_EQ(rowsOf<zev_zvtesta_data_t>(*undeclared)[0].calls, -1);
+}
+
+TEST_F(Options, AnAbsentIntegerFilterReadsAsTheTableDeclares) {
+    build();
+    struct Case {
+        const char* table;
+        bool given;
+        long long expected;
+        const long long* lastRead;
+    } cases[] = {
+        {"ZVTESTO", false, 0, &zvtestoLastLimit},
+        {"ZVTESTP", false, -1, &zvtestpLastLimit},
+        {"ZVTESTO", true, 7, &zvtestoLastLimit},
+        {"ZVTESTP", true, 7, &zvtestpLastLimit},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.table) + (c.given ? " LIM=7" : " no LIM"));
+        RequestDetail detail;
+        detail.AddSubnode(subnode(0)).AddTextPredicate("RES_NAME", INTF_EQ, "alpha");
+        if (c.given) detail.AddIntegerPredicate("LIM", INTF_EQ, 7);
+        auto request = FrameworkTest::Open(c.table, detail);
+        ASSERT_TRUE(request && request->TakeSample());
+        EXPECT_EQ(*c.lastRead, c.expected);
+        if (!c.given) {  // the pre-filled column keeps the value too
+            ASSERT_EQ(request->RowCount(), 1);
+            int lim;
+            std::memcpy(&lim, request->Rows()[0].data() + (std::string(c.table) == "ZVTESTO" ? 708 : 704), sizeof lim);
+            EXPECT_EQ(lim, c.expected);
+        }
+    }
+}
+
+// The value of the component-trace argument titled `title` of the agent's entries.
+std::vector<std::string> traceArguments(ZEVAgent& agent, const std::string& title) {
+    std::vector<std::string> values;
+    if (!agent.getComponentTrace()) return values;
+    RWSlistCollectablesIterator next(*agent.getComponentTrace());
+    while (RWCollectable* item = next()) {
+        auto* entry = static_cast<ZEVAgentFrameworkComponentTraceEntry*>(item);
+        RWSlistCollectablesIterator arguments(const_cast<RWSlistCollectables&>(entry->getArguments()));
+        while (RWCollectable* a = arguments()) {
+            auto* argument = static_cast<ZEVComponentTraceEntryArgument*>(a);
+            if (argument->getTitle()->data() == title)
+                values.emplace_back(argument->getValue()->data(), argument->getValue()->length());
+        }
+    }
+    return values;
+}
+
+TEST_F(Options, TheRowKeepsWhatTracesMaskAndTracesUseTheDeclaredNames) {
+    build();
+    const long long loaded = 1765000000000LL;
+    TableSample* vault = new TableSample(9, "vault", clockNow);
+    vault->saveStringData(7, "hunter2");
+    vault->saveNumericData(17, loaded);
+    servers[0]->saveSample(vault, ZEVResourceAnchor::NormalSample, 2);
+    servers[0]->saveSample(new TableSample(9, "never", clockNow), ZEVResourceAnchor::NormalSample, 2);
+
+    RequestDetail detail;
+    detail.AddSubnode(subnode(0)).AddTextPredicate("RES_NAME", INTF_EQ, "vault");
+    auto request = FrameworkTest::Open("ZVTESTO", detail);
+    ASSERT_TRUE(request);
+    TAV6_SetFlags("ZEVTTEST", 0x08 | 0x04);
+    TAV6_Capture capture;
+    ASSERT_TRUE(request->TakeSample());
+    TAV6_Configure(nullptr);
+    ASSERT_EQ(request->RowCount(), 1);
+    const std::string row = request->Rows()[0];
+    const zev_zvtesto_data_t record = rowsOf<zev_zvtesto_data_t>(*request)[0];
+
+    EXPECT_EQ(std::string(record.secret, sizeof record.secret), "hunter2     ");
+    EXPECT_EQ(std::string(record.zname, sizeof record.zname), std::string("vault\0\0\0\0\0", 10));
+    EXPECT_EQ(std::string(record.pad_1, sizeof record.pad_1), std::string(2, '\0'));
+    EXPECT_EQ(std::string(record.pad_2, sizeof record.pad_2), std::string(2, '\0'));
+    EXPECT_EQ(record.iltype, 9);
+    EXPECT_EQ(record.dummy_6, -1);
+    char stamp[17] = {0};
+    ZEVTime time;
+    time.convertFromJavaTime(loaded);
+    time.getVUTime(stamp, sizeof stamp);
+    EXPECT_EQ(std::string(record.stamp, sizeof record.stamp), std::string(stamp, 16));
+
+    // The component trace: the declared entry name, the row with its secret masked.
+    EXPECT_EQ(traceEntries(*agent), std::vector<std::string>{"ZVOPTS|RES_NAME:5|Add data value:780"});
+    std::vector<std::string> copies = traceArguments(*agent, "Add data value");
+    ASSERT_EQ(copies.size(), 1u);
+    std::string expectedCopy = row;
+    expectedCopy.replace(offsetof(zev_zvtesto_data_t, secret), 12, std::string(12, '*'));
+    EXPECT_EQ(copies[0], expectedCopy);
+
+    // The trace: the declared names; the dump shows the masked copy.
+    EXPECT_EQ(capture.count("ZVOPTSIN Table entered"), 1u);
+    EXPECT_EQ(capture.count("ZVTESTO Table entered"), 0u);
+    EXPECT_EQ(capture.count("Next zvoptsrow record emitted follows: "), 1u);
+    std::string dump;
+    for (const TAV6_CapturedLine& line : capture.lines()) dump += line.text + "\n";
+    std::transform(dump.begin(), dump.end(), dump.begin(), [](unsigned char c) { return std::tolower(c); });
+    EXPECT_EQ(dump.find("hunter2"), std::string::npos);
+    EXPECT_EQ(dump.find("68756e74"), std::string::npos);
+    EXPECT_NE(dump.find("2a2a2a2a"), std::string::npos);
+
+    // A Java time of -1 gives blanks.
+    RequestDetail never;
+    never.AddSubnode(subnode(0)).AddTextPredicate("RES_NAME", INTF_EQ, "never");
+    auto blank = FrameworkTest::Open("ZVTESTO", never);
+    ASSERT_TRUE(blank && blank->TakeSample());
+    ASSERT_EQ(blank->RowCount(), 1);
+    EXPECT_EQ(std::string(rowsOf<zev_zvtesto_data_t>(*blank)[0].stamp, 16), std::string(16, ' '));
+}
+
+TEST_F(Options, TheSampleTestHistoryFilterAndSampleHookAreReached) {
+    build();
+    struct Case {
+        const char* name;
+        std::function<void(RequestDetail&)> ask;
+        int hooked, tested;
+        std::function<void(const std::vector<zev_zvtesto_data_t>&)> check;
+    } cases[] = {
+        {"a direct pass: the test drops delta", [&](RequestDetail& d) { d.AddSubnode(subnode(0)); }, 4, 4,
+         [](const std::vector<zev_zvtesto_data_t>& rows) {
+             EXPECT_EQ(rows.size(), 3u);
+             for (const auto& row : rows) EXPECT_NE(nameOf(row), "delta");
+         }},
+        {"a sorted pass: hooked and tested once, before sorting",
+         [&](RequestDetail& d) { d.AddSubnode(subnode(0)).AddParma("TOP;COLUMN;size;ORDER;ASC"); }, 4, 4,
+         [](const std::vector<zev_zvtesto_data_t>& rows) {
+             std::vector<std::string> names;
+             for (const auto& row : rows) names.push_back(nameOf(row));
+             EXPECT_EQ(names, (std::vector<std::string>{"alpha", "gamma", "beta"}));
+         }},
+        {"a history request without PARMA: the history filter sorts ascending by size",
+         [&](RequestDetail& d) { d.SetHistory(true).AddTextPredicate("ORIGINNODE", INTF_EQ, subnode(0)); }, 4, 4,
+         [](const std::vector<zev_zvtesto_data_t>& rows) {
+             std::vector<std::string> sizes;
+             for (const auto& row : rows) sizes.push_back(nameOf(row) + " " + std::to_string(row.size));
+             EXPECT_EQ(sizes, (std::vector<std::string>{"alpha 400", "gamma 810", "beta 950"}));
+         }},
+        {"a history request with PARMA: its own filter",
+         [&](RequestDetail& d) {
+             d.SetHistory(true).AddTextPredicate("ORIGINNODE", INTF_EQ, subnode(0)).AddParma("TOP;COLUMN;size;ROWS;2");
+         },
+         4, 4,
+         [](const std::vector<zev_zvtesto_data_t>& rows) {
+             std::vector<std::string> sizes;
+             for (const auto& row : rows) sizes.push_back(nameOf(row) + " " + std::to_string(row.size));
+             EXPECT_EQ(sizes, (std::vector<std::string>{"beta 950", "gamma 810"}));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RequestDetail detail;
+        c.ask(detail);
+        auto request = FrameworkTest::Open("ZVTESTO", detail);
+        ASSERT_TRUE(request && request->TakeSample());
+        auto* table = static_cast<zev_zvtesto_agent*>(request->get());
+        EXPECT_EQ(table->hooked, c.hooked);
+        EXPECT_EQ(table->tested, c.tested);
+        c.check(rowsOf<zev_zvtesto_data_t>(*request));
+    }
+}
+
+// A nested query reaches the row's server through the agent that owns it: a server the
+// agent does not know answers 7, and the query never reads a history.
+int nestedSeen = 0;
+
+TEST_F(Options, ANestedQueryReadsOnlyAServerTheAgentOwns) {
+    build();
+    struct Count {
+        static unsigned callback(ZEVSampleCallbackParms*, const void*, const ZEVApplicationServerBase*) {
+            ++nestedSeen;
+            return 0;
+        }
+    };
+    auto stranger = makeServer("stranger", Server::Running);
+    const ZEVResourceAnchor query(static_cast<ZEVSample::_SampleType>(8), "");
+    for (const Server* server : {static_cast<const Server*>(servers[0]), static_cast<const Server*>(stranger.get())}) {
+        SCOPED_TRACE(server->getResourceName());
+        nestedSeen = 0;
+        road(0).calls.clear();
+        ZEVTableRowContext context{nullptr, nullptr, nullptr, nullptr, server, nullptr};
+        const bool owned = server == servers[0];
+        EXPECT_EQ(context.nestedQuery(&Count::callback, query), owned ? 0u : 7u);
+        EXPECT_EQ(nestedSeen, owned ? 4 : 0);
+        if (owned) {
+            EXPECT_EQ(road(0).calls, (std::vector<GetSamplesCall>{{8, "", 0, 1}}));
+        }
+    }
 }
 
 struct NameCase {
