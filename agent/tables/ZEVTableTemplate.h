@@ -8,8 +8,11 @@
 //         X(sessm_il, INT, 4, 660, zevcol::value(58))
 //         X(rte_screat, INT, 4, 712, zevcol::rate(65))
 //         X(as_cpup, INT, 4, 916, zevcol::computed(cpuPercent))
-//         ZEV_ILTYPE_RESERVED(X, 4, 920)        iltype 4 at 920, dummy_1..dummy_6 after it
 //     ZEV_TABLE_CLASSES(zevappsrv, ZEVAPPSRV_COLUMNS, int overviewSessions = -1;)
+//
+// A table that ends with iltype and six reserved columns ends its list with
+// ZEV_ILTYPE_RESERVED(X, <iltype>, <offset>) (iltype at the offset, dummy_1 to dummy_6
+// after it); ZEV_RESERVED_6(X, <offset>) is the six reserved columns alone.
 //
 // Sources (zevcol::, see ZEVTableColumn.h): value(key), rate(key), percent(key),
 // stringKey(key), javaTimeStamp(key) (a 16-character stamp of a Java time, blank for -1),
