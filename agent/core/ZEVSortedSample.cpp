@@ -44,10 +44,15 @@ int ZEVAgent::SortedSample::collect(ZEVSampleCallbackParms* parms, const ZEVSamp
 
 unsigned ZEVAgent::SortedSample::replay(RWBinaryTree& tree, const ZEVAgent::ExtendedFilter& filter,
                                         ZEVSampleCallback callback, vuaxo* tableAgent) {
-    unsigned limit = filter.getNumberToReturn();
-    unsigned handed = 0;
     ZEVSampleCallbackParms direct;
     direct.tableAgent = tableAgent;
+    return replay(tree, filter, callback, direct);
+}
+
+unsigned ZEVAgent::SortedSample::replay(RWBinaryTree& tree, const ZEVAgent::ExtendedFilter& filter,
+                                        ZEVSampleCallback callback, ZEVSampleCallbackParms& direct) {
+    unsigned limit = filter.getNumberToReturn();
+    unsigned handed = 0;
     RWBinaryTreeIterator next(tree);
     while (RWCollectable* item = next()) {
         if (limit != 0 && handed >= limit) break;

@@ -50,6 +50,9 @@ public:
     // The tree keeps its elements: the caller destroys them (clearAndDestroy).
     static unsigned replay(RWBinaryTree& tree, const ZEVAgent::ExtendedFilter& filter, ZEVSampleCallback callback,
                            vuaxo* tableAgent);
+    // The same with the caller's record, which must not carry a tree (a table's pass).
+    static unsigned replay(RWBinaryTree& tree, const ZEVAgent::ExtendedFilter& filter, ZEVSampleCallback callback,
+                           ZEVSampleCallbackParms& direct);
 
 private:
     // The sort value of this sample by the filter's key and value type.

@@ -1,6 +1,7 @@
 #include "agent/tables/ZEVTableBinding.h"
 
 #include "agent/runtime/ZEVTrace.h"
+#include "agent/tables/ZEVTablePass.h"
 #include "platform/framework/ColumnInfo.h"
 #include "platform/framework/TableManager.h"
 #include "platform/framework/vuaxo.h"
@@ -107,6 +108,9 @@ unsigned long ZEVTableBinding::addDataToEvent(const ZEVTableDescription& table,
             ZEV_TRACE_ERROR("Dispatch of %s rows to request %u failed: 0x%lx", table.table,
                             request->Handle(), status);
             result = status;
+        } else if (table.rowSource && table.rowSource->pushRecord) {
+            // A TakeSample of this request that is running leaves these rows out.
+            table.rowSource->pushRecord(*request)->delivered(*request);
         }
         request->ClearCount();
         request->Drop();

@@ -47,7 +47,8 @@ public:
     // a sensitive column shows as '*' over its width.
     static void printSelf(const ZEVTableDescription& table, vuaxo& request, TAV6_Block* traceBlock);
     // Hands the rows to every open request of the manager's table, dispatching each: 0, or
-    // the last failing dispatch's status. Every open request is served.
+    // the last failing dispatch's status. Every open request is served. A pushed table's
+    // request keeps what a successful dispatch delivered in its push record.
     static unsigned long addDataToEvent(const ZEVTableDescription& table, TableManager& manager,
                                         char* rows, int count);
 };

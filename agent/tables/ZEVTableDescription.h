@@ -20,6 +20,7 @@ class ZEVResourceAnchor;
 class ZEVSample;
 class ZEVTableFilterValues;
 class vuaxo;
+struct ZEVTableRowSource;
 
 struct ZEVTableDescription {
     // Which test of an extended filter makes a request sort (and cut) its rows.
@@ -126,6 +127,8 @@ struct ZEVTableDescription {
     // The query anchor from the filter values (ORIGINNODE, SERVER_NAM, then the table's
     // filter columns); the caller deletes it.
     ZEVResourceAnchor* (*queryAnchor)(const ZEVTableFilterValues& filterValues);
+    // The table's own pass and row builder (ZEVTablePass.h); null for the anchor road.
+    const ZEVTableRowSource* rowSource;
 
     // The names the traces use: the component-trace entry, the "Table entered" line and the
     // row dump's title ("Next <name> record emitted follows: ").

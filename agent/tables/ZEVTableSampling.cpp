@@ -11,6 +11,7 @@
 #include "agent/runtime/ZEVReturnCode.h"
 #include "agent/runtime/ZEVUtilities.h"
 #include "agent/tables/ZEVTableFilterValues.h"
+#include "agent/tables/ZEVTablePass.h"
 #include "platform/framework/vuaxo.h"
 #include "platform/rw/RWBinaryTree.h"
 #include "platform/services/TAV6.h"
@@ -115,8 +116,17 @@ void ZEVTableSampling::takeSample(const ZEVTableDescription& table, vuaxo& reque
     const ZEVTableFilterValues filterValues(values.data(), static_cast<int>(filterCount),
                                             table.identity.absentInteger);
 
-    const bool entered = (TAV6_Flags(traceBlock) & 0x08) != 0;
+    const unsigned flags = TAV6_Flags(traceBlock);
+    const bool entered = (flags & 0x08) != 0;
     if (entered) TAV6_Printf(traceBlock, __LINE__, "%s Table entered", table.enteredName());
+
+    // The anchor road, or the table's own pass.
+    const ZEVTableRowSource* own = table.rowSource;
+    const bool takesParma = !own || own->parma != ZEVTableRowSource::ParmaNotTaken;
+    const bool sorts = !own || own->parma == ZEVTableRowSource::ParmaWhole;
+    const ZEVTableRowSource::Walk walk = own ? own->walk : ZEVTableRowSource::SubnodesOrHistory;
+    ZEVTablePushRecord* pushRecord = own && own->pushRecord ? own->pushRecord(request) : nullptr;
+    if (pushRecord) pushRecord->open();
 
     ZEVAgent::ExtendedFilter* extended = nullptr;
     ZEVResourceAnchor* query = nullptr;
@@ -124,47 +134,64 @@ void ZEVTableSampling::takeSample(const ZEVTableDescription& table, vuaxo& reque
     ZEVProtect(unit, traceBlock->traceName, [&] {
         std::memset(workRow, 0, table.rowSize);
         ZEVAgent::extractFilterInfo(request, filters.data(), static_cast<int>(filterCount),
-                                    entered ? 1 : 0, traceEntry, table.keywordTable, &extended);
-        if (!extended && historyFlag && table.identity.historyFilter)
+                                    entered ? 1 : 0, traceEntry, table.keywordTable,
+                                    takesParma ? &extended : nullptr);
+        if (takesParma && !extended && historyFlag && table.identity.historyFilter)
             extended = table.identity.historyFilter();
         prefill(table, workRow, names.data(), filterValues);
-        query = table.queryAnchor(filterValues);
-        if (!agent || !query) return;
-
+        if (!own) {
+            query = table.queryAnchor(filterValues);
+            if (!agent || !query) return;
+        }
         const ZEVAgent::_SampleType kind =
             historyFlag && table.identity.samples == ZEVTableDescription::ByHistoryFlag
                 ? ZEVAgent::HistoricalSamples
                 : ZEVAgent::CurrentSamples;
-        const char* subnode;
-        if (historyFlag) {
+        const ZEVTablePass::Frame frame{&table,
+                                        &request,
+                                        &filterValues,
+                                        historyFlag,
+                                        extended,
+                                        kind,
+                                        newSampleFlag(table, request, extended),
+                                        workRow,
+                                        traceEntry,
+                                        (flags & 0x04) != 0,
+                                        &state,
+                                        pushRecord};
+
+        // One pass per subnode; a history request on the road's walk makes one pass for its
+        // ORIGINNODE value, and a table may pass once per request without a subnode.
+        const bool historyPass = historyFlag && walk == ZEVTableRowSource::SubnodesOrHistory;
+        const bool single = historyPass || walk == ZEVTableRowSource::OncePerRequest;
+        const char* subnode = nullptr;
+        if (historyPass) {
             subnode = values[0].data();
-        } else {
+        } else if (walk != ZEVTableRowSource::OncePerRequest) {
             request.ResetGetSubnode();
             subnode = request.GetSubnode();
         }
-        while ((subnode && *subnode) || historyFlag) {
-            const ZEVAgent::_GetNewSample newSample = newSampleFlag(table, request, extended);
-            if (extended && makesSortedCollection(table, *extended)) sorted = new RWBinaryTree;
+        while (single || (subnode && *subnode)) {
+            if (extended && sorts && makesSortedCollection(table, *extended))
+                sorted = new RWBinaryTree;
             if (table.rowNumbering == ZEVColumnSource::PerPass) state.rowNumber = 0;
-            ZEVAgent::_sampleCallbackParms parms;
-            parms.tableAgent = &request;
-            parms.extendedFilter = extended;
-            parms.sortedSamples = sorted;
-            ZEVReturnCode rc =
-                agent->getSamples(table.sampleCallback, &parms, subnode, query, kind, newSample);
-            if (rc.bad()) {
-                ZEVAgent::errorGettingSamples(
-                    request, rc, subnode,
-                    static_cast<ZEVSample::_SampleType>(table.identity.sampleType));
-            } else if (sorted) {
+            ZEVTablePass pass(frame, subnode, sorted);
+            if (own) {
+                own->pass(pass);
+            } else {
+                unsigned rc = pass.getSamples(table.sampleCallback, *query, kind, frame.newSample);
+                if (rc != 0) pass.errorGettingSamples(rc);
+            }
+            if (sorted && !pass.failed()) {
                 Replaying replay(state);
-                ZEVAgent::SortedSample::replay(*sorted, *extended, table.sampleCallback, &request);
+                pass.replay(own ? own->replayEach : table.sampleCallback);
             }
             destroy(sorted);
-            if (historyFlag) break;
+            if (single) break;
             subnode = request.GetSubnode();
         }
     });
+    if (pushRecord) pushRecord->close();
     destroy(sorted);
     delete extended;
     delete query;
@@ -174,25 +201,19 @@ void ZEVTableSampling::takeSample(const ZEVTableDescription& table, vuaxo& reque
 
 unsigned ZEVTableSampling::sampleCallback(const ZEVTableDescription& table,
                                           ZEVSampleCallbackParms* parms, const void* item,
-                                          const ZEVApplicationServerBase* server, char* workRow,
-                                          ZEVAgentFrameworkComponentTraceEntry* traceEntry,
-                                          ZEVTableRequestState* state, bool dumpRow) {
+                                          const ZEVApplicationServerBase* server) {
     const ZEVSample* sample = static_cast<const ZEVSample*>(item);
-    if (!sample || !parms || !parms->tableAgent || !workRow || !state) return 0;
+    if (!sample || !parms || !parms->tableAgent) return 0;
     if (static_cast<int>(sample->getSampleType()) != table.identity.sampleType) return 0;
+    ZEVTablePass& pass = ZEVTablePass::of(parms);
     vuaxo& request = *parms->tableAgent;
     // A replayed sample was hooked and tested when it was collected.
-    if (!state->replaying) {
+    if (!pass.replaying()) {
         if (table.identity.sampleHook) table.identity.sampleHook(request, *sample, server);
         if (table.identity.sampleTest && !table.identity.sampleTest(request, *sample, server))
             return 0;
     }
-    // A sorting pass keeps a clone, so rows are built after the server's lock is released.
-    if (ZEVAgent::SortedSample::collect(parms, sample, server)) return 0;
-    const int rowNumber = table.rowNumbering >= 0 ? ++state->rowNumber : 0;
-    fillRow(table, request, workRow, sample, server, parms, rowNumber);
-    table.addData(request, workRow, 1);
-    traceRow(table, workRow, traceEntry, dumpRow);
+    pass.add(sample, sample, server);
     return 0;
 }
 

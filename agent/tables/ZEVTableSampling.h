@@ -1,24 +1,27 @@
-// The sampling path of every sampled table, written once: what a request object's
-// TakeSample does (read the request's filter, pre-fill the work row, build the query
-// anchor, make one pass per subnode or one history pass, sort and cut where the extended
-// filter asks for it) and what its sampleCallback does with each sample (test it, clone it
-// into the sorted collection, or number and fill the work row from the column
-// declarations and insert it). The table's identity chooses among the road's options
-// (ZEVTableDescription::Identity). Also the workload-name builder that several tables'
-// callbacks share.
+// The frame of every table request, written once: what a request object's TakeSample does
+// (component-trace entry, "Table entered", the request's filter values and extended filter,
+// the pre-filled work row, the walk over the request's subnodes, per pass the sorted tree
+// and its replay cut to the row limit) for both kinds of row source: the anchor road (the
+// table's query anchor, getSamples per pass, and a sampleCallback that tests, numbers and
+// fills the row from the column declarations) and a table's own pass (ZEVTablePass.h).
+// Every row of either kind goes through ZEVTablePass::add: the framework's filter and
+// insertion, the trace copy and the dump. The table's identity chooses among the road's
+// options (ZEVTableDescription::Identity). Also the workload-name builder that several
+// tables' callbacks share.
 //
-// Ownership: takeSample owns the extended filter, the query anchor, the sorted collection
-// (whose sorted samples own their clones) and the component-trace entry for the length of
-// the call; the entry then passes to the agent's component trace or is deleted. Samples
-// handed to sampleCallback are borrowed from their anchors for the length of the call.
+// Ownership: takeSample owns the extended filter, the query anchor, each pass and its sorted
+// tree (whose sorted samples own their clones) and the component-trace entry for the length
+// of the call; the entry then passes to the agent's component trace or is deleted. Samples
+// and items handed to the callbacks are borrowed for the length of the call.
 //
 // Threads and locks: takeSample runs on the framework's request thread and takes no lock
 // itself; ZEVAgent::getSamples takes the agent lock (shared) and each server's lock, under
-// which sampleCallback runs. The work row belongs to the one request object.
+// which sampleCallback runs; a table's own pass takes what its sources take. The work row
+// belongs to the one request object.
 //
-// Failures: a subnode whose samples cannot be had is reported (errorGettingSamples) and the
-// next subnode is served; a raise inside the call keeps the rows inserted so far, and the
-// collection, filter, anchor and trace entry are still released.
+// Failures: a subnode whose samples cannot be had is reported (errorGettingSamples), its
+// tree is not replayed, and the next subnode is served; a raise inside the call keeps the
+// rows inserted so far, and the trees, filter, anchor and trace entry are still released.
 #pragma once
 
 #include "agent/tables/ZEVTableDescription.h"
@@ -46,12 +49,10 @@ public:
     static void takeSample(const ZEVTableDescription& table, vuaxo& request, int historyFlag,
                            char* workRow, ZEVAgentFrameworkComponentTraceEntry*& traceEntry,
                            ZEVTableRequestState& state, const char* unit, TAV6_Block* traceBlock);
-    // sampleCallback of the table's request object; always 0. dumpRow: flag 0x04 of the
-    // table's callback is set (each inserted row is dumped in hex).
+    // sampleCallback of the table's request object (the road's); always 0. The record is the
+    // pass (ZEVTablePass) that called getSamples or replays its tree.
     static unsigned sampleCallback(const ZEVTableDescription& table, ZEVSampleCallbackParms* parms,
-                                   const void* sample, const ZEVApplicationServerBase* server,
-                                   char* workRow, ZEVAgentFrameworkComponentTraceEntry* traceEntry,
-                                   ZEVTableRequestState* state, bool dumpRow);
+                                   const void* sample, const ZEVApplicationServerBase* server);
     // Fills every column of the row from its source (the direct pass, before AddData);
     // row-number columns get rowNumber.
     static void fillRow(const ZEVTableDescription& table, vuaxo& request, char* row,

@@ -73,6 +73,34 @@
 // and AlwaysOne ignore it; OneUnlessSituation passes 1, or 0 for a request serving a
 // situation, and an extended filter (the history filter included) replaces it.
 //
+// A table that does not read one sample type through the anchor road declares its own pass
+// and row builder instead of the query-anchor builder (ZEVTablePass.h); its columns are
+// written by the row builder (zevcol::notWritten()). In its header, after the classes,
+//
+//     void setRow(zev_zevaserr_data_t* row, const ZEVLogEventSample* event,
+//                 const ZEVApplicationServerBase* server);
+//
+// with ZEV_TABLE_PUSHED(ZEVLogEventSample) among the request object's members when the
+// table is pushed (it then has the static emitEvent(event, server), which answers 0 or 45).
+// In its source, the pass, its shape and one line:
+//
+//     using Pass = ZEVTablePassOf<zev_zevaserr_agent, ZEVLogEventSample>;
+//     void zevaserrPass(Pass& pass) {
+//         unsigned rc = ZEVAgent::getAgent()->getLogFileSamples(&Pass::addEach,
+//                                                               &pass.untyped(), pass->subnode());
+//         if (rc != 0) pass->errorGettingSamples(rc);
+//     }
+//     constexpr ZEVTableOwnSource<zev_zevaserr_agent, ZEVLogEventSample> source{
+//         ZEVTableRowSource::EverySubnode, ZEVTableRowSource::ParmaNotTaken, &zevaserrPass,
+//         &setRow};
+//     ZEV_TABLE_DEFINE_PUSHED(zevaserr, ZEVASERR, ZEVASERR_COLUMNS, identity, filterColumns,
+//                             extraKeywords, source)
+//
+// (ZEV_TABLE_DEFINE_PASS for a table that is not pushed). The pass calls pass.add(item,
+// server) for each item, or hands Pass::addEach to a retrieval; the frame around it (trace
+// entry, "Table entered", filter values, pre-fill, subnode walk, history flag, PARMA, sorted
+// replay, dumps, AddData) is the same as the road's.
+//
 // The keyword table lists the extra rows first, then the value, rate and percent columns in
 // column order; a table whose sort columns stand in another order names them all, extra
 // rows included, in a std::array<const char*, K> given to ZEV_TABLE_DEFINE_ORDERED as a
@@ -96,15 +124,16 @@
 // _get_value_<column> per column), zev_<t>_agent (TakeSample, sampleCallback, KeywordTable),
 // zev_<t>_init, zev_<t>_entry (its line in a group) and the globals zev_<t>_application,
 // zev_<t>_table, zev_<t>_ident and zev_<t>_static_manager.
-// The work is done by ZEVTableBinding and ZEVTableSampling.
+// The work is done by ZEVTableBinding, ZEVTableSampling and ZEVTablePass.
 //
 // _get_value_<column>(i) for an index that CheckDataIndex rejects answers null (character
 // columns) or -1 (integer columns).
 //
 // Threads: the request objects are used by the framework's request thread; EventArrived
-// may be called from any thread (the manager's lock serialises pushes) and reads the
-// static manager atomically, so a push racing the table's registration sees either no
-// table or the whole manager.
+// and emitEvent may be called from any thread (the manager's lock serialises pushes) and
+// read the static manager atomically, so a push racing the table's registration sees either
+// no table or the whole manager. ZEVTablePushRecord.h states what a request of a pushed
+// table gets when a push meets its TakeSample.
 #pragma once
 
 #include "agent/core/ZEVAgent.h"
@@ -114,6 +143,7 @@
 #include "agent/tables/ZEVTableDescription.h"
 #include "agent/tables/ZEVTableFilterValues.h"
 #include "agent/tables/ZEVTableGroup.h"
+#include "agent/tables/ZEVTablePass.h"
 #include "agent/tables/ZEVTableSampling.h"
 #include "platform/framework/ColumnInfo.h"
 #include "platform/framework/TableManager.h"
@@ -360,7 +390,8 @@ class ZEVResourceAnchor;
         zev_##t##_keywords.data(),                                                                 \
         &zev_##t##_addData,                                                                        \
         &zev_##t##_agent::sampleCallback,                                                          \
-        &zev_##t##_agent::buildQueryAnchor};                                                       \
+        &zev_##t##_agent::buildQueryAnchor,                                                        \
+        ZEVTableRowSourceOf<zev_##t##_agent>::get()};                                              \
     }                                                                                              \
     const ZEVAgent::_KeywordTable* const zev_##t##_agent::KeywordTable = zev_##t##_keywords.data();\
     const ZEVTableEntry zev_##t##_entry = {#T, &zev_##t##_init, &zev_##t##_releaseManager,         \
@@ -452,11 +483,5 @@ class ZEVResourceAnchor;
                                              const void* sample,                                   \
                                              const ZEVApplicationServerBase* server) {             \
         ZEV_ENTRY("zev_" #t "_agent::sampleCallback", ZEV_PUBLIC);                                 \
-        zev_##t##_agent* agent =                                                                   \
-            parms ? static_cast<zev_##t##_agent*>(parms->tableAgent) : nullptr;                    \
-        ZEV_RETURN(ZEVTableSampling::sampleCallback(                                               \
-            zev_##t##_description, parms, sample, server,                                          \
-            agent ? reinterpret_cast<char*>(agent->workRow) : nullptr,                             \
-            agent ? agent->traceEntry : nullptr, agent ? &agent->sampling : nullptr,               \
-            ZEV_TRACE_ON(0x04)));                                                                  \
+        ZEV_RETURN(ZEVTableSampling::sampleCallback(zev_##t##_description, parms, sample, server)); \
     }
