@@ -1,0 +1,187 @@
+#include "TestPassTables.h"
+
+#include "agent/anchors/ZEVResourceAnchor.h"
+#include "agent/appserver/ZEVApplicationServerBase.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+
+ZEV_TRACE_UNIT("ZEVTPASS");
+
+namespace {
+void putText(char* field, std::size_t width, const std::string& text) {
+    std::memset(field, ' ', width);
+    std::memcpy(field, text.data(), std::min(width, text.size()));
+}
+std::string fieldText(const char* field, std::size_t width) {
+    std::string text(field, width);
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+}  // namespace
+
+// ---- ZVTESTP -------------------------------------------------------------------------------
+
+std::vector<PlainItem>& plainItems() {
+    static std::vector<PlainItem> items;
+    return items;
+}
+
+void setRow(zev_zvtestp_data_t* row, const PlainItem* item, const ZEVApplicationServerBase*) {
+    putText(row->name, sizeof row->name, item->name);
+    putText(row->label, sizeof row->label, fieldText(row->tag, sizeof row->tag) + ":" + item->name);
+    row->value = item->value;
+}
+
+namespace {
+using PlainPass = ZEVTablePassOf<zev_zvtestp_agent, PlainItem>;
+
+void zvtestpPass(PlainPass& pass) {
+    zev_zvtestp_agent& agent = pass.agent();
+    ++agent.passes;
+    const std::vector<PlainItem>& items = plainItems();
+    const bool forward = !pass->extendedFilter() || pass->ascending();
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const PlainItem& item = items[forward ? i : items.size() - 1 - i];
+        if (!pass.add(&item, nullptr)) {
+            agent.stoppedAt = static_cast<int>(i + 1);
+            return;
+        }
+    }
+}
+
+constexpr ZEVTableDescription::Identity zvtestpIdentity{
+    "@(#) AXO: ZEV.ZVTESTP, version: 0001 on 12/14/26 09:00:00", 0, 180, 20,
+    ZEVTableDescription::SortOnKey};
+constexpr std::array<const char*, 1> zvtestpFilters{{"TAG"}};
+constexpr std::array<ZEVAgent::_KeywordTable, 0> zvtestpExtraKeywords{};
+constexpr ZEVTableOwnSource<zev_zvtestp_agent, PlainItem> zvtestpSource{
+    ZEVTableRowSource::OncePerRequest, ZEVTableRowSource::ParmaRowLimit, &zvtestpPass, &setRow};
+}  // namespace
+
+ZEV_TABLE_DEFINE_PASS(zvtestp, ZVTESTP, ZVTESTP_COLUMNS, zvtestpIdentity, zvtestpFilters,
+                      zvtestpExtraKeywords, zvtestpSource)
+
+// ---- ZVTESTH -------------------------------------------------------------------------------
+
+void setRow(zev_zvtesth_data_t* row, const ZEVSample* sample, const ZEVApplicationServerBase* server) {
+    putText(row->originnode, sizeof row->originnode, server ? server->getSubnodeName() : "");
+    putText(row->server_nam, sizeof row->server_nam, server ? server->getResourceName() : "");
+    RWCString name = sample->getStringData(6);
+    putText(row->res_name, sizeof row->res_name, std::string(name.data(), name.length()));
+    row->kind = static_cast<int>(sample->getSampleType());
+    row->size = static_cast<int>(sample->getNumericData(62));
+    row->calls = static_cast<int>(sample->getNumericData(65));
+}
+
+namespace {
+using HeapPass = ZEVTablePassOf<zev_zvtesth_agent, ZEVSample>;
+
+// The first retrieval's test: only resources of size 500 or more make rows.
+unsigned zvtesthLargeOnly(ZEVSampleCallbackParms* parms, const void* item,
+                          const ZEVApplicationServerBase* server) {
+    const ZEVSample* sample = static_cast<const ZEVSample*>(item);
+    if (sample->getSampleType() == 9 && sample->getNumericData(62) >= 500)
+        HeapPass::of(parms).add(sample, server);
+    return 0;
+}
+
+void zvtesthPass(HeapPass& pass) {
+    const char* subnode = pass->subnode();
+    ZEVResourceAnchor first(static_cast<ZEVSample::_SampleType>(9), pass->filterValue(2).data());
+    unsigned rc = pass->getSamples(&zvtesthLargeOnly, first, pass->sampleKind(), pass->newSample());
+    pass.agent().retrievals.push_back(std::string(subnode ? subnode : "") + ":" + std::to_string(rc));
+    if (rc != 0) {
+        pass->errorGettingSamples(rc);
+        return;
+    }
+    ZEVResourceAnchor second(static_cast<ZEVSample::_SampleType>(8), "");
+    pass->getSamples(&HeapPass::addEach, second, pass->sampleKind(), pass->newSample());
+}
+
+constexpr ZEVTableDescription::Identity zvtesthIdentity{
+    "@(#) AXO: ZEV.ZVTESTH, version: 0001 on 12/14/26 09:00:00", 9, 188, 20,
+    ZEVTableDescription::SortOnKey};
+constexpr std::array<const char*, 1> zvtesthFilters{{"RES_NAME"}};
+constexpr std::array<ZEVAgent::_KeywordTable, 2> zvtesthExtraKeywords{{{"size", 62, 0}, {"calls", 65, 0}}};
+constexpr ZEVTableOwnSource<zev_zvtesth_agent, ZEVSample> zvtesthSource{
+    ZEVTableRowSource::SubnodesOrHistory, ZEVTableRowSource::ParmaWhole, &zvtesthPass, &setRow};
+}  // namespace
+
+ZEV_TABLE_DEFINE_PASS(zvtesth, ZVTESTH, ZVTESTH_COLUMNS, zvtesthIdentity, zvtesthFilters,
+                      zvtesthExtraKeywords, zvtesthSource)
+
+// ---- ZVTESTE -------------------------------------------------------------------------------
+
+void setRow(zev_zvteste_data_t* row, const TestEvent* event, const ZEVApplicationServerBase* server) {
+    putText(row->originnode, sizeof row->originnode, event->subnode);
+    std::memset(row->msg, 0, sizeof row->msg);
+    std::memcpy(row->msg, event->text.data(), std::min(sizeof row->msg, event->text.size()));
+    putText(row->flag, sizeof row->flag, event->seq % 2 ? "O" : "E");
+    row->seq = event->seq;
+    putText(row->server_nam, sizeof row->server_nam, server ? server->getResourceName() : "");
+}
+
+namespace {
+using EventPass = ZEVTablePassOf<zev_zvteste_agent, TestEvent>;
+
+std::mutex& sourcesMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+std::map<std::string, TestEventSource*>& sources() {
+    static std::map<std::string, TestEventSource*> map;
+    return map;
+}
+
+void zvtestePass(EventPass& pass) {
+    TestEventSource* source = TestEventSource::find(pass->subnode());
+    if (!source) {
+        pass->errorGettingSamples(ZEVReturnCode::UnableLocateApplicationServer);
+        return;
+    }
+    if (source->beforeRead) source->beforeRead();
+    source->handTo(pass);
+}
+
+constexpr ZEVTableDescription::Identity zvtesteIdentity{
+    "@(#) AXO: ZEV.ZVTESTE, version: 0001 on 12/14/26 09:00:00", 15, 80, 25,
+    ZEVTableDescription::SortOnKey};
+constexpr std::array<const char*, 0> zvtesteFilters{};
+constexpr std::array<ZEVAgent::_KeywordTable, 0> zvtesteExtraKeywords{};
+constexpr ZEVTableOwnSource<zev_zvteste_agent, TestEvent> zvtesteSource{
+    ZEVTableRowSource::EverySubnode, ZEVTableRowSource::ParmaNotTaken, &zvtestePass, &setRow};
+}  // namespace
+
+ZEV_TABLE_DEFINE_PUSHED(zvteste, ZVTESTE, ZVTESTE_COLUMNS, zvtesteIdentity, zvtesteFilters,
+                        zvtesteExtraKeywords, zvtesteSource)
+
+TestEventSource::TestEventSource(const std::string& subnode, std::size_t retain)
+    : subnode_(subnode), retain_(retain) {
+    std::lock_guard<std::mutex> hold(sourcesMutex());
+    sources()[subnode_] = this;
+}
+
+TestEventSource::~TestEventSource() {
+    std::lock_guard<std::mutex> hold(sourcesMutex());
+    sources().erase(subnode_);
+}
+
+unsigned TestEventSource::file(int seq, const std::string& text) {
+    const TestEvent event{subnode_, seq, text};
+    std::lock_guard<std::mutex> hold(mutex_);
+    history_.push_back(event);
+    while (history_.size() > retain_) history_.pop_front();
+    return zev_zvteste_agent::emitEvent(&event, nullptr);
+}
+
+void TestEventSource::handTo(EventPass& pass) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    for (const TestEvent& event : history_) pass.add(&event, nullptr);
+}
+
+TestEventSource* TestEventSource::find(const char* subnode) {
+    std::lock_guard<std::mutex> hold(sourcesMutex());
+    auto found = sources().find(subnode ? subnode : "");
+    return found == sources().end() ? nullptr : found->second;
+}

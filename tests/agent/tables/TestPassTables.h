@@ -1,0 +1,104 @@
+// Three attribute tables with a row source of their own, declared only for tests, as the
+// event, status, trace-file and heap-growth tables declare theirs.
+//
+// ZVTESTP: a pass once per request over plain items (PlainItem, not samples) that the test
+// sets; PARMA taken as a row limit and an order (ascending walks the items forward, any other
+// order backward); its row builder writes label from the pre-filled tag column.
+// ZVTESTH: a pass per subnode that makes two retrievals of two sample types (TableSample of
+// types 9 and 8) into one sorted tree; PARMA taken whole.
+// ZVTESTE: a pushed table of plain events (TestEvent) kept by TestEventSource, a pass per
+// subnode of every request that reads the subnode's source.
+#pragma once
+
+#include "TestTables.h"
+
+#include "agent/tables/ZEVTableTemplate.h"
+
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+// ---- ZVTESTP -------------------------------------------------------------------------------
+
+struct PlainItem {
+    std::string name;
+    int value;
+};
+// The items ZVTESTP's pass walks.
+std::vector<PlainItem>& plainItems();
+
+#define ZVTESTP_COLUMNS(X)                                                                         \
+    X(originnode, CHAR, 128, 0, zevcol::notWritten())                                              \
+    X(tag, CHAR, 8, 128, zevcol::notWritten())                                                     \
+    X(name, CHAR, 16, 136, zevcol::notWritten())                                                   \
+    X(label, CHAR, 24, 152, zevcol::notWritten())                                                  \
+    X(value, INT, 4, 176, zevcol::notWritten())
+
+// passes counts the passes the table's requests made; stoppedAt the items the pass had
+// walked when add refused more.
+ZEV_TABLE_CLASSES(zvtestp, ZVTESTP_COLUMNS, int passes = 0; int stoppedAt = -1;)
+
+void setRow(zev_zvtestp_data_t* row, const PlainItem* item, const ZEVApplicationServerBase* server);
+
+// ---- ZVTESTH -------------------------------------------------------------------------------
+
+#define ZVTESTH_COLUMNS(X)                                                                         \
+    X(originnode, CHAR, 128, 0, zevcol::notWritten())                                              \
+    X(server_nam, CHAR, 32, 128, zevcol::notWritten())                                             \
+    X(res_name, CHAR, 16, 160, zevcol::notWritten())                                               \
+    X(kind, INT, 4, 176, zevcol::notWritten())                                                     \
+    X(size, INT, 4, 180, zevcol::notWritten())                                                     \
+    X(calls, INT, 4, 184, zevcol::notWritten())
+
+// retrievals records "<subnode>:<rc>" of the first retrieval of every pass.
+ZEV_TABLE_CLASSES(zvtesth, ZVTESTH_COLUMNS, std::vector<std::string> retrievals;)
+
+void setRow(zev_zvtesth_data_t* row, const ZEVSample* sample, const ZEVApplicationServerBase* server);
+
+// ---- ZVTESTE -------------------------------------------------------------------------------
+
+struct TestEvent {
+    std::string subnode;
+    int seq;
+    std::string text;
+};
+
+#define ZVTESTE_COLUMNS(X)                                                                         \
+    X(originnode, CHAR, 32, 0, zevcol::notWritten())                                               \
+    X(msg, CHAR, 30, 32, zevcol::notWritten())                                                     \
+    X(flag, CHAR, 2, 62, zevcol::notWritten())                                                     \
+    X(seq, INT, 4, 64, zevcol::notWritten())                                                       \
+    X(server_nam, CHAR, 12, 68, zevcol::notWritten())
+
+ZEV_TABLE_CLASSES(zvteste, ZVTESTE_COLUMNS, ZEV_TABLE_PUSHED(TestEvent))
+
+// msg is zero-filled, as the event samples' copy operations fill theirs.
+void setRow(zev_zvteste_data_t* row, const TestEvent* event, const ZEVApplicationServerBase* server);
+
+// The events of one subnode, as a log file keeps its own: a bounded history, and every new
+// event pushed under the same lock that the pass reads the history under.
+class TestEventSource {
+public:
+    TestEventSource(const std::string& subnode, std::size_t retain);
+    ~TestEventSource();
+    TestEventSource(const TestEventSource&) = delete;
+    TestEventSource& operator=(const TestEventSource&) = delete;
+
+    // Keeps the event and pushes it; answers the push's code.
+    unsigned file(int seq, const std::string& text);
+    // Hands every retained event, oldest first, to the pass (under the lock).
+    void handTo(ZEVTablePassOf<zev_zvteste_agent, TestEvent>& pass);
+    // The source of a subnode, or null.
+    static TestEventSource* find(const char* subnode);
+
+    // Runs before the pass reads this source (outside its lock).
+    std::function<void()> beforeRead;
+
+private:
+    std::string subnode_;
+    std::size_t retain_;
+    std::mutex mutex_;
+    std::deque<TestEvent> history_;
+};
