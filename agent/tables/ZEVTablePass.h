@@ -121,7 +121,7 @@ public:
     const ZEVTableFilterValues& filters() const { return *frame_.filters; }
     int historyFlag() const { return frame_.historyFlag; }
     // Null when the request has no PARMA or the table does not take it.
-    const ZEVAgent::ExtendedFilter* extendedFilter() const { return frame_.extended; }
+    const ZEVAgent::ExtendedFilter* extended() const { return frame_.extended; }
     // PARMA's row limit (0: none) and order.
     unsigned rowLimit() const;
     bool ascending() const;
@@ -238,6 +238,15 @@ struct ZEVTableIsPushed : std::false_type {};
 template <class Agent>
 struct ZEVTableIsPushed<Agent, std::void_t<typename Agent::PushedItem>> : std::true_type {};
 
+// The push record of a pushed table's request object (null for any other table).
+template <class Agent>
+ZEVTablePushRecord* ZEVTablePushRecordOf(vuaxo& request) {
+    if constexpr (ZEVTableIsPushed<Agent>::value)
+        return &static_cast<Agent&>(request).pushRecord;
+    else
+        return nullptr;
+}
+
 // ---- declaring a table with its own pass ---------------------------------------------------
 
 // In the table's header, among the request object's members (the third argument of
@@ -289,15 +298,10 @@ struct ZEVTableIsPushed<Agent, std::void_t<typename Agent::PushedItem>> : std::t
             (source).setRow(reinterpret_cast<zev_##t##_data_t*>(row),                              \
                             static_cast<const Item*>(item), server);                               \
         }                                                                                          \
-        static ZEVTablePushRecord* record(vuaxo& request) {                                        \
-            if constexpr (ZEVTableIsPushed<zev_##t##_agent>::value)                                \
-                return &static_cast<zev_##t##_agent&>(request).pushRecord;                         \
-            else                                                                                   \
-                return nullptr;                                                                    \
-        }                                                                                          \
         static constexpr ZEVTableRowSource value{                                                  \
             (source).walk, (source).parma, &pass, &build, &Pass::addEach,                          \
-            ZEVTableIsPushed<zev_##t##_agent>::value ? &record : nullptr};                         \
+            ZEVTableIsPushed<zev_##t##_agent>::value ? &ZEVTablePushRecordOf<zev_##t##_agent>      \
+                                                     : nullptr};                                   \
         static constexpr const ZEVTableRowSource* get() { return &value; }                         \
     };                                                                                             \
     ZEV_TABLE_DEFINE(t, T, COLUMNS, identity, filterColumns, extraKeywords)                        \

@@ -40,7 +40,7 @@ void zvtestpPass(PlainPass& pass) {
     zev_zvtestp_agent& agent = pass.agent();
     ++agent.passes;
     const std::vector<PlainItem>& items = plainItems();
-    const bool forward = !pass->extendedFilter() || pass->ascending();
+    const bool forward = !pass->extended() || pass->ascending();
     for (std::size_t i = 0; i < items.size(); ++i) {
         const PlainItem& item = items[forward ? i : items.size() - 1 - i];
         if (!pass.add(&item, nullptr)) {

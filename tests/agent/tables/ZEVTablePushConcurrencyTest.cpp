@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -269,10 +270,11 @@ TEST_F(PushedTable, AnEventMeetingATakeSampleReachesTheRequestOnce) {
                 if (w.end < 0 || w.start >= pull.closed) continue;  // filed after the request
                 auto found = pull.copies.find({s, i});
                 const int copies = found == pull.copies.end() ? 0 : found->second;
-                if (w.end < pull.opening || (w.start > pull.began && w.end < pull.closed))
+                if (w.end < pull.opening || (w.start > pull.began && w.end < pull.closed)) {
                     ASSERT_EQ(copies, 1) << "event " << s << "/" << i;
-                else if (w.end < pull.closed)
+                } else if (w.end < pull.closed) {
                     ASSERT_TRUE(copies == 1 || copies == 2) << "event " << s << "/" << i;
+                }
             }
 }
 
