@@ -71,7 +71,7 @@ void setRow(zev_zvtesth_data_t* row, const ZEVSample* sample, const ZEVApplicati
     putText(row->res_name, sizeof row->res_name, std::string(name.data(), name.length()));
     row->kind = static_cast<int>(sample->getSampleType());
     row->size = static_cast<int>(sample->getNumericData(62));
-    row->calls = static_cast<int>(sample->getNumericData(65));
+    row->calls = static_cast<int>(sample->getNumericData(17));
 }
 
 namespace {
@@ -103,7 +103,7 @@ constexpr ZEVTableDescription::Identity zvtesthIdentity{
     "@(#) AXO: ZEV.ZVTESTH, version: 0001 on 12/14/26 09:00:00", 9, 188, 20,
     ZEVTableDescription::SortOnKey};
 constexpr std::array<const char*, 1> zvtesthFilters{{"RES_NAME"}};
-constexpr std::array<ZEVAgent::_KeywordTable, 2> zvtesthExtraKeywords{{{"size", 62, 0}, {"calls", 65, 0}}};
+constexpr std::array<ZEVAgent::_KeywordTable, 2> zvtesthExtraKeywords{{{"size", 62, 0}, {"calls", 17, 0}}};
 constexpr ZEVTableOwnSource<zev_zvtesth_agent, ZEVSample> zvtesthSource{
     ZEVTableRowSource::SubnodesOrHistory, ZEVTableRowSource::ParmaWhole, &zvtesthPass, &setRow};
 }  // namespace

@@ -47,16 +47,24 @@ protected:
         AppServerAgent::SetUp();
         FrameworkTest::Reset();
         plainItems() = {{"alpha", 10}, {"beta", 20}, {"gamma", 30}, {"delta", 40}};
+        registerTables();
+    }
+    void TearDown() override {
+        releaseTables();
+        AppServerAgent::TearDown();
+    }
+    // A fresh framework with the three tables (also after an agent started).
+    static void registerTables() {
+        releaseTables();
         ASSERT_EQ(zev_zvtestp_init(), 0u);
         ASSERT_EQ(zev_zvtesth_init(), 0u);
         ASSERT_EQ(zev_zvteste_init(), 0u);
     }
-    void TearDown() override {
+    static void releaseTables() {
         FrameworkTest::Reset();
         delete zev_zvtestp_static_manager.exchange(nullptr);
         delete zev_zvtesth_static_manager.exchange(nullptr);
         delete zev_zvteste_static_manager.exchange(nullptr);
-        AppServerAgent::TearDown();
     }
 };
 
@@ -141,6 +149,7 @@ protected:
     void build() {
         startAgent("<MonitorAppServer Name=\"server1\" CollectHistorical=\"ALL\"/>\n"
                    "<MonitorAppServer Name=\"server2\" CollectHistorical=\"ALL\"/>\n");
+        registerTables();
         for (const char* name : {"server1", "server2"}) {
             auto server = makeServer(name, Server::Running);
             servers.push_back(server.get());
@@ -150,15 +159,9 @@ protected:
             for (const Sized& r : Resources) {
                 TableSample* now = new TableSample(r.type, r.name, clockNow);
                 now->saveNumericData(62, r.size);
-                now->saveNumericData(65, r.size / 10);
+                now->saveNumericData(17, r.size / 10);
                 server->saveSample(now, ZEVResourceAnchor::NormalSample, 1);
             }
-        // History keeps beta only.
-        for (Server* server : servers) {
-            TableSample* old = new TableSample(9, "beta", clockNow - 60);
-            old->saveNumericData(62, 555);
-            server->saveSample(old, ZEVResourceAnchor::HistoricalSample, 1);
-        }
     }
     std::string subnode(int i) const { return servers[i]->getSubnodeName(); }
 
@@ -246,21 +249,36 @@ TEST_F(TwoRetrievals, AHistoryRequestMakesOnePassForItsOriginNode) {
     struct Case {
         const char* name;
         bool named;
-        std::vector<std::string> rows;
+        std::vector<std::string> servers;  // whose rows, in the order of the pass's retrievals
+        const char* retrieval;
     };
-    for (const Case& c : {Case{"without ORIGINNODE: every server", false, {"server1/beta", "server2/beta"}},
-                          Case{"with ORIGINNODE: that server", true, {"server2/beta"}}}) {
+    const std::vector<Case> cases = {
+        {"without ORIGINNODE: one pass over every server", false, {"server1", "server2"}, ":0"},
+        {"with ORIGINNODE: that server", true, {"server2"}, nullptr},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         RequestDetail detail;
         detail.SetHistory(true).AddSubnode(subnode(0));
         if (c.named) detail.AddTextPredicate("ORIGINNODE", INTF_EQ, subnode(1));
         auto request = FrameworkTest::Open("ZVTESTH", detail);
         ASSERT_TRUE(request && request->TakeSample());
-        EXPECT_EQ(answer(*request), c.rows);
         auto& agent = *static_cast<zev_zvtesth_agent*>(request->get());
-        EXPECT_EQ(agent.retrievals.size(), 1u);
-        ASSERT_EQ(request->RowCount(), static_cast<int>(c.rows.size()));
-        EXPECT_EQ(intAt(request->Row(0), 180), 555);
+        EXPECT_EQ(agent.retrievals,
+                  (std::vector<std::string>{c.retrieval ? std::string(c.retrieval) : subnode(1) + ":0"}));
+        // The first retrieval's rows (type 9, three per server), then the second's (type 8).
+        std::vector<std::string> expected;
+        for (int kind : {9, 8})
+            for (const std::string& server : c.servers)
+                for (const Sized& r : Resources)
+                    if (r.type == kind && (kind == 8 || r.size >= 500)) expected.push_back(server + "/" + r.name);
+        std::vector<std::string> rows = answer(*request);
+        ASSERT_EQ(rows.size(), expected.size());
+        const std::size_t firstPart = 3 * c.servers.size();
+        EXPECT_EQ(sortedCopy({rows.begin(), rows.begin() + firstPart}),
+                  sortedCopy({expected.begin(), expected.begin() + firstPart}));
+        EXPECT_EQ(sortedCopy({rows.begin() + firstPart, rows.end()}),
+                  sortedCopy({expected.begin() + firstPart, expected.end()}));
     }
 }
 
