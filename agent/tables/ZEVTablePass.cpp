@@ -45,6 +45,8 @@ void ZEVTablePass::errorGettingSamples(unsigned rc, int sampleType) {
                                   static_cast<ZEVSample::_SampleType>(sampleType));
 }
 
+bool ZEVTablePass::replaying() const { return frame_.state->replaying; }
+
 bool ZEVTablePass::wantsMore() const {
     const ZEVTableRowSource* own = frame_.table->rowSource;
     if (!own || own->parma != ZEVTableRowSource::ParmaRowLimit) return true;

@@ -156,7 +156,7 @@ public:
     // Whether the row limit still admits a row.
     bool wantsMore() const;
     // Whether the frame replays the sorted tree (its samples were tested when collected).
-    bool replaying() const { return frame_.state->replaying; }
+    bool replaying() const;
 
     // The frame's: the sorted tree in order, each sample to `each` with this pass as a record
     // that no longer sorts, up to the row limit.

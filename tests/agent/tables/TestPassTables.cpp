@@ -20,24 +20,24 @@ std::string fieldText(const char* field, std::size_t width) {
 }
 }  // namespace
 
-// ---- ZVTESTP -------------------------------------------------------------------------------
+// ---- ZVPLAIN -------------------------------------------------------------------------------
 
 std::vector<PlainItem>& plainItems() {
     static std::vector<PlainItem> items;
     return items;
 }
 
-void setRow(zev_zvtestp_data_t* row, const PlainItem* item, const ZEVApplicationServerBase*) {
+void setRow(zev_zvplain_data_t* row, const PlainItem* item, const ZEVApplicationServerBase*) {
     putText(row->name, sizeof row->name, item->name);
     putText(row->label, sizeof row->label, fieldText(row->tag, sizeof row->tag) + ":" + item->name);
     row->value = item->value;
 }
 
 namespace {
-using PlainPass = ZEVTablePassOf<zev_zvtestp_agent, PlainItem>;
+using PlainPass = ZEVTablePassOf<zev_zvplain_agent, PlainItem>;
 
-void zvtestpPass(PlainPass& pass) {
-    zev_zvtestp_agent& agent = pass.agent();
+void zvplainPass(PlainPass& pass) {
+    zev_zvplain_agent& agent = pass.agent();
     ++agent.passes;
     const std::vector<PlainItem>& items = plainItems();
     const bool forward = !pass->extended() || pass->ascending();
@@ -50,21 +50,21 @@ void zvtestpPass(PlainPass& pass) {
     }
 }
 
-constexpr ZEVTableDescription::Identity zvtestpIdentity{
-    "@(#) AXO: ZEV.ZVTESTP, version: 0001 on 12/14/26 09:00:00", 0, 180, 20,
+constexpr ZEVTableDescription::Identity zvplainIdentity{
+    "@(#) AXO: ZEV.ZVPLAIN, version: 0001 on 12/14/26 09:00:00", 0, 180, 20,
     ZEVTableDescription::SortOnKey};
-constexpr std::array<const char*, 1> zvtestpFilters{{"TAG"}};
-constexpr std::array<ZEVAgent::_KeywordTable, 0> zvtestpExtraKeywords{};
-constexpr ZEVTableOwnSource<zev_zvtestp_agent, PlainItem> zvtestpSource{
-    ZEVTableRowSource::OncePerRequest, ZEVTableRowSource::ParmaRowLimit, &zvtestpPass, &setRow};
+constexpr std::array<const char*, 1> zvplainFilters{{"TAG"}};
+constexpr std::array<ZEVAgent::_KeywordTable, 0> zvplainExtraKeywords{};
+constexpr ZEVTableOwnSource<zev_zvplain_agent, PlainItem> zvplainSource{
+    ZEVTableRowSource::OncePerRequest, ZEVTableRowSource::ParmaRowLimit, &zvplainPass, &setRow};
 }  // namespace
 
-ZEV_TABLE_DEFINE_PASS(zvtestp, ZVTESTP, ZVTESTP_COLUMNS, zvtestpIdentity, zvtestpFilters,
-                      zvtestpExtraKeywords, zvtestpSource)
+ZEV_TABLE_DEFINE_PASS(zvplain, ZVPLAIN, ZVPLAIN_COLUMNS, zvplainIdentity, zvplainFilters,
+                      zvplainExtraKeywords, zvplainSource)
 
-// ---- ZVTESTH -------------------------------------------------------------------------------
+// ---- ZVTWICE -------------------------------------------------------------------------------
 
-void setRow(zev_zvtesth_data_t* row, const ZEVSample* sample, const ZEVApplicationServerBase* server) {
+void setRow(zev_zvtwice_data_t* row, const ZEVSample* sample, const ZEVApplicationServerBase* server) {
     putText(row->originnode, sizeof row->originnode, server ? server->getSubnodeName() : "");
     putText(row->server_nam, sizeof row->server_nam, server ? server->getResourceName() : "");
     RWCString name = sample->getStringData(6);
@@ -75,10 +75,10 @@ void setRow(zev_zvtesth_data_t* row, const ZEVSample* sample, const ZEVApplicati
 }
 
 namespace {
-using HeapPass = ZEVTablePassOf<zev_zvtesth_agent, ZEVSample>;
+using HeapPass = ZEVTablePassOf<zev_zvtwice_agent, ZEVSample>;
 
 // The first retrieval's test: only resources of size 500 or more make rows.
-unsigned zvtesthLargeOnly(ZEVSampleCallbackParms* parms, const void* item,
+unsigned zvtwiceLargeOnly(ZEVSampleCallbackParms* parms, const void* item,
                           const ZEVApplicationServerBase* server) {
     const ZEVSample* sample = static_cast<const ZEVSample*>(item);
     if (sample->getSampleType() == 9 && sample->getNumericData(62) >= 500)
@@ -86,10 +86,10 @@ unsigned zvtesthLargeOnly(ZEVSampleCallbackParms* parms, const void* item,
     return 0;
 }
 
-void zvtesthPass(HeapPass& pass) {
+void zvtwicePass(HeapPass& pass) {
     const char* subnode = pass->subnode();
-    ZEVResourceAnchor first(static_cast<ZEVSample::_SampleType>(9), pass->filterValue(2).data());
-    unsigned rc = pass->getSamples(&zvtesthLargeOnly, first, pass->sampleKind(), pass->newSample());
+    ZEVResourceAnchor first(static_cast<ZEVSample::_SampleType>(9), pass->filters().text(2));
+    unsigned rc = pass->getSamples(&zvtwiceLargeOnly, first, pass->sampleKind(), pass->newSample());
     pass.agent().retrievals.push_back(std::string(subnode ? subnode : "") + ":" + std::to_string(rc));
     if (rc != 0) {
         pass->errorGettingSamples(rc);
@@ -99,31 +99,30 @@ void zvtesthPass(HeapPass& pass) {
     pass->getSamples(&HeapPass::addEach, second, pass->sampleKind(), pass->newSample());
 }
 
-constexpr ZEVTableDescription::Identity zvtesthIdentity{
-    "@(#) AXO: ZEV.ZVTESTH, version: 0001 on 12/14/26 09:00:00", 9, 188, 20,
+constexpr ZEVTableDescription::Identity zvtwiceIdentity{
+    "@(#) AXO: ZEV.ZVTWICE, version: 0001 on 12/14/26 09:00:00", 9, 188, 20,
     ZEVTableDescription::SortOnKey};
-constexpr std::array<const char*, 1> zvtesthFilters{{"RES_NAME"}};
-constexpr std::array<ZEVAgent::_KeywordTable, 2> zvtesthExtraKeywords{{{"size", 62, 0}, {"calls", 17, 0}}};
-constexpr ZEVTableOwnSource<zev_zvtesth_agent, ZEVSample> zvtesthSource{
-    ZEVTableRowSource::SubnodesOrHistory, ZEVTableRowSource::ParmaWhole, &zvtesthPass, &setRow};
+constexpr std::array<const char*, 1> zvtwiceFilters{{"RES_NAME"}};
+constexpr std::array<ZEVAgent::_KeywordTable, 2> zvtwiceExtraKeywords{{{"size", 62, 0}, {"calls", 17, 0}}};
+constexpr ZEVTableOwnSource<zev_zvtwice_agent, ZEVSample> zvtwiceSource{
+    ZEVTableRowSource::SubnodesOrHistory, ZEVTableRowSource::ParmaWhole, &zvtwicePass, &setRow};
 }  // namespace
 
-ZEV_TABLE_DEFINE_PASS(zvtesth, ZVTESTH, ZVTESTH_COLUMNS, zvtesthIdentity, zvtesthFilters,
-                      zvtesthExtraKeywords, zvtesthSource)
+ZEV_TABLE_DEFINE_PASS(zvtwice, ZVTWICE, ZVTWICE_COLUMNS, zvtwiceIdentity, zvtwiceFilters,
+                      zvtwiceExtraKeywords, zvtwiceSource)
 
-// ---- ZVTESTE -------------------------------------------------------------------------------
+// ---- ZVPUSHD -------------------------------------------------------------------------------
 
-void setRow(zev_zvteste_data_t* row, const TestEvent* event, const ZEVApplicationServerBase* server) {
+void setRow(zev_zvpushd_data_t* row, const TestEvent* event, const ZEVApplicationServerBase* server) {
     putText(row->originnode, sizeof row->originnode, event->subnode);
     std::memset(row->msg, 0, sizeof row->msg);
     std::memcpy(row->msg, event->text.data(), std::min(sizeof row->msg, event->text.size()));
-    putText(row->flag, sizeof row->flag, event->seq % 2 ? "O" : "E");
     row->seq = event->seq;
     putText(row->server_nam, sizeof row->server_nam, server ? server->getResourceName() : "");
 }
 
 namespace {
-using EventPass = ZEVTablePassOf<zev_zvteste_agent, TestEvent>;
+using EventPass = ZEVTablePassOf<zev_zvpushd_agent, TestEvent>;
 
 std::mutex& sourcesMutex() {
     static std::mutex mutex;
@@ -134,7 +133,7 @@ std::map<std::string, TestEventSource*>& sources() {
     return map;
 }
 
-void zvtestePass(EventPass& pass) {
+void zvpushdPass(EventPass& pass) {
     TestEventSource* source = TestEventSource::find(pass->subnode());
     if (!source) {
         pass->errorGettingSamples(ZEVReturnCode::UnableLocateApplicationServer);
@@ -144,17 +143,17 @@ void zvtestePass(EventPass& pass) {
     source->handTo(pass);
 }
 
-constexpr ZEVTableDescription::Identity zvtesteIdentity{
-    "@(#) AXO: ZEV.ZVTESTE, version: 0001 on 12/14/26 09:00:00", 15, 80, 25,
+constexpr ZEVTableDescription::Identity zvpushdIdentity{
+    "@(#) AXO: ZEV.ZVPUSHD, version: 0001 on 12/14/26 09:00:00", 15, 80, 25,
     ZEVTableDescription::SortOnKey};
-constexpr std::array<const char*, 0> zvtesteFilters{};
-constexpr std::array<ZEVAgent::_KeywordTable, 0> zvtesteExtraKeywords{};
-constexpr ZEVTableOwnSource<zev_zvteste_agent, TestEvent> zvtesteSource{
-    ZEVTableRowSource::EverySubnode, ZEVTableRowSource::ParmaNotTaken, &zvtestePass, &setRow};
+constexpr std::array<const char*, 0> zvpushdFilters{};
+constexpr std::array<ZEVAgent::_KeywordTable, 0> zvpushdExtraKeywords{};
+constexpr ZEVTableOwnSource<zev_zvpushd_agent, TestEvent> zvpushdSource{
+    ZEVTableRowSource::EverySubnode, ZEVTableRowSource::ParmaNotTaken, &zvpushdPass, &setRow};
 }  // namespace
 
-ZEV_TABLE_DEFINE_PUSHED(zvteste, ZVTESTE, ZVTESTE_COLUMNS, zvtesteIdentity, zvtesteFilters,
-                        zvtesteExtraKeywords, zvtesteSource)
+ZEV_TABLE_DEFINE_PUSHED(zvpushd, ZVPUSHD, ZVPUSHD_COLUMNS, zvpushdIdentity, zvpushdFilters,
+                        zvpushdExtraKeywords, zvpushdSource)
 
 TestEventSource::TestEventSource(const std::string& subnode, std::size_t retain)
     : subnode_(subnode), retain_(retain) {
@@ -172,7 +171,7 @@ unsigned TestEventSource::file(int seq, const std::string& text) {
     std::lock_guard<std::mutex> hold(mutex_);
     history_.push_back(event);
     while (history_.size() > retain_) history_.pop_front();
-    return zev_zvteste_agent::emitEvent(&event, nullptr);
+    return zev_zvpushd_agent::emitEvent(&event, nullptr);
 }
 
 void TestEventSource::handTo(EventPass& pass) {

@@ -1,13 +1,14 @@
 // Three attribute tables with a row source of their own, declared only for tests, as the
 // event, status, trace-file and heap-growth tables declare theirs.
 //
-// ZVTESTP: a pass once per request over plain items (PlainItem, not samples) that the test
+// ZVPLAIN: a pass once per request over plain items (PlainItem, not samples) that the test
 // sets; PARMA taken as a row limit and an order (ascending walks the items forward, any other
 // order backward); its row builder writes label from the pre-filled tag column.
-// ZVTESTH: a pass per subnode that makes two retrievals of two sample types (TableSample of
+// ZVTWICE: a pass per subnode that makes two retrievals of two sample types (TableSample of
 // types 9 and 8) into one sorted tree; PARMA taken whole.
-// ZVTESTE: a pushed table of plain events (TestEvent) kept by TestEventSource, a pass per
-// subnode of every request that reads the subnode's source.
+// ZVPUSHD: a pushed table of plain events (TestEvent) kept by TestEventSource, a pass per
+// subnode of every request that reads the subnode's source; two bytes of padding that no
+// one writes.
 #pragma once
 
 #include "TestTables.h"
@@ -20,16 +21,16 @@
 #include <string>
 #include <vector>
 
-// ---- ZVTESTP -------------------------------------------------------------------------------
+// ---- ZVPLAIN -------------------------------------------------------------------------------
 
 struct PlainItem {
     std::string name;
     int value;
 };
-// The items ZVTESTP's pass walks.
+// The items ZVPLAIN's pass walks.
 std::vector<PlainItem>& plainItems();
 
-#define ZVTESTP_COLUMNS(X)                                                                         \
+#define ZVPLAIN_COLUMNS(X)                                                                         \
     X(originnode, CHAR, 128, 0, zevcol::notWritten())                                              \
     X(tag, CHAR, 8, 128, zevcol::notWritten())                                                     \
     X(name, CHAR, 16, 136, zevcol::notWritten())                                                   \
@@ -38,13 +39,13 @@ std::vector<PlainItem>& plainItems();
 
 // passes counts the passes the table's requests made; stoppedAt the items the pass had
 // walked when add refused more.
-ZEV_TABLE_CLASSES(zvtestp, ZVTESTP_COLUMNS, int passes = 0; int stoppedAt = -1;)
+ZEV_TABLE_CLASSES(zvplain, ZVPLAIN_COLUMNS, int passes = 0; int stoppedAt = -1;)
 
-void setRow(zev_zvtestp_data_t* row, const PlainItem* item, const ZEVApplicationServerBase* server);
+void setRow(zev_zvplain_data_t* row, const PlainItem* item, const ZEVApplicationServerBase* server);
 
-// ---- ZVTESTH -------------------------------------------------------------------------------
+// ---- ZVTWICE -------------------------------------------------------------------------------
 
-#define ZVTESTH_COLUMNS(X)                                                                         \
+#define ZVTWICE_COLUMNS(X)                                                                         \
     X(originnode, CHAR, 128, 0, zevcol::notWritten())                                              \
     X(server_nam, CHAR, 32, 128, zevcol::notWritten())                                             \
     X(res_name, CHAR, 16, 160, zevcol::notWritten())                                               \
@@ -53,11 +54,11 @@ void setRow(zev_zvtestp_data_t* row, const PlainItem* item, const ZEVApplication
     X(calls, INT, 4, 184, zevcol::notWritten())
 
 // retrievals records "<subnode>:<rc>" of the first retrieval of every pass.
-ZEV_TABLE_CLASSES(zvtesth, ZVTESTH_COLUMNS, std::vector<std::string> retrievals;)
+ZEV_TABLE_CLASSES(zvtwice, ZVTWICE_COLUMNS, std::vector<std::string> retrievals;)
 
-void setRow(zev_zvtesth_data_t* row, const ZEVSample* sample, const ZEVApplicationServerBase* server);
+void setRow(zev_zvtwice_data_t* row, const ZEVSample* sample, const ZEVApplicationServerBase* server);
 
-// ---- ZVTESTE -------------------------------------------------------------------------------
+// ---- ZVPUSHD -------------------------------------------------------------------------------
 
 struct TestEvent {
     std::string subnode;
@@ -65,17 +66,17 @@ struct TestEvent {
     std::string text;
 };
 
-#define ZVTESTE_COLUMNS(X)                                                                         \
+#define ZVPUSHD_COLUMNS(X)                                                                         \
     X(originnode, CHAR, 32, 0, zevcol::notWritten())                                               \
     X(msg, CHAR, 30, 32, zevcol::notWritten())                                                     \
-    X(flag, CHAR, 2, 62, zevcol::notWritten())                                                     \
+    X(pad_1, PAD, 2, 62, zevcol::padding())                                                        \
     X(seq, INT, 4, 64, zevcol::notWritten())                                                       \
     X(server_nam, CHAR, 12, 68, zevcol::notWritten())
 
-ZEV_TABLE_CLASSES(zvteste, ZVTESTE_COLUMNS, ZEV_TABLE_PUSHED(TestEvent))
+ZEV_TABLE_CLASSES(zvpushd, ZVPUSHD_COLUMNS, ZEV_TABLE_PUSHED(TestEvent))
 
 // msg is zero-filled, as the event samples' copy operations fill theirs.
-void setRow(zev_zvteste_data_t* row, const TestEvent* event, const ZEVApplicationServerBase* server);
+void setRow(zev_zvpushd_data_t* row, const TestEvent* event, const ZEVApplicationServerBase* server);
 
 // The events of one subnode, as a log file keeps its own: a bounded history, and every new
 // event pushed under the same lock that the pass reads the history under.
@@ -89,7 +90,7 @@ public:
     // Keeps the event and pushes it; answers the push's code.
     unsigned file(int seq, const std::string& text);
     // Hands every retained event, oldest first, to the pass (under the lock).
-    void handTo(ZEVTablePassOf<zev_zvteste_agent, TestEvent>& pass);
+    void handTo(ZEVTablePassOf<zev_zvpushd_agent, TestEvent>& pass);
     // The source of a subnode, or null.
     static TestEventSource* find(const char* subnode);
 

@@ -1,5 +1,7 @@
 #include "TestTables.h"
 
+#include "TestPassTables.h"
+
 #include "agent/anchors/ZEVResourceAnchor.h"
 #include "agent/core/ZEVExtendedFilter.h"
 

@@ -56,21 +56,21 @@ protected:
     // A fresh framework with the three tables (also after an agent started).
     static void registerTables() {
         releaseTables();
-        ASSERT_EQ(zev_zvtestp_init(), 0u);
-        ASSERT_EQ(zev_zvtesth_init(), 0u);
-        ASSERT_EQ(zev_zvteste_init(), 0u);
+        ASSERT_EQ(zev_zvplain_init(), 0u);
+        ASSERT_EQ(zev_zvtwice_init(), 0u);
+        ASSERT_EQ(zev_zvpushd_init(), 0u);
     }
     static void releaseTables() {
         FrameworkTest::Reset();
-        delete zev_zvtestp_static_manager.exchange(nullptr);
-        delete zev_zvtesth_static_manager.exchange(nullptr);
-        delete zev_zvteste_static_manager.exchange(nullptr);
+        delete zev_zvplain_static_manager.exchange(nullptr);
+        delete zev_zvtwice_static_manager.exchange(nullptr);
+        delete zev_zvpushd_static_manager.exchange(nullptr);
     }
 };
 
 // ---- a pass over plain items --------------------------------------------------------------
 
-// "<label>=<value>" of every ZVTESTP row, in the order inserted.
+// "<label>=<value>" of every ZVPLAIN row, in the order inserted.
 std::vector<std::string> plainAnswer(FrameworkTest::Request& request) {
     std::vector<std::string> rows;
     for (const std::string& row : request.Rows())
@@ -110,10 +110,10 @@ TEST_F(PassTables, APlainPassWalksItsItemsOnceAndTakesTheRowLimitAndOrder) {
         SCOPED_TRACE(c.name);
         RequestDetail detail;
         c.ask(detail);
-        auto request = FrameworkTest::Open("ZVTESTP", detail);
+        auto request = FrameworkTest::Open("ZVPLAIN", detail);
         ASSERT_TRUE(request && request->TakeSample());
         EXPECT_EQ(plainAnswer(*request), c.rows);
-        auto& agent = *static_cast<zev_zvtestp_agent*>(request->get());
+        auto& agent = *static_cast<zev_zvplain_agent*>(request->get());
         EXPECT_EQ(agent.passes, 1);
         EXPECT_EQ(agent.stoppedAt, c.stoppedAt);
     }
@@ -123,7 +123,7 @@ TEST_F(PassTables, APlainRowKeepsThePreFillAndIsGolden) {
     RequestDetail detail;
     detail.AddTextPredicate("ORIGINNODE", INTF_EQ, "node1").AddTextPredicate("TAG", INTF_EQ, "t1");
     detail.AddTextPredicate("NAME", INTF_EQ, "beta");
-    auto request = FrameworkTest::Open("ZVTESTP", detail);
+    auto request = FrameworkTest::Open("ZVPLAIN", detail);
     ASSERT_TRUE(request && request->TakeSample());
     ASSERT_EQ(request->RowCount(), 1);
     const std::string golden = padded("node1", 128) + padded("t1", 8) + padded("beta", 16) +
@@ -212,7 +212,7 @@ TEST_F(TwoRetrievals, BothRetrievalsOfAPassFillOneSortedTreeAndTheLimitCountsBot
         SCOPED_TRACE(c.name);
         RequestDetail detail;
         c.ask(detail);
-        auto request = FrameworkTest::Open("ZVTESTH", detail);
+        auto request = FrameworkTest::Open("ZVTWICE", detail);
         ASSERT_TRUE(request && request->TakeSample());
         EXPECT_EQ(answer(*request), c.rows);
     }
@@ -222,7 +222,7 @@ TEST_F(TwoRetrievals, WithoutASortColumnRowsComeRetrievalByRetrieval) {
     build();
     RequestDetail detail;
     detail.AddSubnode(subnode(0)).AddParma("TOP;ROWS;2");
-    auto request = FrameworkTest::Open("ZVTESTH", detail);
+    auto request = FrameworkTest::Open("ZVTWICE", detail);
     ASSERT_TRUE(request && request->TakeSample());
     std::vector<std::string> rows = answer(*request);
     ASSERT_EQ(rows.size(), 6u);
@@ -236,10 +236,10 @@ TEST_F(TwoRetrievals, AFailedRetrievalEndsItsPassAndTheNextSubnodeIsServed) {
     build();
     RequestDetail detail;
     detail.AddSubnode("nosuch:host1:ZEVB").AddSubnode(subnode(1)).AddParma("TOP;COLUMN;size;ROWS;1");
-    auto request = FrameworkTest::Open("ZVTESTH", detail);
+    auto request = FrameworkTest::Open("ZVTWICE", detail);
     ASSERT_TRUE(request && request->TakeSample());
     EXPECT_EQ(answer(*request), (std::vector<std::string>{"server2/beta"}));
-    auto& agent = *static_cast<zev_zvtesth_agent*>(request->get());
+    auto& agent = *static_cast<zev_zvtwice_agent*>(request->get());
     EXPECT_EQ(agent.retrievals,
               (std::vector<std::string>{"nosuch:host1:ZEVB:7", subnode(1) + ":0"}));
 }
@@ -261,9 +261,9 @@ TEST_F(TwoRetrievals, AHistoryRequestMakesOnePassForItsOriginNode) {
         RequestDetail detail;
         detail.SetHistory(true).AddSubnode(subnode(0));
         if (c.named) detail.AddTextPredicate("ORIGINNODE", INTF_EQ, subnode(1));
-        auto request = FrameworkTest::Open("ZVTESTH", detail);
+        auto request = FrameworkTest::Open("ZVTWICE", detail);
         ASSERT_TRUE(request && request->TakeSample());
-        auto& agent = *static_cast<zev_zvtesth_agent*>(request->get());
+        auto& agent = *static_cast<zev_zvtwice_agent*>(request->get());
         EXPECT_EQ(agent.retrievals,
                   (std::vector<std::string>{c.retrieval ? std::string(c.retrieval) : subnode(1) + ":0"}));
         // The first retrieval's rows (type 9, three per server), then the second's (type 8).
@@ -286,7 +286,7 @@ TEST_F(TwoRetrievals, RowsOfBothKindsAreGolden) {
     build();
     RequestDetail detail;
     detail.AddSubnode(subnode(0)).AddParma("TOP;COLUMN;size;ROWS;2");
-    auto request = FrameworkTest::Open("ZVTESTH", detail);
+    auto request = FrameworkTest::Open("ZVTWICE", detail);
     ASSERT_TRUE(request && request->TakeSample());
     ASSERT_EQ(request->RowCount(), 2);
     const std::string node = padded(subnode(0), 128);
@@ -298,11 +298,10 @@ TEST_F(TwoRetrievals, RowsOfBothKindsAreGolden) {
 
 // ---- a pushed table -------------------------------------------------------------------------
 
-// The golden row of an event of subnode "s1" without a server: msg zero-filled, flag by the
-// parity of seq.
+// The golden row of an event without a server: msg zero-filled, the padding zero.
 std::string eventRow(const std::string& subnode, int seq, const std::string& text) {
-    return padded(subnode, 32) + padded(text, 30, '\0') + padded(seq % 2 ? "O" : "E", 2) +
-           int32(seq) + padded("", 12);
+    return padded(subnode, 32) + padded(text, 30, '\0') + std::string(2, '\0') + int32(seq) +
+           padded("", 12);
 }
 
 std::vector<std::string> pushedRows(FrameworkTest::Request& request) {
@@ -318,8 +317,8 @@ TEST_F(PassTables, APushReachesEveryOpenRequestAndAnswersZeroOr45) {
     EXPECT_EQ(s1.file(1, "first"), 0u);
     RequestDetail onS1;
     onS1.AddSubnode("s1");
-    auto first = FrameworkTest::Open("ZVTESTE", onS1);
-    auto second = FrameworkTest::Open("ZVTESTE", onS1);
+    auto first = FrameworkTest::Open("ZVPUSHD", onS1);
+    auto second = FrameworkTest::Open("ZVPUSHD", onS1);
     ASSERT_TRUE(first && second);
     EXPECT_TRUE(pushedRows(*first).empty());
 
@@ -336,25 +335,25 @@ TEST_F(PassTables, APushReachesEveryOpenRequestAndAnswersZeroOr45) {
 }
 
 TEST_F(PassTables, APushBeforeTheTableIsRegisteredAnswersZero) {
-    delete zev_zvteste_static_manager.exchange(nullptr);
+    delete zev_zvpushd_static_manager.exchange(nullptr);
     FrameworkTest::Reset();
     TestEvent event{"s1", 1, "early"};
-    EXPECT_EQ(zev_zvteste_agent::emitEvent(&event, nullptr), 0u);
-    ASSERT_EQ(zev_zvteste_init(), 0u);
-    EXPECT_EQ(zev_zvteste_agent::emitEvent(&event, nullptr), 0u);
+    EXPECT_EQ(zev_zvpushd_agent::emitEvent(&event, nullptr), 0u);
+    ASSERT_EQ(zev_zvpushd_init(), 0u);
+    EXPECT_EQ(zev_zvpushd_agent::emitEvent(&event, nullptr), 0u);
 }
 
 TEST_F(PassTables, APushedRowIsThePulledRowByteForByte) {
     TestEventSource s1("s1", 100);
     RequestDetail onS1;
     onS1.AddSubnode("s1");
-    auto open = FrameworkTest::Open("ZVTESTE", onS1);
+    auto open = FrameworkTest::Open("ZVPUSHD", onS1);
     ASSERT_TRUE(open);
     // With a server, so that every column is written.
     auto server = makeServer("server9", Server::Running);
     for (int seq : {7, 8}) {
         TestEvent event{"s1", seq, "exactly thirty characters long"};
-        ASSERT_EQ(zev_zvteste_agent::emitEvent(&event, server.get()), 0u);
+        ASSERT_EQ(zev_zvpushd_agent::emitEvent(&event, server.get()), 0u);
     }
     ASSERT_EQ(s1.file(9, "short"), 0u);
     std::vector<std::string> pushed = pushedRows(*open);
@@ -366,7 +365,7 @@ TEST_F(PassTables, APushedRowIsThePulledRowByteForByte) {
     // request's ORIGINNODE value was pre-filled into the work row.
     RequestDetail pull;
     pull.AddSubnode("s1").AddTextPredicate("ORIGINNODE", INTF_EQ, "s1");
-    auto later = FrameworkTest::Open("ZVTESTE", pull);
+    auto later = FrameworkTest::Open("ZVPUSHD", pull);
     ASSERT_TRUE(later && later->TakeSample());
     ASSERT_EQ(later->RowCount(), 1);
     EXPECT_EQ(later->Row(0), pushed[2]);
@@ -377,7 +376,7 @@ TEST_F(PassTables, ARequestGetsEachEventPushedDuringItsTakeSampleOnce) {
     ASSERT_EQ(a.file(1, "before open"), 0u);
     RequestDetail both;
     both.AddSubnode("a").AddSubnode("b");
-    auto request = FrameworkTest::Open("ZVTESTE", both);
+    auto request = FrameworkTest::Open("ZVPUSHD", both);
     ASSERT_TRUE(request);
     // Pushed after the request opened, before its TakeSample: retained at that moment, so
     // the answer holds it too (the history rule).
@@ -409,7 +408,7 @@ TEST_F(PassTables, EqualRowsOfDifferentEventsAreCountedNotMerged) {
     ASSERT_EQ(a.file(6, "same"), 0u);
     RequestDetail onA;
     onA.AddSubnode("a");
-    auto request = FrameworkTest::Open("ZVTESTE", onA);
+    auto request = FrameworkTest::Open("ZVPUSHD", onA);
     ASSERT_TRUE(request);
     // An event with the same bytes pushed during the TakeSample cancels one pulled copy only.
     a.beforeRead = [&] { ASSERT_EQ(a.file(6, "same"), 0u); };
@@ -424,7 +423,7 @@ TEST_F(PassTables, AnUnknownSubnodeGivesNoRowsAndTheNextIsServed) {
     for (int seq = 1; seq <= 3; ++seq) ASSERT_EQ(b.file(seq, "x"), 0u);
     RequestDetail detail;
     detail.AddSubnode("nosuch").AddSubnode("b").SetHistory(true);
-    auto request = FrameworkTest::Open("ZVTESTE", detail);
+    auto request = FrameworkTest::Open("ZVPUSHD", detail);
     ASSERT_TRUE(request && request->TakeSample());
     std::vector<int> pulled;
     for (const std::string& row : request->Rows()) pulled.push_back(intAt(row, 64));

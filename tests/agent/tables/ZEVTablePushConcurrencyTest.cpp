@@ -65,17 +65,17 @@ TEST_F(PushConcurrency, ConcurrentPushesReachEveryOpenRequestWhole) {
     }
 }
 
-// ---- the pushed test table ZVTESTE ------------------------------------------------------------
+// ---- the pushed test table ZVPUSHD ------------------------------------------------------------
 
 class PushedTable : public ::testing::Test {
 protected:
     void SetUp() override {
         FrameworkTest::Reset();
-        ASSERT_EQ(zev_zvteste_init(), 0u);
+        ASSERT_EQ(zev_zvpushd_init(), 0u);
     }
     void TearDown() override {
         FrameworkTest::Reset();
-        delete zev_zvteste_static_manager.exchange(nullptr);
+        delete zev_zvpushd_static_manager.exchange(nullptr);
     }
 };
 
@@ -138,7 +138,7 @@ TEST_F(PushedTable, EightThreadsPushingWhileRequestsOpenAndCloseLoseNoEventOfAnO
             for (int round = 0; pushing.load(); ++round) {
                 Seen record;
                 record.opening = tick();
-                auto request = FrameworkTest::Open("ZVTESTE", RequestDetail());
+                auto request = FrameworkTest::Open("ZVPUSHD", RequestDetail());
                 record.opened = tick();
                 if (!request) {
                     ++failures;
@@ -170,7 +170,7 @@ TEST_F(PushedTable, EightThreadsPushingWhileRequestsOpenAndCloseLoseNoEventOfAnO
                 pushed.fetch_add(1);
                 event.seq = i;
                 windows[t][i].start = tick();
-                if (zev_zvteste_agent::emitEvent(&event, nullptr) != 0) ++failures;
+                if (zev_zvpushd_agent::emitEvent(&event, nullptr) != 0) ++failures;
                 windows[t][i].end = tick();
             }
         });
@@ -247,7 +247,7 @@ TEST_F(PushedTable, AnEventMeetingATakeSampleReachesTheRequestOnce) {
     for (int round = 0; round < 12; ++round) {
         Pull pull;
         pull.opening = tick();
-        auto request = FrameworkTest::Open("ZVTESTE", all);
+        auto request = FrameworkTest::Open("ZVPUSHD", all);
         ASSERT_TRUE(request);
         pull.opened = tick();
         ASSERT_TRUE(request->TakeSample());
