@@ -29,9 +29,10 @@
 // it (sort column, order, row limit, new-sample wish), which needs items that are samples.
 //
 // A pushed table (ZEV_TABLE_PUSHED in its header) gets the static emitEvent(item, server):
-// the row is built on the caller's stack by the same row builder, so a pushed row and a
-// pulled row of one event are byte for byte the same, and offered through EventArrived to
-// every open request. It answers 0 when every request took the row (also when none is open
+// the row is built on the caller's stack, zeroed, by the same row builder, so a pushed row
+// and a pulled row of one event are byte for byte the same (a pushed table's row builder
+// writes every column, leaving nothing of a pull's pre-fill), and offered through
+// EventArrived to every open request. It answers 0 when every request took the row (also when none is open
 // and when the table is not registered yet), 45 when a dispatch failed; the other requests
 // still receive the row. It may be called from any thread, also while the caller holds its
 // own samples lock, and takes no agent or server lock, only the table manager's lock (after
