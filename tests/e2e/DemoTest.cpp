@@ -191,15 +191,17 @@ TEST(EndToEndDemo, EveryRegisteredTableAnswersWithARowOfServer1) {
     ASSERT_TRUE(agent.startServer("server1"));
     ASSERT_TRUE(agent.start());
     auto registered = integerColumns(agent);
-    for (const auto& [name, columns] : registered)
+    for (const auto& [name, columns] : registered) {
         EXPECT_TRUE(std::any_of(std::begin(DemoTables), std::end(DemoTables),
                                 [&](const DemoTable& t) { return name == t.name; }))
             << name << " is registered but not in the demo's list";
+    }
     EXPECT_TRUE(SimAgentProcess::waitFor([&] { return collectorAvailable(agent); })) << agent.output();
     std::set<std::string> sent;
     for (const DemoTable& table : DemoTables) {
-        if (*table.needs && registered.count(table.name) && sent.insert(table.needs).second)
+        if (*table.needs && registered.count(table.name) && sent.insert(table.needs).second) {
             EXPECT_EQ(actionResult(agent, table.needs), 0) << table.needs;
+        }
     }
     auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
     for (const DemoTable& table : DemoTables) {
