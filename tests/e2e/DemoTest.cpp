@@ -88,7 +88,9 @@ TEST(EndToEndDemo, Server1sDataCollectorIsAdmittedFilesEveryKindAndFollowsStopAn
     // Admitted as server1's collector: the PING's process id is the one the status rows report.
     EXPECT_TRUE(SimAgentProcess::waitFor([&] { return collectorAvailable(agent); }, std::chrono::seconds(120)))
         << agent.output();
-    EXPECT_EQ(serverRow(agent, "server1")["pid"], std::to_string(first));
+    // The server's row shows the process with its next PMI round.
+    EXPECT_TRUE(SimAgentProcess::waitFor([&] { return serverRow(agent, "server1")["pid"] == std::to_string(first); }))
+        << agent.ctl({"QUERY", "ZEVAPPSRV"}).text();
     EXPECT_NE(agent.output().find("A data collector has connected for application server server1"), std::string::npos);
     EXPECT_TRUE(anyLine(agent.collectorJournal(), "sent(Ping 13=1 4=" + std::to_string(first) + " "));
 
@@ -120,7 +122,8 @@ TEST(EndToEndDemo, Server1sDataCollectorIsAdmittedFilesEveryKindAndFollowsStopAn
     EXPECT_NE(second, first);
     EXPECT_TRUE(SimAgentProcess::waitFor([&] { return collectorAvailable(agent); }, std::chrono::seconds(120)))
         << agent.output();
-    EXPECT_EQ(serverRow(agent, "server1")["pid"], std::to_string(second));
+    EXPECT_TRUE(SimAgentProcess::waitFor([&] { return serverRow(agent, "server1")["pid"] == std::to_string(second); }))
+        << agent.ctl({"QUERY", "ZEVAPPSRV"}).text();
     EXPECT_TRUE(SimAgentProcess::waitFor([&] { return filedEveryKind(agent, beforeStart); }, std::chrono::seconds(120)))
         << "not filed after the start:" << missingKinds(agent, beforeStart);
 
