@@ -77,7 +77,7 @@ std::string missingKinds(const SimAgentProcess& agent, const std::map<std::strin
     return missing;
 }
 
-TEST(EndToEndDemo, Server1sDataCollectorIsAdmittedFilesEveryKindAndFollowsStopAndStart) {
+TEST(EndToEndDemo, Server1sDataCollectorIsAdmittedFilesEveryKindAndFollowsStopStartAndRecycle) {
     SimAgentProcess agent;
     // The server runs before the agent, as the demo starts it: its process is the stand-in.
     ASSERT_TRUE(agent.startServer("server1"));
@@ -127,9 +127,21 @@ TEST(EndToEndDemo, Server1sDataCollectorIsAdmittedFilesEveryKindAndFollowsStopAn
     EXPECT_TRUE(SimAgentProcess::waitFor([&] { return filedEveryKind(agent, beforeStart); }, std::chrono::seconds(120)))
         << "not filed after the start:" << missingKinds(agent, beforeStart);
 
+    // RecycleAppSvr: the stop ends the process, the start brings the next one, admitted again.
+    EXPECT_EQ(actionResult(agent, "RecycleAppSvr"), 0) << agent.output();
+    EXPECT_TRUE(SimAgentProcess::waitFor([&] {
+        pid_t now = agent.serverProcess("server1");
+        return now != second && processRuns(now);
+    }));
+    pid_t third = agent.serverProcess("server1");
+    EXPECT_FALSE(processRuns(second));
+    EXPECT_TRUE(SimAgentProcess::waitFor([&] {
+        return collectorAvailable(agent) && serverRow(agent, "server1")["pid"] == std::to_string(third);
+    }, std::chrono::seconds(120))) << agent.ctl({"QUERY", "ZEVAPPSRV"}).text();
+
     expectCleanStop(agent);
     // The agent's end ends no server: the demo's end (here the cell's) does.
-    EXPECT_TRUE(processRuns(second));
+    EXPECT_TRUE(processRuns(third));
 }
 
 // The 51 tables, in the loader's order, and what a row of server1 (or, for ZEVPREV, of the

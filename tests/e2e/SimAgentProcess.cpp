@@ -179,6 +179,14 @@ SimAgentProcess::SimAgentProcess(const Attributes& overrides) {
     fs::create_directories(root / "was");
     fs::copy(sim / "was" / "was61", root / "was" / "was61", options);
     fs::copy(sim / "home", root / "home", options);
+    // What a demo run in the same build left in its cell (servers' states, their data collectors'
+    // options) is not this cell's.
+    for (const fs::path& file : {tree() / "logs" / "zevsim.state", tree() / "logs" / "zevsim.state.lock"})
+        fs::remove(file);
+    std::error_code none;
+    for (const auto& entry : fs::directory_iterator(tree() / "config" / "zevsim", none))
+        if (entry.path().extension() == ".options")
+            fs::remove(entry.path());
     fs::create_directories(root / "logs");
     port = freePort();
 
@@ -186,6 +194,8 @@ SimAgentProcess::SimAgentProcess(const Attributes& overrides) {
     for (const auto& [name, value] : ShortIntervals)
         setRootAttribute(xml, name, value);
     setRootAttribute(xml, "CollectorSessionPort", std::to_string(port));
+    // Application traces in the agent's own folder, where the servers' processes reach them too.
+    setRootAttribute(xml, "AppTraceDirectory", (root / "logs").string());
     setRootAttribute(xml, "JVMExtraOptions",
                      "-Xms16m -Xmx128m -Dzev.standin.scenario=" + (root / "scenario.txt").string() +
                          " -Dzev.standin.journal=" + (root / "journal.txt").string());
