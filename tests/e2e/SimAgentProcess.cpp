@@ -194,8 +194,6 @@ SimAgentProcess::SimAgentProcess(const Attributes& overrides) {
     for (const auto& [name, value] : ShortIntervals)
         setRootAttribute(xml, name, value);
     setRootAttribute(xml, "CollectorSessionPort", std::to_string(port));
-    // Application traces in the agent's own folder, where the servers' processes reach them too.
-    setRootAttribute(xml, "AppTraceDirectory", (root / "logs").string());
     setRootAttribute(xml, "JVMExtraOptions",
                      "-Xms16m -Xmx128m -Dzev.standin.scenario=" + (root / "scenario.txt").string() +
                          " -Dzev.standin.journal=" + (root / "journal.txt").string());
