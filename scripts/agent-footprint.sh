@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # Measures the idle footprint of zevagent against the simulated cell, run as the demo runs it:
-# waits until start-up has settled (servers discovered, a PMI round after the first filed), then
-# samples /proc for 60 seconds and stops the agent. The last line printed is
-#   footprint: idle-cpu-percent=<x> rss-mib=<y>
-# (CPU in percent of one core over the 60 s; RSS the largest resident size seen, in MiB).
+# server1's process is its data collector, connected to the agent and polled. Waits until
+# start-up has settled (servers discovered, a PMI round after the first filed, the collector
+# admitted), then samples /proc for 60 seconds, counting the collector's polls, and stops the
+# agent with SIGTERM: it must end within 10 seconds, and once the demo has ended (server1 stopped
+# with it) no agent, no data collector and no socket of theirs may be left. The last line is
+#   footprint: idle-cpu-percent=<x> rss-mib=<y> polls=<n> stop-seconds=<s>
+# (CPU in percent of one core over the 60 s; RSS the largest resident size seen, in MiB; the
+# collector's polls filed while measured; the agent's time from SIGTERM to its end).
 # Usage: agent-footprint.sh [build-dir]   (a build with agent/core/zevagent and sim/;
 # build/demo by default). ZEV_FOOTPRINT_SECONDS changes the 60 s, ZEV_FOOTPRINT_SETTLE_LIMIT
 # the 600 s allowed for settling.
@@ -15,8 +19,12 @@ seconds=${ZEV_FOOTPRINT_SECONDS:-60}
 limit=${ZEV_FOOTPRINT_SETTLE_LIMIT:-600}
 trap 'sim_agent_stop' EXIT
 trap 'exit 130' INT TERM
-sim_agent_start > "$VUAXO_LOG_PATH/footprint-agent.out" 2>&1
+# The collector's polls show in the poll trace of the server's connection, written to a file.
+trace=$VUAXO_LOG_PATH/footprint-trace.log
+: > "$trace"
+ZEV_TRACE="*=0x80,ZEVSASCN=0x01" ZEV_TRACE_FILE=$trace sim_agent_start > "$VUAXO_LOG_PATH/footprint-agent.out" 2>&1
 echo "agent $SIM_AGENT_PID started; its output is in $VUAXO_LOG_PATH/footprint-agent.out"
+polls() { grep -c "Collection Sample Summary" "$trace" || true; }
 
 ctl() { "$SIM_ZEVCTL" --socket "$ZEV_CONSOLE_SOCKET" "$@" 2>/dev/null; }
 # Rows of a table: the count on its OK line.
@@ -48,6 +56,21 @@ until servers=$(ctl SUBNODES | grep -c '^SUBNODE ' || true); [ "${servers:-0}" -
     sleep 1
 done
 echo "settled after $((SECONDS - start)) s: $servers subnodes, two PMI rounds filed ($table)"
+# The data collector of server1: admitted (the server's row says so) and polled once.
+collector() { ctl QUERY ZEVAPPSRV | awk 'NR == 1 { s = index($0, "server_nam"); p = index($0, "prof_aval") }
+    NR > 1 && s && p && substr($0, s, 7) == "server1" { print substr($0, p, 1) }'; }
+until [ "$(collector)" = 1 ] && [ "$(polls)" -gt 0 ]; do
+    sim_agent_alive || { echo "the agent ended during start-up" >&2; exit 1; }
+    if [ $((SECONDS - start)) -gt "$limit" ]; then
+        echo "server1's data collector was not admitted and polled within $limit s" >&2
+        exit 1
+    fi
+    sleep 1
+done
+echo "server1's data collector connected and polled after $((SECONDS - start)) s"
+standin=$(awk '$1 == "server1" && $2 == 3 { print $3 }' "$SIM_CELL_TREE/logs/zevsim.state")
+port=$(sed -n 's/.*[[:space:]]CollectorSessionPort="\([0-9]*\)".*/\1/p' "$SIM_ROOT/sim/zev.xml" | head -n 1)
+firstPolls=$(polls)
 
 ticks=$(getconf CLK_TCK)
 cpu() { awk '{ print $14 + $15 }' "/proc/$SIM_AGENT_PID/stat"; }
@@ -61,7 +84,32 @@ for ((i = 0; i < seconds; i++)); do
     [ "$r" -gt "$peak" ] && peak=$r
 done
 last=$(cpu)
-sim_agent_stop || { echo "the agent's stop failed" >&2; exit 1; }
+measuredPolls=$(( $(polls) - firstPolls ))
+[ "$(collector)" = 1 ] || { echo "server1's data collector was not connected at the end" >&2; exit 1; }
+
+# SIGTERM: the agent ends within 10 s; the demo's end then stops server1.
+agent=$SIM_AGENT_PID
+stopStart=$(date +%s%N)
+kill -TERM "$agent"
+while kill -0 "$agent" 2>/dev/null && [ -z "$(awk '$3 == "Z"' "/proc/$agent/stat" 2>/dev/null)" ]; do
+    [ $(( ($(date +%s%N) - stopStart) / 1000000000 )) -ge 10 ] && { echo "the agent did not end within 10 s of SIGTERM" >&2; exit 1; }
+    sleep 0.05
+done
+stopSeconds=$(awk -v ns=$(( $(date +%s%N) - stopStart )) 'BEGIN { printf "%.1f", ns / 1e9 }')
+sim_agent_wait || { echo "the agent's stop failed" >&2; exit 1; }
 trap - EXIT
-awk -v used=$((last - first)) -v tck="$ticks" -v s="$seconds" -v kib="$peak" 'BEGIN {
-    printf "footprint: idle-cpu-percent=%.2f rss-mib=%.1f\n", 100 * used / tck / s, kib / 1024 }'
+# Nothing left: no agent, no data collector, no console socket, no socket on the collector port.
+left=
+kill -0 "$agent" 2>/dev/null && left="$left agent $agent;"
+[ -n "$standin" ] && kill -0 "$standin" 2>/dev/null && left="$left data collector $standin;"
+[ -e "$ZEV_CONSOLE_SOCKET" ] && left="$left console socket;"
+hexport=$(printf '%04X' "${port:-0}")
+# Listening (0A) or connected (01) TCP sockets on the port; one closed a moment ago may linger
+# in TIME_WAIT, which holds no process.
+awk -v p=":$hexport" '(substr($2, length($2) - 4) == p || substr($3, length($3) - 4) == p) && ($4 == "0A" || $4 == "01")' \
+    /proc/net/tcp /proc/net/tcp6 2>/dev/null | grep -q . && left="$left socket on port $port;"
+[ -z "$left" ] || { echo "left behind:$left" >&2; exit 1; }
+echo "stopped in $stopSeconds s; no agent, data collector or socket left"
+awk -v used=$((last - first)) -v tck="$ticks" -v s="$seconds" -v kib="$peak" -v polls="$measuredPolls" \
+    -v stop="$stopSeconds" 'BEGIN {
+    printf "footprint: idle-cpu-percent=%.2f rss-mib=%.1f polls=%d stop-seconds=%s\n", 100 * used / tck / s, kib / 1024, polls, stop }'

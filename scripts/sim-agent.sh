@@ -3,8 +3,11 @@
 #
 #   sim_agent_setup BUILD_DIR    sets the environment and refuses (status 1) while another
 #                                agent of this build runs; holds the build's run lock on fd 9
-#   sim_agent_start [PARMFILE]   starts the agent in BUILD_DIR/sim; its pid in SIM_AGENT_PID
-#   sim_agent_stop               SIGTERM, waits for the agent, removes a socket it left
+#   sim_agent_start [PARMFILE]   starts server1 of the simulated cell (its process is the data
+#                                collector, set up to report to this parameter file's port), then
+#                                the agent in BUILD_DIR/sim; the agent's pid in SIM_AGENT_PID
+#   sim_agent_stop               SIGTERM, waits for the agent, removes a socket it left, stops
+#                                server1 (the agent's end ends no server, the demo's end does)
 #
 # The lock is held by this shell only (the agent's descriptors do not inherit it), so an agent
 # that dies any way at all never keeps a later run out; the console socket is probed as well,
@@ -31,9 +34,35 @@ sim_agent_setup() {
     fi
 }
 
+# The tree whose scripts start and stop the parameter file's servers: its WASInstanceRoot, else
+# its WASAppServerRoot, below BUILD_DIR/sim.
+sim_cell_tree() {
+    local root
+    root=$(sed -n 's/.*[[:space:]]WASInstanceRoot="\([^"]*\)".*/\1/p' "$1" | head -n 1)
+    [ -n "$root" ] || root=$(sed -n 's/.*[[:space:]]WASAppServerRoot="\([^"]*\)".*/\1/p' "$1" | head -n 1)
+    case $root in /*) echo "$root" ;; *) echo "$SIM_BUILD/sim/$root" ;; esac
+}
+
+# Starts the demo's monitored server as its start script does, with the data collector's JVM
+# options naming the agent's parameter file (as ConfigurationSetup leaves them).
+sim_cell_start() {
+    SIM_CELL_TREE=$(sim_cell_tree "$1")
+    [ -x "$SIM_CELL_TREE/bin/startServer.sh" ] || { SIM_CELL_TREE=; return 0; }
+    mkdir -p "$SIM_CELL_TREE/config/zevsim"
+    printf '%s\n' "-Dcom.telvor.zev.instrument.agent_parms=$1" > "$SIM_CELL_TREE/config/zevsim/server1.options"
+    "$SIM_CELL_TREE/bin/startServer.sh" server1 > /dev/null 9>&- || echo "server1 did not start" >&2
+}
+
+sim_cell_stop() {
+    [ -n "${SIM_CELL_TREE:-}" ] || return 0
+    "$SIM_CELL_TREE/bin/stopServer.sh" server1 > /dev/null 9>&- || echo "server1 did not stop" >&2
+    SIM_CELL_TREE=
+}
+
 sim_agent_start() {
     local parms=${1:-$SIM_ROOT/sim/zev.xml}
     case $parms in /*) ;; *) parms=$PWD/$parms ;; esac
+    sim_cell_start "$parms"
     # The parameter file names the simulated trees relative to the folder they are laid out in.
     (cd "$SIM_BUILD/sim" && exec "$SIM_AGENT" "$parms" 9>&-) &
     SIM_AGENT_PID=$!
@@ -58,6 +87,7 @@ sim_agent_wait() {
     if [ -S "$ZEV_CONSOLE_SOCKET" ] && ! "$SIM_ZEVCTL" --socket "$ZEV_CONSOLE_SOCKET" TABLES >/dev/null 2>&1; then
         rm -f "$ZEV_CONSOLE_SOCKET"
     fi
+    sim_cell_stop
     return $status
 }
 

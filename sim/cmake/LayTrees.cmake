@@ -1,6 +1,7 @@
 # Lays out the simulated installation trees in the build tree (cmake -P).
 # In: SRC (sim source folder), DST (sim build folder), JVM (this machine's libjvm.so),
-#     FAMILIES (tree names), BINDIRS (bin folders below DST/was that get the scripts).
+#     FAMILIES (tree names), BINDIRS (bin folders below DST/was that get the scripts),
+#     JAVA (the java program) and ZEVPROF_DIR (libzevprof's folder) that servers' processes run with.
 foreach(family ${FAMILIES})
   file(COPY ${SRC}/was/${family} DESTINATION ${DST}/was PATTERN "*.in" EXCLUDE)
   # Files that name their own location (admin.config) are written with the tree's real path.
@@ -17,10 +18,18 @@ foreach(family ${FAMILIES})
   file(CREATE_LINK ${JVM} ${lib}/client/libjvm.so SYMBOLIC)
   file(MAKE_DIRECTORY ${DST}/was/${family}/logs)
 endforeach()
+# The command line a server's process starts with, one word per line (setupCmdLine.sh): the
+# data-collector stand-in's JVM, small and quiet, with libzevprof and the stand-in's jar.
+set(server_command "${JAVA}\n-Xms16m\n-Xmx64m\n-Xss512k\n-XX:+UseSerialGC\n-XX:-UsePerfData\n-XX:TieredStopAtLevel=1\n")
+string(APPEND server_command "-Djava.library.path=${ZEVPROF_DIR}\n-cp\n${DST}/home/classes/zevcollector.jar\n")
 foreach(bin ${BINDIRS})
   file(GLOB scripts ${SRC}/scripts/*.sh)
   file(COPY ${scripts} DESTINATION ${DST}/was/${bin}
        FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
                         WORLD_READ WORLD_EXECUTE)
+  get_filename_component(root ${DST}/was/${bin} DIRECTORY)
+  if(ZEVPROF_DIR)
+    file(WRITE ${root}/config/zevsim/server.command "${server_command}")
+  endif()
 endforeach()
 file(MAKE_DIRECTORY ${DST}/home/logs)

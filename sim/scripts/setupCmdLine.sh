@@ -128,6 +128,66 @@ zevsim_log_stop() {
     zevsim_log "$1" 0000001c WsServerImpl A "SIMS0004I: Server $1 stopped."
 }
 
+# The server's process. A tree laid out with a JVM has config/zevsim/server.command: the java
+# program and the JVM options every server of the tree starts with, one word per line. A server
+# whose own options (config/zevsim/<server>.options, one per line, as the data collector's set-up
+# writes them) name the agent's parameter file runs the data-collector stand-in as its process;
+# any other server has no process of its own and keeps the caller's process id, as before.
+ZEVSIM_PROCESS_MAIN=com.telvor.zev.collector.Main
+
+# Starts the server's process in the background, its output in zevcollector.out beside its log;
+# prints its process id. Fails (status 1) when the server has no process of its own.
+zevsim_start_process() {
+    zevsim_server=$1
+    zevsim_command=$WAS_ROOT/config/zevsim/server.command
+    zevsim_options=$WAS_ROOT/config/zevsim/$zevsim_server.options
+    [ -f "$zevsim_command" ] && [ -f "$zevsim_options" ] || return 1
+    grep -q '^-Dcom\.telvor\.zev\.instrument\.agent_parms=.' "$zevsim_options" || return 1
+    # A start without a stop replaces the server's earlier process.
+    zevsim_stop_process "$zevsim_server"
+    zevsim_file=$(zevsim_log_file "$zevsim_server")
+    mkdir -p -- "$(dirname -- "$zevsim_file")" || return 1
+    set --
+    while IFS= read -r zevsim_word || [ -n "$zevsim_word" ]; do
+        [ -n "$zevsim_word" ] && set -- "$@" "$zevsim_word"
+    done < "$zevsim_command"
+    while IFS= read -r zevsim_word || [ -n "$zevsim_word" ]; do
+        [ -n "$zevsim_word" ] && set -- "$@" "$zevsim_word"
+    done < "$zevsim_options"
+    set -- "$@" "-Dzev.collector.server=$zevsim_server" "-Dzev.collector.log=$zevsim_file" "$ZEVSIM_PROCESS_MAIN"
+    # Nothing of the caller's stays open in it: its output pipes (a caller that waits for their
+    # end would wait for the server's) and the state file's lock.
+    "$@" < /dev/null >> "$(dirname -- "$zevsim_file")/zevcollector.out" 2>&1 9>&- &
+    echo "$!"
+}
+
+# The process id the state file holds for a server, empty when none.
+zevsim_state_pid() {
+    [ -f "$ZEVSIM_STATE" ] && awk -v n="$1" '$1 == n { p = $3 } END { if (p != "") print p }' "$ZEVSIM_STATE"
+}
+
+# Ends the server's process when it runs (SIGTERM, after 10 seconds SIGKILL) and waits for its
+# end. Only a process that is this server's stand-in is signalled, never a caller whose process id
+# the state file holds.
+zevsim_stop_process() {
+    zevsim_pid=$(zevsim_state_pid "$1")
+    case $zevsim_pid in '' | 0 | *[!0-9]*) return 0 ;; esac
+    zevsim_cmdline=$(tr '\0' '\n' < "/proc/$zevsim_pid/cmdline" 2>/dev/null) || return 0
+    printf '%s\n' "$zevsim_cmdline" | grep -qxF -- "$ZEVSIM_PROCESS_MAIN" || return 0
+    printf '%s\n' "$zevsim_cmdline" | grep -qxF -- "-Dzev.collector.server=$1" || return 0
+    kill -TERM "$zevsim_pid" 2>/dev/null || return 0
+    zevsim_tries=0
+    while kill -0 "$zevsim_pid" 2>/dev/null; do
+        zevsim_tries=$((zevsim_tries + 1))
+        if [ "$zevsim_tries" -ge 100 ]; then
+            kill -KILL "$zevsim_pid" 2>/dev/null
+            break
+        fi
+        sleep 0.1
+    done
+    return 0
+}
+
 if [ -z "${ZEVSIM_SOURCED:-}" ]; then
     zevsim_record setupCmdLine.sh "$@"
 fi

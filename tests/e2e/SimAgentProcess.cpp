@@ -179,6 +179,14 @@ SimAgentProcess::SimAgentProcess(const Attributes& overrides) {
     fs::create_directories(root / "was");
     fs::copy(sim / "was" / "was61", root / "was" / "was61", options);
     fs::copy(sim / "home", root / "home", options);
+    // What a demo run in the same build left in its cell (servers' states, their data collectors'
+    // options) is not this cell's.
+    for (const fs::path& file : {tree() / "logs" / "zevsim.state", tree() / "logs" / "zevsim.state.lock"})
+        fs::remove(file);
+    std::error_code none;
+    for (const auto& entry : fs::directory_iterator(tree() / "config" / "zevsim", none))
+        if (entry.path().extension() == ".options")
+            fs::remove(entry.path());
     fs::create_directories(root / "logs");
     port = freePort();
 
@@ -200,6 +208,9 @@ SimAgentProcess::~SimAgentProcess() {
         kill(child, SIGKILL);
         waitpid(child, nullptr, 0);
     }
+    // The servers' processes outlive the agent, as servers do; the test's cell ends with it.
+    for (const std::string& server : startedServers)
+        runScript("stopServer.sh", server);
     if (::testing::Test::HasFailure()) {
         std::printf("the agent's folder is kept: %s\n", root.c_str());
         return;
@@ -310,6 +321,47 @@ void SimAgentProcess::scenario(const std::string& text) const {
     fs::path next = root / "scenario.txt.next";
     std::ofstream(next) << text;
     fs::rename(next, root / "scenario.txt");
+}
+
+fs::path SimAgentProcess::tree() const { return root / "was" / "was61" / "profiles" / "AppSrv01"; }
+
+int SimAgentProcess::runScript(const char* script, const std::string& server) const {
+    int out = open((root / "scripts.out").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    pid_t pid = spawn({(tree() / "bin" / script).string(), server}, {}, tree() / "bin", out);
+    close(out);
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+bool SimAgentProcess::startServer(const std::string& server) {
+    fs::create_directories(tree() / "config" / "zevsim");
+    std::ofstream(tree() / "config" / "zevsim" / (server + ".options"))
+        << "-Dcom.telvor.zev.instrument.agent_parms=" << (root / "zev.xml").string() << "\n"
+        << "-Dzev.standin.journal=" << (root / "collector-journal.txt").string() << "\n";
+    startedServers.push_back(server);
+    return runScript("startServer.sh", server) == 0 && serverProcess(server) > 0;
+}
+
+pid_t SimAgentProcess::serverProcess(const std::string& server) const {
+    for (const std::string& line : readLines(tree() / "logs" / "zevsim.state")) {
+        std::istringstream fields(line);
+        std::string name;
+        int status = 0;
+        long long pid = 0;
+        if (fields >> name >> status >> pid && name == server)
+            return status == 3 ? static_cast<pid_t>(pid) : 0;
+    }
+    return 0;
+}
+
+std::vector<std::string> SimAgentProcess::collectorJournal() const {
+    return readLines(root / "collector-journal.txt");
+}
+
+fs::path SimAgentProcess::serverLog(const std::string& server) const {
+    return tree() / "logs" / server / "SystemOut.log";
 }
 
 std::vector<std::string> SimAgentProcess::journal() const { return readLines(root / "journal.txt"); }

@@ -80,6 +80,19 @@ public:
     std::vector<std::string> journal() const;
     std::vector<std::string> scriptsLog() const;
     std::string output() const;
+    // The simulated cell's server as the demo runs it: its data collector's JVM options name this
+    // agent's parameter file (and the collector's journal, collectorJournal()), and its start
+    // script starts it, so its process is the data-collector stand-in, which reports to this
+    // agent. True when the script ran and the state file holds a running process of the server.
+    // The destructor stops every server started so (and any later process of theirs).
+    bool startServer(const std::string& server);
+    // The process id the cell's state file holds for the server (0: none, or stopped).
+    pid_t serverProcess(const std::string& server) const;
+    // The decoded frames of the server processes' collector sessions (sim's journal format).
+    std::vector<std::string> collectorJournal() const;
+    // The server's standard-output log in the private tree.
+    std::filesystem::path serverLog(const std::string& server) const;
+
     // The collector session port of this agent.
     unsigned short collectorPort() const { return port; }
     const std::filesystem::path& folder() const { return root; }
@@ -88,7 +101,12 @@ public:
     static const int StatisticInterval = 5;
 
 private:
+    std::filesystem::path tree() const;
+    // Runs a script of the tree's bin folder with the server's name; its exit status.
+    int runScript(const char* script, const std::string& server) const;
+
     std::filesystem::path root;
+    std::vector<std::string> startedServers;
     unsigned short port = 0;
     pid_t child = -1;
 };

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The demo's run and stop, as scripts/run-demo.sh does them through scripts/sim-agent.sh, on a
 # built tree: a second run while one is live is refused and leaves the first alone; SIGTERM to
-# the demo leaves no console socket and no agent process behind.
+# the demo leaves no console socket, no agent process and no server process (server1's data
+# collector, which the demo starts) behind.
 # Usage: demo-lifecycle.sh SOURCE_DIR BUILD_DIR
 set -u
 src=$1
@@ -10,6 +11,8 @@ dir=$(mktemp -d)
 cleanup() {
     [ -n "${demo:-}" ] && kill -KILL "$demo" 2>/dev/null
     [ -s "$dir/agent.pid" ] && kill -KILL "$(cat "$dir/agent.pid")" 2>/dev/null
+    [ -x "$dir/was61/profiles/AppSrv01/bin/stopServer.sh" ] &&
+        "$dir/was61/profiles/AppSrv01/bin/stopServer.sh" server1 > /dev/null 2>&1
     rm -rf "$dir"
 }
 trap cleanup EXIT
@@ -17,9 +20,15 @@ fail() { echo "FAIL: $*"; cat "$dir/demo.out" 2>/dev/null; exit 1; }
 export VUAXO_LOG_PATH=$dir/logs
 export ZEV_CONSOLE_SOCKET=$dir/logs/zevagent.sock
 zevctl=$build/platform/framework/zevctl
-# The demo's parameter file on a collector port of this test's own.
+# The demo's parameter file on a collector port of this test's own, its cell a private copy of
+# the built tree (the demo starts and stops server1 there; the built tree stays as it was).
 port=$((61000 + ($$ * 7) % 2000))
-sed "s/CollectorSessionPort=\"[0-9]*\"/CollectorSessionPort=\"$port\"/" "$src/sim/zev.xml" > "$dir/zev.xml"
+cp -a "$build/sim/was/was61" "$dir/was61"
+sed -e "s/CollectorSessionPort=\"[0-9]*\"/CollectorSessionPort=\"$port\"/" \
+    -e "s|WASAppServerRoot=\"[^\"]*\"|WASAppServerRoot=\"$dir/was61\"|" \
+    -e "s|WASInstanceRoot=\"[^\"]*\"|WASInstanceRoot=\"$dir/was61/profiles/AppSrv01\"|" \
+    "$src/sim/zev.xml" > "$dir/zev.xml"
+state=$dir/was61/profiles/AppSrv01/logs/zevsim.state
 
 demo_run() {
     exec bash -c '. "$1/scripts/sim-agent.sh"
@@ -40,6 +49,10 @@ until "$zevctl" --socket "$ZEV_CONSOLE_SOCKET" TABLES > /dev/null 2>&1; do
     sleep 0.1
 done
 agent=$(cat "$dir/agent.pid")
+server=$(awk '$1 == "server1" && $2 == 3 { print $3 }' "$state" 2>/dev/null)
+[ -n "$server" ] && kill -0 "$server" 2>/dev/null || fail "server1's process does not run (state: $(cat "$state" 2>/dev/null))"
+tr '\0' '\n' < "/proc/$server/cmdline" | grep -qxF com.telvor.zev.collector.Main ||
+    fail "server1's process $server is not the data collector"
 
 second=$( (demo_run "$dir/second.pid") 2>&1) && fail "a second run was not refused: $second"
 echo "$second" | grep -q "^refused: " || fail "the second run did not say why: $second"
@@ -52,6 +65,7 @@ status=$?
 demo=
 [ "$status" -eq 0 ] || fail "the demo ended with status $status"
 kill -0 "$agent" 2>/dev/null && fail "agent $agent still runs"
+kill -0 "$server" 2>/dev/null && fail "server1's data collector $server still runs"
 [ -e "$ZEV_CONSOLE_SOCKET" ] && fail "the console socket is left behind"
 grep -q "Every agent thread has ended" "$dir/demo.out" || fail "no end of the agent's threads"
 echo "PASS"

@@ -188,7 +188,7 @@ TEST_F(StandInSession, EveryRequestTypeAnsweredAsTheScenarioAsks) {
 }
 
 // A poll with every bit gets every sample type, each with its keys in wire order, then the
-// end marker; a second poll's counters are larger. The abbreviation comes first, once.
+// end marker; the second poll's threads have moved. The abbreviation comes first, once.
 TEST_F(StandInSession, PollFramesDecodeIntoTheKeySetsOfEveryType) {
     // Numeric and string keys per sample type, after keys 20 and 21, as the collector session
     // defines them.
@@ -245,7 +245,8 @@ TEST_F(StandInSession, PollFramesDecodeIntoTheKeySetsOfEveryType) {
     open(standIn, {"-Dzev.collector.pid=4242"});
     handshake();
 
-    std::map<int, std::int64_t> threadBusy;
+    // The share of CPU samples each thread was busy in, by poll: the shop's threads change.
+    std::map<int, std::map<std::int64_t, std::int64_t>> threadBusy;
     for (int poll = 1; poll <= 2; ++poll) {
         SCOPED_TRACE(poll);
         ASSERT_TRUE(peer.sendRecord(request(2, 200 + poll).numeric(1, 0x7FFFFFFFFLL)));
@@ -276,32 +277,38 @@ TEST_F(StandInSession, PollFramesDecodeIntoTheKeySetsOfEveryType) {
                 EXPECT_EQ(textOf(sample, 1021), "#1");
                 EXPECT_EQ(textOf(sample, 1020), "com.telvor.shop.OrderServlet");
             }
-            if (type == 11) {
+            // The order servlet's methods name their class by its abbreviation.
+            if (type == 11 && textOf(sample, 11) == "doGet") {
                 EXPECT_EQ(textOf(sample, 10), "#1");
             }
             if (type == 10) {
-                std::int64_t busy = valueOf(sample, 310);
-                if (poll == 2) {
-                    EXPECT_GT(busy, threadBusy[static_cast<int>(valueOf(sample, 2))]);
-                }
-                threadBusy[static_cast<int>(valueOf(sample, 2))] = busy;
+                ASSERT_GT(valueOf(sample, 310), 0);
+                threadBusy[poll][valueOf(sample, 2)] = valueOf(sample, 311) * 1000 / valueOf(sample, 310);
             }
             seen.insert(type);
         }
         std::set<int> expected;
         for (const auto& [type, keys] : keySets) expected.insert(type);
-        if (poll == 2) expected.erase(59);  // the abbreviation is defined once per connection
+        expected.erase(17);  // the collector reports no error
+        if (poll == 2) {
+            expected.erase(59);  // the abbreviation is defined once per connection
+            expected.erase(62);  // the collector's message comes with its first poll
+        }
         EXPECT_EQ(seen, expected);
         if (poll == 1) {
             EXPECT_EQ(order.front(), 59);
         }
     }
 
+    ASSERT_EQ(threadBusy[1].size(), 5u);
+    EXPECT_EQ(threadBusy[2].size(), 5u);
+    EXPECT_NE(threadBusy[1], threadBusy[2]);
+
     // A narrow mask asks for threads only (and the always-polled errors, resources, messages).
     ASSERT_TRUE(peer.sendRecord(request(2, 300).numeric(1, 0x20C0200)));
     std::vector<int> kinds;
     for (WireRecord r = readRecord(peer); r.kind != 998; r = readRecord(peer)) kinds.push_back(static_cast<int>(r.kind));
-    EXPECT_EQ(kinds, (std::vector<int>{10, 10, 17, 18, 62}));
+    EXPECT_EQ(kinds, (std::vector<int>{10, 10, 10, 10, 10, 18}));
     peer.close();
     EXPECT_EQ(standIn.waitForExit(), 0);
 }

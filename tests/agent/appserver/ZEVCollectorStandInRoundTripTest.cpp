@@ -90,8 +90,8 @@ TEST_F(StandInRoundTrip, PingInitiateAndPollsFileTheThreads) {
 
     ASSERT_TRUE(standIn.start(listener->getBoundPort(), {"-Dzev.collector.pid=" + std::to_string(Pid)}));
     ASSERT_TRUE(eventually([&] { return server->isConnectedWithProfiler() != 0; }));
-    // The stand-in reports two threads in every answer to a poll for threads.
-    ASSERT_TRUE(eventually([&] { return filedThreads() == 2; }));
+    // The stand-in reports its shop's five threads in every answer to a poll for threads.
+    ASSERT_TRUE(eventually([&] { return filedThreads() == 5; }));
     EXPECT_NE(server->collectingProfilerData(), 0);
 
     stopAgent();

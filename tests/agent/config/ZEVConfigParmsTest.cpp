@@ -61,7 +61,7 @@ TEST_F(StoreTest, TheDemoParameterFileIsWalkedIntoEverySet) {
     ZEVAppServerConfigParms* s1 = store->getAppServerConfigParms("server1");
     EXPECT_STREQ("server1", s1->getName());
     EXPECT_STREQ("shop", s1->getSubnodeAliasName());
-    EXPECT_EQ(30, s1->getLogScanInterval());
+    EXPECT_EQ(10, s1->getLogScanInterval());
     EXPECT_EQ(10, s1->getRetainLogFileEvents());
     EXPECT_EQ(7200, s1->getRetainHistory());
     EXPECT_EQ(15, s1->getMinimumSamplingInterval());

@@ -156,7 +156,8 @@ TEST_F(CollectorSession, RequestsAnsweredAsTheScenarioAsksAndAPollOfEverySampleT
         if (record->kind == 998) break;
         types.insert(record->kind);
     }
-    const std::set<std::uint32_t> expected = {10, 11, 12, 13, 14, 17, 18, 31, 32, 33, 34, 35, 36, 39, 53, 54,
+    // Every type but the profiler error (17), which a collector without errors does not send.
+    const std::set<std::uint32_t> expected = {10, 11, 12, 13, 14, 18, 31, 32, 33, 34, 35, 36, 39, 53, 54,
                                               56, 57, 58, 59, 61, 62, 63, 64, 65, 66, 76, 77, 78, 79};
     EXPECT_EQ(types, expected);
 

@@ -15,6 +15,15 @@ import java.net.Socket;
  * zev.collector.connectWait (seconds to keep trying to connect, 60); the scenario and journal
  * files of the sim (zev.standin.scenario, zev.standin.journal).
  *
+ * As a server's process (zev.collector.server names the server) it stays up as the server does:
+ * the port comes from the agent's parameter file that the server's JVM options name
+ * (com.telvor.zev.instrument.agent_parms, attribute CollectorSessionPort) unless
+ * zev.collector.port is given; after every session, accepted or refused, it connects again
+ * (zev.collector.retry seconds later, 3), and gives up (status 2) only when no session was
+ * accepted for zev.collector.connectWait seconds (600 here). It also writes a record to the
+ * server's log file (zev.collector.log) every zev.collector.logSeconds seconds (5), as a busy
+ * server does. It ends on SIGTERM, which the stop script sends.
+ *
  * Exit status: 0 when the agent ended an accepted session, 1 when it refused the PING, 2 when
  * the stand-in could not start or connect, 3 when the agent sent something that is no frame.
  */
@@ -40,8 +49,41 @@ public final class Main {
         settings.workloadLevel = Long.getLong("zev.collector.workloadLevel", level);
         settings.pingSource = Long.getLong("zev.collector.pingSource", 0);
         String host = System.getProperty("zev.collector.host", "127.0.0.1");
-        int port = Integer.getInteger("zev.collector.port", 65535);
-        long deadline = System.currentTimeMillis() + 1000L * Long.getLong("zev.collector.connectWait", 60);
+        String server = System.getProperty("zev.collector.server");
+        Integer port = Integer.getInteger("zev.collector.port");
+        if (port == null) {
+            port = server == null ? 65535 : AgentParameters.collectorPort();
+        }
+        if (server == null) {
+            long deadline = System.currentTimeMillis() + 1000L * Long.getLong("zev.collector.connectWait", 60);
+            return session(host, port, deadline, settings);
+        }
+        ServerLog.start(server);
+        long wait = 1000L * Long.getLong("zev.collector.connectWait", 600);
+        long retry = 1000L * Long.getLong("zev.collector.retry", 3);
+        long lastAccepted = System.currentTimeMillis();
+        for (;;) {
+            int status = session(host, port, lastAccepted + wait, settings);
+            if (status == 2) {
+                return 2;
+            }
+            if (settings.accepted) {
+                lastAccepted = System.currentTimeMillis();
+                settings.accepted = false;
+            } else if (System.currentTimeMillis() >= lastAccepted + wait) {
+                System.err.println("zevcollector: no agent took the collector of " + server);
+                return 2;
+            }
+            try {
+                Thread.sleep(retry);
+            } catch (InterruptedException e) {
+                return 2;
+            }
+        }
+    }
+
+    /** One connection and its session: the session's status, 2 when none came before the deadline. */
+    private static int session(String host, int port, long deadline, Session.Settings settings) {
         Socket socket = connect(host, port, deadline);
         if (socket == null) {
             return 2;

@@ -2,10 +2,12 @@ package com.telvor.zev.collector;
 
 import java.util.ArrayList;
 import java.util.List;
+import java.util.Map;
 
 /**
  * Every sample type the stand-in streams in answer to a poll, with the poll-type bit that asks
- * for it and its keys in wire order, described once; values come from the rules below. Counters
+ * for it and its keys in wire order, described once. The instances and their values come from the
+ * simulated shop (ShopActivity); a key it leaves open takes the generic rule below, whose counters
  * grow with every poll of the connection, so an agent sees rates that are not zero.
  */
 final class SampleCatalog {
@@ -112,6 +114,9 @@ final class SampleCatalog {
         long intervalSeconds;
         long cpuMillis;
         boolean abbreviationSent;
+        /** Start times of the in-flight request by its generation (ShopActivity). */
+        final java.util.Map<Integer, Long> inflightStarts = new java.util.HashMap<>();
+        final ShopActivity activity = new ShopActivity();
     }
 
     private SampleCatalog() {
@@ -130,13 +135,18 @@ final class SampleCatalog {
                 out.add(abbreviation);
                 context.abbreviationSent = true;
             }
-            for (int instance = 0; instance < t.instances; instance++) {
+            List<Map<Integer, Object>> given = context.activity.instances(t.type, context);
+            int count = given == null ? t.instances : given.size();
+            for (int instance = 0; instance < count; instance++) {
+                Map<Integer, Object> values = given == null ? Map.of() : given.get(instance);
                 Wire.Record r = header(t.type, context);
                 for (int key : t.numeric) {
-                    r.number(key, number(key, instance, context));
+                    Object v = values.get(key);
+                    r.number(key, v instanceof Number ? ((Number) v).longValue() : number(key, instance, context));
                 }
                 for (int key : t.strings) {
-                    r.text(key, text(key, t.type, instance));
+                    Object v = values.get(key);
+                    r.text(key, v instanceof String ? (String) v : text(key, t.type, instance));
                 }
                 out.add(r);
             }

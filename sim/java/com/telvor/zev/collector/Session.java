@@ -37,6 +37,8 @@ final class Session {
         long workloadLevel;
         long pingSource;
         long sampleInterval = 60;
+        /** Set when the agent took a PING of this process. */
+        boolean accepted;
     }
 
     /** A text the journal writes as it stands. */
@@ -122,6 +124,7 @@ final class Session {
         }
         // The agent's abbreviations start afresh with every PING.
         context.abbreviationSent = false;
+        settings.accepted = true;
         return null;
     }
 

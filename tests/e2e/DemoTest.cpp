@@ -1,0 +1,234 @@
+// The demo as a person runs it: the real zevagent on the demo's parameter file (with the test
+// cell's short intervals) against the simulated cell whose server1 runs as the demo starts it:
+// its process is the data-collector stand-in, which reports to the agent's collector port.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <algorithm>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "SimAgentProcess.h"
+
+namespace zevtest {
+namespace {
+
+// server1's subnode: its alias, the agent id and the version-5 servers' suffix (sim/zev.xml).
+const char* const Shop = "shop:demo:ZEV5";
+
+std::map<std::string, std::string> serverRow(const SimAgentProcess& agent, const std::string& server) {
+    auto rows = agent.query({"ZEVAPPSRV"}).where("server_nam", server);
+    return rows.empty() ? std::map<std::string, std::string>() : rows.front();
+}
+
+bool collectorAvailable(const SimAgentProcess& agent) { return serverRow(agent, "server1")["prof_aval"] == "1"; }
+
+int actionResult(const SimAgentProcess& agent, const std::string& command) {
+    std::string line = agent.action(Shop, "admin", command);
+    return line.rfind("RESULT ", 0) == 0 && line != "RESULT none" ? std::stoi(line.substr(7)) : -1;
+}
+
+bool processRuns(pid_t pid) { return pid > 0 && kill(pid, 0) == 0; }
+
+// The kinds of sample a background poll of server1's collector files, by the names the agent's
+// poll trace gives them ("Collection Sample Type <name> with <n> samples"). Heap (13), class heap
+// detail (58) and heap object references (61) are polled only on demand, by their tables.
+const char* const BackgroundKinds[] = {
+    "Thread", "Method", "Contention", "Garbage Collection", "Garbage Collection Allocation Failure Detail",
+    "Garbage Collection Cycle Detail", "Class Heap Summary", "Workload Heap Usage", "Heap Allocation By Method",
+    "Workload Summary", "Workload Detail", "HTTPSession Detail", "DataSource Detail", "MQAccess Detail",
+    "Workload Exceptionl", "Application Server Overview", "Inflight Workload Summary", "Inflight Workload Detail",
+    "CTG Summary", "Lock Contention Detailed by Workload", "Lock Contention Detailed by Class Method",
+    "Lock Access Summary by Class Method", "Lock Access Detailed"};
+
+std::size_t filings(const std::string& output, const std::string& kind) {
+    std::string line = "Collection Sample Type " + kind + " with ";
+    std::size_t count = 0;
+    for (std::size_t at = output.find(line); at != std::string::npos; at = output.find(line, at + 1))
+        ++count;
+    return count;
+}
+
+bool filedEveryKind(const SimAgentProcess& agent, const std::map<std::string, std::size_t>& before) {
+    std::string output = agent.output();
+    return std::all_of(std::begin(BackgroundKinds), std::end(BackgroundKinds), [&](const char* kind) {
+        auto it = before.find(kind);
+        return filings(output, kind) > (it == before.end() ? 0 : it->second);
+    });
+}
+
+std::map<std::string, std::size_t> filingCounts(const SimAgentProcess& agent) {
+    std::map<std::string, std::size_t> counts;
+    std::string output = agent.output();
+    for (const char* kind : BackgroundKinds) counts[kind] = filings(output, kind);
+    return counts;
+}
+
+std::string missingKinds(const SimAgentProcess& agent, const std::map<std::string, std::size_t>& before) {
+    std::string missing, output = agent.output();
+    for (const char* kind : BackgroundKinds) {
+        auto it = before.find(kind);
+        if (filings(output, kind) <= (it == before.end() ? 0 : it->second)) missing += std::string(" [") + kind + "]";
+    }
+    return missing;
+}
+
+TEST(EndToEndDemo, Server1sDataCollectorIsAdmittedFilesEveryKindAndFollowsStopStartAndRecycle) {
+    SimAgentProcess agent;
+    // The server runs before the agent, as the demo starts it: its process is the stand-in.
+    ASSERT_TRUE(agent.startServer("server1"));
+    pid_t first = agent.serverProcess("server1");
+    ASSERT_TRUE(processRuns(first));
+    ASSERT_TRUE(agent.start());
+
+    // Admitted as server1's collector: the PING's process id is the one the status rows report.
+    EXPECT_TRUE(SimAgentProcess::waitFor([&] { return collectorAvailable(agent); }, std::chrono::seconds(120)))
+        << agent.output();
+    // The server's row shows the process with its next PMI round.
+    EXPECT_TRUE(SimAgentProcess::waitFor([&] { return serverRow(agent, "server1")["pid"] == std::to_string(first); }))
+        << agent.ctl({"QUERY", "ZEVAPPSRV"}).text();
+    EXPECT_NE(agent.output().find("A data collector has connected for application server server1"), std::string::npos);
+    EXPECT_TRUE(anyLine(agent.collectorJournal(), "sent(Ping 13=1 4=" + std::to_string(first) + " "));
+
+    // Every kind the background polls ask for is filed, again and again (the values move).
+    EXPECT_TRUE(SimAgentProcess::waitFor([&] { return filedEveryKind(agent, {}); }, std::chrono::seconds(120)))
+        << "not filed:" << missingKinds(agent, {});
+    auto once = filingCounts(agent);
+    EXPECT_TRUE(SimAgentProcess::waitFor([&] { return filedEveryKind(agent, once); }, std::chrono::seconds(60)))
+        << "not filed again:" << missingKinds(agent, once);
+
+    // The server's process writes its log as it runs.
+    std::size_t logged = readLines(agent.serverLog("server1")).size();
+    EXPECT_TRUE(SimAgentProcess::waitFor([&] { return readLines(agent.serverLog("server1")).size() > logged; },
+                                         std::chrono::seconds(30)));
+
+    // StopAppSvr: the stop script ends the process, and with it the collector's connection.
+    EXPECT_EQ(actionResult(agent, "StopAppSvr"), 0) << agent.output();
+    EXPECT_TRUE(SimAgentProcess::waitFor([&] { return !processRuns(first); }, std::chrono::seconds(30)));
+    EXPECT_TRUE(SimAgentProcess::waitFor([&] { return !collectorAvailable(agent); }, std::chrono::seconds(60)))
+        << agent.ctl({"QUERY", "ZEVAPPSRV"}).text();
+    EXPECT_TRUE(SimAgentProcess::waitFor([&] { return serverRow(agent, "server1")["status"] == "5"; }))
+        << agent.ctl({"QUERY", "ZEVAPPSRV"}).text();
+
+    // StartAppSvr: a new process, admitted again, whose samples are filed.
+    auto beforeStart = filingCounts(agent);
+    EXPECT_EQ(actionResult(agent, "StartAppSvr"), 0) << agent.output();
+    EXPECT_TRUE(SimAgentProcess::waitFor([&] { return processRuns(agent.serverProcess("server1")); }));
+    pid_t second = agent.serverProcess("server1");
+    EXPECT_NE(second, first);
+    EXPECT_TRUE(SimAgentProcess::waitFor([&] { return collectorAvailable(agent); }, std::chrono::seconds(120)))
+        << agent.output();
+    EXPECT_TRUE(SimAgentProcess::waitFor([&] { return serverRow(agent, "server1")["pid"] == std::to_string(second); }))
+        << agent.ctl({"QUERY", "ZEVAPPSRV"}).text();
+    EXPECT_TRUE(SimAgentProcess::waitFor([&] { return filedEveryKind(agent, beforeStart); }, std::chrono::seconds(120)))
+        << "not filed after the start:" << missingKinds(agent, beforeStart);
+
+    // RecycleAppSvr: the stop ends the process, the start brings the next one, admitted again.
+    EXPECT_EQ(actionResult(agent, "RecycleAppSvr"), 0) << agent.output();
+    EXPECT_TRUE(SimAgentProcess::waitFor([&] {
+        pid_t now = agent.serverProcess("server1");
+        return now != second && processRuns(now);
+    }));
+    pid_t third = agent.serverProcess("server1");
+    EXPECT_FALSE(processRuns(second));
+    EXPECT_TRUE(SimAgentProcess::waitFor([&] {
+        return collectorAvailable(agent) && serverRow(agent, "server1")["pid"] == std::to_string(third);
+    }, std::chrono::seconds(120))) << agent.ctl({"QUERY", "ZEVAPPSRV"}).text();
+
+    expectCleanStop(agent);
+    // The agent's end ends no server: the demo's end (here the cell's) does.
+    EXPECT_TRUE(processRuns(third));
+}
+
+// The 51 tables, in the loader's order, and what a row of server1 (or, for ZEVPREV, of the
+// agent's own subnode) needs beyond the demo's running cell.
+struct DemoTable {
+    const char* name;
+    const char* needs;  // a Take Action command sent once before the wait, or ""
+};
+
+const DemoTable DemoTables[] = {
+    {"ZEVAPPSRV", ""}, {"ZEVCONTNR", ""}, {"ZEVEJB", ""},    {"ZEVEJBMTD", ""}, {"ZEVDBCONP", ""}, {"ZEVAPP", ""},
+    {"ZEVSERVLT", ""}, {"ZEVTRANS", ""},  {"ZEVEBOP", ""},   {"ZEVTHREAD", ""}, {"ZEVMETHD", ""},  {"ZEVCONTN", ""},
+    {"ZEVMETHS", ""},  {"ZEVMCCMS", ""},  {"ZEVMCMW", ""},   {"ZEVMCDCM", ""},  {"ZEVMCDWL", ""},  {"ZEVHEAP", ""},
+    {"ZEVGC", ""},     {"ZEVGCAFB", ""},  {"ZEVGCCYC", ""},  {"ZEVHUSUM", ""},  {"ZEVWHUSE", ""},  {"ZEVHUDTL", ""},
+    {"ZEVOBJRF", ""},  {"ZEVWHUBM", ""},  {"ZEVHUPML", ""},  {"ZEVWLDS2", ""},  {"ZEVWLEX2", ""},  {"ZEVWKLDD", ""},
+    {"ZEVDATAS", ""},  {"ZEVMQSAC", ""},  {"ZEVTGSUM", ""},  {"ZEVIFWSM", ""},  {"ZEVIFWDT", ""},  {"ZEVIFML", ""},
+    {"ZEVHTTPS", ""},  {"ZEVSERVS", ""},  {"ZEVCACHE", ""},  {"ZEVCACHT", ""},  {"ZEVJ2C", ""},    {"ZEVTHRDP", ""},
+    {"ZEVWLMSR", ""},  {"ZEVORBR", ""},   {"ZEVORBIN", ""},  {"ZEVWLMCL", ""},  {"ZEVASERR", ""},  {"ZEVPREV", ""},
+    {"ZEVAPSST", ""},  {"ZEVAPPTF", "StartAppTrace WorkloadType=Servlet MaxEntries=10"},
+    {"ZEVAPPTR", "StartAppTrace WorkloadType=Servlet MaxEntries=10"},
+};
+
+// The registered tables and the names of their integer columns, from TABLES.
+std::map<std::string, std::vector<std::string>> integerColumns(const SimAgentProcess& agent) {
+    std::map<std::string, std::vector<std::string>> tables;
+    std::regex table("^TABLE ZEV\\.(\\w+) columns="), column("^  (\\S+) +INTEGER @");
+    std::string current;
+    for (const std::string& line : agent.ctl({"TABLES"}).lines) {
+        std::smatch m;
+        if (std::regex_search(line, m, table))
+            tables[current = m[1]];
+        else if (!current.empty() && std::regex_search(line, m, column))
+            tables[current].push_back(m[1]);
+    }
+    return tables;
+}
+
+// A row that names server1 (ZEVPREV: the agent's own subnode) whose integer columns are not all -1.
+bool hasServer1Row(const SimAgentProcess& agent, const std::string& table, const std::vector<std::string>& integers) {
+    QueryRows rows = agent.query({table});
+    for (const auto& row : rows.rows) {
+        auto server = row.find("server_nam");
+        auto origin = row.find("originnode");
+        bool ours = table == "ZEVPREV" ? origin != row.end() && origin->second.find(":ZEVA") != std::string::npos
+                                       : server != row.end() && server->second == "server1";
+        if (!ours) continue;
+        if (integers.empty() ||
+            std::any_of(integers.begin(), integers.end(), [&](const std::string& c) {
+                auto cell = row.find(c);
+                return cell != row.end() && cell->second != "-1";
+            }))
+            return true;
+    }
+    return false;
+}
+
+// Every table the agent registers has, within three minutes of the start, a row of server1. The
+// tables of the demo list that are not registered yet are skipped: each is covered from the day
+// its binding registers it.
+TEST(EndToEndDemo, EveryRegisteredTableAnswersWithARowOfServer1) {
+    SimAgentProcess agent;
+    ASSERT_TRUE(agent.startServer("server1"));
+    ASSERT_TRUE(agent.start());
+    auto registered = integerColumns(agent);
+    for (const auto& [name, columns] : registered) {
+        EXPECT_TRUE(std::any_of(std::begin(DemoTables), std::end(DemoTables),
+                                [&](const DemoTable& t) { return name == t.name; }))
+            << name << " is registered but not in the demo's list";
+    }
+    EXPECT_TRUE(SimAgentProcess::waitFor([&] { return collectorAvailable(agent); })) << agent.output();
+    std::set<std::string> sent;
+    for (const DemoTable& table : DemoTables) {
+        if (*table.needs && registered.count(table.name) && sent.insert(table.needs).second) {
+            EXPECT_EQ(actionResult(agent, table.needs), 0) << table.needs;
+        }
+    }
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+    for (const DemoTable& table : DemoTables) {
+        auto it = registered.find(table.name);
+        if (it == registered.end()) continue;
+        auto left = std::chrono::duration_cast<std::chrono::seconds>(deadline - std::chrono::steady_clock::now());
+        EXPECT_TRUE(SimAgentProcess::waitFor([&] { return hasServer1Row(agent, table.name, it->second); },
+                                             std::max(left, std::chrono::seconds(1))))
+            << table.name << " has no row of server1:\n" << agent.ctl({"QUERY", table.name}).text();
+    }
+    expectCleanStop(agent);
+}
+
+}  // namespace
+}  // namespace zevtest
