@@ -166,24 +166,27 @@ void ZEVProfilerSocketMonitor::admit(ZEVSocketConnection* connection) {
     Admission* entry = &admissions.back();
     entry->connection = connection;
     try {
-        entry->thread = std::thread([this, entry] {
-            try {
-                serve(entry);
-            } catch (...) {
-                // The connection may already be a server's: it stays listed, and goes with the
-                // listening socket at the latest.
-                ZEV_TRACE_ERROR("Admission of a collector connection ended by an exception");
-            }
-            std::lock_guard<std::mutex> ended(admissionsMutex);
-            entry->waiting = false;
-            entry->ended = true;
-            admissionEnded.notify_all();
-        });
+        entry->thread = std::thread(&ZEVProfilerSocketMonitor::runAdmission, this, entry);
     } catch (const std::system_error&) {
         admissions.pop_back();
         hold.unlock();
         close(connection, "no thread for its admission");
     }
+}
+
+void ZEVProfilerSocketMonitor::runAdmission(Admission* entry) {
+    ZEV_ENTRY("ZEVProfilerSocketMonitor::runAdmission", ZEV_PRIVATE);
+    try {
+        serve(entry);
+    } catch (...) {
+        // The connection may already be a server's: it stays listed, and goes with the
+        // listening socket at the latest.
+        ZEV_TRACE_ERROR("Admission of a collector connection ended by an exception");
+    }
+    std::lock_guard<std::mutex> ended(admissionsMutex);
+    entry->waiting = false;
+    entry->ended = true;
+    admissionEnded.notify_all();
 }
 
 bool ZEVProfilerSocketMonitor::cutOldestWait() {

@@ -113,7 +113,9 @@ private:
     bool cutOldestWait();
     // Joins the threads that have ended; all of them (cutting every wait first) when final.
     void reapAdmissions(bool final);
-    // The admission thread: the first record of a new connection, and what follows from it.
+    // The body of an admission thread: serve, then mark the admission ended.
+    void runAdmission(Admission* entry);
+    // The first record of a new connection, and what follows from it.
     void serve(Admission* admission);
     void answerPing(ZEVSocketConnection* connection, const ZEVPingRequest& ping);
     // Closes a connection that is not handed on, with a trace line of peer and reason.
