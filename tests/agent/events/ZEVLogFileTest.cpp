@@ -153,7 +153,7 @@ TEST_F(ZEVLogFileTest, EndlessRecordKeepsItsFirstBytesAndGivesItsMemoryBack) {
     TAV6_Capture capture;
     const std::size_t before = ZEVMemoryManager::currentAllocation();
     EXPECT_EQ((Ids{"BIG0001I", "AFT0001I"}), scan(file));
-    EXPECT_EQ("the head line\n" + continuation.substr(0, 256 - 14), recorder.events().at(0).message);
+    EXPECT_EQ(("the head line\n" + record.substr(head.size())).substr(0, 256), recorder.events().at(0).message);
     const std::string dropped = std::to_string(record.size() - ZEVLogFile::MaxRecordLength);
     EXPECT_EQ(1u, capture.count("Record longer than 65536 bytes: " + dropped + " bytes dropped"));
     EXPECT_EQ(1u, capture.count("bytes dropped"));
