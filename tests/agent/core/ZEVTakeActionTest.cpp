@@ -214,6 +214,14 @@ void expectCompleted(const FrameworkTest::CommandResult& outcome, unsigned rc, c
 
 TEST_F(TakeAction, EachCommandReachesItsServerOperationOrStopsWithItsCode) {
     start();
+    // Control-file names at the longest a file name may be, and one byte longer.
+    const std::string longest(255, 'n'), tooLong(256, 'n');
+    const std::string setupLongest = "ConfigurationSetup Workload=N VerboseGC=N File=" + longest;
+    const std::string setupLongestCalls = "setupProfiler(0,0," + longest + ")";
+    const std::string setupTooLong = "ConfigurationSetup Workload=N VerboseGC=N File=" + tooLong;
+    const std::string setupTooLongWorkload = "ConfigurationSetup Workload=Y VerboseGC=N File=" + tooLong;
+    const std::string setupFarTooLong = "ConfigurationSetup Workload=N VerboseGC=N File=" + std::string(7000, 'n');
+    const std::string refreshTooLong = "RefreshInstrumentation FileName=" + tooLong;
     enum Target { ToServer, ToUnknownSubnode };
     struct Case {
         const char* command;
@@ -365,6 +373,11 @@ TEST_F(TakeAction, EachCommandReachesItsServerOperationOrStopsWithItsCode) {
         {"ConfigurationSetup Workload=N VerboseGC=N 'File=my file.xml'", "admin", ToServer, 0,
          "setupProfiler(0,0,my file.xml)"},
         {"ConfigurationSetup Workload=Y VerboseGC=N File=absent.xml", "admin", ToServer, 158, ""},
+        {setupLongest.c_str(), "admin", ToServer, 0, setupLongestCalls.c_str()},
+        {setupTooLong.c_str(), "admin", ToServer, 157, ""},
+        {setupTooLongWorkload.c_str(), "admin", ToServer, 157, ""},
+        {setupFarTooLong.c_str(), "admin", ToServer, 157, ""},
+        {refreshTooLong.c_str(), "admin", ToServer, 157, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command + std::string(" as [") + c.user + "]");
