@@ -214,14 +214,6 @@ void expectCompleted(const FrameworkTest::CommandResult& outcome, unsigned rc, c
 
 TEST_F(TakeAction, EachCommandReachesItsServerOperationOrStopsWithItsCode) {
     start();
-    // Control-file names at the longest a file name may be, and one byte longer.
-    const std::string longest(255, 'n'), tooLong(256, 'n');
-    const std::string setupLongest = "ConfigurationSetup Workload=N VerboseGC=N File=" + longest;
-    const std::string setupLongestCalls = "setupProfiler(0,0," + longest + ")";
-    const std::string setupTooLong = "ConfigurationSetup Workload=N VerboseGC=N File=" + tooLong;
-    const std::string setupTooLongWorkload = "ConfigurationSetup Workload=Y VerboseGC=N File=" + tooLong;
-    const std::string setupFarTooLong = "ConfigurationSetup Workload=N VerboseGC=N File=" + std::string(7000, 'n');
-    const std::string refreshTooLong = "RefreshInstrumentation FileName=" + tooLong;
     enum Target { ToServer, ToUnknownSubnode };
     struct Case {
         const char* command;
@@ -373,11 +365,6 @@ TEST_F(TakeAction, EachCommandReachesItsServerOperationOrStopsWithItsCode) {
         {"ConfigurationSetup Workload=N VerboseGC=N 'File=my file.xml'", "admin", ToServer, 0,
          "setupProfiler(0,0,my file.xml)"},
         {"ConfigurationSetup Workload=Y VerboseGC=N File=absent.xml", "admin", ToServer, 158, ""},
-        {setupLongest.c_str(), "admin", ToServer, 0, setupLongestCalls.c_str()},
-        {setupTooLong.c_str(), "admin", ToServer, 157, ""},
-        {setupTooLongWorkload.c_str(), "admin", ToServer, 157, ""},
-        {setupFarTooLong.c_str(), "admin", ToServer, 157, ""},
-        {refreshTooLong.c_str(), "admin", ToServer, 157, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command + std::string(" as [") + c.user + "]");
@@ -393,6 +380,32 @@ TEST_F(TakeAction, EachCommandReachesItsServerOperationOrStopsWithItsCode) {
                         c.rc == 7 || std::string(c.command).rfind("DiscoverServers", 0) == 0 ? "unknown" : "server1");
         EXPECT_EQ(server->calls(), c.calls);
         EXPECT_EQ(servedSetILs(), c.setIL);
+    }
+}
+
+// A control-file name longer than a file name can be is refused alike on every path, whether
+// or not the file is looked for. (The command's message line is cut, so only the code and
+// the server's calls are compared.)
+TEST_F(TakeAction, ControlFileNamesLongerThanAFileNameAreRefusedOnEveryPath) {
+    start();
+    const std::string longest(255, 'n'), tooLong(256, 'n');
+    struct Case {
+        std::string command;
+        unsigned rc;
+        std::string calls;
+    } cases[] = {
+        {"ConfigurationSetup Workload=N VerboseGC=N File=" + longest, 0, "setupProfiler(0,0," + longest + ")"},
+        {"ConfigurationSetup Workload=N VerboseGC=N File=" + tooLong, 157, ""},
+        {"ConfigurationSetup Workload=Y VerboseGC=N File=" + tooLong, 157, ""},
+        {"ConfigurationSetup Workload=N VerboseGC=N File=" + std::string(7000, 'n'), 157, ""},
+        {"RefreshInstrumentation FileName=" + tooLong, 157, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command.substr(0, 60));
+        server->journal.clear();
+        FrameworkTest::CommandResult outcome = FrameworkTest::Command(c.command, "admin", subnode);
+        EXPECT_EQ(outcome.result, static_cast<long>(c.rc));
+        EXPECT_EQ(server->calls(), c.calls);
     }
 }
 
