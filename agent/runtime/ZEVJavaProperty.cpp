@@ -121,14 +121,17 @@ RWCString ZEVJavaProperty::traceableText(const char* text) {
         while (end < shown.size() && isKeyChar(shown[end]))
             ++end;
         std::size_t value = end;
-        if (value < shown.size() && (shown[value] == '=' || shown[value] == ':'))
+        if (value < shown.size() && shown[value] == '=') {
+            // "key= next": an empty value.
             ++value;
-        else if (value >= shown.size() || !isBlank(shown[value])) {
+        } else if (value < shown.size() && (shown[value] == ':' || isBlank(shown[value]))) {
+            ++value;
+            while (value < shown.size() && isBlank(shown[value]))
+                ++value;
+        } else {
             at = end;
             continue;
         }
-        while (value < shown.size() && isBlank(shown[value]))
-            ++value;
         std::size_t stop = value;
         if (stop < shown.size() && (shown[stop] == '"' || shown[stop] == '\'')) {
             std::size_t close = shown.find(shown[stop], stop + 1);
