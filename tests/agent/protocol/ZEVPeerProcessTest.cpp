@@ -61,6 +61,9 @@ TEST(PeerProcess, TheProcessThatConnectedOwnsThePeer) {
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+        // What fork handed down would make the child an owner of this process's peer too.
+        ::close(client);
+        ::close(accepted);
         int own = listener.connect();
         char done = own >= 0 ? 'y' : 'n';
         (void)!::write(ready[1], &done, 1);
@@ -76,8 +79,12 @@ TEST(PeerProcess, TheProcessThatConnectedOwnsThePeer) {
     EXPECT_EQ(ZEVPeerProcess::socketOwner(accepted, child), ZEVPeerProcess::NotOwned);
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
-    // Gone: no such process holds anything.
-    EXPECT_EQ(ZEVPeerProcess::socketOwner(fromChild, child), ZEVPeerProcess::NotOwned);
+    // A process that is gone holds nothing.
+    pid_t gone = fork();
+    ASSERT_GE(gone, 0);
+    if (gone == 0) _exit(0);
+    waitpid(gone, nullptr, 0);
+    EXPECT_EQ(ZEVPeerProcess::socketOwner(accepted, gone), ZEVPeerProcess::NotOwned);
 
     // Where the connection tables cannot be read, nothing is decided.
     const std::filesystem::path empty = std::filesystem::temp_directory_path() / ("zev-proc-" + std::to_string(getpid()));
