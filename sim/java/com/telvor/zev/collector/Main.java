@@ -12,8 +12,10 @@ import java.net.Socket;
  * System properties: zev.collector.host (127.0.0.1), zev.collector.port (65535),
  * zev.collector.pid (the JVM's own process id), zev.collector.profilerLevel and
  * zev.collector.workloadLevel (the native library's build level), zev.collector.pingSource (0),
- * zev.collector.connectWait (seconds to keep trying to connect, 60); the scenario and journal
- * files of the sim (zev.standin.scenario, zev.standin.journal).
+ * zev.collector.connectWait (seconds to keep trying to connect, 60), zev.collector.retryRefused
+ * (false; true tries a refused PING again on a new connection every half second within the
+ * connect wait, as a collector does whose server the agent has not yet seen with its process
+ * id); the scenario and journal files of the sim (zev.standin.scenario, zev.standin.journal).
  *
  * Exit status: 0 when the agent ended an accepted session, 1 when it refused the PING, 2 when
  * the stand-in could not start or connect, 3 when the agent sent something that is no frame.
@@ -42,15 +44,27 @@ public final class Main {
         String host = System.getProperty("zev.collector.host", "127.0.0.1");
         int port = Integer.getInteger("zev.collector.port", 65535);
         long deadline = System.currentTimeMillis() + 1000L * Long.getLong("zev.collector.connectWait", 60);
-        Socket socket = connect(host, port, deadline);
-        if (socket == null) {
-            return 2;
-        }
-        try {
-            return new Session(socket, settings).run();
-        } catch (IOException e) {
-            System.err.println("zevcollector: session ended: " + e.getMessage());
-            return Session.BROKEN;
+        boolean retryRefused = Boolean.getBoolean("zev.collector.retryRefused");
+        for (;;) {
+            Socket socket = connect(host, port, deadline);
+            if (socket == null) {
+                return 2;
+            }
+            int status;
+            try {
+                status = new Session(socket, settings).run();
+            } catch (IOException e) {
+                System.err.println("zevcollector: session ended: " + e.getMessage());
+                return Session.BROKEN;
+            }
+            if (status != Session.REFUSED || !retryRefused || System.currentTimeMillis() >= deadline) {
+                return status;
+            }
+            try {
+                Thread.sleep(500);
+            } catch (InterruptedException e) {
+                return status;
+            }
         }
     }
 
