@@ -132,7 +132,7 @@ void stopDuringScan(benchmark::State& state) {
         std::string name = tempName("");
         ZEVLogFile file(name.c_str(), 60, 10, nullptr);
         file.read();
-        appendLines(name, 1 << 20, 12);  // about 1 GB of records
+        appendLines(name, 2 << 20, 12);  // about 1.1 GB of records
         std::atomic<int> stop{0};
         std::chrono::steady_clock::time_point requested;
         std::thread stopper([&] {
