@@ -1,7 +1,6 @@
 #include "agent/runtime/ZEVSystemCommand.h"
 
 #include "agent/runtime/ZEVJavaProperty.h"
-
 #include "agent/runtime/ZEVReturnCode.h"
 #include "agent/runtime/ZEVTrace.h"
 
