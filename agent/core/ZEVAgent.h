@@ -311,8 +311,8 @@ public:
     // "config" folder; 157 for a name with a directory part, ".", ".." or control
     // characters; 158 when there is no such regular file.
     static unsigned verifyZEVIUSERFile(const RWCString name);
-    // 1 for a simple file name: not empty, no "/", not "." or "..", no control characters
-    // (a zero byte included).
+    // 1 for a simple file name: not empty, at most NAME_MAX bytes, no "/", not "." or "..",
+    // no control characters (a zero byte included).
     static int isSimpleFileName(const RWCString& name);
 
     // ---- application trace file names ---------------------------------------------------

@@ -7,6 +7,7 @@
 #include "platform/services/MOK6.h"
 
 #include <cstring>
+#include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,7 +20,8 @@ const std::size_t EllipsisLength = 3;
 
 int ZEVAgent::isSimpleFileName(const RWCString& name) {
     const std::string& text = name.stdString();
-    if (text.empty() || text == "." || text == "..") return 0;
+    // Longer than a directory entry can be, it names no file: refused alike on every path.
+    if (text.empty() || text.size() > NAME_MAX || text == "." || text == "..") return 0;
     for (unsigned char c : text)
         if (c == '/' || c < 0x20 || c == 0x7F) return 0;
     return 1;

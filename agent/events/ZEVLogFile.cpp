@@ -11,7 +11,9 @@
 #include <cctype>
 #include <climits>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 ZEV_TRACE_UNIT("ZEVCLGFI");
 
@@ -159,6 +161,7 @@ ZEVLogFile::ZEVLogFile(const char* name, const int interval, const int retained,
       recordBuffer(nullptr),
       recordBufferSize(InitialRecordBufferSize),
       recordLength(0),
+      recordDropped(0),
       dateSeparator(0),
       fileSize(0),
       openFailureReported(0),
@@ -207,6 +210,19 @@ ZEVLogFile::~ZEVLogFile() {
     releaseBuffers();
 }
 
+void ZEVLogFile::trimBuffers() {
+    if (lineBuffer && lineBufferSize > InitialLineBufferSize) {
+        ZEVMemoryManager::operator delete(lineBuffer, lineBufferSize);
+        lineBuffer = nullptr;
+        lineBufferSize = InitialLineBufferSize;
+    }
+    if (recordBuffer && recordBufferSize > InitialRecordBufferSize) {
+        ZEVMemoryManager::operator delete(recordBuffer, recordBufferSize);
+        recordBuffer = nullptr;
+        recordBufferSize = InitialRecordBufferSize;
+    }
+}
+
 void ZEVLogFile::releaseBuffers() {
     if (lineBuffer)
         ZEVMemoryManager::operator delete(lineBuffer, lineBufferSize);
@@ -253,10 +269,13 @@ ZEVReturnCode ZEVLogFile::insertSample(ZEVLogEventSample* sample) { return queue
 
 ZEVReturnCode ZEVLogFile::releasePendingSamples() { return queue.releasePendingSamples(); }
 
-void ZEVLogFile::reportFailure(const char* call, int line) {
+void ZEVLogFile::reportFailure(const char* call, int line, const char* reason) {
     // The error text first: the log may change errno.
     RWCString error;
-    ZEVGetLastError(&error);
+    if (reason)
+        error = reason;
+    else
+        ZEVGetLastError(&error);
     RWCString what(call);
     what += fileName;
     if (ZEVAgentEnvironment* env = ZEVAgentEnvironment::getEnvironment())
@@ -268,17 +287,29 @@ void ZEVLogFile::reportFailure(const char* call, int line) {
 ZEVReturnCode ZEVLogFile::open() {
     ZEV_ENTRY("ZEVLogFile::open", ZEV_PRIVATE);
     const ZEVReturnCode failed(ZEVReturnCode::UnableOpenRequestedFile);
-    stream = std::fopen(fileName.data(), "re");
+    // Without blocking: a FIFO with no writer must not hold the collector's thread.
+    int descriptor = ::open(fileName.data(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    struct stat status;
+    const char* refusal = nullptr;
+    if (descriptor >= 0 && fstat(descriptor, &status) == 0 && !S_ISREG(status.st_mode)) {
+        // A device never ends and a FIFO blocks: only a regular file is read.
+        refusal = "not a regular file";
+        ::close(descriptor);
+        descriptor = -1;
+    }
+    if (descriptor >= 0)
+        stream = fdopen(descriptor, "r");
     if (!stream) {
+        if (descriptor >= 0)
+            ::close(descriptor);
         if (!scanned)
             missedFirstOpen = 1;
         if (!openFailureReported)
-            reportFailure("fopen ", __LINE__);
+            reportFailure("fopen ", __LINE__, refusal);
         lastOpenSucceeded.store(0, std::memory_order_release);
         ZEV_RETURN(failed);
     }
     openFailureReported = 0;
-    struct stat status;
     if (fstat(fileno(stream), &status) != 0) {
         reportFailure("stat ", __LINE__);
         close();
@@ -299,16 +330,17 @@ ZEVReturnCode ZEVLogFile::close() {
     return ZEVReturnCode();
 }
 
-ZEVReturnCode ZEVLogFile::read() {
+ZEVReturnCode ZEVLogFile::read(const std::atomic<int>* stopRequest) {
     ZEV_ENTRY("ZEVLogFile::read", ZEV_PUBLIC);
     ZEV_TRACE_FLOW("Scanning <%s>", fileName.data());
     // Waiting events go out before anything newer.
     releasePendingSamples();
     ZEVReturnCode rc = open();
     if (rc.OK()) {
-        scan();
+        scan(stopRequest);
         close();
     }
+    trimBuffers();
     setTimer(0);
     ZEV_RETURN(rc);
 }
@@ -404,6 +436,11 @@ ZEVLogFile::LineStatus ZEVLogFile::readLine(std::size_t* length, off_t* consumed
 }
 
 void ZEVLogFile::appendToRecord(const char* text, std::size_t length) {
+    std::size_t room = MaxRecordLength - recordLength;
+    if (length > room) {
+        recordDropped += length - room;
+        length = room;
+    }
     std::size_t need = recordLength + length + 1;
     if (!recordBuffer || need > recordBufferSize) {
         // Grows geometrically, so a long multi-line record costs linear copying.
@@ -425,7 +462,7 @@ void ZEVLogFile::appendToRecord(const char* text, std::size_t length) {
     recordBuffer[recordLength] = 0;
 }
 
-void ZEVLogFile::scan() {
+void ZEVLogFile::scan(const std::atomic<int>* stopRequest) {
     ZEV_ENTRY("ZEVLogFile::scan", ZEV_PRIVATE);
     off_t position = startOffset();
     if (fseeko(stream, position, SEEK_SET) != 0) {
@@ -433,12 +470,27 @@ void ZEVLogFile::scan() {
         return;
     }
     bool started = false;
+    off_t recordStart = position;
     auto finishRecord = [&] {
+        if (started && recordDropped > 0)
+            ZEV_TRACE_ERROR("<%s> Record longer than %zu bytes: %llu bytes dropped", fileName.data(),
+                            MaxRecordLength, recordDropped);
         if (started && recordBuffer)
             processLine(recordBuffer);
         started = false;
+        recordDropped = 0;
     };
     for (;;) {
+        if (stopRequest && stopRequest->load(std::memory_order_acquire)) {
+            // The record being assembled is read again, whole, by the next scan.
+            if (started)
+                position = recordStart;
+            started = false;
+            recordDropped = 0;
+            ZEV_TRACE_FLOW("<%s> Scan stopped at offset %lli on request", fileName.data(),
+                           static_cast<long long>(position));
+            break;
+        }
         std::size_t length = 0;
         off_t consumed = 0;
         LineStatus status = readLine(&length, &consumed);
@@ -448,6 +500,7 @@ void ZEVLogFile::scan() {
         ZEV_TRACE_IF(TAV6_FLOW, "<%s> Line read: %s", fileName.data(), lineBuffer);
         if (lineBuffer[0] == '[') {
             finishRecord();
+            recordStart = position;
             recordLength = 0;
             appendToRecord(lineBuffer, length);
             started = true;

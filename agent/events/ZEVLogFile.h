@@ -9,7 +9,17 @@
 // ended, unless the file is another one (device or inode changed), shorter than that point,
 // or no longer holds the bytes that stood just before it (truncated and regrown in place):
 // then it is read from its start. A last line without its line end is left for the next
-// scan. Lines are capped at MaxLineLength bytes; the rest of a longer line is skipped.
+// scan. Lines are capped at MaxLineLength bytes; the rest of a longer line is skipped. A
+// record keeps at most MaxRecordLength bytes of text; the rest is counted, dropped and
+// traced once per record. Buffers that a long line or record grew are returned after the
+// scan.
+//
+// Only a regular file is read: the file is opened without blocking and checked on the open
+// descriptor; anything else (a device, a FIFO, a directory) is refused like a file that
+// cannot be opened, and tried again at the next scan.
+//
+// A scan given a stop request looks at it between lines and ends early when it is set; the
+// record it was assembling is read again, whole, by the next scan.
 //
 // Ownership: the file owns its buffers and its events (ZEVEventQueue). The server is an
 // opaque pointer handed to every push; the file never dereferences it.
@@ -32,6 +42,7 @@
 #include "platform/rw/RWCString.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdio>
 #include <sys/types.h>
 
@@ -42,6 +53,7 @@ public:
     static constexpr int MaxLineLength = 1 << 20;
     // Bytes kept from just before the read offset to recognise a file regrown in place.
     static constexpr int TailSize = 64;
+    static constexpr std::size_t MaxRecordLength = 64 * 1024;
 
     ZEVLogFile(const char* fileName, const int scanInterval, const int retainedEvents,
                const ZEVApplicationServer* server);
@@ -51,7 +63,9 @@ public:
 
     RWClassID isA() const override { return 32651; }
 
-    ZEVReturnCode read();
+    ZEVReturnCode read() { return read(nullptr); }
+    // One scan that ends early once *stopRequest is not 0 (the collector's shut-down).
+    ZEVReturnCode read(const std::atomic<int>* stopRequest);
     ZEVReturnCode open();
     ZEVReturnCode close();
     // Parses one record and files its event; a record that does not parse is dropped.
@@ -87,15 +101,18 @@ private:
 
     static ZEVReturnCode push(const RWCollectable* event, void* self);
     // Message 30 for the failed call on this file; the failure counts as reported.
-    void reportFailure(const char* call, int line);
+    // The reason defaults to the system's error text.
+    void reportFailure(const char* call, int line, const char* reason = nullptr);
     // The offset the scan starts at, from what open found.
     off_t startOffset();
-    void scan();
+    void scan(const std::atomic<int>* stopRequest);
     LineStatus readLine(std::size_t* length, off_t* consumed);
     void appendToRecord(const char* text, std::size_t length);
     void rememberTail();
     int sameTail();
     void releaseBuffers();
+    // Returns the buffers that grew beyond their first size.
+    void trimBuffers();
 
     RWCString fileName;
     FILE* stream;
@@ -106,6 +123,8 @@ private:
     char* recordBuffer;
     std::size_t recordBufferSize;
     std::size_t recordLength;
+    // Bytes of the current record beyond MaxRecordLength.
+    unsigned long long recordDropped;
     RWCString dateFormat;
     RWCString scanFormat;
     char dateSeparator;

@@ -100,7 +100,7 @@ void ZEVLogFileCollector::backgroundProcessing() {
             for (std::size_t i = 0; i < logFiles.entries(); ++i) {
                 ZEVLogFile* file = static_cast<ZEVLogFile*>(logFiles[i]);
                 if (file->wakeupTime(last) < 1)
-                    file->read();
+                    file->read(&shutdownFlag);
                 int remaining = file->wakeupTime(0);
                 if (smallest >= remaining)
                     smallest = remaining;

@@ -1,4 +1,5 @@
 #include "agent/pmi/ZEVJavaAsynchProcessHandler.h"
+#include "agent/runtime/ZEVJavaProperty.h"
 
 #include "agent/pmi/ZEVEPMDataCollector.h"
 #include "agent/runtime/ZEVRecovery.h"
@@ -157,7 +158,7 @@ unsigned ZEVJavaAsynchProcessHandler::process(ZEVJavaAsynchProcessRequest* reque
     }
     if (rc == 0) {
         jstring command = env->NewStringUTF(request->getCommandString());
-        ZEV_TRACE_DETAIL("About to submit command: %s", request->getCommandString());
+        ZEV_TRACE_DETAIL("About to submit command: %s", ZEVJavaProperty::traceableText(request->getCommandString()).data());
         jobject object = nullptr;
         RWCString text;
         if (!threw() && command) {
@@ -170,14 +171,14 @@ unsigned ZEVJavaAsynchProcessHandler::process(ZEVJavaAsynchProcessRequest* reque
                 auto output = static_cast<jstring>(env->CallObjectMethod(object, ids[GetReturnText]));
                 if (!threw() && readJavaString(env, output, text)) {
                     request->setReturnString(text.data());
-                    ZEV_TRACE_DETAIL("Received standard output: %s", text.data());
+                    ZEV_TRACE_DETAIL("Received standard output: %s", ZEVJavaProperty::traceableText(text.data()).data());
                 }
             }
             if (rc == 0) {
                 auto output = static_cast<jstring>(env->CallObjectMethod(object, ids[GetErrorText]));
                 if (!threw() && readJavaString(env, output, text)) {
                     request->setErrorString(text.data());
-                    ZEV_TRACE_DETAIL("Received error output: %s", text.data());
+                    ZEV_TRACE_DETAIL("Received error output: %s", ZEVJavaProperty::traceableText(text.data()).data());
                 }
             }
         } else if (rc == 0) {

@@ -3,10 +3,15 @@
 #include "agent/appserver/ZEVApplicationServerBase.h"
 #include "agent/core/ZEVAgent.h"
 #include "agent/pmi/ZEVEPMDataCollector.h"
+#include "agent/protocol/ZEVPeerProcess.h"
 #include "agent/protocol/ZEVPingRequest.h"
+#include "agent/records/ZEVSocketConnection.h"
+#include "agent/runtime/ZEVTrace.h"
 #include "platform/rw/RWSlistCollectablesIterator.h"
 
 #include <memory>
+
+ZEV_TRACE_UNIT("ZEVCPMON");
 
 int ZEVAgentCollectorAdmission::isThisPingExpected(const ZEVPingRequest& ping) {
     ZEVAgent* agent = ZEVAgent::getAgent();
@@ -19,6 +24,22 @@ int ZEVAgentCollectorAdmission::takeRemotePMISocket(ZEVSocketConnection* connect
     if (ZEVEPMDataCollector* collector = agent ? agent->getEPMDataCollector() : nullptr)
         collector->takeRemotePMISocket(connection);
     return 0;
+}
+
+bool ZEVAgentCollectorAdmission::isPeerTheProcess(ZEVSocketConnection* connection, const ZEVPingRequest& ping) {
+    ZEV_ENTRY("ZEVAgentCollectorAdmission::isPeerTheProcess", ZEV_PRIVATE);
+    const long long pid = ping.getProcessId();
+    switch (ZEVPeerProcess::socketOwner(connection->getSocketDescriptor(), pid)) {
+        case ZEVPeerProcess::Owned:
+            ZEV_RETURN(true);
+        case ZEVPeerProcess::NotOwned:
+            ZEV_TRACE_ERROR("PING of process id %lli refused: its connection does not belong to that process", pid);
+            ZEV_RETURN(false);
+        default:
+            ZEV_TRACE_FLOW("The connection of the PING of process id %lli cannot be matched to a process here; "
+                           "the PING is taken as it names itself", pid);
+            ZEV_RETURN(true);
+    }
 }
 
 ZEVCollectorAdmission::_HandOver ZEVAgentCollectorAdmission::handOver(ZEVSocketConnection* connection,
@@ -47,6 +68,7 @@ ZEVCollectorAdmission::_HandOver ZEVAgentCollectorAdmission::handOver(ZEVSocketC
             }
         }
     }
+    if (claimant && !isPeerTheProcess(connection, ping)) claimant = nullptr;
     // The data collector reads its answer before anything the server sends it.
     answer(claimant ? 1 : 0);
     if (!claimant) return NoServer;

@@ -4,9 +4,17 @@
 // agent lock (shared, waiting), which it holds through the server's foundProfiler and
 // releases on every path; without an agent (or when its lock is not usable) no server
 // claims the PING.
+//
+// A claimed PING is taken only from the process it names: where /proc shows the owner of
+// the connection's peer socket, a PING from any other process is refused as an unclaimed one
+// (so no local process can pose as a server's JVM and receive its settings); where it does
+// not, the PING is taken as it names itself, with a trace line.
 #pragma once
 
 #include "agent/protocol/ZEVCollectorAdmission.h"
+
+class ZEVPingRequest;
+class ZEVSocketConnection;
 
 class ZEVAgentCollectorAdmission : public ZEVCollectorAdmission {
 public:
@@ -14,4 +22,8 @@ public:
     // The PMI data collector keeps no remote connection: the listener closes it.
     int takeRemotePMISocket(ZEVSocketConnection* connection) override;
     _HandOver handOver(ZEVSocketConnection* connection, const ZEVPingRequest& ping, const Answer& answer) override;
+
+private:
+    // False only when the connection is seen to belong to another process than the PING's.
+    static bool isPeerTheProcess(ZEVSocketConnection* connection, const ZEVPingRequest& ping);
 };

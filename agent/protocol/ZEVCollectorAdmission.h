@@ -4,7 +4,8 @@
 // implementation, built on the agent object, its server list and its PMI data collector; tests
 // give it fakes.
 //
-// Calls come from the listener's thread only, one at a time. The implementation takes the
+// Calls come from the listener's admission threads, one per new connection, so several may
+// run at once. The implementation takes the
 // agent lock (shared) around the walk of the servers and the hand-over (handOver), so the lock
 // order on the collector path stays: agent lock, a server's collector-connection lock, the
 // listening socket's "AllSocketsLock".

@@ -14,6 +14,9 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <chrono>
+#include <iterator>
+#include <system_error>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
@@ -64,6 +67,8 @@ void ZEVProfilerSocketMonitor::setTiming(const Timing& value) {
     timing = value;
     if (timing.firstFrameSeconds <= 0 || timing.firstFrameSeconds > MaxFirstFrameSeconds)
         timing.firstFrameSeconds = MaxFirstFrameSeconds;
+    timing.maxWaiting = std::min<std::size_t>(std::max<std::size_t>(timing.maxWaiting, 1),
+                                              ZEVServerSocket::MaxPendingConnections / 2);
 }
 
 void ZEVProfilerSocketMonitor::setServerSocketFactory(ServerSocketFactory factory) {
@@ -91,6 +96,7 @@ void ZEVProfilerSocketMonitor::backgroundProcessing() {
     if (stopping()) return;
     ZEV_TRACE_FLOW("ZEVProfilerSocketMonitor is ready for client connections");
     acceptConnections();
+    reapAdmissions(true);
     // The listening socket stays: servers may still hold connections it owns.
 }
 
@@ -121,6 +127,7 @@ void ZEVProfilerSocketMonitor::acceptConnections() {
     while (!stopping()) {
         ZEVReturnCode rc;
         ZEVSocketConnection* connection = acceptFunction(*socket, rc, timing.acceptSeconds);
+        reapAdmissions(false);
         if (!connection) {
             if (rc == 30u || stopping()) continue;
             // A transient failure (a signal, a client that reset, no descriptors left) must not
@@ -136,16 +143,109 @@ void ZEVProfilerSocketMonitor::acceptConnections() {
             close(connection, "the agent is shutting down");
             break;
         }
-        serve(connection);
+        admit(connection);
     }
 }
 
-void ZEVProfilerSocketMonitor::serve(ZEVSocketConnection* connection) {
+void ZEVProfilerSocketMonitor::admit(ZEVSocketConnection* connection) {
+    ZEV_ENTRY("ZEVProfilerSocketMonitor::admit", ZEV_PRIVATE);
+    std::unique_lock<std::mutex> hold(admissionsMutex);
+    const std::size_t bound = std::max<std::size_t>(timing.maxWaiting, 1);
+    auto waitingNow = [this] {
+        std::size_t n = 0;
+        for (const Admission& entry : admissions) n += entry.waiting ? 1 : 0;
+        return n;
+    };
+    // A cut wait ends at once; waiting for it keeps the listening socket's own count of
+    // connections without a first record below its bound.
+    while (waitingNow() >= bound && !stopping()) {
+        cutOldestWait();
+        admissionEnded.wait_for(hold, std::chrono::seconds(1));
+    }
+    admissions.emplace_back();
+    Admission* entry = &admissions.back();
+    entry->connection = connection;
+    try {
+        entry->thread = std::thread(&ZEVProfilerSocketMonitor::runAdmission, this, entry);
+    } catch (const std::system_error&) {
+        admissions.pop_back();
+        hold.unlock();
+        close(connection, "no thread for its admission");
+    }
+}
+
+void ZEVProfilerSocketMonitor::runAdmission(Admission* entry) {
+    ZEV_ENTRY("ZEVProfilerSocketMonitor::runAdmission", ZEV_PRIVATE);
+    try {
+        serve(entry);
+    } catch (...) {
+        // The connection may already be a server's: it stays listed, and goes with the
+        // listening socket at the latest.
+        ZEV_TRACE_ERROR("Admission of a collector connection ended by an exception");
+    }
+    std::lock_guard<std::mutex> ended(admissionsMutex);
+    entry->waiting = false;
+    entry->ended = true;
+    admissionEnded.notify_all();
+}
+
+bool ZEVProfilerSocketMonitor::cutOldestWait() {
+    for (Admission& entry : admissions) {
+        if (!entry.waiting || entry.cut) continue;
+        entry.cut = true;
+        // Ends the receive; the descriptor stays open until the admission thread closes it.
+        ::shutdown(entry.connection->getSocketDescriptor(), SHUT_RDWR);
+        return true;
+    }
+    return false;
+}
+
+void ZEVProfilerSocketMonitor::reapAdmissions(bool final) {
+    ZEV_ENTRY("ZEVProfilerSocketMonitor::reapAdmissions", ZEV_PRIVATE);
+    std::list<Admission> done;
+    {
+        std::lock_guard<std::mutex> hold(admissionsMutex);
+        if (final) {
+            while (cutOldestWait()) {
+            }
+            // Nodes keep their addresses when spliced, so running threads are unaffected.
+            done.splice(done.end(), admissions);
+        } else {
+            for (auto it = admissions.begin(); it != admissions.end();) {
+                auto next = std::next(it);
+                if (it->ended) done.splice(done.end(), admissions, it);
+                it = next;
+            }
+        }
+    }
+    for (Admission& entry : done)
+        if (entry.thread.joinable()) entry.thread.join();
+}
+
+void ZEVProfilerSocketMonitor::serve(Admission* entry) {
     ZEV_ENTRY("ZEVProfilerSocketMonitor::serve", ZEV_PRIVATE);
+    ZEVSocketConnection* connection = entry->connection;
     ZEVReturnCode rc;
-    // A silent peer must not keep every other collector out.
     std::unique_ptr<ZEVBuffer> buffer(
         connection->receive(rc, timing.firstFrameSeconds, ZEVSocketConnection::NoTimeoutMessage));
+    bool cut;
+    {
+        std::lock_guard<std::mutex> hold(admissionsMutex);
+        entry->waiting = false;
+        cut = entry->cut;
+        admissionEnded.notify_all();
+    }
+    if (cut) {
+        char reason[128];
+        if (stopping())
+            std::snprintf(reason, sizeof reason, "the agent is shutting down");
+        else
+            std::snprintf(reason, sizeof reason,
+                          "gave way to a newer connection: %zu connections were awaiting their first record",
+                          static_cast<std::size_t>(timing.maxWaiting));
+        close(connection, reason);
+        return;
+    }
     if (!buffer) {
         char reason[96];
         if (rc == 30u)

@@ -12,17 +12,28 @@
 // harmless, before and after the loop has ended.
 //
 // The loop ends only at shut-down: a port it cannot bind is tried again every bind period
-// (message 84, then 140 once bound), an accept that fails is traced and tried again after a
-// pause of 1 second that doubles up to 60, and a first record is awaited for at most the
-// first-frame period. shutdown ends a bind wait or an accept at once, and a first-record
-// wait within its period. The periods and the making of the listening socket are seams that tests
-// shorten or replace; they are set before the thread starts.
+// (message 84, then 140 once bound), and an accept that fails is traced and tried again after
+// a pause of 1 second that doubles up to 60.
+//
+// The loop only accepts: each new connection gets a thread of its own that awaits its first
+// record (for at most the first-frame period), answers it and runs the hand-over, so a
+// silent or stalling peer costs only its own connection. At most maxWaiting connections
+// await their first record; a further one makes the oldest of them give way (it is closed).
+// A thread ends with its connection's admission; the loop joins ended threads as it goes,
+// and at shut-down cuts the waits still running and joins every thread before it returns.
+// The periods, the bound and the making of the listening socket are seams that tests shorten
+// or replace; they are set before the thread starts.
 #pragma once
 
 #include "agent/runtime/ZEVAsynchronousTask.h"
 #include "agent/runtime/ZEVReturnCode.h"
 
 #include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <list>
+#include <mutex>
+#include <thread>
 
 class ZEVCollectorAdmission;
 class ZEVPingRequest;
@@ -43,6 +54,9 @@ public:
         long firstFrameSeconds = 60;
         long acceptPauseFirstSeconds = 1;
         long acceptPauseMaxSeconds = 60;
+        // Connections awaiting their first record at once, at most; below the listening
+        // socket's own bound, so that a newcomer is never refused for the oldest's sake.
+        std::size_t maxWaiting = 32;
     };
     typedef ZEVServerSocket* (*ServerSocketFactory)(unsigned short port, const char* name, int backlog);
     typedef ZEVSocketConnection* (*AcceptFunction)(ZEVServerSocket& socket, ZEVReturnCode& rc, long timeoutSeconds);
@@ -84,8 +98,25 @@ private:
     // Binds the port, retrying every bind period until bound or shut down.
     void bind();
     void acceptConnections();
+    // One accepted connection on its way to admission, with its own thread.
+    struct Admission {
+        ZEVSocketConnection* connection;
+        std::thread thread;
+        bool waiting = true;   // no first record yet; its descriptor is open
+        bool cut = false;      // its wait was cut (shut-down, or it gave way)
+        bool ended = false;    // the thread is done with the connection
+    };
+    // Starts the admission thread of a new connection, first making the oldest waiting ones
+    // give way while the bound is reached.
+    void admit(ZEVSocketConnection* connection);
+    // Cuts the wait of the oldest waiting connection; under admissionsMutex.
+    bool cutOldestWait();
+    // Joins the threads that have ended; all of them (cutting every wait first) when final.
+    void reapAdmissions(bool final);
+    // The body of an admission thread: serve, then mark the admission ended.
+    void runAdmission(Admission* entry);
     // The first record of a new connection, and what follows from it.
-    void serve(ZEVSocketConnection* connection);
+    void serve(Admission* admission);
     void answerPing(ZEVSocketConnection* connection, const ZEVPingRequest& ping);
     // Closes a connection that is not handed on, with a trace line of peer and reason.
     void close(ZEVSocketConnection* connection, const char* reason);
@@ -98,4 +129,7 @@ private:
     Timing timing;
     ServerSocketFactory serverSocketFactory;
     AcceptFunction acceptFunction;
+    std::mutex admissionsMutex;
+    std::condition_variable admissionEnded;
+    std::list<Admission> admissions;
 };

@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <string>
 
 ZEV_TRACE_UNIT("ZEVCPRFI");
 
@@ -98,4 +99,64 @@ RWCString ZEVJavaProperty::traceableRecord(const RWCString& record) {
     if (record.length() > 0 && record[record.length() - 1] == '\n')
         shown += "\n";
     return shown;
+}
+
+RWCString ZEVJavaProperty::traceableText(const char* text) {
+    std::string shown(text ? text : "");
+    static const char word[] = "password";
+    const std::size_t wordLength = sizeof word - 1;
+    auto isKeyChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_' || c == '-'; };
+    auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
+    std::size_t at = 0;
+    while (at + wordLength <= shown.size()) {
+        std::size_t i = at;
+        std::size_t j = 0;
+        while (j < wordLength && std::tolower(static_cast<unsigned char>(shown[i + j])) == word[j])
+            ++j;
+        if (j < wordLength) {
+            ++at;
+            continue;
+        }
+        std::size_t end = i + wordLength;
+        while (end < shown.size() && isKeyChar(shown[end]))
+            ++end;
+        std::size_t value = end;
+        if (value < shown.size() && shown[value] == '=') {
+            // "key= next": an empty value.
+            ++value;
+        } else if (value < shown.size() && (shown[value] == ':' || isBlank(shown[value]))) {
+            ++value;
+            while (value < shown.size() && isBlank(shown[value]))
+                ++value;
+        } else {
+            at = end;
+            continue;
+        }
+        std::size_t stop = value;
+        if (stop < shown.size() && (shown[stop] == '"' || shown[stop] == '\'')) {
+            std::size_t close = shown.find(shown[stop], stop + 1);
+            stop = close == std::string::npos ? shown.size() : close + 1;
+        } else if (stop < shown.size() && shown[stop] == '{') {
+            int depth = 0;
+            while (stop < shown.size()) {
+                if (shown[stop] == '{')
+                    ++depth;
+                else if (shown[stop] == '}' && --depth == 0) {
+                    ++stop;
+                    break;
+                }
+                ++stop;
+            }
+        } else {
+            while (stop < shown.size() && !std::isspace(static_cast<unsigned char>(shown[stop])) && shown[stop] != '}' &&
+                   shown[stop] != ';' && shown[stop] != ',')
+                ++stop;
+        }
+        if (stop > value) {
+            shown.replace(value, stop - value, Masked);
+            stop = value + std::strlen(Masked);
+        }
+        at = stop > end ? stop : end;
+    }
+    return RWCString(shown);
 }

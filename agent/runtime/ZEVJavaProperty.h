@@ -36,6 +36,10 @@ public:
     // A record fit for the trace: a key=value record whose key names a credential gets its
     // value masked; any other record is returned as it is.
     static RWCString traceableRecord(const RWCString& record);
+    // Free text fit for the trace (a command line, an argument list, a tool's output): the
+    // value after every word holding "password" (any case) and "=", ":" or blanks is masked;
+    // a value runs to the next blank, or to its closing quote or brace.
+    static RWCString traceableText(const char* text);
 
     // The separator of key and value in a record.
     static const char* pDelimeter;

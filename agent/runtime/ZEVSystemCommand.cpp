@@ -1,5 +1,6 @@
 #include "agent/runtime/ZEVSystemCommand.h"
 
+#include "agent/runtime/ZEVJavaProperty.h"
 #include "agent/runtime/ZEVReturnCode.h"
 #include "agent/runtime/ZEVTrace.h"
 
@@ -347,7 +348,7 @@ unsigned ZEVSystemCommand::stop() {
 unsigned ZEVSystemCommand::getOutput(RWCString* text) {
     ZEV_ENTRY("ZEVSystemCommand::getOutput", ZEV_PUBLIC);
     collect();
-    ZEV_TRACE_FLOW("Standard output:\n%s", outputText.data());
+    ZEV_TRACE_FLOW("Standard output:\n%s", ZEVJavaProperty::traceableText(outputText.data()).data());
     if (text)
         text->append(outputText);
     outputText = RWCString();
@@ -358,7 +359,7 @@ unsigned ZEVSystemCommand::getOutput(RWCString* text) {
 unsigned ZEVSystemCommand::getError(RWCString* text) {
     ZEV_ENTRY("ZEVSystemCommand::getError", ZEV_PUBLIC);
     collect();
-    ZEV_TRACE_FLOW("Standard error:\n%s", errorText.data());
+    ZEV_TRACE_FLOW("Standard error:\n%s", ZEVJavaProperty::traceableText(errorText.data()).data());
     if (text)
         text->append(errorText);
     errorText = RWCString();

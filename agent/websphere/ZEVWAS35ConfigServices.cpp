@@ -1,4 +1,5 @@
 #include "agent/websphere/ZEVWAS35ConfigServices.h"
+#include "agent/runtime/ZEVJavaProperty.h"
 
 #include "agent/runtime/ZEVTrace.h"
 
@@ -35,7 +36,7 @@ RWCString ZEVWAS35ConfigServices::setProfilerParmsWSCPCommand(const char* node, 
     }
     if (!found) {
         // Without the server's current options a modify would replace them by the agent's.
-        ZEV_TRACE_DETAIL("No CommandLineArgs in the show output:\n%s", text.data());
+        ZEV_TRACE_DETAIL("No CommandLineArgs in the show output:\n%s", ZEVJavaProperty::traceableText(text.data()).data());
         rc = ZEVReturnCode::UnexpectedOutputReceivedWSCP;
         ZEV_RETURN(RWCString());
     }

@@ -1,4 +1,5 @@
 #include "agent/websphere/ZEVWAS4ConfigServices.h"
+#include "agent/runtime/ZEVJavaProperty.h"
 
 #include "agent/runtime/ZEVStringMask.h"
 #include "agent/runtime/ZEVTrace.h"
@@ -77,7 +78,7 @@ RWCString ZEVWAS4ConfigServices::setProfilerParmsWSCPCommand(const char* node, c
     RWCString arguments, other, bootClassPath, bootLibraryPath;
     if (!std::strstr(text, "JVMConfig") || !getWSCPCommandValue(text, ArgumentsKey, arguments)) {
         // Without the server's current options a modify would replace them by the agent's.
-        ZEV_TRACE_DETAIL("No JVMConfig arguments in the show output:\n%s", text);
+        ZEV_TRACE_DETAIL("No JVMConfig arguments in the show output:\n%s", ZEVJavaProperty::traceableText(text).data());
         rc = ZEVReturnCode::UnexpectedOutputReceivedWSCP;
         ZEV_RETURN(RWCString());
     }
@@ -241,7 +242,7 @@ RWCString ZEVWAS4ConfigServices::setCloneProfilerParmsWSCPCommand(const char* no
     const char* text = current ? current : "";
     if (!std::strstr(text, "JVMConfig")) {
         // Without the clone's current settings every judgement below would be made on nothing.
-        ZEV_TRACE_DETAIL("No JVMConfig in the show output:\n%s", text);
+        ZEV_TRACE_DETAIL("No JVMConfig in the show output:\n%s", ZEVJavaProperty::traceableText(text).data());
         rc = ZEVReturnCode::UnexpectedOutputReceivedWSCP;
         ZEV_RETURN(RWCString());
     }
@@ -304,6 +305,6 @@ RWCString ZEVWAS4ConfigServices::setCloneProfilerParmsWSCPCommand(const char* no
     }
     if (rc.bad()) ZEV_RETURN(RWCString());
     command += " } } }";
-    ZEV_TRACE_DETAIL("SetStartupParmsCommand is = %s", command.data());
+    ZEV_TRACE_DETAIL("SetStartupParmsCommand is = %s", ZEVJavaProperty::traceableText(command.data()).data());
     ZEV_RETURN(command);
 }

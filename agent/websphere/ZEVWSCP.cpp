@@ -59,13 +59,13 @@ ZEVReturnCode ZEVWSCP::start() {
     commandLine_ = directory + "/" + "wscp.sh" + " -p " + propertiesFile_->getFileName() + " -f " +
                    commandFile_->getFileName();
     requested_ = true;
-    ZEV_TRACE_DETAIL("WSCP startup command:\n%s", commandLine_.data());
+    ZEV_TRACE_DETAIL("WSCP startup command:\n%s", ZEVJavaProperty::traceableText(commandLine_.data()).data());
     ZEV_RETURN(rc);
 }
 
 ZEVReturnCode ZEVWSCP::execute(const char* command) {
     ZEV_ENTRY("ZEVWSCP::execute", ZEV_PUBLIC);
-    ZEV_TRACE_DETAIL("WSCP command to execute:\n%s", command);
+    ZEV_TRACE_DETAIL("WSCP command to execute:\n%s", ZEVJavaProperty::traceableText(command).data());
     if (commandFile_) {
         if (commandFile_->getState() != ZEVFile::OpenForOutputState) commandFile_->OpenForOutput();
         commandFile_->putNextRecord(command);
@@ -85,10 +85,10 @@ ZEVReturnCode ZEVWSCP::stop() {
     rc = runner(CommandType, commandLine_.data(), CommandMode, result);
     if (rc.bad()) ZEV_RETURN(rc);
     result_ = result;
-    ZEV_TRACE_DETAIL("WSCP standard output:\n%s", result_.standardOutput.data());
+    ZEV_TRACE_DETAIL("WSCP standard output:\n%s", ZEVJavaProperty::traceableText(result_.standardOutput.data()).data());
     if (result_.exitCode != 0) {
         ZEV_TRACE_DETAIL("WSCP ended with status %i; standard error:\n%s", result_.exitCode,
-                         result_.standardError.data());
+                         ZEVJavaProperty::traceableText(result_.standardError.data()).data());
         ZEV_RETURN(ZEVReturnCode(ZEVReturnCode::UnexpectedOutputReceivedWSCP));
     }
     ZEV_RETURN(rc);

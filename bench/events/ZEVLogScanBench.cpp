@@ -3,13 +3,21 @@
 // many lines came before (1 000, 100 000 or 1 000 000), and a record of many lines must
 // cost linear copying (10 to 10 000 lines). Each case is timed in the same run and
 // reported against the smallest as counters named ratio... (near 1).
+//
+// endlessRecord: one record of 300 MB of continuation lines; the resident size it adds at its
+// peak and after the scan (MiB, both within 64) and its first 64 KiB kept.
+// stopDuringScan: a scan of 1 GB appended at once, asked to stop 200 ms in; the seconds from
+// the request to the end of the scan (well under 10, so the agent's shut-down does not wait).
 #include "agent/events/ZEVLogFile.h"
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <chrono>
+#include <thread>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -80,7 +88,69 @@ void scanAppendedLines(benchmark::State& state) {
     state.counters["ratio_record_10k"] = record10k / record10;
 }
 
+// Resident and peak resident size of this process, in KiB.
+long statusKiB(const char* field) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.compare(0, std::strlen(field), field) == 0)
+            return std::atol(line.c_str() + std::strlen(field));
+    return 0;
+}
+
+// Appends `bytes` of one record: its head line, then continuation lines.
+void appendRecord(const std::string& name, long long bytes) {
+    std::ofstream out(name, std::ios::binary | std::ios::app);
+    out << Line;
+    std::string block;
+    while (block.size() < (1u << 20))
+        block += "\tat com.shop.Cart.checkout(Cart.java:42)\n";
+    for (long long written = 0; written < bytes; written += static_cast<long long>(block.size()))
+        out << block;
+    out << Line;
+}
+
+void endlessRecord(benchmark::State& state) {
+    for (auto _ : state) {
+        std::string name = tempName("");
+        ZEVLogFile file(name.c_str(), 60, 10, nullptr);
+        file.read();
+        appendRecord(name, 300LL << 20);
+        // Forget the peak so far, so that VmHWM is the scan's.
+        std::ofstream("/proc/self/clear_refs") << "5";
+        const long before = statusKiB("VmRSS:");
+        file.read();
+        state.counters["peak_growth_MiB"] = static_cast<double>(statusKiB("VmHWM:") - before) / 1024.0;
+        state.counters["after_growth_MiB"] = static_cast<double>(statusKiB("VmRSS:") - before) / 1024.0;
+        state.counters["events"] = file.historyEntries();
+        std::remove(name.c_str());
+    }
+}
+
+void stopDuringScan(benchmark::State& state) {
+    for (auto _ : state) {
+        std::string name = tempName("");
+        ZEVLogFile file(name.c_str(), 60, 10, nullptr);
+        file.read();
+        appendLines(name, 2 << 20, 12);  // about 1.1 GB of records
+        std::atomic<int> stop{0};
+        std::chrono::steady_clock::time_point requested;
+        std::thread stopper([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            requested = std::chrono::steady_clock::now();
+            stop = 1;
+        });
+        file.read(&stop);
+        auto ended = std::chrono::steady_clock::now();
+        stopper.join();
+        state.counters["seconds_to_stop"] = std::chrono::duration<double>(ended - requested).count();
+        std::remove(name.c_str());
+    }
+}
+
 }  // namespace
 
+BENCHMARK(endlessRecord)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(stopDuringScan)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(scanAppendedLines)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

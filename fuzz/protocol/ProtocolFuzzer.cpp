@@ -24,6 +24,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -84,16 +86,25 @@ void connectAndSend(const std::uint8_t* data, std::size_t size) {
         std::size_t done = 0;
         while (done < size) {
             ssize_t n = ::send(peer, data + done, size - done, MSG_NOSIGNAL);
+            if (n < 0 && errno == EINTR) continue;
             if (n <= 0) break;
             done += static_cast<std::size_t>(n);
         }
         ::shutdown(peer, SHUT_WR);
         // Whatever the listener answers, it ends by closing the connection.
+        // libFuzzer's timer signal interrupts the wait; only 30 s of silence is a stall.
         char sink[512];
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         for (;;) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) __builtin_trap();
             pollfd p{peer, POLLIN, 0};
-            if (::poll(&p, 1, 30000) <= 0) __builtin_trap();
-            if (::recv(peer, sink, sizeof sink, 0) <= 0) break;
+            int ready = ::poll(&p, 1, static_cast<int>(left.count()));
+            if (ready < 0 && errno == EINTR) continue;
+            if (ready <= 0) __builtin_trap();
+            ssize_t n = ::recv(peer, sink, sizeof sink, 0);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
         }
     }
     ::close(peer);

@@ -23,8 +23,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 const int kMaxConnections = 32;
-// Refused connections being told why at once; beyond these a refused one is closed unanswered.
-const int kMaxRefusing = 8;
+// Refused connections being told why on a thread each, which waits for the client to read the
+// line; beyond these a refused one is told at once and closed.
+const int kMaxRefusing = 32;
 const int kPollMs = 200;
 // How long a refused client may go on sending before the console closes on it.
 const int kDrainMs = 2000;
@@ -182,7 +183,7 @@ bool ConsoleServer::Start(const std::string& path, std::string& error) {
         return false;
     }
     if (::chmod(path.c_str(), 0600) != 0 || ::lstat(path.c_str(), &st) != 0 ||
-        ::listen(fd, 16) != 0) {
+        ::listen(fd, SOMAXCONN) != 0) {
         error = "listen " + path + ": " + std::strerror(errno);
         ::close(fd);
         ::unlink(path.c_str());
@@ -225,6 +226,10 @@ void ConsoleServer::AcceptOne() {
         std::lock_guard<std::mutex> hold(mutex_);
         busy = active_ - refusing_ >= kMaxConnections || stopping_.load();
         if (busy && refusing_ >= kMaxRefusing) {
+            // A fresh connection's buffer takes the line whole, so the send never waits.
+            static const char line[] = "ERROR the console is busy\n";
+            (void)!::send(fd, line, sizeof line - 1, MSG_DONTWAIT | MSG_NOSIGNAL);
+            ::shutdown(fd, SHUT_WR);
             ::close(fd);
             return;
         }

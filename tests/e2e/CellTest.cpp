@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <fstream>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -144,11 +146,20 @@ TEST(EndToEndCell, FaultsOfTheCellCostOnlyTheirOwnData) {
     expectCleanStop(agent);
 }
 
-// Starts the data-collector stand-in as the collector of server1's JVM (its PING names the
-// agent's process, which the simulated status rows give as server1's) and waits until server1
-// shows it connected.
+// Starts the data-collector stand-in as the collector of server1's JVM and waits until server1
+// shows it connected. The agent takes a PING only from the process it names, so the simulated
+// cell is told, through its state file, that server1 runs in the stand-in's process; the
+// stand-in tries its PING again until the agent has read that status.
 void connectToServer1(const SimAgentProcess& agent, CollectorStandIn& collector) {
-    ASSERT_TRUE(collector.start(agent.collectorPort(), {"-Dzev.collector.pid=" + std::to_string(agent.pid())}));
+    ASSERT_TRUE(collector.start(agent.collectorPort(), {"-Dzev.collector.retryRefused=true"}));
+    const std::filesystem::path logs = agent.folder() / "was" / "was61" / "profiles" / "AppSrv01" / "logs";
+    const long long now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              std::chrono::system_clock::now().time_since_epoch()).count();
+    {
+        std::ofstream state(logs / "zevsim.state.e2e");
+        state << "server1 3 " << collector.pid() << " " << now << "\n";
+    }
+    std::filesystem::rename(logs / "zevsim.state.e2e", logs / "zevsim.state");
     ASSERT_TRUE(SimAgentProcess::waitFor([&] { return serverRow(agent, "server1")["prof_aval"] == "1"; }))
         << agent.output();
 }

@@ -23,6 +23,8 @@ public:
     void scenario(const std::string& text);
     // Starts it against the port, with further -D options; false when it could not be spawned.
     bool start(unsigned short port, const std::vector<std::string>& properties = {});
+    // The stand-in's process (its JVM), or -1 before start.
+    pid_t pid() const { return child; }
     // The exit status, or -1 when it has not ended within the time.
     int waitForExit(int millis);
     // The journal's lines without their sequence numbers and family.

@@ -27,7 +27,6 @@
 
 namespace {
 
-const unsigned Pid = 4242;
 const int Patient = 30000;
 
 bool eventually(const std::function<bool()>& condition) {
@@ -80,15 +79,18 @@ TEST_F(StandInRoundTrip, PingInitiateAndPollsFileTheThreads) {
     startAgent("<MonitorAppServer Name=\"server1\" JVMProfilerCollect=\"T\" JVMProfilerSampleInterval=\"1\" "
                "JVMProfilerCollectStopAfter=\"0\"/>\n",
                "", "SocketReceiveTimeout=\"30\"");
-    server = new ZEVApplicationServerV5("server1", ZEVApplicationServerBase::Running,
-                                        ZEVApplicationServerBase::MonitoredServerType, Pid, "", "", 0);
-    server->init();
-    ASSERT_EQ(agent->defineNewAppServer(server), 0u);
     listener = std::make_unique<ZEVProfilerSocketMonitor>(0, &admission);
     ASSERT_EQ(listener->startBackgroundThread(), 1);
     ASSERT_TRUE(eventually([&] { return listener->getBoundPort() != 0; }));
 
-    ASSERT_TRUE(standIn.start(listener->getBoundPort(), {"-Dzev.collector.pid=" + std::to_string(Pid)}));
+    // The agent takes a PING only from the process it names: server1 runs in the stand-in's
+    // process, which is known once it runs; its PING is tried again until server1 is defined.
+    ASSERT_TRUE(standIn.start(listener->getBoundPort(), {"-Dzev.collector.retryRefused=true"}));
+    server = new ZEVApplicationServerV5("server1", ZEVApplicationServerBase::Running,
+                                        ZEVApplicationServerBase::MonitoredServerType,
+                                        static_cast<unsigned>(standIn.pid()), "", "", 0);
+    server->init();
+    ASSERT_EQ(agent->defineNewAppServer(server), 0u);
     ASSERT_TRUE(eventually([&] { return server->isConnectedWithProfiler() != 0; }));
     // The stand-in reports its shop's five threads in every answer to a poll for threads.
     ASSERT_TRUE(eventually([&] { return filedThreads() == 5; }));

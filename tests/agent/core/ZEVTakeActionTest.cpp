@@ -383,6 +383,32 @@ TEST_F(TakeAction, EachCommandReachesItsServerOperationOrStopsWithItsCode) {
     }
 }
 
+// A control-file name longer than a file name can be is refused alike on every path, whether
+// or not the file is looked for. (The command's message line is cut, so only the code and
+// the server's calls are compared.)
+TEST_F(TakeAction, ControlFileNamesLongerThanAFileNameAreRefusedOnEveryPath) {
+    start();
+    const std::string longest(255, 'n'), tooLong(256, 'n');
+    struct Case {
+        std::string command;
+        unsigned rc;
+        std::string calls;
+    } cases[] = {
+        {"ConfigurationSetup Workload=N VerboseGC=N File=" + longest, 0, "setupProfiler(0,0," + longest + ")"},
+        {"ConfigurationSetup Workload=N VerboseGC=N File=" + tooLong, 157, ""},
+        {"ConfigurationSetup Workload=Y VerboseGC=N File=" + tooLong, 157, ""},
+        {"ConfigurationSetup Workload=N VerboseGC=N File=" + std::string(7000, 'n'), 157, ""},
+        {"RefreshInstrumentation FileName=" + tooLong, 157, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command.substr(0, 60));
+        server->journal.clear();
+        FrameworkTest::CommandResult outcome = FrameworkTest::Command(c.command, "admin", subnode);
+        EXPECT_EQ(outcome.result, static_cast<long>(c.rc));
+        EXPECT_EQ(server->calls(), c.calls);
+    }
+}
+
 TEST_F(TakeAction, SETILWithoutPMISupportReadsNothing) {
     start();
     server->pmiSupported = 0;

@@ -4,12 +4,17 @@
 #include "EventTestSupport.h"
 
 #include "agent/events/ZEVLogFile.h"
+#include "agent/events/ZEVLogFileAgentLink.h"
+#include "agent/runtime/ZEVMemoryManager.h"
 #include "agent/runtime/ZEVAgentEnvironment.h"
 #include "platform/services/TAV6.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
+#include <functional>
+#include <sys/stat.h>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -130,6 +135,101 @@ TEST_F(ZEVLogFileTest, LongLinesAreReadWholeUpToTheCap) {
     appendFile(name, fixedRecord("CAP0001I", tooLong) + fixedRecord("CAP0002I"));
     EXPECT_EQ((Ids{"CAP0001I", "CAP0002I"}), scan(file));
     EXPECT_EQ(1u, capture.count("bytes skipped"));
+}
+
+// A record keeps its first MaxRecordLength bytes; the rest is counted and dropped with one
+// trace line, and the memory the record took is returned after the scan.
+TEST_F(ZEVLogFileTest, EndlessRecordKeepsItsFirstBytesAndGivesItsMemoryBack) {
+    writeFile(name, "");
+    ZEVLogFile file(name.c_str(), 60, 10, nullptr);
+    scan(file);
+    const std::string head = fixedRecord("BIG0001I", "the head line");
+    const std::string continuation = "\tat com.acme.Shop.checkout(Shop.java:42)\n";
+    std::string record = head;
+    while (record.size() < 4u * 1024 * 1024)
+        record += continuation;
+    appendFile(name, record + fixedRecord("AFT0001I"));
+
+    TAV6_Capture capture;
+    const std::size_t before = ZEVMemoryManager::currentAllocation();
+    EXPECT_EQ((Ids{"BIG0001I", "AFT0001I"}), scan(file));
+    EXPECT_EQ(("the head line\n" + record.substr(head.size())).substr(0, 256), recorder.events().at(0).message);
+    const std::string dropped = std::to_string(record.size() - ZEVLogFile::MaxRecordLength);
+    EXPECT_EQ(1u, capture.count("Record longer than 65536 bytes: " + dropped + " bytes dropped"));
+    EXPECT_EQ(1u, capture.count("bytes dropped"));
+    // Only the events, not the record, stay allocated.
+    EXPECT_LT(ZEVMemoryManager::currentAllocation(), before + 64 * 1024);
+}
+
+// A path that leads to something other than a regular file is refused once per streak,
+// without blocking or reading, until a regular file takes its place.
+TEST_F(ZEVLogFileTest, OnlyARegularFileIsRead) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> make;
+    };
+    const Case cases[] = {
+        {"link to /dev/zero", [](const std::string& path) { ASSERT_EQ(0, symlink("/dev/zero", path.c_str())); }},
+        {"FIFO without a writer", [](const std::string& path) { ASSERT_EQ(0, mkfifo(path.c_str(), 0600)); }},
+        {"directory", [](const std::string& path) { ASSERT_TRUE(std::filesystem::create_directory(path)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(name);
+        c.make(name);
+        {
+            std::lock_guard<std::mutex> hold(mutex);
+            descriptions.clear();
+        }
+        ZEVLogFile file(name.c_str(), 60, 10, nullptr);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(42u, static_cast<unsigned>(file.read()));
+        EXPECT_EQ(0, file.successful());
+        std::vector<std::string> events = productEvents();
+        ASSERT_EQ(1u, events.size());
+        EXPECT_EQ(0u, events[0].find("ZEV0030E Operation failed: fopen " + name + ": not a regular file"))
+            << events[0];
+
+        std::filesystem::remove_all(name);
+        writeFile(name, fixedRecord("REG0001I"));
+        EXPECT_EQ(Ids{"REG0001I"}, scan(file));
+    }
+}
+
+// A stop request ends a scan between lines; the record being assembled is not lost.
+TEST_F(ZEVLogFileTest, StopRequestEndsTheScanAndLosesNothing) {
+    writeFile(name, "");
+    ZEVLogFile file(name.c_str(), 60, 2000, nullptr);
+    scan(file);
+    std::string records;
+    for (int i = 0; i < 1000; ++i)
+        records += fixedRecord("R" + std::to_string(1000 + i)) + "\tcontinued\n";
+    appendFile(name, records);
+
+    struct Stopper {
+        std::atomic<int> stop{0};
+        bool stopAtFirst = true;
+        Ids ids;
+        static ZEVReturnCode push(const ZEVLogEventSample& event, const ZEVApplicationServer*, void* user) {
+            auto* self = static_cast<Stopper*>(user);
+            self->ids.push_back(event.getMsgId().data());
+            if (self->stopAtFirst)
+                self->stop = 1;
+            return ZEVReturnCode();
+        }
+    } stopper;
+    ZEVLogFileAgentLink::setPushHook(&Stopper::push, &stopper);
+    file.read(&stopper.stop);
+    EXPECT_EQ(Ids{"R1000"}, stopper.ids);
+
+    stopper.stop = 0;
+    stopper.stopAtFirst = false;
+    stopper.ids.clear();
+    file.read(&stopper.stop);
+    ASSERT_EQ(999u, stopper.ids.size());
+    EXPECT_EQ("R1001", stopper.ids.front());
+    EXPECT_EQ("R1999", stopper.ids.back());
+    ZEVLogFileAgentLink::setPushHook(nullptr, nullptr);
 }
 
 TEST_F(ZEVLogFileTest, HostileBytesRunClean) {

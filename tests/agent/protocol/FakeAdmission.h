@@ -7,6 +7,8 @@
 #include "agent/protocol/ZEVPingRequest.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <vector>
 
@@ -29,6 +31,15 @@ public:
         return takeRemotePMI;
     }
     _HandOver handOver(ZEVSocketConnection* connection, const ZEVPingRequest& ping, const Answer& answer) override {
+        if (ping.getProcessId() == stallPid) {
+            // A server whose hand-over waits on its collector, which never answers.
+            answer(1);
+            std::unique_lock<std::mutex> hold(gateLock);
+            ++stalled;
+            gate.notify_all();
+            gate.wait(hold, [this] { return gateOpen; });
+            return Refused;
+        }
         std::lock_guard<std::mutex> hold(lock);
         for (Server& server : servers) {
             if (server.pid != ping.getProcessId() || !server.running || server.excluded) continue;
@@ -47,8 +58,25 @@ public:
         return servers[i].taken;
     }
 
+    // Lets every stalled hand-over end.
+    void openGate() {
+        std::lock_guard<std::mutex> hold(gateLock);
+        gateOpen = true;
+        gate.notify_all();
+    }
+    bool waitForStalled(int count, int millis) {
+        std::unique_lock<std::mutex> hold(gateLock);
+        return gate.wait_for(hold, std::chrono::milliseconds(millis), [&] { return stalled >= count; });
+    }
+
     std::mutex lock;
     std::vector<Server> servers;
+    // PINGs of this process id stall in their hand-over until openGate.
+    long long stallPid = -1;
+    std::mutex gateLock;
+    std::condition_variable gate;
+    bool gateOpen = false;
+    int stalled = 0;
     std::atomic<int> expectRemotePMI{0};
     std::atomic<int> takeRemotePMI{0};
     std::vector<ZEVSocketConnection*> pmiTaken;

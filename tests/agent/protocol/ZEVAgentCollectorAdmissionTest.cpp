@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <memory>
@@ -31,7 +33,8 @@ using zevtest::FakeCollectorPeer;
 namespace {
 
 const int Patient = 20000;
-const long long Pid = 4242;
+// The test process connects its peers itself, so the PING's process is this one.
+const long long Pid = static_cast<long long>(getpid());
 const long long ProfilerOK = 1203318;
 const long long WorkloadOK = 1304104;
 const unsigned SentCorrelatorId = 77;
@@ -104,8 +107,27 @@ protected:
     std::vector<ClaimingServer*> servers;  // the agent's
 };
 
+// A process that is alive but does not hold the peer's socket, for a PING that poses as it.
+class OtherProcess {
+public:
+    OtherProcess() : pid(fork()) {
+        if (pid == 0)
+            for (;;) pause();
+    }
+    ~OtherProcess() {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+    const pid_t pid;
+};
+
 TEST_F(AgentAdmission, TheFirstClaimingServerThatIsNotExcludedTakesThePing) {
     using S = ZEVApplicationServerBase;
+    OtherProcess other;
+    ASSERT_GT(other.pid, 0);
+    const long long Other = other.pid;
     struct Case {
         const char* what;
         std::vector<ServerSpec> servers;
@@ -129,6 +151,8 @@ TEST_F(AgentAdmission, TheFirstClaimingServerThatIsNotExcludedTakesThePing) {
          {0, 1, 0},
          true},
         {"a refusing server", {{"server1", Pid, S::Running, false}}, Pid, {1}, false},
+        // The PING names a server's process, but the connection is this process's.
+        {"a process posing as another", {{"server1", Other, S::Running, true}}, Other, {0}, false},
     };
     long long id = 0;
     for (const Case& c : cases) {
@@ -166,6 +190,7 @@ TEST_F(AgentAdmission, TheFirstClaimingServerThatIsNotExcludedTakesThePing) {
         EXPECT_TRUE(eventually([] { return RecordingServer::probeAgentLock(ZEVExclusive) == 0; }));
         if (!claimed) {
             EXPECT_EQ(capture.count("no running, monitored application server has the PING's process id"), 1u);
+            EXPECT_EQ(capture.count("its connection does not belong to that process"), c.pid == Other ? 1u : 0u);
         } else if (!c.stays) {
             EXPECT_EQ(capture.count("the application server refused the connection"), 1u);
         }

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -87,6 +88,11 @@ protected:
         timing.firstFrameSeconds = 1;
         timing.acceptPauseFirstSeconds = 1;
         timing.acceptPauseMaxSeconds = 2;
+    }
+    // Stalled hand-overs end before the listener waits for them.
+    ~ListenerTest() override {
+        admission.openGate();
+        monitor.reset();
     }
 
     void start(unsigned short port = 0) {
@@ -269,6 +275,87 @@ TEST_F(ListenerTest, FirstRecordThatIsNoPingIsClosedUnanswered) {
         EXPECT_EQ(linesWith(capture, {"Collector connection from 127.0.0.1:", c.reason}), 1u);
         expectAccepted();
     }
+}
+
+std::size_t entriesIn(const char* directory) {
+    std::size_t n = 0;
+    if (DIR* d = opendir(directory)) {
+        while (dirent* e = readdir(d)) n += e->d_name[0] != '.' ? 1 : 0;
+        closedir(d);
+    }
+    return n;
+}
+
+// The threads and descriptors of this process.
+struct Footprint {
+    std::size_t threads = entriesIn("/proc/self/task");
+    std::size_t descriptors = entriesIn("/proc/self/fd");
+};
+
+// Idle and silent peers wait for their first record each on their own; none delays a good
+// PING, and when they go, so do their threads and descriptors.
+TEST_F(ListenerTest, IdleAndSilentPeersDoNotDelayAGoodPing) {
+    timing.firstFrameSeconds = 60;
+    start();
+    const Footprint before;
+    std::vector<std::unique_ptr<FakeCollectorPeer>> peers;
+    for (int i = 0; i < 300; ++i) {
+        peers.push_back(std::make_unique<FakeCollectorPeer>());
+        ASSERT_TRUE(peers.back()->connectTo(monitor->getBoundPort()));
+    }
+    // Silent peers start a frame and never finish it.
+    for (int i = 0; i < 20; ++i) {
+        peers.push_back(std::make_unique<FakeCollectorPeer>());
+        ASSERT_TRUE(peers.back()->connectTo(monitor->getBoundPort()));
+        ASSERT_TRUE(peers.back()->sendBytes(zevtest::fromHex("00 00 00 40 00 00")));
+    }
+    // Well within the 60 s that the first of them may keep its wait.
+    expectAccepted(1);
+    expectAccepted(2);
+    ASSERT_TRUE(eventually([&] { return admission.takenBy(0).size() == 2; }));
+
+    peers.clear();
+    ZEVSocketConnection* taken[] = {admission.takenBy(0)[0], admission.takenBy(0)[1]};
+    for (ZEVSocketConnection* connection : taken) monitor->deleteSocket(connection);
+    EXPECT_TRUE(eventually([&] {
+        Footprint now;
+        return now.threads <= before.threads && now.descriptors <= before.descriptors;
+    }));
+}
+
+// Beyond the bound of connections awaiting their first record, the oldest gives way.
+TEST_F(ListenerTest, TheOldestWaitingConnectionGivesWayBeyondTheBound) {
+    timing.firstFrameSeconds = 60;
+    timing.maxWaiting = 4;
+    start();
+    TAV6_Capture capture;
+    std::vector<std::unique_ptr<FakeCollectorPeer>> peers;
+    for (int i = 0; i < 4; ++i) {
+        peers.push_back(std::make_unique<FakeCollectorPeer>());
+        ASSERT_TRUE(peers.back()->connectTo(monitor->getBoundPort()));
+    }
+    ASSERT_FALSE(peers[0]->seesEndOfStream(300));
+    expectAccepted(1);
+    EXPECT_TRUE(peers[0]->seesEndOfStream(Patient));
+    for (int i = 1; i < 4; ++i) EXPECT_FALSE(peers[i]->seesEndOfStream(100)) << i;
+    EXPECT_EQ(linesWith(capture, {"closed: gave way to a newer connection: 4 connections were awaiting their first record"}),
+              1u);
+}
+
+// A PING whose hand-over stalls (its server waits on a collector that never answers) keeps
+// only itself waiting.
+TEST_F(ListenerTest, AStalledHandOverDelaysNoOtherAdmission) {
+    admission.stallPid = 7777;
+    start();
+    FakeCollectorPeer stalling;
+    ASSERT_TRUE(stalling.connectTo(monitor->getBoundPort()));
+    ASSERT_TRUE(stalling.sendBytes(ping(1, 7777, ProfilerOK, WorkloadOK).frame()));
+    ASSERT_TRUE(stalling.readFrame(Patient).has_value());
+    ASSERT_TRUE(admission.waitForStalled(1, Patient));
+    expectAccepted(2);
+    expectAccepted(3);
+    admission.openGate();
+    EXPECT_TRUE(stalling.seesEndOfStream(Patient));
 }
 
 TEST_F(ListenerTest, BusyPortGivesMessage84UntilFreedThen140) {

@@ -10,6 +10,7 @@
 #include "agent/websphere/ZEVWAS5ConfigServices.h"
 #include "platform/rw/RWCollectableString.h"
 #include "platform/rw/RWSlistCollectables.h"
+#include "platform/services/TAV6.h"
 
 #include <gtest/gtest.h>
 
@@ -155,6 +156,31 @@ TEST_F(ZEVWSCPTest, RunnerFailuresAreReported) {
     ScriptRunner::forcedAnswer() = 61;
     EXPECT_EQ(61u, services.setupWASConfiguration(nullptr, "node1", "server1", 2809, 1, 0, "zeviuser.xml"));
     EXPECT_EQ(1u, ScriptRunner::lines().size());
+}
+
+// Whatever the trace flags, no line of a 4.0 set-up, start or stop shows a password that the
+// server's JVM arguments hold.
+TEST_F(ZEVWSCPTest, NoTraceLineOfA40RunHoldsAPassword) {
+    std::string w = tree("was40");
+    fs::create_directories(fs::path(w) / "logs" / "wscp");
+    std::ofstream(fs::path(w) / "logs" / "wscp" / "server1.AdditionalCommandLineArgs")
+        << "-Dcom.acme.db.password=s3cret -Dcom.acme.loginPassword=t0pSecret -Xmx256m";
+    Services4 services(w);
+    TAV6_Configure("*=0xffffffff");
+    {
+        TAV6_Capture capture;
+        EXPECT_EQ(0u, services.setupWASConfiguration(nullptr, "node1", "server1", 2809, 1, 1, "zeviuser.xml"));
+        EXPECT_EQ(0u, services.setupWASConfiguration(nullptr, "node1", "server1", 2809, 0, 0, "zeviuser.xml"));
+        EXPECT_EQ(0u, static_cast<unsigned>(services.startAppServer("server1", "node1")));
+        EXPECT_EQ(0u, static_cast<unsigned>(services.stopAppServer("server1", "node1")));
+        TAV6_Reload();
+        // The arguments were traced, their secrets masked.
+        EXPECT_GT(capture.count("-Dcom.acme.db.password=********"), 0u);
+        EXPECT_EQ(0u, capture.count("s3cret"));
+        EXPECT_EQ(0u, capture.count("t0pSecret"));
+    }
+    // The server still has its own arguments.
+    EXPECT_NE(std::string::npos, stored(w, "server1", "AdditionalCommandLineArgs").find("password=s3cret"));
 }
 
 TEST_F(ZEVWSCPTest, WithoutAJavaVersionASetUpIsRefused) {

@@ -9,6 +9,7 @@
 #include "tests/platform/framework/FrameworkTestFixture.h"
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <poll.h>
@@ -17,6 +18,8 @@
 #include <sys/un.h>
 #include <thread>
 #include <unistd.h>
+#include <string>
+#include <vector>
 
 TEST(ConsoleRequestTest, WellFormedRequestsParse) {
     ConsoleRequest r;
@@ -284,6 +287,10 @@ protected:
         ASSERT_TRUE(server_.Start(path_, error)) << error;
         acceptor_ = std::thread([this] {
             while (!stop_) {
+                if (paused_) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                    continue;
+                }
                 pollfd p{server_.ListenFd(), POLLIN, 0};
                 if (::poll(&p, 1, 50) > 0)
                     server_.AcceptOne();
@@ -313,8 +320,53 @@ protected:
     std::string dir_;
     std::string path_;
     std::atomic<bool> stop_{false};
+    std::atomic<bool> paused_{false};
     std::thread acceptor_;
 };
+
+// A burst of clients that all connect before the console accepts any: each connect succeeds,
+// and each client reads an answer or the busy line.
+TEST_F(ConsoleServerTest, ABurstOfClientsEachGetsAnAnswerOrTheBusyLine) {
+    const int Clients = 64;
+    paused_ = true;
+    std::vector<int> clients;
+    for (int i = 0; i < Clients; ++i) {
+        int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        ASSERT_GE(fd, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, path_.c_str(), sizeof address.sun_path - 1);
+        EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0)
+            << "client " << i << ": " << std::strerror(errno);
+        ASSERT_EQ(::send(fd, "SUBNODES\n", 9, MSG_NOSIGNAL), 9);
+        clients.push_back(fd);
+    }
+    paused_ = false;
+    int answered = 0, busy = 0;
+    for (int fd : clients) {
+        std::string text;
+        char buffer[512];
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < giveUp) {
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, 100) <= 0)
+                continue;
+            ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+            if (n <= 0)
+                break;
+            text.append(buffer, static_cast<std::size_t>(n));
+        }
+        ::close(fd);
+        if (text == "ERROR the console is busy\n")
+            ++busy;
+        else if (text.find("OK ") != std::string::npos && text.find("subnodes\n") != std::string::npos)
+            ++answered;
+        else
+            ADD_FAILURE() << "unanswered client: [" << text << "]";
+    }
+    EXPECT_EQ(answered + busy, Clients);
+    EXPECT_GT(answered, 0);
+}
 
 TEST_F(ConsoleServerTest, OneDeadlineCoversTheWholeRequestLine) {
     int fd = connectClient();

@@ -504,4 +504,26 @@ TEST(ZEVJavaPropertyRedaction, CredentialKeys) {
     EXPECT_EQ(std::string(ZEVJavaProperty::traceableRecord("# password\n").data()), "# password\n");
 }
 
+// Command lines, argument lists and tool output as the trace shows them.
+TEST(ZEVJavaPropertyRedaction, PasswordValuesInFreeText) {
+    const struct {
+        const char* text;
+        const char* shown;
+    } cases[] = {
+        {"-Dcom.acme.db.password=s3cret -Xmx256m", "-Dcom.acme.db.password=******** -Xmx256m"},
+        {"{AdditionalCommandLineArgs {-DloginPassword=a -Dx=1}}", "{AdditionalCommandLineArgs {-DloginPassword=******** -Dx=1}}"},
+        {"-Dpassword=\"two words\" -Xms1m", "-Dpassword=******** -Xms1m"},
+        {"{com.ibm.CORBA.loginPassword {my secret}} {x y}", "{com.ibm.CORBA.loginPassword ********} {x y}"},
+        {"Password: hunter2\nnext line", "Password: ********\nnext line"},
+        {"PASSWORD=a PASSWORD=b", "PASSWORD=******** PASSWORD=********"},
+        {"-Dpassword= -Xmx1m", "-Dpassword= -Xmx1m"},
+        {"no secrets here, passwor=d", "no secrets here, passwor=d"},
+        {"ends with password", "ends with password"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(std::string(ZEVJavaProperty::traceableText(c.text).data()), c.shown) << c.text;
+    EXPECT_EQ(std::string(ZEVJavaProperty::traceableText(nullptr).data()), "");
+}
+
 }  // namespace

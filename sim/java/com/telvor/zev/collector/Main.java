@@ -12,8 +12,10 @@ import java.net.Socket;
  * System properties: zev.collector.host (127.0.0.1), zev.collector.port (65535),
  * zev.collector.pid (the JVM's own process id), zev.collector.profilerLevel and
  * zev.collector.workloadLevel (the native library's build level), zev.collector.pingSource (0),
- * zev.collector.connectWait (seconds to keep trying to connect, 60); the scenario and journal
- * files of the sim (zev.standin.scenario, zev.standin.journal).
+ * zev.collector.connectWait (seconds to keep trying to connect, 60), zev.collector.retryRefused
+ * (false; true tries a refused PING again on a new connection every half second within the
+ * connect wait, as a collector does whose server the agent has not yet seen with its process
+ * id); the scenario and journal files of the sim (zev.standin.scenario, zev.standin.journal).
  *
  * As a server's process (zev.collector.server names the server) it stays up as the server does:
  * the port comes from the agent's parameter file that the server's JVM options name
@@ -56,7 +58,18 @@ public final class Main {
         }
         if (server == null) {
             long deadline = System.currentTimeMillis() + 1000L * Long.getLong("zev.collector.connectWait", 60);
-            return session(host, port, deadline, settings);
+            boolean retryRefused = Boolean.getBoolean("zev.collector.retryRefused");
+            for (;;) {
+                int status = session(host, port, deadline, settings);
+                if (status != Session.REFUSED || !retryRefused || System.currentTimeMillis() >= deadline) {
+                    return status;
+                }
+                try {
+                    Thread.sleep(500);
+                } catch (InterruptedException e) {
+                    return status;
+                }
+            }
         }
         ServerLog.start(server);
         long wait = 1000L * Long.getLong("zev.collector.connectWait", 600);
