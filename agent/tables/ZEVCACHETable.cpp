@@ -17,7 +17,6 @@ ZEV_TABLE_DEFINE(zevcache, ZEVCACHE, ZEVCACHE_COLUMNS, zevcacheIdentity, zevcach
                  zevcacheExtraKeywords)
 
 // The empty name matches every dynamic cache.
-ZEVResourceAnchor* zev_zevcache_agent::buildQueryAnchor(const RWCString* values,
-                                                        const zev_zevcache_data_t*) {
-    return new ZEVCacheAnchor(values[2].data());
+ZEVResourceAnchor* zev_zevcache_agent::buildQueryAnchor(const ZEVTableFilterValues& values) {
+    return new ZEVCacheAnchor(values.text(2));
 }

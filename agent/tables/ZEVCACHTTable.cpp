@@ -24,7 +24,6 @@ ZEV_TABLE_DEFINE_ORDERED(zevcacht, ZEVCACHT, ZEVCACHT_COLUMNS, zevcachtIdentity,
                          zevcachtExtraKeywords, zevcachtKeywordOrder)
 
 // An empty template name and a summary of -1 (no SUMMARY predicate) match every template.
-ZEVResourceAnchor* zev_zevcacht_agent::buildQueryAnchor(const RWCString* values,
-                                                        const zev_zevcacht_data_t* row) {
-    return new ZEVCacheTemplateAnchor(values[2].data(), row->summary);
+ZEVResourceAnchor* zev_zevcacht_agent::buildQueryAnchor(const ZEVTableFilterValues& values) {
+    return new ZEVCacheTemplateAnchor(values.text(2), static_cast<int>(values.integer(3)));
 }

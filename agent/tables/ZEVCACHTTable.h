@@ -44,6 +44,6 @@
     X(rte_rcreat, INT, 4, 912, zevcol::rate(1221))                                                 \
     X(rates, INT, 4, 916, zevcol::constant(0))                                                     \
     X(pct_used, INT, 4, 920, zevcol::value(1222))                                                  \
-    X(ref_num, INT, 4, 924, zevcol::notWritten() /* ROWNUMBER: rowNumber(PerPass) */)
+    X(ref_num, INT, 4, 924, zevcol::rowNumber(zevcol::PerPass))
 
 ZEV_TABLE_CLASSES(zevcacht, ZEVCACHT_COLUMNS, )

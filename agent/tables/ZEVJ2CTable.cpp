@@ -22,7 +22,6 @@ ZEV_TABLE_DEFINE_ORDERED(zevj2c, ZEVJ2C, ZEVJ2C_COLUMNS, zevj2cIdentity, zevj2cF
                          zevj2cExtraKeywords, zevj2cKeywordOrder)
 
 // An empty factory name and a summary of -1 (no SUMMARY predicate) match every pool.
-ZEVResourceAnchor* zev_zevj2c_agent::buildQueryAnchor(const RWCString* values,
-                                                      const zev_zevj2c_data_t* row) {
-    return new ZEVJ2CPoolAnchor(values[2].data(), row->summary);
+ZEVResourceAnchor* zev_zevj2c_agent::buildQueryAnchor(const ZEVTableFilterValues& values) {
+    return new ZEVJ2CPoolAnchor(values.text(2), static_cast<int>(values.integer(3)));
 }

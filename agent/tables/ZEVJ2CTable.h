@@ -31,7 +31,7 @@
     X(perc_maxed, INT, 4, 864, zevcol::value(1242))                                                \
     X(avg_wait, INT, 4, 868, zevcol::value(1243))                                                  \
     X(avg_use, INT, 4, 872, zevcol::value(1244))                                                   \
-    X(row_num, INT, 4, 876, zevcol::notWritten() /* ROWNUMBER: rowNumber(PerPass) */)              \
+    X(row_num, INT, 4, 876, zevcol::rowNumber(zevcol::PerPass))              \
     X(max_size, INT, 4, 880, zevcol::value(1246))
 
 ZEV_TABLE_CLASSES(zevj2c, ZEVJ2C_COLUMNS, )

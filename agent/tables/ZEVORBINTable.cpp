@@ -17,7 +17,6 @@ ZEV_TABLE_DEFINE(zevorbin, ZEVORBIN, ZEVORBIN_COLUMNS, zevorbinIdentity, zevorbi
 
 // An empty interceptor name and a summary of -1 (no SUMMARY predicate) match every
 // interceptor.
-ZEVResourceAnchor* zev_zevorbin_agent::buildQueryAnchor(const RWCString* values,
-                                                        const zev_zevorbin_data_t* row) {
-    return new ZEVORBInterceptorAnchor(values[2].data(), row->summary);
+ZEVResourceAnchor* zev_zevorbin_agent::buildQueryAnchor(const ZEVTableFilterValues& values) {
+    return new ZEVORBInterceptorAnchor(values.text(2), static_cast<int>(values.integer(3)));
 }

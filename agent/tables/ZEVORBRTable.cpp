@@ -17,7 +17,6 @@ ZEV_TABLE_DEFINE(zevorbr, ZEVORBR, ZEVORBR_COLUMNS, zevorbrIdentity, zevorbrFilt
                  zevorbrExtraKeywords)
 
 // The empty name matches every ORB sample.
-ZEVResourceAnchor* zev_zevorbr_agent::buildQueryAnchor(const RWCString* values,
-                                                        const zev_zevorbr_data_t*) {
-    return new ZEVORBAnchor(values[2].data());
+ZEVResourceAnchor* zev_zevorbr_agent::buildQueryAnchor(const ZEVTableFilterValues& values) {
+    return new ZEVORBAnchor(values.text(2));
 }

@@ -1,18 +1,32 @@
 #include "ZEVSERVSTable.h"
 
 #include "agent/anchors/ZEVServletSessionsAnchor.h"
+#include "agent/records/ZEVBuffer.h"
 #include "agent/records/ZEVSample.h"
+#include "agent/runtime/ZEVUtilities.h"
 
+#include <climits>
 #include <cstdio>
 
 ZEV_TRACE_UNIT("ZEVSERVS");
 
 namespace {
-// SAMPLEDUMP: the dump of each incoming sample under 0x04 waits for the template's
-// per-sample hook.
-constexpr ZEVTableDescription::Identity zevservsIdentity{
-    "@(#) AXO: ZEV.ZEVSERVS, version: 0412 on 03/19/04 17:12:26", 72, 908, 20,
-    ZEVTableDescription::SortOnKey};
+// Under trace flag 0x04 each sample is dumped as it arrives: its keys and values as the
+// record encoder writes them, the bytes a peer would receive, never the object's memory.
+void dumpSample(vuaxo&, const ZEVSample& sample, const ZEVApplicationServerBase*) {
+    ZEV_ENTRY("zev_zevservs_agent::dumpSample", ZEV_PUBLIC);
+    if (!ZEV_TRACE_ON(0x04)) return;
+    ZEVBuffer record;
+    sample.stream(record);
+    const int length = record.length() > INT_MAX ? INT_MAX : static_cast<int>(record.length());
+    SnapHex(reinterpret_cast<const unsigned char*>(record.data()), length,
+            "ServletSessions sample follows: ");
+}
+
+constexpr auto zevservsIdentity =
+    ZEVTableDescription::Identity{"@(#) AXO: ZEV.ZEVSERVS, version: 0412 on 03/19/04 17:12:26", 72,
+                                  908, 20, ZEVTableDescription::SortOnKey}
+        .withSampleHook(&dumpSample);
 constexpr std::array<const char*, 2> zevservsFilters{{"WAPPL_NAME", "SUMMARY"}};
 // lact_time shows its key as text; a sort on it orders by the milliseconds.
 constexpr int LastActivationKey = 1275;
@@ -31,9 +45,8 @@ ZEV_TABLE_DEFINE_ORDERED(zevservs, ZEVSERVS, ZEVSERVS_COLUMNS, zevservsIdentity,
 
 // An empty web-application name and a summary of -1 (no SUMMARY predicate) match every
 // application's sessions.
-ZEVResourceAnchor* zev_zevservs_agent::buildQueryAnchor(const RWCString* values,
-                                                        const zev_zevservs_data_t* row) {
-    return new ZEVServletSessionsAnchor(values[2].data(), row->summary);
+ZEVResourceAnchor* zev_zevservs_agent::buildQueryAnchor(const ZEVTableFilterValues& values) {
+    return new ZEVServletSessionsAnchor(values.text(2), static_cast<int>(values.integer(3)));
 }
 
 // Whole seconds in 64 bits, so no value overflows; hours take as many digits as they need

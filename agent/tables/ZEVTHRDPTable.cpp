@@ -5,23 +5,29 @@
 ZEV_TRACE_UNIT("ZEVTHRDP");
 
 namespace {
-// KEYWORDS/TRACENAME: explicit keyword rows (avg_inact has none) and the component-trace
-// entry "ZEVTHRPD" wait for the template's options.
-constexpr ZEVTableDescription::Identity zevthrdpIdentity{
-    "@(#) AXO: ZEV.ZEVTHRDP, version: 0415 on 04/06/04 13:43:02", 73, 836, 20,
-    ZEVTableDescription::SortOnKey};
+// The component-trace entry bears its own name; "Table entered" keeps the table id.
+constexpr auto zevthrdpIdentity =
+    ZEVTableDescription::Identity{"@(#) AXO: ZEV.ZEVTHRDP, version: 0415 on 04/06/04 13:43:02", 73,
+                                  836, 20, ZEVTableDescription::SortOnKey}
+        .withEntryName("ZEVTHRPD");
 constexpr std::array<const char*, 2> zevthrdpFilters{{"THRDP_NAME", "SUMMARY"}};
-constexpr std::array<ZEVAgent::_KeywordTable, 0> zevthrdpExtraKeywords{};
-constexpr std::array<const char*, 11> zevthrdpKeywordOrder{{
-    "thrdp_il", "num_create", "rte_create", "num_destry", "rte_destry", "num_actthr",
-    "pool_size", "pct_timmax", "summary", "max_size", "avg_inact"}};
+// avg_inact has no row, so a request cannot sort on it.
+constexpr std::array<ZEVAgent::_KeywordTable, 10> zevthrdpKeywords{{{"thrdp_il", 92, 0},
+                                                                   {"num_create", 87, 0},
+                                                                   {"rte_create", 87, 1},
+                                                                   {"num_destry", 88, 0},
+                                                                   {"rte_destry", 88, 1},
+                                                                   {"num_actthr", 89, 0},
+                                                                   {"pool_size", 90, 0},
+                                                                   {"pct_timmax", 91, 0},
+                                                                   {"summary", 17, 0},
+                                                                   {"max_size", 1296, 0}}};
 }  // namespace
 
-ZEV_TABLE_DEFINE_ORDERED(zevthrdp, ZEVTHRDP, ZEVTHRDP_COLUMNS, zevthrdpIdentity, zevthrdpFilters,
-                         zevthrdpExtraKeywords, zevthrdpKeywordOrder)
+ZEV_TABLE_DEFINE_KEYWORDS(zevthrdp, ZEVTHRDP, ZEVTHRDP_COLUMNS, zevthrdpIdentity, zevthrdpFilters,
+                          zevthrdpKeywords)
 
 // An empty pool name and a summary of -1 (no SUMMARY predicate) match every pool.
-ZEVResourceAnchor* zev_zevthrdp_agent::buildQueryAnchor(const RWCString* values,
-                                                        const zev_zevthrdp_data_t* row) {
-    return new ZEVThreadPoolAnchor(values[2].data(), row->summary);
+ZEVResourceAnchor* zev_zevthrdp_agent::buildQueryAnchor(const ZEVTableFilterValues& values) {
+    return new ZEVThreadPoolAnchor(values.text(2), static_cast<int>(values.integer(3)));
 }

@@ -17,7 +17,6 @@ ZEV_TABLE_DEFINE(zevwlmcl, ZEVWLMCL, ZEVWLMCL_COLUMNS, zevwlmclIdentity, zevwlmc
                  zevwlmclExtraKeywords)
 
 // The empty name matches every WLM client sample.
-ZEVResourceAnchor* zev_zevwlmcl_agent::buildQueryAnchor(const RWCString* values,
-                                                        const zev_zevwlmcl_data_t*) {
-    return new ZEVWLMClientAnchor(values[2].data());
+ZEVResourceAnchor* zev_zevwlmcl_agent::buildQueryAnchor(const ZEVTableFilterValues& values) {
+    return new ZEVWLMClientAnchor(values.text(2));
 }

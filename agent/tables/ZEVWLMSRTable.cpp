@@ -17,7 +17,6 @@ ZEV_TABLE_DEFINE(zevwlmsr, ZEVWLMSR, ZEVWLMSR_COLUMNS, zevwlmsrIdentity, zevwlms
                  zevwlmsrExtraKeywords)
 
 // The empty name matches every WLM server sample.
-ZEVResourceAnchor* zev_zevwlmsr_agent::buildQueryAnchor(const RWCString* values,
-                                                        const zev_zevwlmsr_data_t*) {
-    return new ZEVWLMServerAnchor(values[2].data());
+ZEVResourceAnchor* zev_zevwlmsr_agent::buildQueryAnchor(const ZEVTableFilterValues& values) {
+    return new ZEVWLMServerAnchor(values.text(2));
 }

@@ -1,14 +1,5 @@
 #include "ServiceTablesKit.h"
 
-#include "agent/tables/ZEVCACHETable.h"
-#include "agent/tables/ZEVCACHTTable.h"
-#include "agent/tables/ZEVJ2CTable.h"
-#include "agent/tables/ZEVORBINTable.h"
-#include "agent/tables/ZEVORBRTable.h"
-#include "agent/tables/ZEVSERVSTable.h"
-#include "agent/tables/ZEVTHRDPTable.h"
-#include "agent/tables/ZEVWLMCLTable.h"
-#include "agent/tables/ZEVWLMSRTable.h"
 
 // The images below read, after int_time 60 (3c000000): counters as the interval's growth,
 // their rates per 1000 seconds, statistics as the interval's mean times 1000 (the sessions'
@@ -219,16 +210,4 @@ void fileServiceRecords(ZEVApplicationServerBase& server, unsigned long now) {
             fileRecord(server, f.sampleType, record.first, now - 60, 1);
             fileRecord(server, f.sampleType, record.second, now, 2);
         }
-}
-
-void deleteServiceTableManagers() {
-    delete zev_zevservs_static_manager.exchange(nullptr);
-    delete zev_zevcache_static_manager.exchange(nullptr);
-    delete zev_zevcacht_static_manager.exchange(nullptr);
-    delete zev_zevj2c_static_manager.exchange(nullptr);
-    delete zev_zevthrdp_static_manager.exchange(nullptr);
-    delete zev_zevwlmsr_static_manager.exchange(nullptr);
-    delete zev_zevorbr_static_manager.exchange(nullptr);
-    delete zev_zevorbin_static_manager.exchange(nullptr);
-    delete zev_zevwlmcl_static_manager.exchange(nullptr);
 }

@@ -25,7 +25,3 @@ const std::vector<ServiceFixture>& serviceTableFixtures();
 
 // Files every service fixture record, the first of each pair 60 seconds before `now`.
 void fileServiceRecords(ZEVApplicationServerBase& server, unsigned long now);
-
-// Deletes the nine managers ZEVServiceTables::registerTables and loadTables made (after
-// FrameworkTest::Reset, before ZEVTableLoader::reset).
-void deleteServiceTableManagers();

@@ -88,7 +88,7 @@ protected:
     static void SetUpTestSuite() { ZEVPMISamples::registerClasses(); }
     void TearDown() override {
         FrameworkTest::Reset();
-        deleteServiceTableManagers();
+        ZEVServiceTables::group().releaseManagers();
         ZEVTableLoader::reset();
         AppServerAgent::TearDown();
     }
@@ -543,6 +543,58 @@ TEST_F(ServiceTables, AFailingSubnodeIsReportedWithItsTypesNameAndTheNextServed)
         EXPECT_EQ(capture.count("ZEV0028"), 1u);
         EXPECT_EQ(capture.count(c.typeName), 1u);
     }
+}
+
+// Under trace flag 0x04 each servlet-sessions sample is dumped as its encoded record before
+// its row; the thread pools' component-trace entry bears its own name while "Table
+// entered" keeps the table id.
+TEST_F(ServiceTables, TraceFlagsDumpEachSessionsSampleAndNameTheThreadPoolsEntry) {
+    build();
+    RequestDetail sessions;
+    sessions.AddSubnode(servers[0]->getSubnodeName());
+    auto request = FrameworkTest::Open("ZEVSERVS", sessions);
+    ASSERT_TRUE(request);
+    TAV6_SetFlags("ZEVSERVS", 0x04);
+    {
+        TAV6_Capture capture;
+        ASSERT_TRUE(request->TakeSample());
+        EXPECT_EQ(capture.count("ServletSessions sample follows: "), 2u);
+        EXPECT_EQ(capture.count("Next zevservs record emitted follows: "), 2u);
+        // The record's string field, as the encoder writes it, shows in the dumped bytes.
+        std::string bytes;
+        bool inDump = false;
+        for (const TAV6_CapturedLine& line : capture.lines()) {
+            if (line.text.find("ServletSessions sample follows: ") != std::string::npos) {
+                inDump = true;
+                continue;
+            }
+            const std::size_t dash = line.text.find('-'), star = line.text.find('*');
+            if (!inDump || dash != 4 || star == std::string::npos) {
+                inDump = false;
+                continue;
+            }
+            for (char c : line.text.substr(dash + 1, star - dash - 1))
+                if (c != ' ') bytes += c;
+        }
+        EXPECT_NE(bytes.find("62616E6B"), std::string::npos) << bytes;
+    }
+    TAV6_Configure(nullptr);
+
+    RequestDetail pools;
+    pools.AddSubnode(servers[0]->getSubnodeName());
+    auto poolRequest = FrameworkTest::Open("ZEVTHRDP", pools);
+    ASSERT_TRUE(poolRequest);
+    TAV6_SetFlags("ZEVTHRDP", 0x08);
+    TAV6_Capture capture;
+    ASSERT_TRUE(poolRequest->TakeSample());
+    TAV6_Configure(nullptr);
+    EXPECT_EQ(capture.count("ZEVTHRDP Table entered"), 1u);
+    ASSERT_TRUE(agent->getComponentTrace());
+    std::vector<std::string> names;
+    RWSlistCollectablesIterator entries(*agent->getComponentTrace());
+    while (RWCollectable* item = entries())
+        names.push_back(static_cast<ZEVAgentFrameworkComponentTraceEntry*>(item)->getName().data());
+    EXPECT_EQ(names.back(), "ZEVTHRPD");
 }
 
 }  // namespace
