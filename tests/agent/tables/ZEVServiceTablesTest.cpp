@@ -3,6 +3,7 @@
 // apart (so counters, statistics and rates exist), and requests through the framework's
 // test API: golden rows and metadata, first samples, filters, sorts and row numbers,
 // history requests and a failing subnode.
+#include "GoldenListing.h"
 #include "ServiceTablesKit.h"
 
 #include "agent/core/ZEVTableLoader.h"
@@ -11,16 +12,8 @@
 #include "agent/runtime/ZEVComponentTraceEntryArgument.h"
 #include "platform/rw/RWSlistCollectables.h"
 #include "agent/samples/pmi/ZEVPMISamples.h"
-#include "agent/tables/ZEVCACHETable.h"
-#include "agent/tables/ZEVCACHTTable.h"
-#include "agent/tables/ZEVJ2CTable.h"
-#include "agent/tables/ZEVORBINTable.h"
-#include "agent/tables/ZEVORBRTable.h"
 #include "agent/tables/ZEVSERVSTable.h"
 #include "agent/tables/ZEVServiceTables.h"
-#include "agent/tables/ZEVTHRDPTable.h"
-#include "agent/tables/ZEVWLMCLTable.h"
-#include "agent/tables/ZEVWLMSRTable.h"
 #include "platform/framework/FrameworkTest.h"
 #include "platform/framework/RequestDetail.h"
 #include "platform/services/TAV6.h"
@@ -30,7 +23,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <set>
@@ -195,47 +187,10 @@ TEST_F(ServiceTables, AFirstSampleShowsMinusOneInEveryCounterRateAndStatistic) {
 
 // The metadata of every table (columns with name, type, width and offset; their count, the
 // row size and the allocation default) and its keyword table, as the golden listing in
-// tests/agent/tables/golden lists them from the catalogues.
+// tests/agent/tables/golden/service_tables.txt lists them from the catalogues.
 TEST_F(ServiceTables, MetadataAndKeywordTablesEqualTheGoldenListing) {
     build(false);
-    const std::map<std::string, const ZEVAgent::_KeywordTable*> keywordTables = {
-        {"ZEVSERVS", zev_zevservs_agent::KeywordTable}, {"ZEVCACHE", zev_zevcache_agent::KeywordTable},
-        {"ZEVCACHT", zev_zevcacht_agent::KeywordTable}, {"ZEVJ2C", zev_zevj2c_agent::KeywordTable},
-        {"ZEVTHRDP", zev_zevthrdp_agent::KeywordTable}, {"ZEVWLMSR", zev_zevwlmsr_agent::KeywordTable},
-        {"ZEVORBR", zev_zevorbr_agent::KeywordTable},   {"ZEVORBIN", zev_zevorbin_agent::KeywordTable},
-        {"ZEVWLMCL", zev_zevwlmcl_agent::KeywordTable}};
-    std::vector<std::string> listing;
-    for (const auto& table : keywordTables) {
-        auto request = FrameworkTest::Open(table.first, bothServers());
-        ASSERT_TRUE(request) << table.first;
-        vuaxo* base = request->get();
-        const unsigned long columns = base->NumColumns();
-        listing.push_back(table.first + " columns " + std::to_string(columns) + " row_size " +
-                          std::to_string(base->RowSize()) + " allocation " +
-                          std::to_string(base->AllocationDefault()));
-        for (int i = 0; i < static_cast<int>(columns); ++i) {
-            ColumnInfo info{};
-            ASSERT_EQ(base->GetColumnInfo(&info, i), 0u) << table.first << " " << i;
-            listing.push_back(table.first + " column " + std::to_string(i) + " " + info.name + " " +
-                              (info.type == COLUMNINFO_TYPE_CHAR ? "char" : "int") + " " +
-                              std::to_string(info.size) + " " + std::to_string(info.offset));
-        }
-        for (const ZEVAgent::_KeywordTable* k = table.second; k->column; ++k)
-            listing.push_back(table.first + " keyword " + k->column + " " + std::to_string(k->sortKey) + " " +
-                              std::to_string(k->sortValueType));
-    }
-    std::ifstream file(std::string(ZEV_TABLES_GOLDEN_DIR) + "/service_tables.txt");
-    ASSERT_TRUE(file) << "golden listing";
-    std::vector<std::string> golden;
-    for (std::string line; std::getline(file, line);)
-        if (!line.empty() && line[0] != '#') golden.push_back(line);
-    auto byTable = [](const std::string& a, const std::string& b) {
-        return a.substr(0, a.find(' ')) < b.substr(0, b.find(' '));
-    };
-    std::stable_sort(golden.begin(), golden.end(), byTable);
-    std::stable_sort(listing.begin(), listing.end(), byTable);
-    ASSERT_EQ(listing.size(), golden.size());
-    for (std::size_t i = 0; i < golden.size(); ++i) EXPECT_EQ(listing[i], golden[i]);
+    expectGoldenListing(ZEVServiceTables::group());
 }
 
 TEST_F(ServiceTables, ColumnInfoAnswersItsCatalogueAndRefusesOtherIndexes) {
