@@ -11,6 +11,7 @@
 #include "agent/tables/ZEVTableSampling.h"
 #include "platform/framework/FrameworkTest.h"
 #include "platform/framework/RequestDetail.h"
+#include "platform/framework/vuaxo.h"
 
 #include <cstddef>
 #include <cstdint>
