@@ -9,6 +9,7 @@
 #include "agent/samples/profiler/ZEVProfilerSamples.h"
 #include "agent/samples/workload/ZEVWorkloadSamples.h"
 #include "agent/tables/ZEVServerTables.h"
+#include "agent/tables/ZEVServiceTables.h"
 #include "agent/websphere/ZEVWASConfigServices.h"
 
 int main(int argc, char** argv) {
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
     ZEVProfilerSamples::registerSampleClasses();
     ZEVWorkloadSamples::registerSampleClasses();
     ZEVServerTables::registerTables();
+    ZEVServiceTables::registerTables();
     ZEVWASConfigServices::registerServices();
     ZEVPMICollector::registerTasks();
     ZEVHouseKeeper::registerTask();

@@ -1,0 +1,3 @@
+#include "ZEVServiceTables.h"
+
+ZEV_TABLE_GROUP(ZEVServiceTables, "service_tables", ZEV_SERVICE_TABLES)
