@@ -304,8 +304,8 @@ public:
     // (shared).
     void removeObsoleteResourceAnchorsByTime(ZEVSample::_DataSource source);
     // The text cut to `maximum` characters with "..." where it was cut (at its end, or for
-    // TruncateFront at its front). A maximum of 3 or less keeps that many characters
-    // without "..."; 0 or less gives "".
+    // TruncateFront at its front; any other type cuts at the end); 3 gives "..." alone. A
+    // maximum below 3 keeps that many characters without "..."; 0 or less gives "".
     static RWCString getTruncatedString(const char* text, int maximum, _StringTruncationType type);
     // 0 when the name is a simple file name of a regular file in the product home's
     // "config" folder; 157 for a name with a directory part, ".", ".." or control
