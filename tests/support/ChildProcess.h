@@ -112,18 +112,19 @@ inline Child launchChild(const ChildLaunch& launch) {
 
     int code = 0;
     std::memcpy(&code, report + 1, sizeof code);
+    const std::string& program = launch.args[0];
     std::string step;
     switch (report[0]) {
-    case 'u': step = "cannot become user " + std::to_string(launch.uid); break;
-    case 'd': step = "cannot enter " + launch.cwd; break;
-    case 'o': step = "cannot redirect the output"; break;
-    default: step = "cannot run"; break;
+    case 'u': step = "cannot become user " + std::to_string(launch.uid) + " to run " + program; break;
+    case 'd': step = "cannot enter " + launch.cwd + " to run " + program; break;
+    case 'o': step = "cannot redirect the output of " + program; break;
+    default: step = "cannot run " + program; break;
     }
     if (launch.uid != 0 && report[0] != 'u') step += " as user " + std::to_string(launch.uid);
     int status = 0;
     waitpid(pid, &status, 0);
     if (piped) close(outPipe[0]);
-    return Child{-1, -1, step + " " + launch.args[0] + ": " + std::strerror(code)};
+    return Child{-1, -1, step + ": " + std::strerror(code)};
 }
 
 // Starts args[0] with args and extra environment entries, as the user `uid` (0: as the test
