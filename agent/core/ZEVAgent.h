@@ -298,8 +298,9 @@ public:
     static ExtendedFilter* createExtendedFilterFromParmA(const GIR6_FILTERINFO* info, const _KeywordTable* keywordTable);
 
     // ---- housekeeping and utilities ----------------------------------------------------
-    // Where getTruncatedString cuts: TruncateFront keeps the end of the text.
-    enum _StringTruncationType { TruncateEnd = 0, TruncateFront = 1 };
+    // Where getTruncatedString cuts: TruncateFront keeps the end of the text. A fixed
+    // underlying type: any other number a caller passes is a valid value (cut at the end).
+    enum _StringTruncationType : int { TruncateEnd = 0, TruncateFront = 1 };
     // One housekeeping sweep of a data source over every server, under the agent lock
     // (shared).
     void removeObsoleteResourceAnchorsByTime(ZEVSample::_DataSource source);
