@@ -22,6 +22,17 @@ endif()
 add_compile_options(${ZEV_SAN_FLAGS})
 add_link_options(${ZEV_SAN_FLAGS})
 
+# Log and trace lines name the source file that wrote them (__FILE__): from the project's
+# root, whichever folder the checkout and the build tree are in. The compiler sees a source
+# by its absolute path, or by one relative to the build tree (as ccache with a base folder
+# passes it); both are mapped.
+add_compile_options(-fmacro-prefix-map=${ZEV_ROOT}/=)
+file(RELATIVE_PATH ZEV_ROOT_FROM_BUILD ${CMAKE_BINARY_DIR} ${ZEV_ROOT})
+string(REGEX REPLACE "/+$" "" ZEV_ROOT_FROM_BUILD "${ZEV_ROOT_FROM_BUILD}")
+if(NOT ZEV_ROOT_FROM_BUILD STREQUAL "")
+  add_compile_options(-fmacro-prefix-map=${ZEV_ROOT_FROM_BUILD}/=)
+endif()
+
 # True when a process of this build may host a JVM (HotSpot and ASan do not mix).
 if(ZEV_SANITIZE STREQUAL "none" AND NOT ZEV_FUZZ)
   set(ZEV_JVM_OK TRUE)

@@ -38,7 +38,7 @@ const ZEVApplicationServerBase::ProfilerLetter ZEVApplicationServerBase::Profile
 ZEVApplicationServerBase::ZEVApplicationServerBase(const char* name) : ZEVAppServerAnchor(name) {
     std::memset(subnodeAffinity, ' ', 43);
     subnodeAffinity[43] = '\0';
-    for (long long& level : moduleInstrumentationLevels) level = -1;
+    for (std::atomic<long long>& level : moduleInstrumentationLevels) level.store(-1, std::memory_order_relaxed);
 }
 
 ZEVApplicationServerBase::ZEVApplicationServerBase(const char* name, _AppServerStatus initialStatus,

@@ -37,6 +37,7 @@
 #include "platform/rw/RWDlistCollectables.h"
 #include "platform/rw/RWSlistCollectables.h"
 
+#include <atomic>
 #include <cstddef>
 
 class ZEVAppServerConfigParms;
@@ -467,7 +468,8 @@ protected:
     RWCString errLogFileName;
     RWCString verboseGCLogFileName;
     RWCString clusterName;
-    long long moduleInstrumentationLevels[NumModules];
+    // Written by the PMI collector's thread while requests read them: one atomic per level.
+    std::atomic<long long> moduleInstrumentationLevels[NumModules];
 
 private:
     // The PMI monitor: one collection of all PMI data, the shut-down flag read under the

@@ -1,8 +1,8 @@
-// What the base class answers where the variants, or the later parts of the server's
-// behaviour, bring their own: the variants replace the queries and handlers, and the
-// profiler monitor, PMI monitor, sample road and collection-control operations fill their
-// own definitions here as they are built. Until then a base server collects nothing and
-// starts no thread.
+// The base class's answers to what only a server with a data collector does: its profiler
+// connection, its collections and their commands, the string abbreviations, roll-up and
+// messages of its samples, and PMI support. The server variants (ZEVApplicationServer and the
+// classes built on it) replace these. A server of the base class alone connects to no data
+// collector, collects nothing, supports no PMI and answers every collection command with 0.
 #include "agent/appserver/ZEVApplicationServerBase.h"
 
 void ZEVApplicationServerBase::stopProfilerCollection() {}

@@ -352,21 +352,22 @@ unsigned ZEVApplicationServerBase::setInstrumentationLevel(const int level, cons
 void ZEVApplicationServerBase::setModuleInstrumentationLevel(RWCString module, long long level) {
     for (int i = 0; i < NumModules; ++i) {
         if (std::strcmp(Modules[i].name, module.data()) == 0) {
-            moduleInstrumentationLevels[i] = level;
+            moduleInstrumentationLevels[i].store(level, std::memory_order_relaxed);
             return;
         }
     }
 }
 
 void ZEVApplicationServerBase::clearModuleInstrumentationLevel() {
-    for (long long& level : moduleInstrumentationLevels) level = -1;
+    for (std::atomic<long long>& level : moduleInstrumentationLevels) level.store(-1, std::memory_order_relaxed);
 }
 
 const char* ZEVApplicationServerBase::getModuleInstrumentationLevel(ZEVSample::_SampleType type) const {
     for (int i = 0; i < NumModules; ++i) {
         for (int served : Modules[i].sampleTypes) {
             if (served == 0 || served != type) continue;
-            int level = static_cast<int>(static_cast<unsigned long long>(moduleInstrumentationLevels[i]) & 0xFFFFFFFFu);
+            const long long recorded = moduleInstrumentationLevels[i].load(std::memory_order_relaxed);
+            int level = static_cast<int>(static_cast<unsigned long long>(recorded) & 0xFFFFFFFFu);
             for (const LevelName& name : LevelNames)
                 if (name.level == level) return name.name;
             return "Unknown";

@@ -298,14 +298,15 @@ public:
     static ExtendedFilter* createExtendedFilterFromParmA(const GIR6_FILTERINFO* info, const _KeywordTable* keywordTable);
 
     // ---- housekeeping and utilities ----------------------------------------------------
-    // Where getTruncatedString cuts: TruncateFront keeps the end of the text.
-    enum _StringTruncationType { TruncateEnd = 0, TruncateFront = 1 };
+    // Where getTruncatedString cuts: TruncateFront keeps the end of the text. A fixed
+    // underlying type: any other number a caller passes is a valid value (cut at the end).
+    enum _StringTruncationType : int { TruncateEnd = 0, TruncateFront = 1 };
     // One housekeeping sweep of a data source over every server, under the agent lock
     // (shared).
     void removeObsoleteResourceAnchorsByTime(ZEVSample::_DataSource source);
     // The text cut to `maximum` characters with "..." where it was cut (at its end, or for
-    // TruncateFront at its front). A maximum of 3 or less keeps that many characters
-    // without "..."; 0 or less gives "".
+    // TruncateFront at its front; any other type cuts at the end); 3 gives "..." alone. A
+    // maximum below 3 keeps that many characters without "..."; 0 or less gives "".
     static RWCString getTruncatedString(const char* text, int maximum, _StringTruncationType type);
     // 0 when the name is a simple file name of a regular file in the product home's
     // "config" folder; 157 for a name with a directory part, ".", ".." or control

@@ -41,9 +41,10 @@ RWCString ZEVAgent::getTruncatedString(const char* text, int maximum, _StringTru
     if (maximum <= 0) return RWCString("");
     const std::size_t max = static_cast<std::size_t>(maximum);
     if (value.length() <= max) return value;
-    // Below the ellipsis' own length there is no room for it: keep what fits.
-    const std::size_t keep = max > EllipsisLength ? max - EllipsisLength : max;
-    const bool ellipsis = max > EllipsisLength;
+    // Below the ellipsis' own length there is no room for it: keep what fits. At exactly its
+    // length the ellipsis alone is the answer.
+    const bool ellipsis = max >= EllipsisLength;
+    const std::size_t keep = ellipsis ? max - EllipsisLength : max;
     RWCString result;
     if (type == TruncateFront) {
         if (ellipsis) result.append("...");

@@ -166,6 +166,11 @@ public:
     // caller waits on the request only after 0.
     unsigned startProcessingAsynchRequest(ZEVJavaAsynchProcessHandler::ZEVJavaAsynchProcessRequest& request);
 
+    // The results of a Java exception met while collecting: fatal (the collector's Java side
+    // is not usable) and recoverable (this request failed, the next may work).
+    static constexpr unsigned FatalJava = ZEVReturnCode::UnableCollectPMIDataFatalJavaException;
+    static constexpr unsigned RecoverableJava = ZEVReturnCode::RecoverableJavaExceptionOccurredCollectingPMIData;
+
     // Raises code 31, 32 or 61 as the collector builds them (not recoverable, severity 0 for
     // 61, displayed only with the collector's trace flag 0x10) into the caller's frame.
     [[noreturn]] static void raiseJavaFailure(unsigned code);

@@ -17,8 +17,6 @@
 ZEV_TRACE_UNIT("ZEVEPMDC");
 
 namespace {
-constexpr unsigned FatalJava = ZEVReturnCode::UnableCollectPMIDataFatalJavaException;
-constexpr unsigned RecoverableJava = ZEVReturnCode::RecoverableJavaExceptionOccurredCollectingPMIData;
 constexpr int StatusRunning = 3;
 constexpr int StatusLostContact = 6;
 constexpr int MaxExceptionVariables = 10;

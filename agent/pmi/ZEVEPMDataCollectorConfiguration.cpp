@@ -13,8 +13,6 @@
 ZEV_TRACE_UNIT("ZEVEPMDC");
 
 namespace {
-constexpr unsigned FatalJava = ZEVReturnCode::UnableCollectPMIDataFatalJavaException;
-constexpr unsigned RecoverableJava = ZEVReturnCode::RecoverableJavaExceptionOccurredCollectingPMIData;
 constexpr int MsgApplicationRestarted = 97;
 constexpr int MsgNoApplicationRestarted = 131;
 }  // namespace

@@ -14,7 +14,6 @@
 ZEV_TRACE_UNIT("ZEVEPMDC");
 
 namespace {
-constexpr unsigned FatalJava = ZEVReturnCode::UnableCollectPMIDataFatalJavaException;
 
 // A decimal value within [minimum, maximum], else `fallback` (also for no digits at all).
 long long numberIn(const RWCString& text, long long minimum, long long maximum, long long fallback) {

@@ -13,7 +13,6 @@ ZEV_TRACE_UNIT("ZEVEPMDC");
 
 namespace {
 typedef ZEVEPMDataCollector::EPMSetInstrumentationLevelRequest SetILRequest;
-constexpr unsigned RecoverableJava = ZEVReturnCode::RecoverableJavaExceptionOccurredCollectingPMIData;
 
 // The client's message numbers that a SETIL answers as plain results: the command was
 // wrong or the cell cannot take it, and the collector itself is fine.

@@ -16,8 +16,6 @@ ZEV_TRACE_UNIT("ZEVEPMDC");
 
 namespace {
 typedef ZEVEPMDataCollector::EPMCollectionRequest Request;
-constexpr unsigned FatalJava = ZEVReturnCode::UnableCollectPMIDataFatalJavaException;
-constexpr unsigned RecoverableJava = ZEVReturnCode::RecoverableJavaExceptionOccurredCollectingPMIData;
 
 // The Java strings of one request: an empty name is a null string.
 struct RequestNames {

@@ -163,6 +163,13 @@ ZEVLock::ZEVLock(const char* lockName)
 
 ZEVLock::~ZEVLock() {
     ZEV_ENTRY("ZEVLock::Destructor", ZEV_MINOR);
+    // A releaser on the guarded road wakes the next holder, and may let a new one in, before
+    // it lets go of the state guard. That holder (often the owner of a request kept on its
+    // stack) can be the one that destroys the lock, while the releaser has still to store
+    // into the guard: wait for that store before the memory goes. A releaser touches nothing
+    // of the lock after it has let go of the guard.
+    lockState();
+    unlockState();
     sharedHolders.clearAndDestroy();
 }
 
@@ -623,11 +630,14 @@ inline void ZEVLock::endHoldOf(_LockRequestType type, ZEVThread* reportTo) {
         return;
     }
 
+    // Once the swap below ends the hold, the next holder may destroy the lock: the trace
+    // reads its name before.
+    const char* const lockName = name;
     // The whole hold ends and nobody waits: one swap of the word.
     if (owner) {
         if (endExclusiveUnguarded(self)) {
             if (thread) thread->lockFreed(*this, ZEVExclusive);
-            ZEV_TRACE_DETAIL("Thread %lX releasing exclusive lock %s at %p", systemId(), name,
+            ZEV_TRACE_DETAIL("Thread %lX releasing exclusive lock %s at %p", systemId(), lockName,
                              static_cast<const void*>(this));
             return;
         }
@@ -635,7 +645,7 @@ inline void ZEVLock::endHoldOf(_LockRequestType type, ZEVThread* reportTo) {
                endSharedUnguarded()) {
         thread->lockFreed(*this, ZEVShared);
         giveSpareHolder(token, self);
-        ZEV_TRACE_DETAIL("Thread %lX releasing shared lock %s at %p", systemId(), name,
+        ZEV_TRACE_DETAIL("Thread %lX releasing shared lock %s at %p", systemId(), lockName,
                          static_cast<const void*>(this));
         return;
     }
@@ -646,6 +656,8 @@ void ZEVLock::endHoldGuarded(_LockRequestType type, ZEVThread* thread, LockHolde
                              const pthread_t& self, ZEVFunctionTrace& zevTrace_) {
     // Traces as part of release.
     TAV6_Block& zevTraceBlock_ = *zevTrace_.block();
+    // Nothing of the lock is read once the guard is let go (see the destructor).
+    const char* const lockName = name;
     lockState();
     if (!thread) token = findHolder(self);
     bool exclusiveReleased = false;
@@ -682,12 +694,12 @@ void ZEVLock::endHoldGuarded(_LockRequestType type, ZEVThread* thread, LockHolde
     if (freedShared) {
         if (thread) thread->lockFreed(*this, ZEVShared);
         giveSpareHolder(freedShared, self);
-        ZEV_TRACE_DETAIL("Thread %lX releasing shared lock %s at %p", systemId(), name,
+        ZEV_TRACE_DETAIL("Thread %lX releasing shared lock %s at %p", systemId(), lockName,
                          static_cast<const void*>(this));
     }
     if (freedExclusive) {
         if (thread) thread->lockFreed(*this, ZEVExclusive);
-        ZEV_TRACE_DETAIL("Thread %lX releasing exclusive lock %s at %p", systemId(), name,
+        ZEV_TRACE_DETAIL("Thread %lX releasing exclusive lock %s at %p", systemId(), lockName,
                          static_cast<const void*>(this));
     }
 }

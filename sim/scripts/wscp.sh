@@ -47,18 +47,36 @@ done
 if [ -n "$props" ]; then
     if [ -r "$props" ]; then
         # Credentials never reach the copy: the value of any key naming a password is masked,
-        # whichever separator the line uses ("key=value", "key:value" or "key value").
-        awk '{
-                 match($0, /^[ \t\f]*/); lead = substr($0, 1, RLENGTH); rest = substr($0, RLENGTH + 1)
+        # whichever separator the line uses ("key=value", "key:value" or "key value"), and
+        # whatever lines it goes on in. As in any properties file, a line that ends in an odd
+        # number of backslashes goes on in the next one, whose leading blanks do not count; a
+        # comment line never goes on. A masked entry is kept as one line.
+        awk 'function flush(   lead, rest, key, after, i) {
+                 if (count == 0) return
+                 match(logical, /^[ \t\f]*/); lead = substr(logical, 1, RLENGTH); rest = substr(logical, RLENGTH + 1)
+                 masked = 0
                  if (rest !~ /^[#!]/ && match(rest, /[=: \t\f]/)) {
                      key = substr(rest, 1, RSTART - 1); after = substr(rest, RSTART)
                      match(after, /^[ \t\f]*[=:]?[ \t\f]*/)
                      if (tolower(key) ~ /password/ && RLENGTH < length(after)) {
-                         print lead key substr(after, 1, RLENGTH) "********"; next
+                         print lead key substr(after, 1, RLENGTH) "********"; masked = 1
                      }
                  }
-                 print
-             }' "$props" > "$store/run-$run.props"
+                 if (!masked) for (i = 1; i <= count; i++) print lines[i]
+                 count = 0; logical = ""
+             }
+             {
+                 piece = $0
+                 if (count > 0) sub(/^[ \t\f]*/, "", piece)
+                 lines[++count] = $0
+                 if (count == 1 && piece ~ /^[ \t\f]*[#!]/) { logical = piece; flush(); next }
+                 n = 0
+                 while (n < length(piece) && substr(piece, length(piece) - n, 1) == "\\") n++
+                 if (n % 2 == 1) { logical = logical substr(piece, 1, length(piece) - 1); next }
+                 logical = logical piece
+                 flush()
+             }
+             END { flush() }' "$props" > "$store/run-$run.props"
     else
         echo "wscp: cannot read properties file $props" >&2
     fi

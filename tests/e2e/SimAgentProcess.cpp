@@ -1,5 +1,7 @@
 #include "SimAgentProcess.h"
 
+#include "tests/support/ChildProcess.h"
+
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -72,25 +74,16 @@ unsigned short freePort() {
     return 0;
 }
 
-// Runs argv with extra environment, standard output and error into `out` (a file) or a pipe.
-pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& env, const fs::path& cwd,
-            int outFd) {
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (!cwd.empty() && chdir(cwd.c_str()) != 0)
-            _exit(126);
-        dup2(outFd, 1);
-        dup2(outFd, 2);
-        for (const std::string& e : env)
-            putenv(const_cast<char*>(e.c_str()));
-        std::vector<char*> argv;
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    return pid;
+// Runs argv with extra environment in `cwd`, standard output and error both into `out` (a
+// descriptor, or ChildLaunch::Pipe).
+Child spawn(const std::vector<std::string>& args, const std::vector<std::string>& env, const fs::path& cwd, int out) {
+    ChildLaunch launch;
+    launch.args = args;
+    launch.env = env;
+    launch.cwd = cwd.string();
+    launch.stdoutTo = out;
+    launch.stderrTo = out;
+    return launchChild(launch);
 }
 
 }  // namespace
@@ -231,8 +224,13 @@ bool SimAgentProcess::start() {
         // What a poll of a data collector filed, per sample type, goes to the output.
         "ZEV_TRACE=ZEVSASCN=0x01",
     };
-    child = spawn({ZEV_E2E_AGENT, (root / "zev.xml").string()}, env, root, out);
+    Child started = spawn({ZEV_E2E_AGENT, (root / "zev.xml").string()}, env, root, out);
     close(out);
+    child = started.pid;
+    if (child <= 0) {
+        std::printf("zevagent did not start: %s\n", started.error.c_str());
+        return false;
+    }
     bool answered = waitFor([&] { return !running() || ctl({"TABLES"}).status == 0; });
     if (!answered || !running()) {
         std::printf("zevagent did not answer its console:\n%s\n", output().c_str());
@@ -264,25 +262,25 @@ int SimAgentProcess::stop() {
 
 CtlAnswer SimAgentProcess::ctl(const std::vector<std::string>& words) const {
     CtlAnswer answer;
-    int pipeFds[2];
-    if (pipe2(pipeFds, O_CLOEXEC) != 0)
-        return answer;
     std::vector<std::string> args = {ZEV_E2E_ZEVCTL, "--socket", consoleSocket().string()};
     args.insert(args.end(), words.begin(), words.end());
-    pid_t pid = spawn(args, {}, {}, pipeFds[1]);
-    close(pipeFds[1]);
+    Child ctl = spawn(args, {}, {}, ChildLaunch::Pipe);
+    if (ctl.pid <= 0) {
+        answer.lines.push_back(ctl.error);
+        return answer;
+    }
     std::string text;
     char buffer[4096];
-    for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) != 0;) {
+    for (ssize_t n; (n = read(ctl.out, buffer, sizeof buffer)) != 0;) {
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
             break;
         text.append(buffer, static_cast<std::size_t>(n));
     }
-    close(pipeFds[0]);
+    close(ctl.out);
     int status = 0;
-    waitpid(pid, &status, 0);
+    waitpid(ctl.pid, &status, 0);
     answer.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);)

@@ -1,48 +1,143 @@
-// A program run as a child process of a test, its chosen output stream read line by line
-// through a pipe. Header only; each object and function is used from one thread.
+// Programs run as child processes of a test: the one place tests fork and exec. Header
+// only; each object and function is used from one thread.
+//
+// A child that cannot start (the account cannot be taken, the folder cannot be entered, the
+// program cannot be run, for instance because that account cannot reach it) is reported at
+// once with the reason, never left for the test to wait on: the child writes what failed to
+// a pipe that closes by itself when the exec succeeds.
 #pragma once
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
+
+extern char** environ;
 
 namespace zevtest {
 
 struct Child {
     pid_t pid = -1;
-    int out = -1;  // the child's standard output, or its standard error when so asked
+    int out = -1;       // the pipe of the streams the launch asked to read, or -1
+    std::string error;  // why no child runs, when pid is -1
 };
 
+// How a child starts. Its standard output and error each go to a descriptor of the caller,
+// to the pipe the caller reads (Pipe) or where the test's own go (Inherit).
+struct ChildLaunch {
+    static const int Pipe = -2;
+    static const int Inherit = -1;
+    std::vector<std::string> args;  // args[0] is the program's path
+    std::vector<std::string> env;   // "NAME=value" entries added to (or replacing) the test's
+    uid_t uid = 0;                  // the account (its user and group ids, no other groups); 0: the test's
+    std::string cwd;                // empty: the test's
+    int stdoutTo = Pipe;
+    int stderrTo = Inherit;
+};
+
+inline Child launchChild(const ChildLaunch& launch) {
+    if (launch.args.empty()) return Child{-1, -1, "nothing to run"};
+    // Everything the child needs is made before the fork: after it, in a test with threads,
+    // only async-signal-safe calls are sound.
+    std::vector<std::string> environment;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry(*e);
+        bool replaced = false;
+        for (const std::string& extra : launch.env) {
+            const std::size_t equals = extra.find('=');
+            replaced = replaced || (equals != std::string::npos && entry.compare(0, equals + 1, extra, 0, equals + 1) == 0);
+        }
+        if (!replaced) environment.push_back(entry);
+    }
+    environment.insert(environment.end(), launch.env.begin(), launch.env.end());
+    std::vector<char*> argv, envp;
+    for (const std::string& a : launch.args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    for (const std::string& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    const bool piped = launch.stdoutTo == ChildLaunch::Pipe || launch.stderrTo == ChildLaunch::Pipe;
+
+    int outPipe[2] = {-1, -1};
+    int failure[2];
+    if (piped && pipe2(outPipe, O_CLOEXEC) != 0) return Child{-1, -1, std::string("pipe: ") + std::strerror(errno)};
+    if (pipe2(failure, O_CLOEXEC) != 0) {
+        if (piped) close(outPipe[0]), close(outPipe[1]);
+        return Child{-1, -1, std::string("pipe: ") + std::strerror(errno)};
+    }
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // What failed and its errno, for the parent to word.
+        auto fail = [&](char step) {
+            const int code = errno;
+            char report[1 + sizeof code];
+            report[0] = step;
+            std::memcpy(report + 1, &code, sizeof code);
+            if (write(failure[1], report, sizeof report) < 0) _exit(126);
+            _exit(127);
+        };
+        if (launch.uid != 0 && (setgroups(0, nullptr) != 0 || setresgid(launch.uid, launch.uid, launch.uid) != 0 ||
+                                setresuid(launch.uid, launch.uid, launch.uid) != 0))
+            fail('u');
+        if (!launch.cwd.empty() && chdir(launch.cwd.c_str()) != 0) fail('d');
+        const int targets[2] = {launch.stdoutTo, launch.stderrTo};
+        for (int stream = 0; stream < 2; ++stream) {
+            const int from = targets[stream] == ChildLaunch::Pipe ? outPipe[1] : targets[stream];
+            if (from != ChildLaunch::Inherit && dup2(from, stream + 1) < 0) fail('o');
+        }
+        execve(argv[0], argv.data(), envp.data());
+        fail('x');
+    }
+    close(failure[1]);
+    if (piped) close(outPipe[1]);
+    if (pid < 0) {
+        const std::string reason = std::string("fork: ") + std::strerror(errno);
+        close(failure[0]);
+        if (piped) close(outPipe[0]);
+        return Child{-1, -1, reason};
+    }
+    char report[1 + sizeof(int)];
+    ssize_t n;
+    do {
+        n = read(failure[0], report, sizeof report);
+    } while (n < 0 && errno == EINTR);
+    close(failure[0]);
+    if (n <= 0) return Child{pid, piped ? outPipe[0] : -1, ""};
+
+    int code = 0;
+    std::memcpy(&code, report + 1, sizeof code);
+    const std::string& program = launch.args[0];
+    std::string step;
+    switch (report[0]) {
+    case 'u': step = "cannot become user " + std::to_string(launch.uid) + " to run " + program; break;
+    case 'd': step = "cannot enter " + launch.cwd + " to run " + program; break;
+    case 'o': step = "cannot redirect the output of " + program; break;
+    default: step = "cannot run " + program; break;
+    }
+    if (launch.uid != 0 && report[0] != 'u') step += " as user " + std::to_string(launch.uid);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (piped) close(outPipe[0]);
+    return Child{-1, -1, step + ": " + std::strerror(code)};
+}
+
 // Starts args[0] with args and extra environment entries, as the user `uid` (0: as the test
-// runs); its standard output (or error) comes back on a pipe. pid is -1 when no child could
-// be made; a child that cannot take the user ends with status 126.
+// runs); its standard output (or error) comes back on a pipe.
 inline Child spawnChild(const std::vector<std::string>& args, const std::vector<std::string>& env,
                         bool captureStderr, uid_t uid = 0) {
-    int pipeFds[2];
-    if (pipe2(pipeFds, O_CLOEXEC) != 0) return {};
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (uid != 0 && (setresgid(uid, uid, uid) != 0 || setresuid(uid, uid, uid) != 0)) _exit(126);
-        dup2(pipeFds[1], captureStderr ? 2 : 1);
-        for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
-        std::vector<char*> argv;
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    close(pipeFds[1]);
-    if (pid < 0) {
-        close(pipeFds[0]);
-        return {};
-    }
-    return Child{pid, pipeFds[0]};
+    ChildLaunch launch;
+    launch.args = args;
+    launch.env = env;
+    launch.uid = uid;
+    launch.stdoutTo = captureStderr ? ChildLaunch::Inherit : ChildLaunch::Pipe;
+    launch.stderrTo = captureStderr ? ChildLaunch::Pipe : ChildLaunch::Inherit;
+    return launchChild(launch);
 }
 
 // Reads one line; false at the end of the stream or after timeoutMs without one.
@@ -63,8 +158,10 @@ inline bool readChildLine(int fd, std::string& pending, std::string& line, int t
     }
 }
 
-// The exit status, or 1000 + the signal that ended the child; -1 when it cannot be waited for.
+// The exit status, or 1000 + the signal that ended the child; -1 when it cannot be waited for
+// (no child: pid -1).
 inline int waitChild(pid_t pid) {
+    if (pid <= 0) return -1;  // never "any child"
     int status = 0;
     if (waitpid(pid, &status, 0) != pid) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);

@@ -12,23 +12,41 @@
 
 namespace {
 
+// A longer text keeps the first (or, cut at its front, the last) maximum - 3 characters with
+// "..."; from a maximum of 3 down there is no room for a character beside it, and below 3 no
+// room for the ellipsis either: what fits is kept. Any type but 1 cuts at the end.
 TEST(TruncatedString, CutsToTheWidth) {
+    const auto End = ZEVAgent::TruncateEnd;
+    const auto Front = ZEVAgent::TruncateFront;
+    const auto Unknown = static_cast<ZEVAgent::_StringTruncationType>(7);
     struct Case {
         const char* text;
         int maximum;
         ZEVAgent::_StringTruncationType type;
         const char* expected;
     } cases[] = {
-        {"abcdefghij", 10, ZEVAgent::TruncateEnd, "abcdefghij"},
-        {"abcdefghij", 8, ZEVAgent::TruncateEnd, "abcde..."},
-        {"abcdefghij", 8, ZEVAgent::TruncateFront, "...fghij"},
-        {"abcdefghij", 3, ZEVAgent::TruncateEnd, "abc"},
-        {"abcdefghij", 2, ZEVAgent::TruncateEnd, "ab"},
-        {"abcdefghij", 2, ZEVAgent::TruncateFront, "ij"},
-        {"abcdefghij", 0, ZEVAgent::TruncateEnd, ""},
-        {"abcdefghij", -4, ZEVAgent::TruncateFront, ""},
-        {"abc", 4, ZEVAgent::TruncateEnd, "abc"},
-        {nullptr, 5, ZEVAgent::TruncateEnd, ""},
+        {"abcdefghij", 10, End, "abcdefghij"},
+        {"abcdefghij", 10, Front, "abcdefghij"},
+        {"abcdefghij", 8, End, "abcde..."},
+        {"abcdefghij", 8, Front, "...fghij"},
+        {"abcdefghij", 8, Unknown, "abcde..."},
+        {"abcdefghij", 4, End, "a..."},
+        {"abcdefghij", 4, Front, "...j"},
+        {"abcdefghij", 3, End, "..."},
+        {"abcdefghij", 3, Front, "..."},
+        {"abcdefghij", 3, Unknown, "..."},
+        {"abcdefghij", 2, End, "ab"},
+        {"abcdefghij", 2, Front, "ij"},
+        {"abcdefghij", 1, End, "a"},
+        {"abcdefghij", 1, Front, "j"},
+        {"abcdefghij", 0, End, ""},
+        {"abcdefghij", 0, Front, ""},
+        {"abcdefghij", -4, Front, ""},
+        {"abc", 3, End, "abc"},
+        {"abc", 3, Front, "abc"},
+        {"abc", 4, End, "abc"},
+        {"", 0, Front, ""},
+        {nullptr, 5, End, ""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(std::string(ZEVAgent::getTruncatedString(c.text, c.maximum, c.type).data()), c.expected)

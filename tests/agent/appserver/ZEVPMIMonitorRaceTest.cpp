@@ -1,17 +1,19 @@
 // The PMI monitor filing into a server while table requests read its samples and on-demand
-// collections file into it, and the server destroyed while its monitor collects: run under
-// ThreadSanitizer.
+// collections file into it, the server destroyed while its monitor collects, and the module
+// levels the collector files after a SETIL read meanwhile: run under ThreadSanitizer.
 #include "AppServerTestKit.h"
 #include "FakePMICollector.h"
 
 #include "agent/anchors/ZEVAppServerAnchor.h"
 #include "agent/anchors/ZEVContainerAnchor.h"
+#include "agent/pmi/EPMSetInstrumentationLevelRequest.h"
 #include "agent/samples/pmi/ZEVPMISamples.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -82,6 +84,53 @@ TEST_F(AppServerAgent, MonitorFilingTableReturnsAndDestructionRaceNot) {
         // The monitor may be in the middle of a collection: the destructor waits for it.
         server.reset();
     }
+}
+
+// After each SETIL the collector files the server's module levels on its own thread, as the
+// 5.x client reports them: all cleared, then one per module.
+std::atomic<ZEVApplicationServerBase*> levelsOf{nullptr};
+
+unsigned serveLevels(Request& request) {
+    auto* setil = dynamic_cast<ZEVEPMDataCollector::EPMSetInstrumentationLevelRequest*>(&request);
+    ZEVApplicationServerBase* server = levelsOf.load();
+    if (!setil || !server) return 0;
+    server->clearModuleInstrumentationLevel();
+    for (const char* module : {"beanModule", "webAppModule", "jvmRuntimeModule"})
+        server->setModuleInstrumentationLevel(module, setil->getLevel());
+    return 0;
+}
+
+TEST_F(AppServerAgent, LevelsFiledAfterSetILWhileRequestsReadThem) {
+    startAgent("<MonitorAppServer Name=\"server1\" StatisticInterval=\"0\"/>\n", "", "",
+               [] { FakePMICollector::install("6.1.0.0", &serveLevels); });
+    std::unique_ptr<ProbeServer> server = makeProbe("server1", Server::Running);
+    levelsOf = server.get();
+    std::atomic<bool> stop{false};
+    std::atomic<int> reads{0};
+    std::atomic<int> strange{0};
+    std::vector<std::thread> readers;
+    for (int r = 0; r < 3; ++r)
+        readers.emplace_back([&] {
+            while (!stop) {
+                // Bean, EJB, web application, servlet and JVM rows name their module's level.
+                for (int type : {2, 5, 8, 9, 1}) {
+                    const char* name = server->getModuleInstrumentationLevel(static_cast<ZEVSample::_SampleType>(type));
+                    if (std::strcmp(name, "Low") != 0 && std::strcmp(name, "High") != 0 &&
+                        std::strcmp(name, "Unknown") != 0)
+                        ++strange;
+                    ++reads;
+                }
+            }
+        });
+    const RWCString words[] = {"c1", "b1", "m1"};
+    for (int round = 0; round < 200; ++round)
+        EXPECT_EQ(server->setInstrumentationLevel(round % 2 ? 7 : 1, 8, words), 0u) << round;
+    stop = true;
+    for (std::thread& reader : readers) reader.join();
+    levelsOf = nullptr;
+    EXPECT_EQ(strange.load(), 0);
+    EXPECT_GT(reads.load(), 0);
+    EXPECT_STREQ(server->getModuleInstrumentationLevel(static_cast<ZEVSample::_SampleType>(5)), "High");
 }
 
 }  // namespace

@@ -92,7 +92,7 @@ TEST_F(RestrictionsFile, FixtureFiltersAsTheFirstMatchingLineSays) {
         {"1.3.1_01", "GHMT", "GT", "HM"},      // removed in the order of the request
         {"7.7.1", "CW", "C", "W"},              // from the piece after 4095 characters
         {"1.6.0", "GH", "GH", ""},              // SOLARIS,* hides the 1.6* line
-        {"IBM J9 2.3", "H", "H", ""},           // AIX,*,H does not apply here
+        {"Vendor VM 2.3", "H", "H", ""},        // AIX,*,H does not apply here
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.jvm);

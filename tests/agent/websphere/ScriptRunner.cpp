@@ -1,5 +1,7 @@
 #include "ScriptRunner.h"
 
+#include "tests/support/ChildProcess.h"
+
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,29 +35,21 @@ unsigned& ScriptRunner::forcedAnswer() {
 unsigned ScriptRunner::run(int, const char* commandLine, int, ZEVWSCP::Result& result) {
     lines().push_back(commandLine);
     if (forcedAnswer()) return forcedAnswer();
-    std::vector<std::string> words;
+    zevtest::ChildLaunch launch;
     std::istringstream in(commandLine);
-    for (std::string word; in >> word;) words.push_back(word);
-    std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(&w[0]);
-    argv.push_back(nullptr);
+    for (std::string word; in >> word;) launch.args.push_back(word);
     char outName[] = "/tmp/zevwsoutXXXXXX";
     char errName[] = "/tmp/zevwserrXXXXXX";
     int out = mkstemp(outName), err = mkstemp(errName);
-    pid_t child = fork();
-    if (child == 0) {
-        dup2(out, 1);
-        dup2(err, 2);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
+    launch.stdoutTo = out;
+    launch.stderrTo = err;
+    zevtest::Child child = zevtest::launchChild(launch);
     close(out);
     close(err);
-    int status = 0;
-    waitpid(child, &status, 0);
+    int status = child.pid > 0 ? zevtest::waitChild(child.pid) : 127;
     result.standardOutput = slurp(outName).c_str();
-    result.standardError = slurp(errName).c_str();
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+    result.standardError = child.pid > 0 ? slurp(errName).c_str() : child.error.c_str();
+    result.exitCode = status >= 1000 ? 128 : status;
     unlink(outName);
     unlink(errName);
     return 0;

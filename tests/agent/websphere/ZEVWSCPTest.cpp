@@ -357,4 +357,45 @@ TEST_F(ZEVWSCPTest, TheTemporaryFilesArePrivateAndGoneAfterTheRun) {
     EXPECT_FALSE(fs::exists(commands));
 }
 
+// The copy the client keeps of a properties file holds no part of a password, also where a
+// line ending in an odd number of backslashes goes on in the next line (a properties file's
+// logical line), and keeps every other line as it was.
+TEST_F(ZEVWSCPTest, TheKeptPropertiesHoldNoPartOfAPasswordContinuedOrNot) {
+    std::string w = tree("was40");
+    struct Case {
+        const char* name;
+        const char* text;
+        std::vector<const char*> secrets;  // none may be in the copy
+        std::vector<const char*> kept;     // each must be
+    } cases[] = {
+        {"one line", "com.ibm.CORBA.loginPassword=sim-whole\n", {"sim-whole"},
+         {"com.ibm.CORBA.loginPassword=********\n"}},
+        {"continued once", "com.ibm.CORBA.loginPassword=sim-first\\\n    sim-second\nwscp.hostPort=900\n",
+         {"sim-first", "sim-second"}, {"com.ibm.CORBA.loginPassword=********\nwscp.hostPort=900\n"}},
+        {"continued twice", "com.ibm.ssl.keyStorePassword: sim-a\\\n  sim-b\\\n\tsim-c\nnext=1\n",
+         {"sim-a", "sim-b", "sim-c"}, {"com.ibm.ssl.keyStorePassword: ********\nnext=1\n"}},
+        {"value only on the next line", "trustStorePassword=\\\n   sim-later\n", {"sim-later"},
+         {"trustStorePassword=********\n"}},
+        {"key continued", "com.ibm.CORBA.login\\\n  Password sim-split\n", {"sim-split"}, {}},
+        {"last line continued", "loginPassword=sim-end\\", {"sim-end"}, {"loginPassword=********\n"}},
+        {"an escaped backslash ends the line", "dir=C:\\\\\nloginPassword=sim-even\n", {"sim-even"},
+         {"dir=C:\\\\\nloginPassword=********\n"}},
+        {"a comment does not go on", "# note \\\nloginPassword=sim-after\n", {"sim-after"},
+         {"# note \\\nloginPassword=********\n"}},
+        {"other values stay continued", "wscp.hostPort=9\\\n  00\n", {}, {"wscp.hostPort=9\\\n  00\n"}},
+    };
+    int run = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path props = fs::path(world.folder()) / "continued.props";
+        std::ofstream(props) << c.text;
+        const std::string line = w + "/bin/wscp.sh -p " + props.string() + " -c EnterpriseApp";
+        ZEVWSCP::Result result;
+        ASSERT_EQ(0u, ScriptRunner::run(0, line.c_str(), 0, result));
+        const std::string copy = read(fs::path(w) / "logs" / "wscp" / ("run-" + std::to_string(++run) + ".props"));
+        for (const char* secret : c.secrets) EXPECT_EQ(std::string::npos, copy.find(secret)) << secret << " in\n" << copy;
+        for (const char* part : c.kept) EXPECT_NE(std::string::npos, copy.find(part)) << part << " not in\n" << copy;
+    }
+}
+
 }  // namespace

@@ -9,8 +9,11 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <poll.h>
 #include <string>
+#include <system_error>
+#include <utility>
 #include <sys/fsuid.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -58,13 +61,26 @@ protected:
         ASSERT_NE(mkdtemp(dir), nullptr);
         dir_ = dir;
         socket_ = dir_ + "/zevagent.sock";
+        // Other accounts run the agent and zevctl: the build tree may lie below a folder they
+        // cannot enter (a home folder, a 0700 temporary folder), so they run copies placed
+        // here, in a folder every account can reach.
+        ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
+        agentProgram_ = dir_ + "/zev_framework_test_agent";
+        zevctlProgram_ = dir_ + "/zevctl";
+        std::error_code copyError;
+        for (const auto& [from, to] : {std::pair<const char*, std::string>{ZEV_TEST_AGENT, agentProgram_},
+                                       std::pair<const char*, std::string>{ZEV_ZEVCTL, zevctlProgram_}}) {
+            std::filesystem::copy_file(from, to, copyError);
+            ASSERT_FALSE(copyError) << from << ": " << copyError.message();
+            ASSERT_EQ(chmod(to.c_str(), 0755), 0);
+        }
         if (agentUser() != 0) {
             ASSERT_EQ(chown(dir_.c_str(), agentUser(), agentUser()), 0);
         }
         // The socket's default place: zevagent.sock in VUAXO_LOG_PATH.
-        agent_ = spawn({ZEV_TEST_AGENT}, {"VUAXO_LOG_PATH=" + dir_, "ZEV_TRACE=*=0x80,VUAXO=0x81"},
+        agent_ = spawn({agentProgram_}, {"VUAXO_LOG_PATH=" + dir_, "ZEV_TRACE=*=0x80,VUAXO=0x81"},
                        true, agentUser());
-        ASSERT_GT(agent_.pid, 0);
+        ASSERT_GT(agent_.pid, 0) << agent_.error;
         std::string line;
         bool ready = false;
         while (readLine(agent_.out, agentErr_, line, 60000)) {
@@ -73,7 +89,7 @@ protected:
                 break;
             }
         }
-        ASSERT_TRUE(ready) << "the agent did not report its console";
+        ASSERT_TRUE(ready) << "the agent did not report its console:\n" << agentErr_;
         // Keep draining the agent's trace so it never blocks on a full pipe.
         drain_ = std::thread([this] {
             std::string rest, l;
@@ -90,18 +106,23 @@ protected:
             drain_.join();
         if (agent_.out >= 0)
             close(agent_.out);
-        unlink(socket_.c_str());
-        rmdir(dir_.c_str());
+        std::error_code ignored;
+        if (!dir_.empty())
+            std::filesystem::remove_all(dir_, ignored);
     }
 
     // Runs zevctl (as the user `uid`, 0: as the test runs); returns its exit status and fills
     // its output lines.
     int zevctl(const std::vector<std::string>& args, std::vector<std::string>& lines, uid_t uid = 0) {
-        std::vector<std::string> argv{ZEV_ZEVCTL};
+        std::vector<std::string> argv{zevctlProgram_};
         argv.insert(argv.end(), args.begin(), args.end());
         Child c = spawn(argv, {"ZEV_CONSOLE_SOCKET=" + socket_}, false, uid);
-        std::string pending, line;
         lines.clear();
+        if (c.pid <= 0) {
+            ADD_FAILURE() << c.error;
+            return -1;
+        }
+        std::string pending, line;
         while (readLine(c.out, pending, line, 60000))
             lines.push_back(line);
         close(c.out);
@@ -178,6 +199,8 @@ protected:
     }
 
     std::string dir_;
+    std::string agentProgram_;
+    std::string zevctlProgram_;
     std::string socket_;
     Child agent_;
     std::string agentErr_;
@@ -236,8 +259,9 @@ TEST_F(ConsoleProcessTest, ZevctlQueriesTheAgentWhichStopsCleanlyOnSigterm) {
     EXPECT_EQ(out.back(), "OK 1 rows");
 
     // Streamed rows of the event table: a command makes the agent push one.
-    std::vector<std::string> streamArgs{ZEV_ZEVCTL, "STREAM", "ZVS.SAMPEVT"};
+    std::vector<std::string> streamArgs{zevctlProgram_, "STREAM", "ZVS.SAMPEVT"};
     Child stream = spawn(streamArgs, {"ZEV_CONSOLE_SOCKET=" + socket_}, false);
+    ASSERT_GT(stream.pid, 0) << stream.error;
     std::string pending, line;
     ASSERT_TRUE(readLine(stream.out, pending, line, 60000));
     EXPECT_EQ(line, "STREAMING ZVS.SAMPEVT");
@@ -261,9 +285,8 @@ TEST_F(ConsoleProcessTest, ZevctlQueriesTheAgentWhichStopsCleanlyOnSigterm) {
 TEST_F(ConsoleProcessTest, OtherUsersCannotConnect) {
     if (geteuid() != 0)
         GTEST_SKIP() << "needs root to act as another user";
-    // The socket's directory must be reachable for the other user, so only the socket's own
+    // The socket's directory is reachable for the other user (0755), so only the socket's own
     // mode keeps them out.
-    ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
     pid_t pid = fork();
     if (pid == 0) {
         if (setgid(65534) != 0 || setuid(65534) != 0)
@@ -318,6 +341,10 @@ TEST_F(ConsoleProcessTest, ZevctlSendsNothingToAConsoleOfAnotherUser) {
             _exit(4);
         if (write(ready[1], "r", 1) != 1)
             _exit(5);
+        // A client that never comes must not keep the test waiting.
+        pollfd incoming{fd, POLLIN, 0};
+        if (poll(&incoming, 1, 60000) != 1)
+            _exit(7);
         int client = accept(fd, nullptr, nullptr);
         char buffer[256];
         ssize_t n = read(client, buffer, sizeof buffer);
@@ -328,8 +355,13 @@ TEST_F(ConsoleProcessTest, ZevctlSendsNothingToAConsoleOfAnotherUser) {
     ASSERT_EQ(read(ready[0], &byte, 1), 1);
     close(ready[0]);
 
-    std::vector<std::string> argv{ZEV_ZEVCTL, "--socket", impostor, "ACTION", "srv1:host:ZEVB", "nobody", "ZV", "JVMSTAT"};
+    std::vector<std::string> argv{zevctlProgram_, "--socket", impostor, "ACTION", "srv1:host:ZEVB", "nobody", "ZV", "JVMSTAT"};
     Child c = spawn(argv, {}, true, Nobody);
+    if (c.pid <= 0) {
+        kill(server, SIGKILL);
+        waitExit(server);
+        FAIL() << c.error;
+    }
     std::string pending, line, errors;
     while (readLine(c.out, pending, line, 60000))
         errors += line + "\n";

@@ -4,6 +4,7 @@
 // wait would be a false deadlock. The run is bounded in rounds and in time; a lost wake-up
 // shows as a thread that does not finish.
 #include "agent/runtime/ZEVAgentEnvironment.h"
+#include "agent/runtime/ZEVEvent.h"
 #include "agent/runtime/ZEVLock.h"
 #include "agent/runtime/ZEVRecovery.h"
 #include "platform/services/JEX6.h"
@@ -13,8 +14,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
+#include <mutex>
 #include <random>
 #include <thread>
 #include <vector>
@@ -221,3 +225,99 @@ TEST(ZEVLockStressTest, RandomOrderOverSixteenLocksRefusesEveryCycleAndWakesEver
 }
 
 }  // namespace
+
+// A record with a lock of its own, which a requesting thread keeps on its stack, hands to a
+// worker and destroys as soon as it sees the record done, as the PMI monitor does with its
+// collection request. Requesters look under the lock and wait with short time-outs between
+// looks, so they are often queued for the lock when the worker ends its hold; the record
+// dies right after, and the next round builds the next one at the same address. A worker
+// that still touches the lock once the requester can have it writes into a dead stack
+// frame, which ThreadSanitizer reports.
+struct StackRecord {
+    ZEVLock lock{"record"};
+    ZEVEvent done;
+    int finished = 0;  // under the lock
+};
+
+class RecordMailbox {
+public:
+    void put(StackRecord* record) {
+        {
+            std::lock_guard<std::mutex> hold(mutex);
+            records.push_back(record);
+        }
+        wake.notify_one();
+    }
+    // Null once closed and empty.
+    StackRecord* take() {
+        std::unique_lock<std::mutex> hold(mutex);
+        wake.wait(hold, [this] { return closed || !records.empty(); });
+        if (records.empty()) return nullptr;
+        StackRecord* record = records.front();
+        records.pop_front();
+        return record;
+    }
+    void close() {
+        {
+            std::lock_guard<std::mutex> hold(mutex);
+            closed = true;
+        }
+        wake.notify_all();
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<StackRecord*> records;
+    bool closed = false;
+};
+
+void requestRounds(RecordMailbox& mailbox, int rounds, std::atomic<int>& served) {
+    ZEVProtect("ZEVTLOCK", "requestRounds", [&] {
+        for (int round = 0; round < rounds; ++round) {
+            StackRecord record;
+            mailbox.put(&record);
+            record.lock.get(ZEVExclusive, ZEVWait);
+            while (!record.finished) {
+                record.lock.release(ZEVExclusive);
+                record.done.waitWithMillisecondTimeout(1);
+                record.lock.get(ZEVExclusive, ZEVWait);
+            }
+            record.lock.release(ZEVExclusive);
+            served.fetch_add(1);
+        }
+    });
+}
+
+void completeRecords(RecordMailbox& mailbox) {
+    ZEVProtect("ZEVTLOCK", "completeRecords", [&] {
+        while (StackRecord* record = mailbox.take()) {
+            record->lock.get(ZEVExclusive, ZEVWait);
+            record->finished = 1;
+            record->done.post();
+            // Gives the requester time to come back and queue for the lock.
+            std::this_thread::yield();
+            // The record may be gone once this returns.
+            record->lock.release(ZEVExclusive);
+        }
+    });
+}
+
+TEST(ZEVLockStressTest, ARecordOnAWaitersStackIsNotTouchedOnceTheWaiterCanLeave) {
+    ZEVLock::init();
+    ZEVAgentEnvironment environment;
+    const int Requesters = 6;
+    const int Workers = 3;
+    const int RoundsEach = 3000;
+    RecordMailbox mailbox;
+    std::atomic<int> served{0};
+    std::vector<std::thread> workers;
+    for (int w = 0; w < Workers; ++w) workers.emplace_back([&] { completeRecords(mailbox); });
+    std::vector<std::thread> requesters;
+    for (int r = 0; r < Requesters; ++r)
+        requesters.emplace_back([&] { requestRounds(mailbox, RoundsEach, served); });
+    for (auto& thread : requesters) thread.join();
+    mailbox.close();
+    for (auto& thread : workers) thread.join();
+    EXPECT_EQ(Requesters * RoundsEach, served.load());
+}

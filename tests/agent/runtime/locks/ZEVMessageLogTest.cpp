@@ -3,6 +3,7 @@
 #include "agent/runtime/ZEVAgentEnvironment.h"
 #include "agent/runtime/ZEVException.h"
 #include "agent/runtime/ZEVProductEventCollector.h"
+#include "agent/runtime/ZEVPropertiesFile.h"
 #include "agent/runtime/ZEVRecovery.h"
 #include "agent/runtime/ZEV_Agent_Log.h"
 #include "platform/services/TAV6.h"
@@ -279,6 +280,26 @@ TEST_F(ZEVAgentLogTest, ShippedCatalogueTextsCarryTheirIdentifier) {
     EXPECT_EQ("ZEV0007I", events[0].identifier);
     EXPECT_EQ("ZEV0005E", events[1].identifier);
     EXPECT_NE(std::string::npos, events[1].description.find("FF")) << events[1].description;
+}
+
+// A message names the agent's source file that logged it from the project's root, the same
+// on every build machine, not in the builder's own folders.
+TEST(ZEVEnvironmentMessagesTest, AMessageNamesItsSourceFileFromTheProjectRoot) {
+    MessagePath path(std::getenv("ZEV_MESSAGES_DIR") ? std::getenv("ZEV_MESSAGES_DIR") : "");
+    ZEVAgentEnvironment environment;
+    EventRecorder recorder(environment.getProductEventCollector());
+    TAV6_Capture capture;
+    ZEVReturnCode rc;
+    ZEVPropertiesFile missing("/nonexistent/zev/missing.props", rc, ZEVFile::OpenInput);
+    std::vector<PostedEvent> events = recorder.events();
+    ASSERT_EQ(1u, events.size());
+    std::size_t named = 0;
+    for (const TAV6_CapturedLine& line : capture.lines())
+        if (line.text.find(events[0].identifier) != std::string::npos) {
+            ++named;
+            EXPECT_EQ("agent/runtime/ZEVPropertiesFile.cpp", line.component) << line.full;
+        }
+    EXPECT_EQ(1u, named);
 }
 
 // The environment displays a handled exception as message 56, 55 or 2 by its severity,
