@@ -71,6 +71,17 @@ struct ZEVTableDescription {
         HistoryFilter historyFilter = nullptr;
         SampleHook sampleHook = nullptr;
 
+    private:
+        // Before the with... members: clang evaluates them in constant expressions only
+        // when the member template they call is already declared.
+        template <class T>
+        constexpr Identity set(T Identity::*field, T value) const {
+            Identity copy = *this;
+            copy.*field = value;
+            return copy;
+        }
+
+    public:
         constexpr Identity withSamples(Samples value) const { return set(&Identity::samples, value); }
         constexpr Identity withNewSample(NewSample value) const {
             return set(&Identity::newSample, value);
@@ -95,14 +106,6 @@ struct ZEVTableDescription {
         }
         constexpr Identity withSampleHook(SampleHook hook) const {
             return set(&Identity::sampleHook, hook);
-        }
-
-    private:
-        template <class T>
-        constexpr Identity set(T Identity::*field, T value) const {
-            Identity copy = *this;
-            copy.*field = value;
-            return copy;
         }
     };
 
