@@ -8,6 +8,7 @@
 #include "agent/samples/pmi/ZEVPMISamples.h"
 #include "agent/samples/profiler/ZEVProfilerSamples.h"
 #include "agent/samples/workload/ZEVWorkloadSamples.h"
+#include "agent/tables/ZEVProfilerTables.h"
 #include "agent/tables/ZEVServerTables.h"
 #include "agent/websphere/ZEVWASConfigServices.h"
 
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
     ZEVProfilerSamples::registerSampleClasses();
     ZEVWorkloadSamples::registerSampleClasses();
     ZEVServerTables::registerTables();
+    ZEVProfilerTables::registerTables();
     ZEVWASConfigServices::registerServices();
     ZEVPMICollector::registerTasks();
     ZEVHouseKeeper::registerTask();
