@@ -1,7 +1,7 @@
 // Arbitrary collector fields into the rows of the profiler tables (sample types 10, 11, 12
-// and 37): the first byte picks the table, the second the sort column and order, the rest
-// is split at the first 0xFF byte into the fields (after the record header) of two samples
-// of the table's type, so values of any size and strings of any length, zero bytes
+// and 37): the first byte picks the table, the second the sort column and order, the next
+// two (big-endian) the length of the first sample's fields; the rest are the fields (after
+// the record header) of two samples of the table's type, so values of any size and strings of any length, zero bytes
 // included, reach every column. Both samples get their rates, are filled into rows from
 // the table's declaration with a guard byte after the row, offered to an open request (the
 // framework's filter and insertion), and put in the order a PARMA sort on one of the
@@ -17,9 +17,11 @@
 #include "agent/tables/ZEVTableSampling.h"
 #include "platform/framework/FrameworkTest.h"
 #include "platform/framework/RequestDetail.h"
+#include "platform/framework/vuaxo.h"
 #include "platform/rw/RWBinaryTree.h"
 #include "platform/services/TAV6.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -67,16 +69,16 @@ std::unique_ptr<ZEVSample> decode(int type, const std::string& fields) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     OpenTables& all = open();
-    if (size < 2 || all.tables.empty()) return 0;
+    if (size < 4 || all.tables.empty()) return 0;
     const std::size_t pick = data[0] % all.tables.size();
     const ZEVTableDescription& table = *all.tables[pick];
     if (!all.requests[pick]) return 0;
     vuaxo& request = *all.requests[pick]->get();
 
-    const std::string input(reinterpret_cast<const char*>(data + 2), size - 2);
-    const std::size_t split = input.find('\xff');
+    const std::string input(reinterpret_cast<const char*>(data + 4), size - 4);
+    const std::size_t split = std::min<std::size_t>(input.size(), (std::size_t{data[2]} << 8) | data[3]);
     const std::string first = input.substr(0, split);
-    const std::string second = split == std::string::npos ? first : input.substr(split + 1);
+    const std::string second = input.substr(split);
     std::vector<std::unique_ptr<ZEVSample>> samples;
     for (const std::string* fields : {&first, &second}) {
         std::unique_ptr<ZEVSample> sample = decode(table.identity.sampleType, *fields);
