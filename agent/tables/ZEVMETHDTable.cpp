@@ -14,7 +14,6 @@ constexpr auto zevmethdIdentity =
         .withNewSample(ZEVTableDescription::AlwaysZero)
         .withAbsentInteger(0);
 constexpr std::array<const char*, 4> zevmethdFilters{{"PID", "THREAD_ID", "CLAS_NAME", "METH_NAME"}};
-// heap_evnt counts the heap allocation events of key 308, as in the thread table.
 constexpr std::array<ZEVAgent::_KeywordTable, 0> zevmethdExtraKeywords{};
 }  // namespace
 

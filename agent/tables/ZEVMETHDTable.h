@@ -7,6 +7,8 @@
 
 #include "agent/tables/ZEVTableTemplate.h"
 
+// heap_evnt counts the heap allocation events of key 308, as the thread table's does; the
+// keyword row that follows from it sorts on that key.
 #define ZEVMETHD_COLUMNS(X)                                                                        \
     ZEV_PREFIX_A(X)                                                                                \
     X(pid, INT, 4, 660, zevcol::value(4))                                                          \
