@@ -8,6 +8,7 @@
 #include "agent/samples/pmi/ZEVPMISamples.h"
 #include "agent/samples/profiler/ZEVProfilerSamples.h"
 #include "agent/samples/workload/ZEVWorkloadSamples.h"
+#include "agent/tables/ZEVProfilerTables.h"
 #include "agent/tables/ZEVServerTables.h"
 #include "agent/tables/ZEVServiceTables.h"
 #include "agent/websphere/ZEVWASConfigServices.h"
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
     ZEVWorkloadSamples::registerSampleClasses();
     ZEVServerTables::registerTables();
     ZEVServiceTables::registerTables();
+    ZEVProfilerTables::registerTables();
     ZEVWASConfigServices::registerServices();
     ZEVPMICollector::registerTasks();
     ZEVHouseKeeper::registerTask();

@@ -1,0 +1,3 @@
+#include "ZEVProfilerTables.h"
+
+ZEV_TABLE_GROUP(ZEVProfilerTables, "profiler_tables", ZEV_PROFILER_TABLES)

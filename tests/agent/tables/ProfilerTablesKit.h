@@ -1,0 +1,61 @@
+// What the profiler-table tests, benchmark and fuzzer share: collector frames written with
+// the test peer's own encoder (tests/support), decoded through the agent's record decoder
+// and filed under a server as a poll files them (method summaries made by the poll's
+// summarising), the fixture polls of one thread, one method and one monitor, and a server
+// whose on-demand profiler polls find the samples a test filed. Everything runs on the
+// calling thread.
+#pragma once
+
+#include "ServerTablesKit.h"
+
+#include "agent/records/ZEVSample.h"
+#include "tests/support/WireBytes.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace proftables {
+
+// One collector sample: its type, numeric keys and string keys.
+struct Frame {
+    int type;
+    std::map<int, long long> numbers;
+    std::map<int, std::string> texts;
+};
+
+// The frame's record payload, as the collector sends it (without the length word).
+zevtest::WireWriter encode(const Frame& frame);
+// The sample the agent's decoder builds from the payload (null when it builds none).
+std::unique_ptr<ZEVSample> decode(const zevtest::WireWriter& payload);
+
+// Files the frames under the server as one poll with the interval id: each is encoded,
+// decoded, summarised when its class summarises (method usage into method summaries) and
+// filed, then the poll's summaries are filed. Answers the number of samples decoded.
+int filePoll(ZEVApplicationServerBase& server, const std::vector<Frame>& frames, unsigned intervalId);
+
+// The fixture: thread 3 "WebContainer : 3" of process `pid`, its method
+// com/shop/cart/OrderService.addLine (Ljava/lang/String;I)V and its contention on
+// java/util/Hashtable in that method, as poll 1 (an interval before `now`) and poll 2 (at
+// `now`) report them; every interval is 60 seconds.
+std::vector<Frame> fixturePoll(unsigned pid, int poll, unsigned long now);
+
+extern const char* const ThreadName;
+extern const char* const ClassName;
+extern const char* const MethodName;
+extern const char* const MethodSignature;
+extern const char* const MonitorClass;
+
+// A server whose on-demand profiler polls answer at once from what the test filed.
+class ProfilerTableServer : public TableServer {
+public:
+    using TableServer::TableServer;
+    unsigned getOnDemandProfilerSamples(const ZEVResourceAnchor*) override {
+        ++onDemandPolls;
+        return 0;
+    }
+    int onDemandPolls = 0;
+};
+
+}  // namespace proftables
