@@ -77,13 +77,18 @@ TEST(EndToEndCell, DiscoversTheMonitoredServersAndFilesTheirPmiData) {
         EXPECT_EQ(rowsOf(agent, table, "server2"), 0u) << table;
     }
 
-    // One interval later the simulated counters have grown and the rates exist.
+    // Later intervals show the simulated counters grown and the rates there. A bean's creations
+    // grow by well under one per interval, so a single interval may show the same whole count.
     auto first = beanRow(agent);
     ASSERT_TRUE(SimAgentProcess::waitFor([&] { return beanRow(agent)["sdate_time"] != first["sdate_time"]; }));
     auto second = beanRow(agent);
     ASSERT_EQ(second["bean_name"], first["bean_name"]);
-    EXPECT_GT(std::stoll(second["num_create"]), std::stoll(first["num_create"])) << second["bean_name"];
     EXPECT_NE(second["rte_create"], "-1");
+    EXPECT_TRUE(SimAgentProcess::waitFor([&] {
+        second = beanRow(agent);
+        return second["bean_name"] == first["bean_name"] &&
+               std::stoll(second["num_create"]) > std::stoll(first["num_create"]);
+    })) << first["bean_name"] << " still creates " << first["num_create"] << ", now " << second["num_create"];
     expectCleanStop(agent);
 }
 
