@@ -325,10 +325,10 @@ fs::path SimAgentProcess::tree() const { return root / "was" / "was61" / "profil
 
 int SimAgentProcess::runScript(const char* script, const std::string& server) const {
     int out = open((root / "scripts.out").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-    pid_t pid = spawn({(tree() / "bin" / script).string(), server}, {}, tree() / "bin", out);
+    Child started = spawn({(tree() / "bin" / script).string(), server}, {}, tree() / "bin", out);
     close(out);
     int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid)
+    if (started.pid < 0 || waitpid(started.pid, &status, 0) != started.pid)
         return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
