@@ -6,6 +6,7 @@
 // the table's declaration with a guard byte after the row, offered to an open request (the
 // framework's filter and insertion), and put in the order a PARMA sort on one of the
 // table's keyword rows gives them.
+#include "TableFuzzKit.h"
 #include "agent/core/ZEVExtendedFilter.h"
 #include "agent/core/ZEVSortedSample.h"
 #include "agent/records/ZEVBuffer.h"
@@ -30,26 +31,13 @@
 
 namespace {
 
-// The tables registered with the framework, each with one request open on it (name and
-// number predicates, so the framework's filter reads the filled row).
-struct OpenTables {
-    OpenTables() {
+// Name and number predicates, so the framework's filter reads the filled row.
+const FuzzedTables& open() {
+    static const FuzzedTables tables = [] {
         TAV6_Configure("*=0");
         ZEVProfilerSamples::registerSampleClasses();
-        for (const ZEVTableEntry* entry : ZEVProfilerTables::group()) {
-            entry->init();
-            RequestDetail detail;
-            detail.AddTextPredicate("CLAS_NAME", INTF_NE, "x").AddTextPredicate("PID", INTF_GE, "0");
-            requests.push_back(FrameworkTest::Open(entry->table, detail));
-            tables.push_back(entry->description);
-        }
-    }
-    std::vector<std::unique_ptr<FrameworkTest::Request>> requests;
-    std::vector<const ZEVTableDescription*> tables;
-};
-
-OpenTables& open() {
-    static OpenTables tables;
+        return FuzzedTables(ZEVProfilerTables::group(), {"CLAS_NAME", INTF_NE, "x"}, {"PID", INTF_GE, "0"});
+    }();
     return tables;
 }
 
@@ -68,12 +56,11 @@ std::unique_ptr<ZEVSample> decode(int type, const std::string& fields) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    OpenTables& all = open();
-    if (size < 4 || all.tables.empty()) return 0;
-    const std::size_t pick = data[0] % all.tables.size();
-    const ZEVTableDescription& table = *all.tables[pick];
-    if (!all.requests[pick]) return 0;
-    vuaxo& request = *all.requests[pick]->get();
+    if (size < 4) return 0;
+    auto [picked, open_request] = open().pick(data[0]);
+    if (!picked || !open_request) return 0;
+    const ZEVTableDescription& table = *picked;
+    vuaxo& request = *open_request;
 
     const std::string input(reinterpret_cast<const char*>(data + 4), size - 4);
     const std::size_t split = std::min<std::size_t>(input.size(), (std::size_t{data[2]} << 8) | data[3]);
@@ -87,13 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         samples.push_back(std::move(sample));
     }
 
-    // A guard byte after the row catches a column written beyond the row's size.
-    std::vector<char> bytes(table.rowSize + 1, '\x5a');
-    for (const auto& sample : samples) {
-        ZEVTableSampling::fillRow(table, request, bytes.data(), sample.get(), nullptr, nullptr, 1);
-        if (bytes[table.rowSize] != '\x5a') __builtin_trap();
-        table.addData(request, bytes.data(), 1);
-    }
+    for (const auto& sample : samples) fillAndOffer(table, request, sample.get());
     request.ClearCount();
 
     int rows = 0;

@@ -4,6 +4,7 @@
 // length reach every column. The row is filled from the table's declaration, offered to an
 // open request (the framework's filter and insertion) and its layout checked: every
 // character column stays within its width and the row within its size.
+#include "TableFuzzKit.h"
 #include "agent/records/ZEVSample.h"
 #include "agent/samples/pmi/ZEVPMISamples.h"
 #include "agent/tables/ZEVServiceTables.h"
@@ -21,37 +22,23 @@
 
 namespace {
 
-// The tables registered with the framework, each with one request open on it (a SUMMARY
-// and a name predicate, so the framework's filter reads the filled row).
-struct OpenTables {
-    OpenTables() {
+// A SUMMARY and a name predicate, so the framework's filter reads the filled row.
+const FuzzedTables& open() {
+    static const FuzzedTables tables = [] {
         ZEVPMISamples::registerClasses();
-        for (const ZEVTableEntry* entry : ZEVServiceTables::group()) {
-            entry->init();
-            RequestDetail detail;
-            detail.AddTextPredicate("SUMMARY", INTF_NE, "7").AddTextPredicate("SERVER_NAM", INTF_NE, "x");
-            requests.push_back(FrameworkTest::Open(entry->table, detail));
-            tables.push_back(entry->description);
-        }
-    }
-    std::vector<std::unique_ptr<FrameworkTest::Request>> requests;
-    std::vector<const ZEVTableDescription*> tables;
-};
-
-OpenTables& open() {
-    static OpenTables tables;
+        return FuzzedTables(ZEVServiceTables::group(), {"SUMMARY", INTF_NE, "7"}, {"SERVER_NAM", INTF_NE, "x"});
+    }();
     return tables;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    OpenTables& all = open();
-    if (size == 0 || all.tables.empty()) return 0;
-    const std::size_t pick = data[0] % all.tables.size();
-    const ZEVTableDescription& table = *all.tables[pick];
-    if (!all.requests[pick]) return 0;
-    vuaxo& request = *all.requests[pick]->get();
+    if (size == 0) return 0;
+    auto [picked, open_request] = open().pick(data[0]);
+    if (!picked || !open_request) return 0;
+    const ZEVTableDescription& table = *picked;
+    vuaxo& request = *open_request;
 
     const std::string input(reinterpret_cast<const char*>(data + 1), size - 1);
     const std::size_t split = input.find('\0');
@@ -65,11 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     earlier->saveNumericData(ZEVSample::SampleTimeKey, 1765000000);
     sample->calculateRates(earlier.get());
 
-    // A guard byte after the row catches a column written beyond the row's size.
-    std::vector<char> bytes(table.rowSize + 1, '\x5a');
-    ZEVTableSampling::fillRow(table, request, bytes.data(), sample.get(), nullptr, nullptr, 1);
-    if (bytes[table.rowSize] != '\x5a') __builtin_trap();
-    table.addData(request, bytes.data(), 1);
+    fillAndOffer(table, request, sample.get());
     request.ClearCount();
     return 0;
 }

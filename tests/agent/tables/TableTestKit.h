@@ -2,6 +2,7 @@
 // of them built the way a sample callback leaves them.
 #pragma once
 
+#include "RowBytes.h"
 #include "TestTables.h"
 
 #include "platform/framework/FrameworkTest.h"
@@ -41,11 +42,6 @@ protected:
         RequestDetail detail;
         detail.AddTextPredicate("RES_NAME", INTF_EQ, name);
         return detail;
-    }
-    static std::string padded(const std::string& text, std::size_t width) {
-        std::string out = text.substr(0, width);
-        out.resize(width, ' ');
-        return out;
     }
     // A ZVTESTA row of one resource on one subnode; the other integers are -1.
     static zev_zvtesta_data_t rowA(const std::string& subnode, const std::string& name, int calls) {

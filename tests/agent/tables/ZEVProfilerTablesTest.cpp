@@ -3,6 +3,7 @@
 // them (method summaries by the poll's summarising), and requests through the framework's
 // test API: metadata, golden rows, the CPU figures of threads, the query anchors each
 // filter builds, the sample kinds and new-sample flags asked for, sorts and row limits.
+#include "RowBytes.h"
 #include "GoldenListing.h"
 #include "ProfilerTablesKit.h"
 #include "RoadRecorder.h"
@@ -85,43 +86,6 @@ const char* const GoldenSummary =
 
 constexpr unsigned Pid1 = 4711;
 constexpr unsigned Pid2 = 4712;
-
-std::string trimmed(const std::string& field) {
-    std::size_t end = field.find_last_not_of(' ');
-    return end == std::string::npos ? std::string() : field.substr(0, end + 1);
-}
-
-std::string padded(const std::string& text, std::size_t width) {
-    std::string out = text.substr(0, width);
-    out.resize(width, ' ');
-    return out;
-}
-
-int integerAt(const std::string& row, std::size_t offset) {
-    int value;
-    std::memcpy(&value, row.data() + offset, sizeof value);
-    return value;
-}
-
-std::string hex(const std::string& bytes) {
-    std::string out;
-    char two[3];
-    for (unsigned char c : bytes) {
-        std::snprintf(two, sizeof two, "%02x", c);
-        out += two;
-    }
-    return out;
-}
-
-// A column's offset in a table, from its catalogue.
-std::size_t offsetOf(vuaxo& table, const std::string& column) {
-    for (int i = 0; i < static_cast<int>(table.NumColumns()); ++i) {
-        ColumnInfo info{};
-        if (table.GetColumnInfo(&info, i) == 0 && column == info.name) return info.offset;
-    }
-    ADD_FAILURE() << "no column " << column;
-    return 0;
-}
 
 class ProfilerTables : public AppServerAgent {
 protected:

@@ -4,6 +4,7 @@
 // servers are of the later class, file their own records with the roll-up totals and the
 // process CPU time the PMI monitor adds, and carry minimal workload-analysis samples for
 // its nested queries.
+#include "RowBytes.h"
 #include "GoldenListing.h"
 #include "ServerTablesKit.h"
 
@@ -36,33 +37,6 @@
 namespace {
 
 using Server = ZEVApplicationServerBase;
-
-std::string trimmed(const std::string& field) {
-    std::size_t end = field.find_last_not_of(' ');
-    return end == std::string::npos ? std::string() : field.substr(0, end + 1);
-}
-
-std::string padded(const std::string& text, std::size_t width) {
-    std::string out = text.substr(0, width);
-    out.resize(width, ' ');
-    return out;
-}
-
-int integerAt(const std::string& row, std::size_t offset) {
-    int value;
-    std::memcpy(&value, row.data() + offset, sizeof value);
-    return value;
-}
-
-std::string hex(const std::string& bytes) {
-    std::string out;
-    char two[3];
-    for (unsigned char c : bytes) {
-        std::snprintf(two, sizeof two, "%02x", c);
-        out += two;
-    }
-    return out;
-}
 
 class ServerTables : public AppServerAgent {
 protected:

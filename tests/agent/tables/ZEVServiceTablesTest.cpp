@@ -3,6 +3,7 @@
 // apart (so counters, statistics and rates exist), and requests through the framework's
 // test API: golden rows and metadata, first samples, filters, sorts and row numbers,
 // history requests and a failing subnode.
+#include "RowBytes.h"
 #include "GoldenListing.h"
 #include "ServiceTablesKit.h"
 
@@ -34,33 +35,6 @@ namespace {
 using Server = ZEVApplicationServerBase;
 
 constexpr std::size_t IntTimeOffset = 528;
-
-std::string trimmed(const std::string& field) {
-    std::size_t end = field.find_last_not_of(' ');
-    return end == std::string::npos ? std::string() : field.substr(0, end + 1);
-}
-
-std::string padded(const std::string& text, std::size_t width) {
-    std::string out = text.substr(0, width);
-    out.resize(width, ' ');
-    return out;
-}
-
-int integerAt(const std::string& row, std::size_t offset) {
-    int value;
-    std::memcpy(&value, row.data() + offset, sizeof value);
-    return value;
-}
-
-std::string hex(const std::string& bytes) {
-    std::string out;
-    char two[3];
-    for (unsigned char c : bytes) {
-        std::snprintf(two, sizeof two, "%02x", c);
-        out += two;
-    }
-    return out;
-}
 
 const ServiceFixture& fixture(const std::string& table) {
     return *std::find_if(serviceTableFixtures().begin(), serviceTableFixtures().end(),

@@ -1,6 +1,7 @@
 // Tables with a row source of their own, through the framework's test API: a pass over plain
 // items, two retrievals into one sorted tree over real servers of a real agent, and a
 // pushed table with its source; golden rows of each.
+#include "RowBytes.h"
 #include "AppServerTestKit.h"
 #include "TestPassTables.h"
 
@@ -21,15 +22,6 @@ namespace {
 
 using Server = ZEVApplicationServerBase;
 
-std::string trimmed(const std::string& field) {
-    std::size_t end = field.find_last_not_of(' ');
-    return end == std::string::npos ? std::string() : field.substr(0, end + 1);
-}
-std::string padded(const std::string& text, std::size_t width, char fill = ' ') {
-    std::string out = text.substr(0, width);
-    out.resize(width, fill);
-    return out;
-}
 std::string int32(std::int32_t value) {
     std::string bytes(4, '\0');
     std::memcpy(&bytes[0], &value, 4);

@@ -1,6 +1,7 @@
 // The sampling path every table gets from its declaration, over real servers of a real
 // agent with filed test samples, driven through the framework's test API; and the
 // workload-name builder.
+#include "RowBytes.h"
 #include "AppServerTestKit.h"
 #include "RoadRecorder.h"
 #include "TestTables.h"
@@ -31,11 +32,6 @@ namespace {
 using Server = ZEVApplicationServerBase;
 // The servers of these tests record what the road asks of them.
 using RoadServer = RoadRecorder<RecordingServer>;
-
-std::string trimmed(const std::string& field) {
-    std::size_t end = field.find_last_not_of(' ');
-    return end == std::string::npos ? std::string() : field.substr(0, end + 1);
-}
 
 // One resource of the fixture: its size (plain key 62), its calls counter (key 65) at the
 // first and the second filing, and its busy counters (keys 314 and 305, the percent of 314)
