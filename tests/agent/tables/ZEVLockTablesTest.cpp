@@ -221,7 +221,6 @@ TEST_F(LockTables, EachTableBuildsItsRowFromTheCollectorFrame) {
           {1308, 0, "", 3}, {1312, 0, "", 333}, {1316, 0, "", 5}, {1320, 128, LockClass, 0},
           {1448, 0, "", 1000}, {1452, 0, "", 1}}},
     };
-    const std::string systemName = ZEVAgent::getCurrentSystemName().data();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.table);
         const std::vector<std::string> rows = rowsOf(c.table, subnodes());
@@ -383,7 +382,7 @@ TEST_F(LockTables, ProcessFilterNarrowsByEqualityOnly) {
     file(*servers[0], other);
     struct Case {
         const char* op;
-        IntfOper oper;
+        _IntfOper oper;
         const char* value;
         std::vector<std::string> classes;
     };
