@@ -12,6 +12,7 @@
 #include "agent/tables/ZEVTableSampling.h"
 #include "platform/framework/FrameworkTest.h"
 #include "platform/framework/RequestDetail.h"
+#include "platform/services/TAV6.h"
 #include "tests/agent/samples/SampleWireKit.h"
 
 #include <gtest/gtest.h>
@@ -422,6 +423,34 @@ TEST_F(LockTables, ParmaSortsByTheKeywordKeysAndNotByUnlistedColumns) {
         std::vector<int> counts;
         for (const std::string& row : rowsOf("ZEVMCMW", std::move(detail))) counts.push_back(integerAt(row, 1052));
         EXPECT_EQ(counts, c.counts) << c.parma;
+    }
+}
+
+// A server whose lock analysis is off is reported under the table's sample type; the next
+// subnode is served.
+TEST_F(LockTables, ADisabledLockCollectorIsReportedAndTheNextSubnodeServed) {
+    build();
+    file(*servers[1], accessSummary(1, 1));
+    file(*servers[1], accessByWorkload(1, 1));
+    file(*servers[1], contentionByMethod(1, "ShopWeb", 2, "ShopEJB"));
+    file(*servers[1], contentionByWorkload(ShopClass, "update", "com/shop/Order", "save"));
+    servers[0]->lockAnalysis = 0;
+    struct Case {
+        const char* table;
+        const char* typeName;
+    };
+    for (const Case& c : {Case{"ZEVMCCMS", "Lock Access Summary by Class Method"},
+                          Case{"ZEVMCMW", "Lock Access Detailed"},
+                          Case{"ZEVMCDCM", "Lock Contention Detailed by Class Method"},
+                          Case{"ZEVMCDWL", "Lock Contention Detailed by Workload"}}) {
+        SCOPED_TRACE(c.table);
+        TAV6_Capture capture;
+        const std::vector<std::string> rows = rowsOf(c.table, subnodes());
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(textAt(rows[0], 276, 256), "server2");
+        EXPECT_EQ(capture.count("ZEV0028"), 1u);
+        EXPECT_EQ(capture.count(c.typeName), 1u);
+        EXPECT_EQ(capture.count("the collector for Lock Analysis data is disabled"), 1u);
     }
 }
 
