@@ -1,9 +1,12 @@
-// The lock-analysis tables over a real agent: lock samples decoded from collector frames
-// built with the test peer's encoder, filed under two running servers whose lock analysis
-// is on, and requests through the framework's test API: metadata, rows, the average lock
-// time, the display name, row numbers, pair queries and sorts.
+// The lock-analysis tables over a real agent: lock samples in collector frames written with
+// the test peer's own encoder, decoded and filed under two running servers whose lock
+// analysis is on, and requests through the framework's test API: metadata, golden rows,
+// predicates, the average lock time, the display name, row numbers, the query anchors and
+// sample kinds each request asks for, pair queries and sorts.
 #include "GoldenListing.h"
-#include "ServerTablesKit.h"
+#include "ProfilerTablesKit.h"
+#include "RoadRecorder.h"
+#include "RowBytes.h"
 
 #include "agent/core/ZEVTableLoader.h"
 #include "agent/samples/profiler/ZEVProfilerSamples.h"
@@ -13,80 +16,86 @@
 #include "platform/framework/FrameworkTest.h"
 #include "platform/framework/RequestDetail.h"
 #include "platform/services/TAV6.h"
-#include "tests/agent/samples/SampleWireKit.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
 using Server = ZEVApplicationServerBase;
-using samplekit::WireWriter;
-
-std::string trimmed(const std::string& field) {
-    std::size_t end = field.find_last_not_of(' ');
-    return end == std::string::npos ? std::string() : field.substr(0, end + 1);
-}
-
-std::string padded(const std::string& text, std::size_t width) {
-    std::string out = text.substr(0, width);
-    out.resize(width, ' ');
-    return out;
-}
-
-int integerAt(const std::string& row, std::size_t offset) {
-    int value;
-    std::memcpy(&value, row.data() + offset, sizeof value);
-    return value;
-}
+using proftables::Frame;
 
 std::string textAt(const std::string& row, std::size_t offset, std::size_t width = 128) {
     return trimmed(row.substr(offset, width));
 }
-
-// The collector's lock frames: numbers then texts, as the data collector sends them.
-struct LockFrame {
-    int type;
-    std::vector<std::pair<int, long long>> numbers;
-    std::vector<std::pair<int, std::string>> texts;
-};
 
 const char* const ShopClass = "com/shop/cart/CartService";
 const char* const LockClass = "java/util/Hashtable";
 
 // One frame of each table's type: class CartService, method update, lock Hashtable,
 // workloads (1, ShopWeb, /shop/checkout) and (2, ShopEJB, OrderBean).
-LockFrame accessSummary(long long count, long long time, const std::string& cls = ShopClass,
-                        const std::string& method = "update") {
+Frame accessSummary(long long count, long long time, const std::string& cls = ShopClass,
+                    const std::string& method = "update") {
     return {78, {{4, 4711}, {1316, 9}, {1317, time}, {1318, count}, {1319, 2}}, {{1313, cls}, {1314, method}}};
 }
-LockFrame accessByWorkload(long long count, long long time, long long maxTime = 9,
-                           const std::string& lock = LockClass) {
+Frame accessByWorkload(long long count, long long time, long long maxTime = 9, const std::string& lock = LockClass) {
     return {79,
             {{4, 4711}, {1312, 1}, {1316, maxTime}, {1317, time}, {1318, count}, {1319, 1}},
             {{1313, ShopClass}, {1314, "update"}, {1310, "ShopWeb"}, {1311, "/shop/checkout"}, {1315, lock}}};
 }
-LockFrame contentionByMethod(int type1, const char* name11, int type2, const char* name21) {
+Frame contentionByMethod(int type1, const char* name11, int type2, const char* name21) {
     return {77,
             {{4, 4711}, {1304, type1}, {1305, type2}, {1316, 7}, {1317, 1000}, {1318, 3}},
             {{1300, name11}, {1302, type1 == 1 ? "/shop/checkout" : "OrderBean"}, {1301, name21},
              {1303, type2 == 1 ? "/shop/checkout" : "OrderBean"}, {1313, ShopClass}, {1314, "update"},
              {1315, LockClass}}};
 }
-LockFrame contentionByWorkload(const char* class1, const char* method1, const char* class2, const char* method2,
-                               long long maxTime = 5) {
+Frame contentionByWorkload(const char* class1, const char* method1, const char* class2, const char* method2,
+                           long long maxTime = 5) {
     return {76,
             {{4, 4711}, {1312, 2}, {1316, maxTime}, {1317, 1000}, {1318, 3}},
             {{1306, class1}, {1308, method1}, {1307, class2}, {1309, method2}, {1310, "ShopEJB"},
              {1311, "OrderBean"}, {1315, LockClass}}};
 }
+
+// The rows of the four frames above on the first server, from int_time on.
+const char* const GoldenSummary = "";
+const char* const GoldenAccess = "";
+const char* const GoldenByMethod = "";
+const char* const GoldenByWorkload = "";
+
+// A recording server that also keeps a copy of each sample its stored samples hand to the
+// road, so a test sees which samples a query anchor selected before the framework's filter.
+class LockServer : public RoadRecorder<proftables::ProfilerTableServer> {
+public:
+    using RoadRecorder::RoadRecorder;
+    unsigned returnSamples(ZEVSampleCallback callback, ZEVSampleCallbackParms* parms, const ZEVResourceAnchor* query,
+                           ZEVResourceAnchor::_SaveSampleType type) override {
+        forward = callback;
+        handing = this;
+        return RoadRecorder::returnSamples(&keep, parms, query, type);
+    }
+    using RoadRecorder::returnSamples;
+    std::vector<std::unique_ptr<ZEVSample>> handed;
+
+private:
+    static unsigned keep(ZEVSampleCallbackParms* parms, const void* sample, const ZEVApplicationServerBase* server) {
+        const auto* s = static_cast<const ZEVSample*>(sample);
+        handing->handed.emplace_back(static_cast<ZEVSample*>(s->clone()));
+        return handing->forward(parms, sample, server);
+    }
+    static inline LockServer* handing = nullptr;
+    ZEVSampleCallback forward = nullptr;
+};
 
 class LockTables : public AppServerAgent {
 protected:
@@ -98,17 +107,21 @@ protected:
         AppServerAgent::TearDown();
     }
 
-    // Two running servers with lock analysis on (the first with a 40-character name), the
-    // tables loaded the way the agent loads them.
+    // Two running servers with lock analysis on (the first with a 40-character name) that
+    // keep history and ask for a fresh poll when the flag allows (so the recorder tells the
+    // flag), the tables loaded the way the agent loads them.
     void build() {
-        startAgent("<MonitorAppServer Name=\"" + LongName + "\" StatisticInterval=\"0\"/>\n"
-                   "<MonitorAppServer Name=\"server2\" StatisticInterval=\"0\"/>\n");
+        const char* attributes =
+            " StatisticInterval=\"0\" CollectHistorical=\"ALL\" MinimumSamplingInterval=\"0\""
+            " JVMProfilerSampleInterval=\"0\"";
+        startAgent("<MonitorAppServer Name=\"" + LongName + "\"" + attributes + "/>\n" +
+                   "<MonitorAppServer Name=\"server2\"" + attributes + "/>\n");
         ZEVLockTables::registerTables();
         ASSERT_EQ(ZEVTableLoader::loadTables(), 4);
         const std::string names[] = {LongName, "server2"};
         const unsigned pids[] = {4711, 4712};
         for (int i = 0; i < 2; ++i) {
-            auto* server = new TableServer(names[i].c_str(), Server::Running, pids[i]);
+            auto* server = new LockServer(names[i].c_str(), Server::Running, pids[i]);
             server->init();
             server->lockAnalysis = 1;
             server->connected = 1;
@@ -116,15 +129,11 @@ protected:
             agent->defineNewAppServer(server);
         }
     }
-    void file(TableServer& server, const LockFrame& frame) {
-        WireWriter w = samplekit::frameOf(frame.type);
-        for (const auto& [key, value] : frame.numbers) w.numeric(key, value);
-        for (const auto& [key, text] : frame.texts) w.string(key, text);
-        std::unique_ptr<ZEVSample> sample = samplekit::decode(w);
-        ASSERT_NE(sample, nullptr);
-        sample->saveNumericData(ZEVSample::SampleTimeKey, static_cast<long long>(clockNow));
-        sample->saveNumericData(ZEVSample::IntervalKey, 60);
-        server.saveSample(sample.release(), ZEVResourceAnchor::NormalSample, ++interval);
+    // Files the frame as one poll of the collector: sample time now, an interval of 60 s.
+    void file(LockServer& server, Frame frame) {
+        frame.numbers[20] = static_cast<long long>(clockNow);
+        frame.numbers[21] = 60;
+        ASSERT_EQ(proftables::filePoll(server, {frame}, ++interval), 1);
     }
     RequestDetail subnodes(std::size_t count = 2) const {
         RequestDetail detail;
@@ -132,6 +141,10 @@ protected:
         return detail;
     }
     std::vector<std::string> rowsOf(const char* table, RequestDetail detail) {
+        for (LockServer* server : servers) {
+            server->calls.clear();
+            server->handed.clear();
+        }
         auto request = FrameworkTest::Open(table, std::move(detail));
         EXPECT_TRUE(request) << table;
         if (!request) return {};
@@ -139,7 +152,7 @@ protected:
         return request->Rows();
     }
     const std::string LongName = "shop-cell-node01-cart-server-0123456789x";  // 40 characters
-    std::vector<TableServer*> servers;
+    std::vector<LockServer*> servers;
     unsigned interval = 0;
 };
 
@@ -184,8 +197,56 @@ TEST_F(LockTables, ColumnInfoAnswersItsCatalogueAndRefusesOtherIndexes) {
     }
 }
 
+// A predicate reads its own column's bytes at its own offset; a column of a sister table, or
+// a name in lower case, never holds.
+TEST_F(LockTables, PredicatesCompareTheirOwnColumnsAndSisterNamesNeverHold) {
+    build();
+    struct Case {
+        const char* table;
+        const char* column;
+        std::size_t offset;  // where the row holds "X", or the integer 7 for an integer column
+        bool integer;
+        int expected;  // of an EQ "X" (or "7") predicate
+    };
+    const Case cases[] = {
+        {"ZEVMCCMS", "CLAS_NAME", 536, false, 1},   {"ZEVMCCMS", "clas_name", 536, false, 0},
+        {"ZEVMCCMS", "WORK_TYPE", 792, true, 0},    {"ZEVMCCMS", "NUM_LOC", 792, true, 1},
+        {"ZEVMCCMS", "REF_NUM", 804, true, 0},      {"ZEVMCCMS", "LOC_TIME", 804, true, 1},
+        {"ZEVMCCMS", "FULL_NAME", 808, false, 1},   {"ZEVMCCMS", "SERVER_NAM", 276, false, 1},
+        {"ZEVMCCMS", "SDATE_TIME", 256, false, 1},  {"ZEVMCMW", "FULL_NAME", 808, false, 0},
+        {"ZEVMCMW", "WLD_TYPE2", 792, true, 0},     {"ZEVMCMW", "WORK_TYPE", 792, true, 1},
+        {"ZEVMCMW", "REF_NUM", 1196, true, 1},      {"ZEVMCMW", "LOC_CLS", 1068, false, 1},
+        {"ZEVMCDCM", "WLD_TYPE2", 1052, true, 1},   {"ZEVMCDCM", "WLD_NM21", 1056, false, 1},
+        {"ZEVMCDCM", "WORK_NM1", 1056, false, 0},   {"ZEVMCDWL", "CLAS_NAME", 536, false, 0},
+        {"ZEVMCDWL", "MTD_NAME", 664, false, 0},    {"ZEVMCDWL", "WLD_TYPE", 1048, true, 0},
+        {"ZEVMCDWL", "LOC_CLASS", 1320, false, 0},  {"ZEVMCDWL", "LOC_CLS", 1320, false, 1},
+        {"ZEVMCDWL", "CLAS_NAME1", 536, false, 1},  {"ZEVMCDWL", "CLAS_NAME1", 792, false, 0},
+        {"ZEVMCDWL", "CLAS_NAME2", 792, false, 1},  {"ZEVMCDWL", "CLAS_NAME2", 536, false, 0},
+        {"ZEVMCDWL", "WORK_TYPE", 1048, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.table) + " " + c.column + " at " + std::to_string(c.offset));
+        auto request = FrameworkTest::Open(c.table, RequestDetail());
+        ASSERT_TRUE(request);
+        vuaxo* table = request->get();
+        std::string row(table->RowSize(), ' ');
+        char value[] = "X";
+        if (c.integer) {
+            const int seven = 7;
+            std::memcpy(&row[c.offset], &seven, sizeof seven);
+            value[0] = '7';
+        } else {
+            row[c.offset] = 'X';
+        }
+        char column[32];
+        std::snprintf(column, sizeof column, "%s", c.column);
+        EXPECT_EQ(table->ColumnIsException(&row[0], column, INTF_EQ, value) != 0 ? 1 : 0, c.expected);
+    }
+}
+
 // Each table's row from one frame of its type: the prefix (the 40-character server name
-// whole after int_time), the sample's keys, the average and the row number.
+// whole after int_time), the sample's keys, the average and the row number; and the whole
+// row from int_time on as golden hex (host byte order).
 TEST_F(LockTables, EachTableBuildsItsRowFromTheCollectorFrame) {
     build();
     file(*servers[0], accessSummary(3, 11));
@@ -202,25 +263,30 @@ TEST_F(LockTables, EachTableBuildsItsRowFromTheCollectorFrame) {
         const char* table;
         unsigned rowSize;
         std::vector<Column> columns;
+        const char* golden;
     };
     const Case cases[] = {
         {"ZEVMCCMS", 936,
          {{532, 0, "", 4711}, {536, 128, ShopClass, 0}, {664, 128, "update", 0}, {792, 0, "", 3},
-          {796, 0, "", 3}, {800, 0, "", 9}, {804, 0, "", 11}, {808, 128, "com/shop/cart/CartService,update", 0}}},
+          {796, 0, "", 3}, {800, 0, "", 9}, {804, 0, "", 11}, {808, 128, "com/shop/cart/CartService,update", 0}},
+         GoldenSummary},
         {"ZEVMCMW", 1200,
          {{532, 0, "", 4711}, {536, 128, ShopClass, 0}, {664, 128, "update", 0}, {792, 0, "", 1},
           {796, 128, "ShopWeb", 0}, {924, 128, "/shop/checkout", 0}, {1052, 0, "", 3}, {1056, 0, "", 333},
-          {1060, 0, "", 9}, {1064, 0, "", 1000}, {1068, 128, LockClass, 0}, {1196, 0, "", 1}}},
+          {1060, 0, "", 9}, {1064, 0, "", 1000}, {1068, 128, LockClass, 0}, {1196, 0, "", 1}},
+         GoldenAccess},
         {"ZEVMCDCM", 1460,
          {{532, 0, "", 4711}, {536, 128, ShopClass, 0}, {664, 128, "update", 0}, {792, 0, "", 1},
           {796, 128, "ShopWeb", 0}, {924, 128, "/shop/checkout", 0}, {1052, 0, "", 2}, {1056, 128, "ShopEJB", 0},
           {1184, 128, "OrderBean", 0}, {1312, 128, LockClass, 0}, {1440, 0, "", 3}, {1444, 0, "", 333},
-          {1448, 0, "", 7}, {1452, 0, "", 1000}, {1456, 0, "", 1}}},
+          {1448, 0, "", 7}, {1452, 0, "", 1000}, {1456, 0, "", 1}},
+         GoldenByMethod},
         {"ZEVMCDWL", 1456,
          {{532, 0, "", 4711}, {536, 128, ShopClass, 0}, {664, 128, "update", 0}, {792, 128, "com/shop/Order", 0},
           {920, 128, "save", 0}, {1048, 0, "", 2}, {1052, 128, "ShopEJB", 0}, {1180, 128, "OrderBean", 0},
           {1308, 0, "", 3}, {1312, 0, "", 333}, {1316, 0, "", 5}, {1320, 128, LockClass, 0},
-          {1448, 0, "", 1000}, {1452, 0, "", 1}}},
+          {1448, 0, "", 1000}, {1452, 0, "", 1}},
+         GoldenByWorkload},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.table);
@@ -239,6 +305,112 @@ TEST_F(LockTables, EachTableBuildsItsRowFromTheCollectorFrame) {
             else
                 EXPECT_EQ(integerAt(row, col.offset), col.value) << col.offset;
         }
+        EXPECT_EQ(hex(row.substr(272)), c.golden);
+    }
+}
+
+// What each request asks of each server's getSamples: the table's sample type, the query's
+// name (the class name; ZEVMCDWL's first workload name), the kind and the new-sample flag.
+TEST_F(LockTables, EachTableAsksForItsSampleTypeKindAndNewSampleFlag) {
+    build();
+    using Ask = std::function<void(RequestDetail&, const std::vector<std::string>&)>;
+    const Ask none = [](RequestDetail&, const std::vector<std::string>&) {};
+    const Ask both = [](RequestDetail& d, const std::vector<std::string>& s) { d.AddSubnode(s[0]).AddSubnode(s[1]); };
+    const Ask history1 = [](RequestDetail& d, const std::vector<std::string>& s) {
+        d.SetHistory(true).AddTextPredicate("ORIGINNODE", INTF_EQ, s[0]);
+    };
+    const Ask historyAll = [](RequestDetail& d, const std::vector<std::string>&) { d.SetHistory(true); };
+    const Ask newSample1 = [](RequestDetail& d, const std::vector<std::string>& s) {
+        d.AddSubnode(s[0]).AddParma("TOP;NEW_SAMP;1");
+    };
+    const auto named = [](const char* column) {
+        return Ask([column](RequestDetail& d, const std::vector<std::string>& s) {
+            d.AddSubnode(s[0]).AddTextPredicate(column, INTF_EQ, "X");
+        });
+    };
+    const auto notEqual = [](const char* column) {
+        return Ask([column](RequestDetail& d, const std::vector<std::string>& s) {
+            d.AddSubnode(s[0]).AddTextPredicate(column, INTF_NE, "X");
+        });
+    };
+    struct Case {
+        const char* name;
+        const char* table;
+        int type;
+        Ask ask;
+        std::vector<GetSamplesCall> server1, server2;
+    };
+    std::vector<Case> cases;
+    const std::pair<const char*, int> tables[] = {{"ZEVMCCMS", 78}, {"ZEVMCMW", 79}, {"ZEVMCDCM", 77}, {"ZEVMCDWL", 76}};
+    for (const auto& [table, type] : tables) {
+        const char* nameColumn = type == 76 ? "WORK_NM1" : "CLAS_NAME";
+        const GetSamplesCall current{type, "", 0, 0}, history{type, "", 1, 0};
+        cases.push_back({"no subnode: no call", table, type, none, {}, {}});
+        cases.push_back({"both subnodes", table, type, both, {current}, {current}});
+        cases.push_back({"history of server1", table, type, history1, {history}, {}});
+        cases.push_back({"history of every server", table, type, historyAll, {history}, {history}});
+        cases.push_back({"NEW_SAMP 1", table, type, newSample1, {{type, "", 0, 1}}, {}});
+        cases.push_back({"the name narrows the query", table, type, named(nameColumn), {{type, "X", 0, 0}}, {}});
+        cases.push_back({"NE leaves the query open", table, type, notEqual(nameColumn), {current}, {}});
+    }
+    const std::vector<std::string> s = {servers[0]->getSubnodeName(), servers[1]->getSubnodeName()};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.table) + ": " + c.name);
+        RequestDetail detail;
+        c.ask(detail, s);
+        rowsOf(c.table, std::move(detail));
+        EXPECT_EQ(servers[0]->callsOfType(c.type), c.server1);
+        EXPECT_EQ(servers[1]->callsOfType(c.type), c.server2);
+    }
+}
+
+// Only an equality narrows the query anchor: the samples the anchor selects show it, the
+// framework's check of each row then keeps what the request asks. No PID reaches the anchor
+// as 0 (any process), two WORK_TYPE predicates leave the type open.
+TEST_F(LockTables, OnlyEqualitiesNarrowTheQueryAndTheFrameworkChecksTheRows) {
+    build();
+    const std::pair<int, int> workloads[] = {{1234, 2}, {1234, 1}, {99, 2}};  // pid, workload type
+    for (auto [pid, type] : workloads) {
+        Frame frame = accessByWorkload(1, 1);
+        frame.numbers[4] = pid;
+        frame.numbers[1312] = type;
+        file(*servers[0], frame);
+    }
+    const auto label = [](long long pid, long long type) { return std::to_string(pid) + "/" + std::to_string(type); };
+    struct Case {
+        const char* name;
+        std::function<void(RequestDetail&)> ask;
+        std::vector<std::string> selected, rows;  // sorted
+    };
+    const Case cases[] = {
+        {"no filter", [](RequestDetail&) {}, {"1234/1", "1234/2", "99/2"}, {"1234/1", "1234/2", "99/2"}},
+        {"PID 1234 and WORK_TYPE 2",
+         [](RequestDetail& d) { d.AddIntegerPredicate("PID", INTF_EQ, 1234).AddIntegerPredicate("WORK_TYPE", INTF_EQ, 2); },
+         {"1234/2"}, {"1234/2"}},
+        {"PID 1234", [](RequestDetail& d) { d.AddIntegerPredicate("PID", INTF_EQ, 1234); }, {"1234/1", "1234/2"},
+         {"1234/1", "1234/2"}},
+        {"PID GT 100: processes above 100", [](RequestDetail& d) { d.AddIntegerPredicate("PID", INTF_GT, 100); },
+         {"1234/1", "1234/2", "99/2"}, {"1234/1", "1234/2"}},
+        {"two WORK_TYPE predicates leave the type open",
+         [](RequestDetail& d) {
+             d.AddIntegerPredicate("WORK_TYPE", INTF_EQ, 2).AddIntegerPredicate("WORK_TYPE", INTF_NE, 1);
+         },
+         {"1234/1", "1234/2", "99/2"}, {"1234/2", "99/2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RequestDetail detail = subnodes(1);
+        c.ask(detail);
+        std::vector<std::string> rows;
+        for (const std::string& row : rowsOf("ZEVMCMW", std::move(detail)))
+            rows.push_back(label(integerAt(row, 532), integerAt(row, 792)));
+        std::vector<std::string> selected;
+        for (const auto& sample : servers[0]->handed)
+            selected.push_back(label(sample->getNumericData(4), sample->getNumericData(1312)));
+        std::sort(rows.begin(), rows.end());
+        std::sort(selected.begin(), selected.end());
+        EXPECT_EQ(selected, c.selected);
+        EXPECT_EQ(rows, c.rows);
     }
 }
 
@@ -329,8 +501,8 @@ TEST_F(LockTables, SortedPassesNumberTheirRowsInSortedOrder) {
     EXPECT_EQ(rows, (std::vector<std::pair<int, int>>{{10, 1}, {20, 2}}));
 }
 
-// The query matches a pair in either order; the framework's own filter keeps the rows whose
-// columns satisfy the request.
+// The query matches a pair in either order (the samples the anchor selects show it); the
+// framework's own filter keeps the rows whose columns satisfy the request.
 TEST_F(LockTables, PairQueriesMatchEitherOrderAndRowsKeepTheirColumns) {
     build();
     file(*servers[0], contentionByWorkload("A", "m", "B", "n"));
@@ -343,7 +515,8 @@ TEST_F(LockTables, PairQueriesMatchEitherOrderAndRowsKeepTheirColumns) {
         const char* table;
         std::function<void(RequestDetail&)> ask;
         std::size_t offset;
-        std::vector<std::string> firstColumn;
+        std::vector<std::string> firstColumn;  // of the rows, sorted
+        std::vector<std::string> selected;     // first/second of the samples selected, sorted
     };
     const Case cases[] = {
         {"CLAS_NAME1 A and MTD_NAME1 m", "ZEVMCDWL",
@@ -351,18 +524,18 @@ TEST_F(LockTables, PairQueriesMatchEitherOrderAndRowsKeepTheirColumns) {
              d.AddTextPredicate("CLAS_NAME1", INTF_EQ, "A");
              d.AddTextPredicate("MTD_NAME1", INTF_EQ, "m");
          },
-         536, {"A"}},
+         536, {"A"}, {"A/B", "C/A"}},
         {"CLAS_NAME2 B", "ZEVMCDWL", [](RequestDetail& d) { d.AddTextPredicate("CLAS_NAME2", INTF_EQ, "B"); }, 536,
-         {"A"}},
+         {"A"}, {"A/B", "B/C"}},
         {"CLAS_NAME1 NE A", "ZEVMCDWL", [](RequestDetail& d) { d.AddTextPredicate("CLAS_NAME1", INTF_NE, "A"); },
-         536, {"B", "C"}},
+         536, {"B", "C"}, {"A/B", "B/C", "C/A"}},
         {"WORK_TYPE 2 and WORK_NM1 A", "ZEVMCDCM",
          [](RequestDetail& d) {
              d.AddTextPredicate("WORK_TYPE", INTF_EQ, "2");
              d.AddTextPredicate("WORK_NM1", INTF_EQ, "A");
          },
-         796, {"A"}},
-        {"every contention by method", "ZEVMCDCM", [](RequestDetail&) {}, 796, {"A", "X"}},
+         796, {"A"}, {"A/W", "X/A"}},
+        {"every contention by method", "ZEVMCDCM", [](RequestDetail&) {}, 796, {"A", "X"}, {"A/W", "X/A"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -372,14 +545,21 @@ TEST_F(LockTables, PairQueriesMatchEitherOrderAndRowsKeepTheirColumns) {
         for (const std::string& row : rowsOf(c.table, std::move(detail))) firsts.push_back(textAt(row, c.offset));
         std::sort(firsts.begin(), firsts.end());
         EXPECT_EQ(firsts, c.firstColumn);
+        const bool byWorkload = std::string(c.table) == "ZEVMCDWL";
+        std::vector<std::string> selected;
+        for (const auto& sample : servers[0]->handed)
+            selected.push_back(std::string(sample->getStringData(byWorkload ? 1306 : 1300).data()) + "/" +
+                               sample->getStringData(byWorkload ? 1307 : 1301).data());
+        std::sort(selected.begin(), selected.end());
+        EXPECT_EQ(selected, c.selected);
     }
 }
 
 TEST_F(LockTables, ProcessFilterNarrowsByEqualityOnly) {
     build();
     file(*servers[0], accessSummary(1, 1, "A", "a"));
-    LockFrame other = accessSummary(1, 1, "B", "b");
-    other.numbers[0].second = 99;
+    Frame other = accessSummary(1, 1, "B", "b");
+    other.numbers[4] = 99;
     file(*servers[0], other);
     struct Case {
         const char* op;
@@ -423,6 +603,66 @@ TEST_F(LockTables, ParmaSortsByTheKeywordKeysAndNotByUnlistedColumns) {
         std::vector<int> counts;
         for (const std::string& row : rowsOf("ZEVMCMW", std::move(detail))) counts.push_back(integerAt(row, 1052));
         EXPECT_EQ(counts, c.counts) << c.parma;
+    }
+}
+
+// Three samples per table whose sort values are 3, 1 and 2 (the workload type; ZEVMCCMS: key
+// 1319, which no column shows), told apart by a text column ending in that digit. wld_type,
+// wld_type1 and num_wld sort and limit; work_type and ref_num sort nothing and limit nothing;
+// a sort on a name keeps the order in which the samples came, cut to its ROWS.
+TEST_F(LockTables, ParmaSortsByWorkloadTypeAndWorkloadCountAndNamesKeepArrivalOrder) {
+    build();
+    struct Table {
+        const char* name;
+        const char* sortColumn;
+        std::size_t labelOffset;
+        std::function<Frame(int)> frame;
+        bool namesSort;  // clas_name is a keyword row
+    };
+    const std::string d[] = {"0", "1", "2", "3"};
+    const Table tables[] = {
+        {"ZEVMCCMS", "num_wld", 536,
+         [&](int v) {
+             Frame f = accessSummary(1, 1, "C" + d[v], "m");
+             f.numbers[1319] = v;
+             return f;
+         },
+         true},
+        {"ZEVMCMW", "wld_type", 1068,
+         [&](int v) {
+             Frame f = accessByWorkload(1, 1, 9, "L" + d[v]);
+             f.numbers[1312] = v;
+             return f;
+         },
+         true},
+        {"ZEVMCDCM", "wld_type1", 796,
+         [&](int v) { return contentionByMethod(v, ("W" + d[v]).c_str(), 2, "ShopEJB"); }, true},
+        {"ZEVMCDWL", "wld_type", 536,
+         [&](int v) {
+             Frame f = contentionByWorkload(("C" + d[v]).c_str(), "m", "D", "n");
+             f.numbers[1312] = v;
+             return f;
+         },
+         false},
+    };
+    for (const Table& t : tables) {
+        SCOPED_TRACE(t.name);
+        for (int v : {3, 1, 2}) file(*servers[0], t.frame(v));
+        const auto labels = [&](const char* parma) {
+            RequestDetail detail = subnodes(1);
+            if (parma) detail.AddParma(parma);
+            std::string out;
+            for (const std::string& row : rowsOf(t.name, std::move(detail))) out += row[t.labelOffset + 1];
+            return out;
+        };
+        const std::string arrival = labels(nullptr);
+        ASSERT_EQ(arrival.size(), 3u);
+        const std::string sortColumn = t.sortColumn;
+        EXPECT_EQ(labels(("TOP;COLUMN;" + sortColumn + ";ROWS;2").c_str()), "32");
+        EXPECT_EQ(labels(("TOP;COLUMN;" + sortColumn + ";ROWS;3;ORDER;ASC").c_str()), "123");
+        EXPECT_EQ(labels("TOP;COLUMN;work_type;ROWS;1"), arrival);
+        EXPECT_EQ(labels("TOP;COLUMN;ref_num;ROWS;1"), arrival);
+        EXPECT_EQ(labels("TOP;COLUMN;clas_name;ROWS;2"), t.namesSort ? arrival.substr(0, 2) : arrival);
     }
 }
 
