@@ -20,6 +20,7 @@ import java.util.Map;
 final class ShopActivity {
     static final String APPLICATION = "ShopWeb";
     static final String INVENTORY = "com.telvor.shop.Inventory";
+    static final String CART = "com.telvor.shop.CartServlet";
     static final String SERVLET_SIGNATURE =
         "(Ljavax/servlet/http/HttpServletRequest;Ljavax/servlet/http/HttpServletResponse;)V";
     /** Polls an in-flight report request stays in flight before the next one starts. */
@@ -110,7 +111,7 @@ final class ShopActivity {
             case 58: return classHeapDetail(c);
             case 61: return List.of(heapReference(c));
             case 63: return workloadHeap(c, true);
-            case 76: case 77: case 78: case 79: return List.of(lock(type, c));
+            case 76: case 77: case 78: case 79: return List.of(lock(type, c), cartLock(type, c));
             case 31: return workloads(c);
             case 32: return delays(c);
             case 33: return sessions(c);
@@ -325,6 +326,28 @@ final class ShopActivity {
                 break;
             default:
                 r.putAll(row(1313, INVENTORY, 1314, "reserve", 1310, APPLICATION, 1311, "/shop/checkout"));
+                break;
+        }
+        return r;
+    }
+
+    /** The cart's servlet meeting the inventory's monitor, fewer times and more briefly than the checkout. */
+    private Map<Integer, Object> cartLock(int type, SampleCatalog.Context c) {
+        long events = 1L + c.pollNumber % 3;
+        long max = 10L + 5L * (c.pollNumber % 4);
+        Map<Integer, Object> r = row(314, elapsedMillis(c), 1316, max, 1317, events * max / 2, 1318, events,
+                                     1319, 1L, 1312, 1L, 1304, 1L, 1305, 1L, 1315, INVENTORY);
+        switch (type) {
+            case 76:
+                r.putAll(row(1306, CART, 1308, "doGet", 1307, INVENTORY, 1309, "release", 1310, APPLICATION,
+                             1311, "/shop/cart"));
+                break;
+            case 77:
+                r.putAll(row(1313, CART, 1314, "doGet", 1300, APPLICATION, 1302, "/shop/cart", 1301, APPLICATION,
+                             1303, "/shop/checkout"));
+                break;
+            default:
+                r.putAll(row(1313, CART, 1314, "doGet", 1310, APPLICATION, 1311, "/shop/cart"));
                 break;
         }
         return r;
