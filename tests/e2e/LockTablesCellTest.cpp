@@ -73,19 +73,25 @@ TEST(EndToEndLockTables, EachTableShowsServer1sLocksAndAnswersWhereAndParma) {
             << agent.ctl({"QUERY", table}).text();
 
         auto rows = server1Rows(agent, {table});
-        if (t.numbered) EXPECT_EQ(sorted(column(rows, "ref_num")), (std::vector<std::string>{"1", "2"}));
+        if (t.numbered) {
+            EXPECT_EQ(sorted(column(rows, "ref_num")), (std::vector<std::string>{"1", "2"}));
+        }
         for (const auto& row : rows) EXPECT_NE(row.at("num_loc"), "-1");
 
         rows = server1Rows(agent, {table, "WHERE", upper, "EQ", Inventory});
         EXPECT_EQ(column(rows, classColumn), std::vector<std::string>{Inventory});
-        if (t.numbered) EXPECT_EQ(column(rows, "ref_num").size(), 1u);
+        if (t.numbered) {
+            EXPECT_EQ(column(rows, "ref_num").size(), 1u);
+        }
         rows = server1Rows(agent, {table, "WHERE", upper, "NE", Inventory});
         EXPECT_EQ(column(rows, classColumn), std::vector<std::string>{Cart});
 
         // The checkout meets the monitor more often than the cart, every poll.
         rows = server1Rows(agent, {table, "WHERE", "PARMA", "EQ", "TOP;COLUMN;num_loc;ROWS;3"});
         EXPECT_EQ(column(rows, classColumn), (std::vector<std::string>{Inventory, Cart}));
-        if (t.numbered) EXPECT_EQ(column(rows, "ref_num"), (std::vector<std::string>{"1", "2"}));
+        if (t.numbered) {
+            EXPECT_EQ(column(rows, "ref_num"), (std::vector<std::string>{"1", "2"}));
+        }
     }
     expectCleanStop(agent);
 }
