@@ -3,13 +3,18 @@
 // filled row, and the filling of a row with a guard byte after it.
 #pragma once
 
+#include "agent/core/ZEVExtendedFilter.h"
+#include "agent/core/ZEVSortedSample.h"
+#include "agent/records/ZEVBuffer.h"
 #include "agent/records/ZEVSample.h"
+#include "agent/records/ZEVTransportableData.h"
 #include "agent/tables/ZEVTableDescription.h"
 #include "agent/tables/ZEVTableGroup.h"
 #include "agent/tables/ZEVTableSampling.h"
 #include "platform/framework/FrameworkTest.h"
 #include "platform/framework/RequestDetail.h"
 #include "platform/framework/vuaxo.h"
+#include "platform/rw/RWBinaryTree.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -53,4 +58,36 @@ inline void fillAndOffer(const ZEVTableDescription& table, vuaxo& request, const
     ZEVTableSampling::fillRow(table, request, bytes.data(), sample, nullptr, nullptr, 1);
     if (bytes[table.rowSize] != '\x5a') __builtin_trap();
     table.addData(request, bytes.data(), 1);
+}
+
+// The sample the agent's record decoder builds from a collector record of the type whose
+// fields (after the record header) are `fields`; null when it builds none.
+inline std::unique_ptr<ZEVSample> decodeCollectorSample(int type, const std::string& fields) {
+    ZEVBuffer buffer;
+    buffer.streamShortInt(0);
+    buffer.streamShortInt(ZEVTransportableData::Sample);
+    buffer.streamInt(static_cast<unsigned long>(type));
+    buffer.append(fields.data(), fields.size());
+    std::unique_ptr<ZEVTransportableData> record(ZEVTransportableData::buildFromBuffer(buffer));
+    auto* sample = dynamic_cast<ZEVSample*>(record.get());
+    if (sample) record.release();
+    return std::unique_ptr<ZEVSample>(sample);
+}
+
+// Puts clones of the samples in the order a PARMA sort gives them: on the keyword row the
+// byte's upper bits pick, descending when its lowest bit is set.
+inline void sortAsParmaWould(const ZEVTableDescription& table, std::uint8_t byte,
+                             const std::vector<std::unique_ptr<ZEVSample>>& samples) {
+    int rows = 0;
+    while (table.keywordTable[rows].column) ++rows;
+    if (rows == 0) return;
+    const ZEVAgent::_KeywordTable& sortRow = table.keywordTable[(byte >> 1) % rows];
+    const ZEVAgent::ExtendedFilter filter(
+        1, (byte & 1) ? ZEVAgent::ExtendedFilter::Descending : ZEVAgent::ExtendedFilter::Ascending,
+        ZEVAgent::GetNewSampleAllowed, static_cast<unsigned>(sortRow.sortKey),
+        static_cast<ZEVAgent::ExtendedFilter::_SortValueType>(sortRow.sortValueType));
+    RWBinaryTree sorted;
+    for (const auto& sample : samples)
+        sorted.insert(new ZEVAgent::SortedSample(static_cast<ZEVSample*>(sample->clone()), nullptr, &filter));
+    sorted.clearAndDestroy();
 }
