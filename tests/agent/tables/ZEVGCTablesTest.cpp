@@ -14,6 +14,13 @@
 #include "agent/tables/ZEVGCAFBTable.h"
 #include "agent/tables/ZEVGCCYCTable.h"
 #include "agent/tables/ZEVGCTables.h"
+#include "agent/tables/ZEVTableDescription.h"
+#include "agent/tables/ZEVTableFilterValues.h"
+#include "agent/tables/ZEVTableSampling.h"
+#include "agent/anchors/ZEVAFDetailAnchor.h"
+#include "agent/anchors/ZEVGCDetailAnchor.h"
+#include "agent/anchors/ZEVHeapAnchor.h"
+#include "platform/rw/RWCString.h"
 #include "platform/framework/FrameworkTest.h"
 #include "platform/framework/RequestDetail.h"
 #include "platform/services/TAV6.h"
@@ -27,6 +34,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -57,8 +65,9 @@ Frame heapClass(unsigned pid, const std::string& name, unsigned long time, long 
             {{10, name}}};
 }
 
-// The collections of one process: counters of runs, CPU and real time against elapsed time
-// (key 314), objects freed and moved, and the heap's plain figures.
+// The collections of one process in one interval (the collector reports them per interval):
+// runs, CPU and real time against the elapsed time (key 314), objects freed and moved, and
+// the heap's plain figures.
 Frame collections(unsigned pid, unsigned long time, long long elapsed, long long cpu, long long real,
                   long long runs, long long freed, long long moved) {
     return {14,
@@ -117,8 +126,8 @@ std::vector<Frame> verboseGC(unsigned pid, unsigned long time) {
 }
 
 // Poll 1 (an interval before `now`) and poll 2 (at `now`) of the classes [C,
-// java/lang/String and com/shop/cart/Order and of the collections; poll 2 also carries the
-// verbose-GC sequence.
+// java/lang/String and com/shop/cart/Order (whose counters grow) and of the collections;
+// poll 2 also carries the verbose-GC sequence.
 std::vector<Frame> fixturePoll(unsigned pid, int poll, unsigned long now) {
     const bool second = poll == 2;
     const unsigned long time = second ? now : now - 60;
@@ -129,8 +138,8 @@ std::vector<Frame> fixturePoll(unsigned pid, int poll, unsigned long now) {
                   second ? 61000 : 58000, second ? 60000 : 57500, second ? 800 : 700),
         heapClass(pid, "com/shop/cart/Order", time, second ? 4200 : 4000, second ? 403200 : 384000,
                   second ? 2600 : 2400, second ? 2400 : 2380, second ? 40 : 30),
-        collections(pid, time, second ? 180000 : 120000, second ? 2700 : 1500, second ? 3900 : 2100,
-                    second ? 9 : 6, second ? 1800000 : 1200000, second ? 90000 : 60000),
+        collections(pid, time, 60000, second ? 1200 : 900, second ? 1800 : 1400, second ? 3 : 2,
+                    second ? 600000 : 400000, second ? 30000 : 20000),
     };
     if (second)
         for (Frame& f : verboseGC(pid, time)) frames.push_back(std::move(f));
@@ -140,11 +149,36 @@ std::vector<Frame> fixturePoll(unsigned pid, int poll, unsigned long now) {
 int numberAt(const std::string& row, std::size_t offset) { return integerAt(row, offset); }
 
 // The chosen row of each table in the fixture's second poll, from int_time on (host byte
-// order): com/shop/cart/Order, the collections, allocation failure 3 and cycle 4.
-const char* const GoldenHeap = "";
-const char* const GoldenGC = "";
-const char* const GoldenAllocationFailure = "";
-const char* const GoldenCycle = "";
+// order, TZ=UTC): com/shop/cart/Order (the counters' growth over the interval, the
+// allocations per 1000 s), the collections (interval figures, percents in tenths),
+// allocation failure 3 (its totals computed) and cycle 4 (2025-12-15 09:32:15, its free and
+// used bytes computed); the prefix-C rows hold the 40-character server name whole.
+const char* const GoldenHeap =
+    "3c00000067120000636f6d2f73686f702f636172742f4f72646572202020202020202020202020202020202020202020"
+    "202020202020202020202020202020202020202020202020202020202020202020202020202020202020202020202020"
+    "202020202020202020202020202020202020202020202020202020202020202020202020202020206810000000270600"
+    "c8000000140000000a000000050d0000ffffffffffffffffffffffffffffffffffffffffffffffff";
+const char* const GoldenGC =
+    "3c0000006712000003000000b004000014000000c0270900307500000000800200000009000020000000100708070000"
+    "1e00000000000000";
+const char* const GoldenAllocationFailure =
+    "3c00000073686f702d636c75737465722d6d656d6265722d30312e7061796d656e74732e65752d776573743120202020"
+    "202020202020202020202020202020202020202020202020202020202020202020202020202020202020202020202020"
+    "202020202020202020202020202020202020202020202020202020202020202020202020202020202020202020202020"
+    "202020202020202020202020202020202020202020202020202020202020202020202020202020202020202020202020"
+    "202020202020202020202020202020202020202020202020202020202020202020202020202020202020202020202020"
+    "20202020202020202020202020202020202020206712000003000000100c00004c1d000000000000657870616e646564"
+    "20686561703b20636f6d7061637465642020202020202020000010000000001000000400000040000200000000002303"
+    "3a000000100e0000000010000c0000000000090d0000140000003303";
+const char* const GoldenCycle =
+    "3c00000073686f702d636c75737465722d6d656d6265722d30312e7061796d656e74732e65752d776573743120202020"
+    "202020202020202020202020202020202020202020202020202020202020202020202020202020202020202020202020"
+    "202020202020202020202020202020202020202020202020202020202020202020202020202020202020202020202020"
+    "202020202020202020202020202020202020202020202020202020202020202020202020202020202020202020202020"
+    "202020202020202020202020202020202020202020202020202020202020202020202020202020202020202020202020"
+    "202020202020202020202020202020202020202031323531323135303933323135303030671200000200000004000000"
+    "004090010040b0040080ff093800000000804006000040100c0000002c0000000b0000000f000000080000000e000000"
+    "0100000004000000600900000000060000000000";
 
 class GCTables : public AppServerAgent {
 protected:
@@ -334,9 +368,9 @@ TEST_F(GCTables, EveryTableAnswersWithGoldenRowsOfTheFixture) {
 
 // ---- the heap table ------------------------------------------------------------------------
 
-TEST_F(GCTables, HeapRowsShowMissingValuesAndRatesAsMinusOneAndReservedColumnsAsMinusOne) {
+TEST_F(GCTables, HeapRowsShowAMissingValueAsMinusOneAndReservedColumnsAsMinusOne) {
     build(false);
-    // A class filed once (its rates never computed) and one without key 340.
+    // A class with key 340 and one without.
     Frame once = heapClass(Pid1, "java/util/HashMap", clockNow, 10, 480, 5, 1, 0);
     Frame noObjects = heapClass(Pid1, "java/lang/Object", clockNow, 0, 1600, 100, 90, 2);
     noObjects.numbers.erase(340);
@@ -349,7 +383,6 @@ TEST_F(GCTables, HeapRowsShowMissingValuesAndRatesAsMinusOneAndReservedColumnsAs
     EXPECT_EQ(numberAt(byClass["java/util/HashMap"], HeapObjects), 10);
     for (const auto& [name, row] : byClass) {
         SCOPED_TRACE(name);
-        EXPECT_EQ(numberAt(row, HeapRate), -1);
         for (std::size_t d = 816; d < 840; d += 4) EXPECT_EQ(numberAt(row, d), -1);
     }
 
@@ -453,10 +486,42 @@ TEST_F(GCTables, GCRowsShowNoHeapFigureAsZeroAndOtherMissingValuesAsMinusOne) {
     EXPECT_EQ(numberAt(row, 688), 0);   // in_use
     EXPECT_EQ(numberAt(row, 692), 0);   // in_use_d
     EXPECT_EQ(numberAt(row, 696), 0);   // numb_free
-    // One sample: no percent computed yet.
-    EXPECT_EQ(numberAt(row, 672), -1);  // cpu_pct
-    EXPECT_EQ(numberAt(row, 704), -1);  // real_tpct
-    EXPECT_EQ(numberAt(row, 708), -1);  // gc_rate
+    EXPECT_EQ(numberAt(row, 672), 15);  // cpu_pct: 900 of 60000 ms, in tenths of a percent
+}
+
+// A sample's rates and percents exist once it has been filed (its rates computed); a row
+// filled before that shows -1 for them.
+TEST_F(GCTables, RatesAndPercentsAreMinusOneBeforeTheyAreComputed) {
+    build(false);
+    struct Case {
+        const char* table;
+        Frame frame;
+        std::map<std::size_t, int> before, after;  // offset: value
+    };
+    const Case cases[] = {
+        {"ZEVHEAP", heapClass(Pid1, "[C", clockNow, 10, 480, 5, 1, 0), {{HeapRate, -1}, {HeapBytes, 480}},
+         {{800, 5}, {HeapBytes, 480}}},
+        {"ZEVGC", collections(Pid1, clockNow, 60000, 900, 1200, 30, 10, 10),
+         {{672, -1}, {704, -1}, {708, -1}},
+         {{672, 15}, {704, 20}, {708, 5}, {668, 900}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        auto request = FrameworkTest::Open(c.table, RequestDetail());
+        ASSERT_TRUE(request);
+        const ZEVTableDescription* table = nullptr;
+        for (const ZEVTableEntry* entry : ZEVGCTables::group())
+            if (std::string(entry->table) == c.table) table = entry->description;
+        ASSERT_TRUE(table);
+        std::unique_ptr<ZEVSample> sample = decode(encode(c.frame));
+        ASSERT_TRUE(sample);
+        std::string row(table->rowSize, '\0');
+        ZEVTableSampling::fillRow(*table, *request->get(), &row[0], sample.get(), nullptr, nullptr, 1);
+        for (const auto& [offset, value] : c.before) EXPECT_EQ(numberAt(row, offset), value) << offset;
+        sample->calculateRates(nullptr);
+        ZEVTableSampling::fillRow(*table, *request->get(), &row[0], sample.get(), nullptr, nullptr, 1);
+        for (const auto& [offset, value] : c.after) EXPECT_EQ(numberAt(row, offset), value) << offset;
+    }
 }
 
 // Five processes on one server, their CPU percentages in another order than their arrival.
@@ -715,7 +780,9 @@ TEST_F(GCTables, DetailTablesAskForTheirKindsAndFlagsAndOrderTheirHistory) {
         c.ask(detail, s);
         const std::vector<std::string> labels = detailLabels(c.table, rowsOf(c.table, detail));
         EXPECT_EQ(labels.size(), c.count);
-        if (!c.rows.empty()) EXPECT_EQ(labels, c.rows);
+        if (!c.rows.empty()) {
+            EXPECT_EQ(labels, c.rows);
+        }
         for (int i = 0; i < 2; ++i) {
             std::vector<std::pair<int, int>> seen;
             for (const GetSamplesCall& call : servers[static_cast<std::size_t>(i)]->callsOfType(types.at(c.table)))
@@ -745,9 +812,9 @@ TEST_F(GCTables, DetailTablesSortNothingOnColumnsWithoutKeywordRows) {
     }
 }
 
-// Only an equality narrows the query: other operators, two values on one key and a value
-// that is no number leave the key open, and the framework's filter decides.
-TEST_F(GCTables, DetailFiltersNarrowOnlyByOneEquality) {
+// Only an equality narrows the query: another operator leaves the key open and the
+// framework's filter decides, so the rows are those the predicate asks for.
+TEST_F(GCTables, DetailFiltersNarrowOnlyByEquality) {
     build(false);
     std::vector<Frame> frames;
     for (long long gc : {9, 10, 11, 12}) frames.push_back(cycle(100, gc / 2, gc, {}, clockNow));
@@ -770,12 +837,6 @@ TEST_F(GCTables, DetailFiltersNarrowOnlyByOneEquality) {
         {"PID GE 100: every process from 100",
          [](RequestDetail& d) { d.AddIntegerPredicate("PID", INTF_GE, 100); },
          {"100/4/9", "100/5/10", "100/5/11", "100/6/12", "1234/6/12"}},
-        {"two elements on PID leave it open",
-         [](RequestDetail& d) { d.AddIntegerPredicate("PID", INTF_EQ, 99).AddIntegerPredicate("PID", INTF_NE, 100); },
-         {"1234/6/12", "99/5/11"}},
-        {"\"abc\" as PID matches every process",
-         [](RequestDetail& d) { d.AddTextPredicate("PID", INTF_NE, "abc"); },
-         {"100/4/9", "100/5/10", "100/5/11", "100/6/12", "1234/6/12", "99/5/11"}},
         {"AF_NO EQ 5 and PID EQ 100", [](RequestDetail& d) {
              d.AddIntegerPredicate("AF_NO", INTF_EQ, 5).AddIntegerPredicate("PID", INTF_EQ, 100);
          },
@@ -791,10 +852,94 @@ TEST_F(GCTables, DetailFiltersNarrowOnlyByOneEquality) {
     }
 }
 
+// The query anchor each table builds from its filter values: a value not given, 0 or no
+// number opens its key (0), so no missing PID narrows the query.
+TEST_F(GCTables, EachTableBuildsItsQueryAnchorFromItsFilterValues) {
+    build(false);
+    struct Case {
+        const char* table;
+        std::vector<const char*> values;  // after ORIGINNODE and SERVER_NAM; null: not given
+        unsigned pid, af, gc;
+        const char* className;
+    };
+    const Case cases[] = {
+        {"ZEVHEAP", {nullptr, nullptr}, 0, 0, 0, ""},
+        {"ZEVHEAP", {"4711", "[C"}, 4711, 0, 0, "[C"},
+        {"ZEVHEAP", {"abc", "java/lang/String"}, 0, 0, 0, "java/lang/String"},
+        {"ZEVGC", {nullptr}, 0, 0, 0, ""},
+        {"ZEVGC", {"4711"}, 4711, 0, 0, ""},
+        {"ZEVGCAFB", {nullptr, nullptr}, 0, 0, 0, ""},
+        {"ZEVGCAFB", {"abc", "2"}, 0, 2, 0, ""},
+        {"ZEVGCAFB", {"4711", "0"}, 4711, 0, 0, ""},
+        {"ZEVGCCYC", {nullptr, nullptr, nullptr}, 0, 0, 0, ""},
+        {"ZEVGCCYC", {"4711", nullptr, "12"}, 4711, 0, 12, ""},
+        {"ZEVGCCYC", {"0", "3", "abc"}, 0, 3, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.table) + " " + std::to_string(c.pid) + "/" + std::to_string(c.af) + "/" +
+                     std::to_string(c.gc));
+        const ZEVTableDescription* table = nullptr;
+        for (const ZEVTableEntry* entry : ZEVGCTables::group())
+            if (std::string(entry->table) == c.table) table = entry->description;
+        ASSERT_TRUE(table);
+        ASSERT_EQ(static_cast<std::size_t>(table->numFilterColumns), c.values.size());
+        std::vector<RWCString> texts(2 + c.values.size());
+        for (std::size_t i = 0; i < c.values.size(); ++i)
+            if (c.values[i]) texts[2 + i] = RWCString(c.values[i]);
+        const ZEVTableFilterValues values(texts.data(), static_cast<int>(texts.size()),
+                                          table->identity.absentInteger);
+        std::unique_ptr<ZEVResourceAnchor> anchor(table->queryAnchor(values));
+        ASSERT_TRUE(anchor);
+        auto* profiler = dynamic_cast<ZEVProfilerSampleAnchor*>(anchor.get());
+        ASSERT_TRUE(profiler);
+        EXPECT_EQ(profiler->getProcessId(), c.pid);
+        EXPECT_EQ(anchor->getResourceName(), std::string(c.className));
+        if (auto* failure = dynamic_cast<ZEVAFDetailAnchor*>(anchor.get())) {
+            EXPECT_EQ(failure->getAFId(), c.af);
+        }
+        if (auto* detail = dynamic_cast<ZEVGCDetailAnchor*>(anchor.get())) {
+            EXPECT_EQ(detail->getAFId(), c.af);
+            EXPECT_EQ(detail->getGCId(), c.gc);
+        }
+    }
+}
+
+// The class-name key the heap table's query carries: one equality narrows it; another
+// operator, or a second predicate on the column, leaves it open.
+TEST_F(GCTables, OnlyOneClassNameEqualityNarrowsTheHeapQuery) {
+    build();
+    struct Case {
+        const char* name;
+        std::function<void(RequestDetail&)> ask;
+        std::string anchor;
+        std::size_t rows;
+    };
+    const std::vector<Case> cases = {
+        {"EQ [C", [](RequestDetail& d) { d.AddTextPredicate("CLAS_NAME", INTF_EQ, "[C"); }, "[C", 1},
+        {"NE [C", [](RequestDetail& d) { d.AddTextPredicate("CLAS_NAME", INTF_NE, "[C"); }, "", 2},
+        {"EQ [C and NE [B", [](RequestDetail& d) {
+             d.AddTextPredicate("CLAS_NAME", INTF_EQ, "[C").AddTextPredicate("CLAS_NAME", INTF_NE, "[B");
+         },
+         "", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearCalls();
+        RequestDetail detail = one();
+        c.ask(detail);
+        EXPECT_EQ(rowsOf("ZEVHEAP", detail).size(), c.rows);
+        const std::vector<GetSamplesCall> calls = servers[0]->callsOfType(13);
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].anchor, c.anchor);
+    }
+}
+
 // A server whose GC collector is off is reported under the table's sample type; the next
 // subnode is served.
 TEST_F(GCTables, ADisabledGCCollectorIsReportedAndTheNextSubnodeServed) {
-    build();
+    build(false);
+    filePoll(*servers[1], fixturePoll(Pid2, 1, clockNow), 1);
+    filePoll(*servers[1], fixturePoll(Pid2, 2, clockNow), 2);
     servers[0]->gc = 0;
     struct Case {
         const char* table;
