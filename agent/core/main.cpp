@@ -9,6 +9,7 @@
 #include "agent/samples/profiler/ZEVProfilerSamples.h"
 #include "agent/samples/workload/ZEVWorkloadSamples.h"
 #include "agent/tables/ZEVLockTables.h"
+#include "agent/tables/ZEVGCTables.h"
 #include "agent/tables/ZEVProfilerTables.h"
 #include "agent/tables/ZEVServerTables.h"
 #include "agent/tables/ZEVServiceTables.h"
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
     ZEVServiceTables::registerTables();
     ZEVProfilerTables::registerTables();
     ZEVLockTables::registerTables();
+    ZEVGCTables::registerTables();
     ZEVWASConfigServices::registerServices();
     ZEVPMICollector::registerTasks();
     ZEVHouseKeeper::registerTask();

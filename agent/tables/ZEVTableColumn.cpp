@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 
 bool ZEVTableColumn::hasUpperName(const char* upperName) const {
     if (!upperName || !name) return false;
@@ -54,12 +55,29 @@ void ZEVTableRowContext::setInteger(long long value) const { column->putInteger(
 
 void ZEVTableRowContext::setText(const char* text) const { column->putText(row, text); }
 
+namespace {
+// The years a stamp shows: its century digit tells 19xx from 20xx, and the agent's time
+// starts in 1901.
+constexpr int FirstStampYear = 1901;
+constexpr int LastStampYear = 2099;
+constexpr long long MillisecondsPerSecond = 1000;
+}  // namespace
+
 void ZEVTableColumn::putJavaTimeStamp(char* row, long long milliseconds) const {
     char stamp[17] = {0};
-    if (milliseconds != -1) {
+    // The whole second the instant lies in: an instant before 1970 rounds down too, so
+    // -999 is the last second of 1969.
+    long long seconds = milliseconds / MillisecondsPerSecond;
+    if (milliseconds % MillisecondsPerSecond < 0) --seconds;
+    const bool representable =
+        milliseconds != -1 && seconds > -static_cast<long long>(ZEVTime::SecondsTo1970);
+    if (representable) {
         ZEVTime time;
-        time.convertFromJavaTime(milliseconds);
-        time.getVUTime(stamp, sizeof stamp);
+        time.convertFromJavaTime(seconds * MillisecondsPerSecond);
+        std::tm local{};
+        time.extract(&local);
+        const int year = local.tm_year + 1900;
+        if (year >= FirstStampYear && year <= LastStampYear) time.getVUTime(stamp, sizeof stamp);
     }
     putText(row, stamp);
 }

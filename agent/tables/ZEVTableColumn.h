@@ -56,8 +56,7 @@ struct ZEVTableRowContext {
     void setInteger(long long value) const;
     void setText(const char* text) const;
     // Writes this context's character column as the time stamp of a Java time (milliseconds
-    // since 1970, the true instant); blanks for -1 (no time) and for an instant that has no
-    // stamp.
+    // since 1970, the true instant) as putJavaTimeStamp does.
     void setJavaTimeStamp(long long milliseconds) const;
     // A nested query: the row's server hands the latest samples of its anchors matching
     // `query` to `callback`, with this row's record (callback parameters) so the callback
@@ -182,7 +181,8 @@ struct ZEVTableColumn {
     // The low 32 bits of the value, as the row keeps integers (-1 as 0 for a noneAsZero column).
     void putInteger(char* row, long long value) const;
     // The 16-character time stamp of a Java time (milliseconds since 1970, the true instant);
-    // blanks for -1 (no time) and for an instant that has no stamp.
+    // blanks for -1 (no time) and for an instant no stamp shows (a local year before 1901
+    // or after 2099). Whole seconds, rounded down.
     void putJavaTimeStamp(char* row, long long milliseconds) const;
     // The field as trace copies show it: '*' over the width of a sensitive column.
     void mask(char* row) const;

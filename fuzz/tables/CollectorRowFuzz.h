@@ -2,8 +2,8 @@
 // one group's tables. The first input byte picks the table, the second the sort column and
 // order, the next two (big-endian) the length of the first sample's fields; the rest are the
 // fields (after the record header) of two samples of the table's type, so values of any size
-// and strings of any length, zero bytes included, reach every column. Both samples get their
-// rates, are filled into rows from the table's declaration with a guard byte after the row,
+// and strings of any length, zero bytes included, reach every column. The second sample's
+// rates are taken against the first; both are filled into rows from the table's declaration with a guard byte after the row,
 // offered to an open request (the framework's filter and insertion), and put in the order a
 // PARMA sort on one of the table's keyword rows gives them.
 #pragma once
@@ -53,7 +53,7 @@ inline int fuzzCollectorRows(const FuzzedTables& tables, const std::uint8_t* dat
     for (const std::string* fields : {&first, &second}) {
         std::unique_ptr<ZEVSample> sample = decodeCollectorSample(table.identity.sampleType, *fields);
         if (!sample) return 0;
-        sample->calculateRates(nullptr);
+        sample->calculateRates(samples.empty() ? nullptr : samples.back().get());
         samples.push_back(std::move(sample));
     }
 

@@ -22,7 +22,9 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -790,6 +792,42 @@ TEST(WorkloadName, JoinsTwoNamesWithinTheWidth) {
         EXPECT_EQ(std::string(ZEVTableSampling::createWorkloadName(c.first, c.second, c.width).data()),
                   c.expected)
             << (c.first ? c.first : "(null)") << "," << c.second << " in " << c.width;
+}
+
+// A Java time's stamp shows the whole second its instant lies in, rounded down also before
+// 1970; -1 and an instant whose local year no stamp holds (before 1901, after 2099) are blank.
+TEST(JavaTimeStamp, ShowsTheWholeSecondOfTheInstantOrBlanks) {
+    const char* zone = std::getenv("TZ");
+    const std::string previous = zone ? zone : "";
+    setenv("TZ", "UTC", 1);
+    tzset();
+    const ZEVTableColumn column{"stamp", 0, 16, COLUMNINFO_TYPE_CHAR, zevcol::javaTimeStamp(17)};
+    const std::string blank(16, ' ');
+    const std::pair<long long, std::string> cases[] = {
+        {-1, blank},
+        {0, "1700101000000000"},
+        {999, "1700101000000000"},
+        {-999, "1691231235959000"},
+        {-1000, "1691231235959000"},
+        {-1001, "1691231235958000"},
+        {-2177452799000LL, "1010101000001000"},
+        {-2177452800000LL, blank},
+        {4102444799000LL, "0991231235959000"},
+        {4102444800000LL, blank},
+        {std::numeric_limits<long long>::min(), blank},
+        {std::numeric_limits<long long>::max(), blank},
+    };
+    for (const auto& [milliseconds, stamp] : cases) {
+        SCOPED_TRACE(milliseconds);
+        std::string row(17, '#');
+        column.putJavaTimeStamp(&row[0], milliseconds);
+        EXPECT_EQ(row, stamp + "#");
+    }
+    if (zone)
+        setenv("TZ", previous.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
 }
 
 }  // namespace

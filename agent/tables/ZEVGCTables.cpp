@@ -1,0 +1,3 @@
+#include "ZEVGCTables.h"
+
+ZEV_TABLE_GROUP(ZEVGCTables, "gc_tables", ZEV_GC_TABLES)
