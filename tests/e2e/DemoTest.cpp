@@ -156,7 +156,7 @@ const DemoTable DemoTables[] = {
     {"ZEVSERVLT", ""}, {"ZEVTRANS", ""},  {"ZEVEBOP", ""},   {"ZEVTHREAD", ""}, {"ZEVMETHD", ""},  {"ZEVCONTN", ""},
     {"ZEVMETHS", ""},  {"ZEVMCCMS", ""},  {"ZEVMCMW", ""},   {"ZEVMCDCM", ""},  {"ZEVMCDWL", ""},  {"ZEVHEAP", ""},
     {"ZEVGC", ""},     {"ZEVGCAFB", ""},  {"ZEVGCCYC", ""},  {"ZEVHUSUM", ""},  {"ZEVWHUSE", ""},  {"ZEVHUDTL", ""},
-    {"ZEVOBJRF", ""},  {"ZEVWHUBM", ""},  {"ZEVHUPML", "StartHeapCollection Classes=(com.telvor.shop.*) Level=high"},  {"ZEVWLDS2", ""},  {"ZEVWLEX2", ""},  {"ZEVWKLDD", ""},
+    {"ZEVOBJRF", ""},  {"ZEVWHUBM", ""},  {"ZEVHUPML", ""},  {"ZEVWLDS2", ""},  {"ZEVWLEX2", ""},  {"ZEVWKLDD", ""},
     {"ZEVDATAS", ""},  {"ZEVMQSAC", ""},  {"ZEVTGSUM", ""},  {"ZEVIFWSM", ""},  {"ZEVIFWDT", ""},  {"ZEVIFML", ""},
     {"ZEVHTTPS", ""},  {"ZEVSERVS", ""},  {"ZEVCACHE", ""},  {"ZEVCACHT", ""},  {"ZEVJ2C", ""},    {"ZEVTHRDP", ""},
     {"ZEVWLMSR", ""},  {"ZEVORBR", ""},   {"ZEVORBIN", ""},  {"ZEVWLMCL", ""},  {"ZEVASERR", ""},  {"ZEVPREV", ""},
