@@ -10,6 +10,7 @@
 #include "agent/samples/workload/ZEVWorkloadSamples.h"
 #include "agent/tables/ZEVLockTables.h"
 #include "agent/tables/ZEVGCTables.h"
+#include "agent/tables/ZEVHeapTables.h"
 #include "agent/tables/ZEVProfilerTables.h"
 #include "agent/tables/ZEVServerTables.h"
 #include "agent/tables/ZEVServiceTables.h"
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
     ZEVProfilerTables::registerTables();
     ZEVLockTables::registerTables();
     ZEVGCTables::registerTables();
+    ZEVHeapTables::registerTables();
     ZEVWASConfigServices::registerServices();
     ZEVPMICollector::registerTasks();
     ZEVHouseKeeper::registerTask();

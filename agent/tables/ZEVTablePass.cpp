@@ -57,13 +57,15 @@ bool ZEVTablePass::wantsMore() const {
 bool ZEVTablePass::add(const void* item, const ZEVSample* sample,
                        const ZEVApplicationServerBase* server) {
     if (!item || !frame_.workRow) return false;
+    // A table without a row builder fills its rows from samples only.
+    if (frame_.table->rowSource && !frame_.table->rowSource->build && !sample) return false;
     // A sorting pass keeps a clone, so rows are built after the source's lock is released.
     if (sample && ZEVAgent::SortedSample::collect(this, sample, server)) return true;
     if (!wantsMore()) return false;
     const ZEVTableDescription& table = *frame_.table;
     // Rows are numbered as they are built, before the framework's filter.
     const int rowNumber = table.rowNumbering >= 0 ? ++frame_.state->rowNumber : 0;
-    if (table.rowSource) {
+    if (table.rowSource && table.rowSource->build) {
         table.rowSource->build(frame_.workRow, item, server);
         for (int c = 0; c < table.numColumns && rowNumber; ++c)
             if (table.columns[c].source.kind == ZEVColumnSource::RowNumber)

@@ -82,7 +82,7 @@ struct ZEVTableRowSource {
     Walk walk;
     Parma parma;
     void (*pass)(ZEVTablePass& pass);
-    // The table's row builder over an item as add erased it.
+    // The table's row builder over an item as add erased it; null: the columns' sources.
     void (*build)(char* row, const void* item, const ZEVApplicationServerBase* server);
     // Hands each sample of a sorted tree's replay to add (the sample made an item again).
     ZEVSampleCallback replayEach;
@@ -214,7 +214,9 @@ private:
 };
 
 // A table's own row source as it declares it: the walk, what it takes of PARMA, its pass
-// function and its row builder.
+// function and its row builder. Without a row builder (null) the pass's items are samples
+// and add fills each row from the column declarations, as the road does (computed columns
+// then reach the request object through their context).
 template <class Agent, class Item>
 struct ZEVTableOwnSource {
     using AgentType = Agent;
@@ -267,6 +269,7 @@ ZEVTablePushRecord* ZEVTablePushRecordOf(vuaxo& request) {
 #define ZEV_TABLE_DEFINE_PUSHED(t, T, COLUMNS, identity, filterColumns, extraKeywords, source)     \
     static_assert(ZEVTableIsPushed<zev_##t##_agent>::value,                                        \
                   #T " is not declared pushed: add ZEV_TABLE_PUSHED to its request object");       \
+    static_assert((source).setRow != nullptr, #T " is pushed, so it needs its row builder");      \
     ZEV_TABLE_OWN_SOURCE(t, T, COLUMNS, identity, filterColumns, extraKeywords, source)            \
     unsigned zev_##t##_agent::emitEvent(const PushedItem* item,                                    \
                                         const ZEVApplicationServerBase* server) {                  \
@@ -279,14 +282,35 @@ ZEVTablePushRecord* ZEVTablePushRecordOf(vuaxo& request) {
                        : static_cast<unsigned>(ZEVReturnCode::DOVFrameworkErrorHandlingEvent));    \
     }
 
-// What both make: the row source the frame finds, then the table as ZEV_TABLE_DEFINE makes
+// A table that is not pushed and gives its keyword rows whole (as ZEV_TABLE_DEFINE_KEYWORDS).
+#define ZEV_TABLE_DEFINE_PASS_KEYWORDS(t, T, COLUMNS, identity, filterColumns, keywordRows, source) \
+    static_assert(!ZEVTableIsPushed<zev_##t##_agent>::value,                                       \
+                  #T " is declared pushed: define it with ZEV_TABLE_DEFINE_PUSHED");               \
+    ZEV_TABLE_ROW_SOURCE(t, T, source)                                                             \
+    ZEV_TABLE_DEFINE_KEYWORDS(t, T, COLUMNS, identity, filterColumns, keywordRows)                 \
+    ZEV_TABLE_NO_QUERY_ANCHOR(t)
+
+// What all make: the row source the frame finds, then the table as ZEV_TABLE_DEFINE makes
 // it (with a query-anchor builder the own kind never calls).
 #define ZEV_TABLE_OWN_SOURCE(t, T, COLUMNS, identity, filterColumns, extraKeywords, source)        \
+    ZEV_TABLE_ROW_SOURCE(t, T, source)                                                             \
+    ZEV_TABLE_DEFINE(t, T, COLUMNS, identity, filterColumns, extraKeywords)                        \
+    ZEV_TABLE_NO_QUERY_ANCHOR(t)
+
+#define ZEV_TABLE_NO_QUERY_ANCHOR(t)                                                               \
+    ZEVResourceAnchor* zev_##t##_agent::buildQueryAnchor(const ZEVTableFilterValues&) {           \
+        return nullptr;                                                                            \
+    }
+
+#define ZEV_TABLE_ROW_SOURCE(t, T, source)                                                         \
     static_assert(std::is_same<typename std::remove_cv_t<decltype(source)>::AgentType, zev_##t##_agent>::value,      \
                   "the own source of " #T " is declared for another table");                       \
     static_assert((source).parma != ZEVTableRowSource::ParmaWhole ||                               \
                       std::is_base_of<ZEVSample, typename std::remove_cv_t<decltype(source)>::ItemType>::value,      \
                   #T " takes PARMA whole, so its items must be samples to be sorted");             \
+    static_assert((source).setRow != nullptr ||                                                    \
+                      std::is_base_of<ZEVSample, typename std::remove_cv_t<decltype(source)>::ItemType>::value,      \
+                  #T " fills its rows from its columns, so its items must be samples");            \
     template <>                                                                                    \
     struct ZEVTableRowSourceOf<zev_##t##_agent> {                                                  \
         using Item = typename std::remove_cv_t<decltype(source)>::ItemType;                                          \
@@ -300,12 +324,8 @@ ZEVTablePushRecord* ZEVTablePushRecordOf(vuaxo& request) {
                             static_cast<const Item*>(item), server);                               \
         }                                                                                          \
         static constexpr ZEVTableRowSource value{                                                  \
-            (source).walk, (source).parma, &pass, &build, &Pass::addEach,                          \
+            (source).walk, (source).parma, &pass, (source).setRow ? &build : nullptr, &Pass::addEach, \
             ZEVTableIsPushed<zev_##t##_agent>::value ? &ZEVTablePushRecordOf<zev_##t##_agent>      \
                                                      : nullptr};                                   \
         static constexpr const ZEVTableRowSource* get() { return &value; }                         \
-    };                                                                                             \
-    ZEV_TABLE_DEFINE(t, T, COLUMNS, identity, filterColumns, extraKeywords)                        \
-    ZEVResourceAnchor* zev_##t##_agent::buildQueryAnchor(const ZEVTableFilterValues&) {           \
-        return nullptr;                                                                            \
-    }
+    };

@@ -96,7 +96,9 @@
 //     ZEV_TABLE_DEFINE_PUSHED(zevaserr, ZEVASERR, ZEVASERR_COLUMNS, identity, filterColumns,
 //                             extraKeywords, source)
 //
-// (ZEV_TABLE_DEFINE_PASS for a table that is not pushed). The pass calls pass.add(item,
+// (ZEV_TABLE_DEFINE_PASS for a table that is not pushed, ZEV_TABLE_DEFINE_PASS_KEYWORDS
+// for one that gives its keyword rows whole; a null row builder fills the rows of sample
+// items from the columns' sources, as the road does). The pass calls pass.add(item,
 // server) for each item, or hands Pass::addEach to a retrieval; the frame around it (trace
 // entry, "Table entered", filter values, pre-fill, subnode walk, history flag, PARMA, sorted
 // replay, dumps, AddData) is the same as the road's.

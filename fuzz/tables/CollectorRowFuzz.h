@@ -37,8 +37,12 @@ inline std::unique_ptr<ZEVSample> decodeCollectorSample(int type, const std::str
     return std::unique_ptr<ZEVSample>(sample);
 }
 
+// The sample type of a table's second sample: its own, unless a table reads two kinds.
+using SecondSampleType = int (*)(const ZEVTableDescription& table);
+
 // One fuzz input into the tables (see above).
-inline int fuzzCollectorRows(const FuzzedTables& tables, const std::uint8_t* data, std::size_t size) {
+inline int fuzzCollectorRows(const FuzzedTables& tables, const std::uint8_t* data, std::size_t size,
+                             SecondSampleType secondType = nullptr) {
     if (size < 4) return 0;
     auto [picked, open_request] = tables.pick(data[0]);
     if (!picked || !open_request) return 0;
@@ -49,11 +53,13 @@ inline int fuzzCollectorRows(const FuzzedTables& tables, const std::uint8_t* dat
     const std::size_t split = std::min<std::size_t>(input.size(), (std::size_t{data[2]} << 8) | data[3]);
     const std::string first = input.substr(0, split);
     const std::string second = input.substr(split);
+    const int types[] = {table.identity.sampleType, secondType ? secondType(table) : table.identity.sampleType};
     std::vector<std::unique_ptr<ZEVSample>> samples;
     for (const std::string* fields : {&first, &second}) {
-        std::unique_ptr<ZEVSample> sample = decodeCollectorSample(table.identity.sampleType, *fields);
+        std::unique_ptr<ZEVSample> sample = decodeCollectorSample(types[samples.size()], *fields);
         if (!sample) return 0;
-        sample->calculateRates(samples.empty() ? nullptr : samples.back().get());
+        bool sameKind = !samples.empty() && types[0] == types[1];
+        sample->calculateRates(sameKind ? samples.back().get() : nullptr);
         samples.push_back(std::move(sample));
     }
 

@@ -111,6 +111,37 @@ constexpr ZEVTableOwnSource<zev_zvtwice_agent, ZEVSample> zvtwiceSource{
 ZEV_TABLE_DEFINE_PASS(zvtwice, ZVTWICE, ZVTWICE_COLUMNS, zvtwiceIdentity, zvtwiceFilters,
                       zvtwiceExtraKeywords, zvtwiceSource)
 
+// ---- ZVCOLS --------------------------------------------------------------------------------
+
+void zvcolsEighths(ZEVTableRowContext& context) {
+    const bool eight = context.sample->getSampleType() == 8;
+    context.setInteger(eight ? ++context.agent<zev_zvcols_agent>().eighths : 0);
+}
+
+namespace {
+using ColsPass = ZEVTablePassOf<zev_zvcols_agent, ZEVSample>;
+
+void zvcolsPass(ColsPass& pass) {
+    pass.agent().eighths = 0;
+    for (int type : {9, 8}) {
+        ZEVResourceAnchor query(static_cast<ZEVSample::_SampleType>(type), "");
+        pass->getSamples(&ColsPass::addEach, query, pass->sampleKind(), pass->newSample());
+    }
+}
+
+constexpr ZEVTableDescription::Identity zvcolsIdentity{
+    "@(#) AXO: ZEV.ZVCOLS, version: 0001 on 12/15/26 09:00:00", 9, 184, 20,
+    ZEVTableDescription::SortOnKey};
+constexpr std::array<const char*, 0> zvcolsFilters{};
+// The calls of key 17 sort too, though no column shows them.
+constexpr std::array<ZEVAgent::_KeywordTable, 2> zvcolsKeywords{{{"calls", 17, 0}, {"size", 62, 0}}};
+constexpr ZEVTableOwnSource<zev_zvcols_agent, ZEVSample> zvcolsSource{
+    ZEVTableRowSource::SubnodesOrHistory, ZEVTableRowSource::ParmaWhole, &zvcolsPass, nullptr};
+}  // namespace
+
+ZEV_TABLE_DEFINE_PASS_KEYWORDS(zvcols, ZVCOLS, ZVCOLS_COLUMNS, zvcolsIdentity, zvcolsFilters,
+                               zvcolsKeywords, zvcolsSource)
+
 // ---- ZVPUSHD -------------------------------------------------------------------------------
 
 void setRow(zev_zvpushd_data_t* row, const TestEvent* event, const ZEVApplicationServerBase* server) {

@@ -58,6 +58,23 @@ ZEV_TABLE_CLASSES(zvtwice, ZVTWICE_COLUMNS, std::vector<std::string> retrievals;
 
 void setRow(zev_zvtwice_data_t* row, const ZEVSample* sample, const ZEVApplicationServerBase* server);
 
+// ---- ZVCOLS --------------------------------------------------------------------------------
+
+// ZVCOLS: a pass per subnode with the two retrievals of ZVTWICE (every sample of types 9 and
+// 8), PARMA taken whole, and no row builder: its rows come from the columns' sources, one of
+// them computed from the request object (the number of type-8 rows built so far, 0 on the
+// others).
+void zvcolsEighths(ZEVTableRowContext& context);
+
+#define ZVCOLS_COLUMNS(X)                                                                          \
+    X(originnode, CHAR, 128, 0, zevcol::subnodeName())                                             \
+    X(server_nam, CHAR, 32, 128, zevcol::serverName())                                             \
+    X(res_name, CHAR, 16, 160, zevcol::stringKey(6))                                               \
+    X(size, INT, 4, 176, zevcol::value(62))                                                        \
+    X(eighth, INT, 4, 180, zevcol::computed(&zvcolsEighths))
+
+ZEV_TABLE_CLASSES(zvcols, ZVCOLS_COLUMNS, int eighths = 0;)
+
 // ---- ZVPUSHD -------------------------------------------------------------------------------
 
 struct TestEvent {

@@ -92,7 +92,7 @@ ZEV_TABLE_CLASSES(zvtestz, ZVTESTZ_COLUMNS, )
 
 // The test tables as one group ("test_tables"), as the agent's groups are made.
 #define ZEV_TEST_TABLES(X)                                                                         \
-    X(zvtesta) X(zvtestc) X(zvtesto) X(zvtestp) X(zvtestz) X(zvplain) X(zvtwice) X(zvpushd)
+    X(zvtesta) X(zvtestc) X(zvtesto) X(zvtestp) X(zvtestz) X(zvplain) X(zvtwice) X(zvpushd) X(zvcols)
 class TestTables {
 public:
     static const ZEVTableGroup& group();

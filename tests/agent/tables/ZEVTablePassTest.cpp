@@ -51,12 +51,14 @@ protected:
         ASSERT_EQ(zev_zvplain_init(), 0u);
         ASSERT_EQ(zev_zvtwice_init(), 0u);
         ASSERT_EQ(zev_zvpushd_init(), 0u);
+        ASSERT_EQ(zev_zvcols_init(), 0u);
     }
     static void releaseTables() {
         FrameworkTest::Reset();
         delete zev_zvplain_static_manager.exchange(nullptr);
         delete zev_zvtwice_static_manager.exchange(nullptr);
         delete zev_zvpushd_static_manager.exchange(nullptr);
+        delete zev_zvcols_static_manager.exchange(nullptr);
     }
 };
 
@@ -234,6 +236,39 @@ TEST_F(TwoRetrievals, AFailedRetrievalEndsItsPassAndTheNextSubnodeIsServed) {
     auto& agent = *static_cast<zev_zvtwice_agent*>(request->get());
     EXPECT_EQ(agent.retrievals,
               (std::vector<std::string>{"nosuch:host1:ZEVB:7", subnode(1) + ":0"}));
+}
+
+// A pass without a row builder fills its rows from the columns' sources, a computed one
+// reaching the request object; a sorted replay builds them in its order.
+TEST_F(TwoRetrievals, APassWithoutARowBuilderFillsItsRowsFromTheColumns) {
+    build();
+    // "<server>/<resource>/<size>/<eighth>" of every row, in the order inserted.
+    const auto rowsOf = [&](const char* parma) {
+        RequestDetail detail;
+        detail.AddSubnode(subnode(0));
+        if (*parma) detail.AddParma(parma);
+        auto request = FrameworkTest::Open("ZVCOLS", detail);
+        EXPECT_TRUE(request && request->TakeSample());
+        std::vector<std::string> rows;
+        for (const std::string& row : request ? request->Rows() : std::vector<std::string>()) {
+            EXPECT_EQ(row.substr(0, 128), padded(subnode(0), 128));
+            rows.push_back(trimmed(row.substr(128, 32)) + "/" + trimmed(row.substr(160, 16)) + "/" +
+                           std::to_string(intAt(row, 176)) + "/" + std::to_string(intAt(row, 180)));
+        }
+        return rows;
+    };
+    // Unsorted: the type-9 rows first, then the type-8 ones numbered 1, 2, 3 as built.
+    std::vector<std::string> rows = rowsOf("");
+    ASSERT_EQ(rows.size(), 7u);
+    EXPECT_EQ(sortedCopy({rows.begin(), rows.begin() + 4}),
+              (std::vector<std::string>{"server1/alpha/400/0", "server1/beta/950/0", "server1/delta/700/0",
+                                        "server1/gamma/810/0"}));
+    std::vector<std::string> eighths;
+    for (std::size_t i = 4; i < 7; ++i) eighths.push_back(rows[i].substr(rows[i].rfind('/') + 1));
+    EXPECT_EQ(eighths, (std::vector<std::string>{"1", "2", "3"}));
+    // Sorted by size, 3 rows: both kinds, numbered in the replay's order.
+    EXPECT_EQ(rowsOf("TOP;COLUMN;size;ROWS;3"),
+              (std::vector<std::string>{"server1/beta/950/0", "server1/e3/900/1", "server1/gamma/810/0"}));
 }
 
 TEST_F(TwoRetrievals, AHistoryRequestMakesOnePassForItsOriginNode) {

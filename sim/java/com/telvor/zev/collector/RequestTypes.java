@@ -7,6 +7,7 @@ final class RequestTypes {
     static final int RESPONSE = 5;
     static final int START_TRACE = 9;
     static final int STOP_TRACE = 10;
+    static final int HEAP_COLLECTION = 13;
 
     private static final String[] NAMES = {
         null, "Ping", "Poll", "InitiateCollection", "StopCollection", "Response", "KillThread", "DumpJVM",

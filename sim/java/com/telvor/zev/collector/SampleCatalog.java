@@ -114,6 +114,8 @@ final class SampleCatalog {
         long intervalSeconds;
         long cpuMillis;
         boolean abbreviationSent;
+        /** The heap collection level the agent last asked for (key 674 of its request), MEDIUM until then. */
+        long heapLevel = 3;
         /** Start times of the in-flight request by its generation (ShopActivity). */
         final java.util.Map<Integer, Long> inflightStarts = new java.util.HashMap<>();
         final ShopActivity activity = new ShopActivity();

@@ -176,6 +176,9 @@ final class Session {
         if (request.kind == 3) {
             settings.sampleInterval = Math.max(1, request.valueOf(23, settings.sampleInterval));
         }
+        if (request.kind == RequestTypes.HEAP_COLLECTION) {
+            context.heapLevel = request.valueOf(674, context.heapLevel);
+        }
         int refusal = 0;
         if (request.kind == RequestTypes.START_TRACE) {
             refusal = startTrace(request);

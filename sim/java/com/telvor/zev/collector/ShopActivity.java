@@ -262,7 +262,7 @@ final class ShopActivity {
             long objects = objectsOf(cls, c.pollNumber);
             long allocated = (Long) cls[2] * 3;
             out.add(row(314, elapsedMillis(c), 1001, allocated, 1002, allocated - (Long) cls[2], 1003, objects,
-                        1008, objects * (Long) cls[3], 674, 3L, 1190, objects, 1191, (Long) cls[1], 1192, objects,
+                        1008, objects * (Long) cls[3], 674, c.heapLevel, 1190, objects, 1191, (Long) cls[1], 1192, objects,
                         1193, (Long) cls[1], 1194, System.currentTimeMillis() - started, 1196, 0L, 1197, 0L,
                         10, cls[0]));
         }
