@@ -2,7 +2,7 @@
 // runs with its data-collector stand-in as its process (profiler heap and GC collection and
 // verbose GC on, history of every kind kept), and zevctl shows its classes' heap, its
 // collections, the history of its allocation failures in ascending order and its cycles
-// with their time stamps, also narrowed to one failure and cut by PARMA.
+// with their time stamps, cut by PARMA and narrowed to one failure.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -52,37 +52,42 @@ TEST(EndToEndGCTables, TheHeapAndGCTablesShowServer1sCollectorData) {
         })) << table << ":\n" << agent.ctl({"QUERY", table}).text();
     }
 
-    // The history of the allocation failures: a history request hands its samples over, so
-    // each answer holds the failures since the previous one, ascending.
-    Rows history;
-    EXPECT_TRUE(SimAgentProcess::waitFor([&] {
-        Rows answer = server1Rows(agent, {"ZEVGCAFB", "HISTORY=YES"});
-        history.insert(history.end(), answer.begin(), answer.end());
-        return history.size() >= 2;
-    })) << agent.ctl({"QUERY", "ZEVGCAFB"}).text();
-    const std::vector<long> failures = numbers(history, "af_no");
-    EXPECT_TRUE(std::is_sorted(failures.begin(), failures.end()));
+    // Each poll brings one allocation failure and its cycle, numbered by the poll, and
+    // replaces the previous poll's; a history request hands over what was filed since the
+    // previous one. After the history is handed over once, two polls later it holds at
+    // least two failures and cycles, the failures ascending by af_no.
+    auto latest = [&](const char* table, const char* column) {
+        const Rows rows = server1Rows(agent, {table});
+        return rows.empty() ? -1L : std::stol(rows.back().at(column));
+    };
+    long first = -1;
+    ASSERT_TRUE(SimAgentProcess::waitFor([&] { return (first = latest("ZEVGCAFB", "af_no")) > 0; }))
+        << agent.ctl({"QUERY", "ZEVGCAFB"}).text();
+    server1Rows(agent, {"ZEVGCAFB", "HISTORY=YES"});
+    server1Rows(agent, {"ZEVGCCYC", "HISTORY=YES"});
+    ASSERT_TRUE(SimAgentProcess::waitFor([&] { return latest("ZEVGCAFB", "af_no") >= first + 3; }));
+    const Rows failures = server1Rows(agent, {"ZEVGCAFB", "HISTORY=YES"});
+    const std::vector<long> numbersOfFailures = numbers(failures, "af_no");
+    EXPECT_GE(numbersOfFailures.size(), 2u) << agent.ctl({"QUERY", "ZEVGCAFB"}).text();
+    EXPECT_TRUE(std::is_sorted(numbersOfFailures.begin(), numbersOfFailures.end()));
 
-    // The cycles with their stamps; one failure's cycles; the two highest cycle numbers.
-    Rows cycles;
-    EXPECT_TRUE(SimAgentProcess::waitFor([&] {
-        cycles = server1Rows(agent, {"ZEVGCCYC"});
-        const std::vector<long> failures = numbers(cycles, "af_no");
-        return std::count(failures.begin(), failures.end(), 2) == 1 && cycles.size() >= 3;
-    })) << agent.ctl({"QUERY", "ZEVGCCYC"}).text();
-    for (const auto& row : cycles) EXPECT_TRUE(isStamp(row.at("gc_time"))) << row.at("gc_time");
-
-    const Rows second = server1Rows(agent, {"ZEVGCCYC", "WHERE", "AF_NO", "EQ", "2"});
-    ASSERT_EQ(second.size(), 1u);
-    EXPECT_EQ(second[0].at("af_no"), "2");
-    EXPECT_TRUE(isStamp(second[0].at("gc_time")));
-
-    const Rows top = server1Rows(agent, {"ZEVGCCYC", "WHERE", "PARMA", "EQ", "\"TOP;COLUMN;gc_no;ROWS;2\""});
-    ASSERT_EQ(top.size(), 2u);
-    const std::vector<long> seen = numbers(cycles, "gc_no");
+    // The cycles' history cut by PARMA: the two highest cycle numbers, descending.
+    const Rows top =
+        server1Rows(agent, {"ZEVGCCYC", "HISTORY=YES", "WHERE", "PARMA", "EQ", "TOP;COLUMN;gc_no;ROWS;2"});
+    ASSERT_EQ(top.size(), 2u) << agent.ctl({"QUERY", "ZEVGCCYC"}).text();
     const std::vector<long> highest = numbers(top, "gc_no");
     EXPECT_GT(highest[0], highest[1]);
-    EXPECT_GE(highest[0], *std::max_element(seen.begin(), seen.end()));
+    EXPECT_GT(highest[1], first);
+    for (const auto& row : top) EXPECT_TRUE(isStamp(row.at("gc_time"))) << row.at("gc_time");
+
+    // The latest cycle with its stamp, also narrowed to its failure's number.
+    EXPECT_TRUE(SimAgentProcess::waitFor([&] {
+        const Rows cycles = server1Rows(agent, {"ZEVGCCYC"});
+        if (cycles.empty() || !isStamp(cycles.back().at("gc_time"))) return false;
+        const std::string failure = cycles.back().at("af_no");
+        const Rows narrowed = server1Rows(agent, {"ZEVGCCYC", "WHERE", "AF_NO", "EQ", failure});
+        return narrowed.size() == 1 && narrowed[0].at("af_no") == failure && isStamp(narrowed[0].at("gc_time"));
+    })) << agent.ctl({"QUERY", "ZEVGCCYC"}).text();
 
     expectCleanStop(agent);
 }

@@ -180,6 +180,27 @@ const char* const GoldenCycle =
     "004090010040b0040080ff093800000000804006000040100c0000002c0000000b0000000f000000080000000e000000"
     "0100000004000000600900000000060000000000";
 
+// Sets the time zone until destroyed, then puts the previous one back. The agent's threads
+// read the zone, so it changes only while none runs.
+class TimeZone {
+public:
+    explicit TimeZone(const char* zone) {
+        if (const char* old = std::getenv("TZ")) previous = old;
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+    ~TimeZone() {
+        if (previous.empty())
+            unsetenv("TZ");
+        else
+            setenv("TZ", previous.c_str(), 1);
+        tzset();
+    }
+
+private:
+    std::string previous;
+};
+
 class GCTables : public AppServerAgent {
 protected:
     static void SetUpTestSuite() { ZEVProfilerSamples::registerSampleClasses(); }
@@ -188,6 +209,7 @@ protected:
         ZEVGCTables::group().releaseManagers();
         ZEVTableLoader::reset();
         AppServerAgent::TearDown();
+        zone.reset();
     }
 
     // Two running servers collecting GC and heap data that keep history and answer every
@@ -242,6 +264,7 @@ protected:
     }
 
     std::vector<RoadServer*> servers;
+    std::unique_ptr<TimeZone> zone;  // set before build()
 };
 
 // ---- metadata ------------------------------------------------------------------------------
@@ -648,30 +671,11 @@ TEST_F(GCTables, CycleBytesFreeAndUsedAreDifferencesOfTheStoredColumns) {
     }
 }
 
-// Sets the time zone for the scope and back.
-class TimeZone {
-public:
-    explicit TimeZone(const char* zone) {
-        if (const char* old = std::getenv("TZ")) previous = old;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~TimeZone() {
-        if (previous.empty())
-            unsetenv("TZ");
-        else
-            setenv("TZ", previous.c_str(), 1);
-        tzset();
-    }
-
-private:
-    std::string previous;
-};
 
 // The cycle's time under a zone with daylight saving: 0 is sixteen zeros, no time and an
 // instant no stamp shows are blanks, any other value the local stamp of its whole second.
 TEST_F(GCTables, CycleTimeIsTheLocalStampOfTheTrueInstantOrBlank) {
-    TimeZone berlin("Europe/Berlin");
+    zone = std::make_unique<TimeZone>("Europe/Berlin");
     build(false);
     struct Case {
         long long milliseconds;
@@ -934,27 +938,43 @@ TEST_F(GCTables, OnlyOneClassNameEqualityNarrowsTheHeapQuery) {
     }
 }
 
-// A server whose GC collector is off is reported under the table's sample type; the next
-// subnode is served.
-TEST_F(GCTables, ADisabledGCCollectorIsReportedAndTheNextSubnodeServed) {
+// A server whose GC collector is off, or that is stopped, is reported under the table's
+// sample type; the next subnode is served.
+TEST_F(GCTables, ADisabledCollectorOrAStoppedServerIsReportedAndTheNextSubnodeServed) {
     build(false);
     filePoll(*servers[1], fixturePoll(Pid2, 1, clockNow), 1);
     filePoll(*servers[1], fixturePoll(Pid2, 2, clockNow), 2);
-    servers[0]->gc = 0;
     struct Case {
         const char* table;
         const char* typeName;
         std::size_t rows;
     };
-    for (const Case& c : {Case{"ZEVGCAFB", "Garbage Collection Allocation Failure Detail", 3},
-                          Case{"ZEVGCCYC", "Garbage Collection Cycle Detail", 6}, Case{"ZEVGC", "Garbage Collection", 1}}) {
-        SCOPED_TRACE(c.table);
-        TAV6_Capture capture;
-        const std::vector<std::string> rows = rowsOf(c.table, both());
-        ASSERT_EQ(rows.size(), c.rows);
-        EXPECT_EQ(capture.count("ZEV0028"), 1u);
-        EXPECT_EQ(capture.count(c.typeName), 1u);
-        EXPECT_EQ(capture.count("the collector for JVM Garbage-Collection data is disabled"), 1u);
+    const Case cases[] = {{"ZEVGCAFB", "Garbage Collection Allocation Failure Detail", 3},
+                          {"ZEVGCCYC", "Garbage Collection Cycle Detail", 6},
+                          {"ZEVGC", "Garbage Collection", 1}};
+    struct Reason {
+        const char* text;
+        std::function<void(RoadServer&)> apply;
+    };
+    const Reason reasons[] = {
+        {"the collector for JVM Garbage-Collection data is disabled", [](RoadServer& s) { s.gc = 0; }},
+        {"the server is ", [](RoadServer& s) {
+             s.gc = 1;
+             s.setStatus(Server::Stopped);
+         }},
+    };
+    for (const Reason& reason : reasons) {
+        reason.apply(*servers[0]);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.table) + ": " + reason.text);
+            TAV6_Capture capture;
+            const std::vector<std::string> rows = rowsOf(c.table, both());
+            ASSERT_EQ(rows.size(), c.rows);
+            EXPECT_EQ(trimmed(rows[0].substr(std::string(c.table) == "ZEVGC" ? 128 : 276, 256)), "server2");
+            EXPECT_EQ(capture.count("ZEV0028"), 1u);
+            EXPECT_EQ(capture.count(c.typeName), 1u);
+            EXPECT_EQ(capture.count(reason.text), 1u);
+        }
     }
 }
 
