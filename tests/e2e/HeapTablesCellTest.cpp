@@ -29,7 +29,7 @@ bool collectorAvailable(const SimAgentProcess& agent) {
 }
 
 TEST(EndToEndHeapTables, TheSixTablesShowServer1sHeapAnalysis) {
-    SimAgentProcess agent({{"MaxReferenceSearchTime", "10"}});
+    SimAgentProcess agent(SimAgentProcess::Attributes{{"MaxReferenceSearchTime", "10"}});
     ASSERT_TRUE(agent.startServer("server1"));
     ASSERT_TRUE(agent.start());
     ASSERT_TRUE(SimAgentProcess::waitFor([&] { return collectorAvailable(agent); })) << agent.output();

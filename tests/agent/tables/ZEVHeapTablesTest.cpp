@@ -18,6 +18,7 @@
 #include "agent/tables/ZEVTableSampling.h"
 #include "platform/framework/FrameworkTest.h"
 #include "platform/framework/RequestDetail.h"
+#include "platform/services/TAV6.h"
 
 #include <gtest/gtest.h>
 
@@ -781,9 +782,14 @@ TEST_F(HeapTables, AFailedSummaryRetrievalReadsNoDetails) {
     build();
     servers[0]->setServerStatus(Server::Stopped);
     clearCalls();
-    EXPECT_TRUE(rowsOf("ZEVHUPML", both()).size() == 1u);
+    TAV6_Capture capture;
+    EXPECT_EQ(rowsOf("ZEVHUPML", both()).size(), 1u);
     EXPECT_TRUE(servers[0]->callsOfType(58).empty());
     EXPECT_EQ(servers[1]->callsOfType(58).size(), 1u);
+    EXPECT_EQ(capture.count("ZEV0028W"), 1u);
+    EXPECT_EQ(capture.count("Class Heap Detail data cannot be collected for application server server1 because "
+                            "the server is Stopped"),
+              1u);
 }
 
 // A raise inside a retrieval leaves no summary clone behind (LeakSanitizer checks the
