@@ -11,6 +11,7 @@
 #include "agent/tables/ZEVProfilerTables.h"
 #include "agent/tables/ZEVServerTables.h"
 #include "agent/tables/ZEVServiceTables.h"
+#include "agent/tables/ZEVWorkloadTables.h"
 #include "agent/websphere/ZEVWASConfigServices.h"
 
 int main(int argc, char** argv) {
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
     ZEVServerTables::registerTables();
     ZEVServiceTables::registerTables();
     ZEVProfilerTables::registerTables();
+    ZEVWorkloadTables::registerTables();
     ZEVWASConfigServices::registerServices();
     ZEVPMICollector::registerTasks();
     ZEVHouseKeeper::registerTask();

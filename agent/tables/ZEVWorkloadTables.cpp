@@ -1,0 +1,3 @@
+#include "ZEVWorkloadTables.h"
+
+ZEV_TABLE_GROUP(ZEVWorkloadTables, "workload_tables", ZEV_WORKLOAD_TABLES)

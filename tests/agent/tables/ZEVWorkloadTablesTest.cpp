@@ -1,0 +1,176 @@
+// The workload tables over a real agent: a running server of the later class, collector
+// frames of the workload samples decoded by the agent's record decoder and filed, and
+// requests through the framework's test API: golden metadata and rows, computed columns,
+// filters and sorts.
+#include "GoldenListing.h"
+#include "ServerTablesKit.h"
+
+#include "agent/core/ZEVTableLoader.h"
+#include "agent/samples/workload/ZEVWorkloadSamples.h"
+#include "agent/tables/ZEVWorkloadTables.h"
+#include "platform/framework/FrameworkTest.h"
+#include "platform/framework/RequestDetail.h"
+#include "tests/agent/samples/SampleWireKit.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Server = ZEVApplicationServerBase;
+
+// 2026-03-02 10:15:00 UTC as the collector's time: seconds since 1901.
+const long long Time1901 = 1772446500LL + 2177452800LL;
+
+std::string trimmed(const std::string& field) {
+    std::size_t end = field.find_last_not_of(' ');
+    return end == std::string::npos ? std::string() : field.substr(0, end + 1);
+}
+
+int integerAt(const std::string& row, std::size_t offset) {
+    int value;
+    std::memcpy(&value, row.data() + offset, sizeof value);
+    return value;
+}
+
+struct Frame {
+    int type;
+    std::map<int, long long> numbers;
+    std::map<int, std::string> texts;
+};
+
+// A data-source frame of the collector, process 4711, with the given totals (-1: not sent).
+Frame dataSource(const std::string& name, long long connWait, long long query, long long update) {
+    Frame f{34,
+            {{20, Time1901}, {21, 60}, {4, 4711}, {783, 40}, {785, 95}, {786, 300}, {788, 12}},
+            {{8, name}, {781, "DB2"}, {782, "SQL09075"}}};
+    if (connWait != -1) f.numbers[784] = connWait;
+    if (query != -1) f.numbers[787] = query;
+    if (update != -1) f.numbers[789] = update;
+    return f;
+}
+
+class WorkloadTables : public AppServerAgent {
+protected:
+    static void SetUpTestSuite() { ZEVWorkloadSamples::registerSampleClasses(); }
+    void TearDown() override {
+        FrameworkTest::Reset();
+        ZEVWorkloadTables::group().releaseManagers();
+        ZEVTableLoader::reset();
+        AppServerAgent::TearDown();
+    }
+    void build() {
+        startAgent("<MonitorAppServer Name=\"server1\" StatisticInterval=\"0\" CollectHistorical=\"ALL\"/>\n");
+        ZEVWorkloadTables::registerTables();
+        ASSERT_EQ(ZEVTableLoader::loadTables(), 1);
+        server = new TableServer("server1", Server::Running, 4711);
+        server->init();
+        agent->defineNewAppServer(server);
+    }
+    void file(const Frame& f) {
+        samplekit::WireWriter w = samplekit::frameOf(f.type);
+        for (const auto& [key, value] : f.numbers) w.numeric(key, value);
+        for (const auto& [key, value] : f.texts) w.string(key, value);
+        auto sample = samplekit::decode(w);
+        ASSERT_NE(sample, nullptr);
+        server->saveSample(sample.release(), ZEVResourceAnchor::NormalSample, ++id);
+    }
+    std::vector<std::string> rowsOf(const char* table, const std::function<void(RequestDetail&)>& shape = {}) {
+        RequestDetail detail;
+        detail.AddSubnode(server->getSubnodeName());
+        if (shape) shape(detail);
+        auto request = FrameworkTest::Open(table, std::move(detail));
+        EXPECT_TRUE(request) << table;
+        if (!request) return {};
+        EXPECT_TRUE(request->TakeSample());
+        return request->Rows();
+    }
+    TableServer* server = nullptr;
+    unsigned id = 100;
+};
+
+// Every table's metadata (column catalogue, row size, allocation default) and keyword table
+// as the golden listing in tests/agent/tables/golden/workload_tables.txt lists them from the
+// catalogues.
+TEST_F(WorkloadTables, MetadataAndKeywordTablesEqualTheGoldenListing) {
+    build();
+    expectGoldenListing(ZEVWorkloadTables::group());
+}
+
+// The data source of the realistic frame, column by column.
+TEST_F(WorkloadTables, DataSourceGoldenRow) {
+    build();
+    file(dataSource("jdbc/TradeDataSource", 1200, 9000, 600));
+    const auto rows = rowsOf("ZEVDATAS");
+    ASSERT_EQ(rows.size(), 1u);
+    const std::string& row = rows[0];
+    EXPECT_EQ(trimmed(row.substr(128, 256)), "server1");
+    EXPECT_EQ(trimmed(row.substr(532, 256)), "jdbc/TradeDataSource");
+    EXPECT_EQ(trimmed(row.substr(788, 128)), "DB2");
+    EXPECT_EQ(trimmed(row.substr(916, 128)), "SQL09075");
+    const std::pair<std::size_t, int> integers[] = {
+        {528, 60},    {1044, 10800}, {1048, 40},  {1056, 1200}, {1064, 95},  {1068, 300},
+        {1076, 9000}, {1084, 12},    {1092, 600}, {1100, 4711},
+    };
+    for (const auto& [offset, value] : integers) EXPECT_EQ(integerAt(row, offset), value) << offset;
+}
+
+// tot_wait: a total the sample lacks counts 0; -1 only when all three are missing; 64-bit sum.
+TEST_F(WorkloadTables, DataSourceTotalWaitSumsThePartsThatHaveValues) {
+    build();
+    const struct {
+        const char* name;
+        long long connWait, query, update;
+        int totWait;
+    } cases[] = {
+        {"ds/all", 1200, 9000, 600, 10800},
+        {"ds/noconn", -1, 9000, 600, 9600},
+        {"ds/onlyupdate", -1, -1, 600, 600},
+        {"ds/none", -1, -1, -1, -1},
+        {"ds/zero", 0, 0, 0, 0},
+        {"ds/wide", 0x7fffffffLL, 0x7fffffffLL, 2, 0},
+    };
+    for (const auto& c : cases) file(dataSource(c.name, c.connWait, c.query, c.update));
+    std::map<std::string, int> seen;
+    for (const std::string& row : rowsOf("ZEVDATAS")) seen[trimmed(row.substr(532, 256))] = integerAt(row, 1044);
+    for (const auto& c : cases) EXPECT_EQ(seen[c.name], c.totWait) << c.name;
+}
+
+// NAME narrows the query anchor to one data source; PARMA sorts on the keyword columns only.
+TEST_F(WorkloadTables, DataSourceFiltersAndSorts) {
+    build();
+    file(dataSource("ds/a", 10, 10, 300));
+    file(dataSource("ds/b", 10, 10, 100));
+    file(dataSource("ds/c", 10, 10, 200));
+    auto names = [&](const std::function<void(RequestDetail&)>& shape) {
+        std::vector<std::string> out;
+        for (const std::string& row : rowsOf("ZEVDATAS", shape)) out.push_back(trimmed(row.substr(532, 256)));
+        return out;
+    };
+    const struct {
+        const char* what;
+        std::function<void(RequestDetail&)> shape;
+        std::vector<std::string> expected;
+        bool ordered;
+    } cases[] = {
+        {"NAME", [](RequestDetail& d) { d.AddTextPredicate("NAME", INTF_EQ, "ds/b"); }, {"ds/b"}, true},
+        {"tot_uresp", [](RequestDetail& d) { d.AddParma("TOP;COLUMN;TOT_URESP"); }, {"ds/a", "ds/c", "ds/b"}, true},
+        {"tot_uresp asc", [](RequestDetail& d) { d.AddParma("TOP;COLUMN;tot_uresp;ORDER;ASC;ROWS;2"); },
+         {"ds/b", "ds/c"}, true},
+        {"avg_cwait sorts nothing", [](RequestDetail& d) { d.AddParma("TOP;COLUMN;avg_cwait"); },
+         {"ds/a", "ds/b", "ds/c"}, false},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> got = names(c.shape);
+        if (!c.ordered) std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, c.expected) << c.what;
+    }
+}
+
+}  // namespace
