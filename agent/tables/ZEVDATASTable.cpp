@@ -1,7 +1,7 @@
 #include "ZEVDATASTable.h"
 
 #include "agent/anchors/ZEVDataSourceAnchor.h"
-#include "agent/records/ZEVSample.h"
+#include "agent/tables/ZEVWorkloadTables.h"
 
 ZEV_TRACE_UNIT("ZEVDATAS");
 
@@ -27,15 +27,7 @@ ZEV_TABLE_DEFINE_KEYWORDS(zevdatas, ZEVDATAS, ZEVDATAS_COLUMNS, zevdatasIdentity
                           zevdatasKeywords)
 
 void zevdatas::tot_wait(ZEVTableRowContext& context) {
-    long long total = 0;
-    bool any = false;
-    for (int key : {784, 787, 789}) {
-        const long long part = context.sample->getNumericData(key);
-        if (part == -1) continue;
-        total += part;
-        any = true;
-    }
-    context.setInteger(any ? total : -1);
+    context.setInteger(zevworkload::sumOfValues(*context.sample, {784, 787, 789}));
 }
 
 // Process id 0 and an empty name match every data source.

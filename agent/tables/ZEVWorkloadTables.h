@@ -5,7 +5,19 @@
 
 #include "agent/tables/ZEVTableGroup.h"
 
-#define ZEV_WORKLOAD_TABLES(X) X(zevdatas)
+#include <initializer_list>
+
+class ZEVSample;
+
+#define ZEV_WORKLOAD_TABLES(X)                                                                     \
+    X(zevdatas)                                                                                    \
+    X(zevmqsac)
+
+namespace zevworkload {
+// The sum (64-bit) of the sample's values of `keys`: a key without a value (-1) counts 0,
+// and the sum is -1 only when no key has a value.
+long long sumOfValues(const ZEVSample& sample, std::initializer_list<int> keys);
+}  // namespace zevworkload
 
 class ZEVWorkloadTables {
 public:

@@ -56,6 +56,18 @@ Frame dataSource(const std::string& name, long long connWait, long long query, l
     return f;
 }
 
+// An MQ access frame of the collector for process `pid` (-1 totals: not sent).
+Frame mqAccess(const std::string& manager, const std::string& queue, long long getTime, long long putTime,
+               long long browseTime, long long pid = 4711) {
+    Frame f{35,
+            {{20, Time1901}, {21, 60}, {4, pid}, {802, 30}, {803, 12}, {804, 0}, {808, 1}},
+            {{800, manager}, {801, queue}}};
+    if (getTime != -1) f.numbers[805] = getTime;
+    if (putTime != -1) f.numbers[806] = putTime;
+    if (browseTime != -1) f.numbers[807] = browseTime;
+    return f;
+}
+
 class WorkloadTables : public AppServerAgent {
 protected:
     static void SetUpTestSuite() { ZEVWorkloadSamples::registerSampleClasses(); }
@@ -171,6 +183,86 @@ TEST_F(WorkloadTables, DataSourceFiltersAndSorts) {
         if (!c.ordered) std::sort(got.begin(), got.end());
         EXPECT_EQ(got, c.expected) << c.what;
     }
+}
+
+// The queue of the realistic frame, column by column.
+TEST_F(WorkloadTables, MqAccessGoldenRow) {
+    build();
+    file(mqAccess("QM1", "APP.REQUEST.QUEUE", 900, 240, -1));
+    const auto rows = rowsOf("ZEVMQSAC");
+    ASSERT_EQ(rows.size(), 1u);
+    const std::string& row = rows[0];
+    EXPECT_EQ(trimmed(row.substr(128, 256)), "server1");
+    EXPECT_EQ(trimmed(row.substr(532, 48)), "QM1");
+    EXPECT_EQ(trimmed(row.substr(580, 48)), "APP.REQUEST.QUEUE");
+    EXPECT_EQ(row.substr(684, 100), std::string("QM1/APP.REQUEST.QUEUE") + std::string(79, ' '));
+    const std::pair<std::size_t, int> integers[] = {
+        {528, 60}, {628, 1140}, {632, 30}, {640, 900}, {648, 12}, {656, 240},
+        {664, 0},  {672, -1},   {680, 4711}, {784, 1},
+    };
+    for (const auto& [offset, value] : integers) EXPECT_EQ(integerAt(row, offset), value) << offset;
+}
+
+// tot_time sums the totals that have values; full_name joins the whole names and is cut at
+// 100 while the name columns are cut at 48.
+TEST_F(WorkloadTables, MqAccessComputedColumns) {
+    build();
+    const std::string longManager(70, 'M'), longQueue(60, 'Q');
+    const struct {
+        std::string manager, queue;
+        long long getTime, putTime, browseTime;
+        int totTime;
+        std::string fullName;
+    } cases[] = {
+        {"QM1", "A", 900, 240, 60, 1200, "QM1/A"},
+        {"QM1", "B", -1, 240, -1, 240, "QM1/B"},
+        {"QM1", "C", -1, -1, -1, -1, "QM1/C"},
+        {"QM1", "D", 0x7fffffffLL, 0x7fffffffLL, 2, 0, "QM1/D"},
+        {"", "", 1, 2, 3, 6, "/"},
+        {longManager, longQueue, 1, 1, 1, 3, (longManager + "/" + longQueue).substr(0, 100)},
+    };
+    for (const auto& c : cases) file(mqAccess(c.manager, c.queue, c.getTime, c.putTime, c.browseTime));
+    const auto rows = rowsOf("ZEVMQSAC");
+    ASSERT_EQ(rows.size(), std::size(cases));
+    for (const auto& c : cases) {
+        const auto row = std::find_if(rows.begin(), rows.end(), [&](const std::string& r) {
+            return r.substr(684, 100) == c.fullName + std::string(100 - c.fullName.size(), ' ');
+        });
+        ASSERT_NE(row, rows.end()) << c.fullName;
+        EXPECT_EQ(integerAt(*row, 628), c.totTime) << c.fullName;
+        EXPECT_EQ(trimmed(row->substr(532, 48)), c.manager.substr(0, 48));
+        EXPECT_EQ(trimmed(row->substr(580, 48)), c.queue.substr(0, 48));
+    }
+}
+
+// QMGR_NAME and QUEUE_NAME narrow the anchors; a PID only through the framework's filter,
+// and a PID that is no number matches every process.
+TEST_F(WorkloadTables, MqAccessFilters) {
+    build();
+    file(mqAccess("QM1", "APP.REQUEST.QUEUE", 1, 1, 1, 4711));
+    file(mqAccess("QM1", "APP.REPLY.QUEUE", 1, 1, 1, 4712));
+    file(mqAccess("QM2", "APP.REQUEST.QUEUE", 1, 1, 1, 4711));
+    auto fullNames = [&](const std::function<void(RequestDetail&)>& shape) {
+        std::vector<std::string> out;
+        for (const std::string& row : rowsOf("ZEVMQSAC", shape)) out.push_back(trimmed(row.substr(684, 100)));
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    const struct {
+        const char* what;
+        std::function<void(RequestDetail&)> shape;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"none", {}, {"QM1/APP.REPLY.QUEUE", "QM1/APP.REQUEST.QUEUE", "QM2/APP.REQUEST.QUEUE"}},
+        {"QMGR_NAME", [](RequestDetail& d) { d.AddTextPredicate("QMGR_NAME", INTF_EQ, "QM1"); },
+         {"QM1/APP.REPLY.QUEUE", "QM1/APP.REQUEST.QUEUE"}},
+        {"QUEUE_NAME", [](RequestDetail& d) { d.AddTextPredicate("QUEUE_NAME", INTF_EQ, "APP.REQUEST.QUEUE"); },
+         {"QM1/APP.REQUEST.QUEUE", "QM2/APP.REQUEST.QUEUE"}},
+        {"PID", [](RequestDetail& d) { d.AddTextPredicate("PID", INTF_EQ, "4712"); }, {"QM1/APP.REPLY.QUEUE"}},
+        {"num_get sorted, one row", [](RequestDetail& d) { d.AddParma("TOP;COLUMN;num_get;ROWS;1"); },
+         {"QM1/APP.REQUEST.QUEUE"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(fullNames(c.shape), c.expected) << c.what;
 }
 
 }  // namespace
