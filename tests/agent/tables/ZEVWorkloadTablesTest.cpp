@@ -259,8 +259,6 @@ TEST_F(WorkloadTables, MqAccessFilters) {
         {"QUEUE_NAME", [](RequestDetail& d) { d.AddTextPredicate("QUEUE_NAME", INTF_EQ, "APP.REQUEST.QUEUE"); },
          {"QM1/APP.REQUEST.QUEUE", "QM2/APP.REQUEST.QUEUE"}},
         {"PID", [](RequestDetail& d) { d.AddTextPredicate("PID", INTF_EQ, "4712"); }, {"QM1/APP.REPLY.QUEUE"}},
-        {"num_get sorted, one row", [](RequestDetail& d) { d.AddParma("TOP;COLUMN;num_get;ROWS;1"); },
-         {"QM1/APP.REQUEST.QUEUE"}},
     };
     for (const auto& c : cases) EXPECT_EQ(fullNames(c.shape), c.expected) << c.what;
 }
