@@ -11,7 +11,8 @@ class ZEVSample;
 
 #define ZEV_WORKLOAD_TABLES(X)                                                                     \
     X(zevdatas)                                                                                    \
-    X(zevmqsac)
+    X(zevmqsac)                                                                                    \
+    X(zevtgsum)
 
 namespace zevworkload {
 // The sum (64-bit) of the sample's values of `keys`: a key without a value (-1) counts 0,

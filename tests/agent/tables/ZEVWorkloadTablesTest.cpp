@@ -68,6 +68,15 @@ Frame mqAccess(const std::string& manager, const std::string& queue, long long g
     return f;
 }
 
+// A gateway summary frame of the collector for process 4711 (-1 values: not sent).
+Frame gateway(const std::string& host, const std::string& port, const std::string& cics,
+              std::map<int, long long> values) {
+    Frame f{66, {{20, Time1901}, {21, 60}, {4, 4711}}, {{1170, host}, {1171, port}, {1172, cics}}};
+    for (const auto& [key, value] : values)
+        if (value != -1) f.numbers[key] = value;
+    return f;
+}
+
 class WorkloadTables : public AppServerAgent {
 protected:
     static void SetUpTestSuite() { ZEVWorkloadSamples::registerSampleClasses(); }
@@ -261,6 +270,91 @@ TEST_F(WorkloadTables, MqAccessFilters) {
         {"PID", [](RequestDetail& d) { d.AddTextPredicate("PID", INTF_EQ, "4712"); }, {"QM1/APP.REPLY.QUEUE"}},
     };
     for (const auto& c : cases) EXPECT_EQ(fullNames(c.shape), c.expected) << c.what;
+}
+
+// The gateway of the realistic frame, column by column: no EPI time, so tot_time counts it 0.
+TEST_F(WorkloadTables, GatewayGoldenRow) {
+    build();
+    file(gateway("ctghost.example.com", "2006", "CICSA",
+                 {{1174, 5400}, {1176, 30}, {1178, 900}, {1180, 0}, {1184, 2}, {1186, 80}}));
+    const auto rows = rowsOf("ZEVTGSUM");
+    ASSERT_EQ(rows.size(), 1u);
+    const std::string& row = rows[0];
+    EXPECT_EQ(trimmed(row.substr(532, 64)), "ctghost.example.com");
+    EXPECT_EQ(trimmed(row.substr(596, 8)), "2006");
+    EXPECT_EQ(trimmed(row.substr(604, 12)), "CICSA");
+    EXPECT_EQ(trimmed(row.substr(680, 128)), "ctghost.example.com,2006,CICSA");
+    const std::pair<std::size_t, int> integers[] = {
+        {528, 60},  {616, 32},  {620, 980}, {624, 30}, {628, 30},  {636, 900},
+        {644, 0},   {652, -1},  {660, 2},   {668, 80}, {676, 4711},
+    };
+    for (const auto& [offset, value] : integers) EXPECT_EQ(integerAt(row, offset), value) << offset;
+}
+
+// tot_req and tot_time sum the parts that have values; avg_ctg divides only when tot_req is
+// above 0; full_name keeps a 70-character host whole while ctg_host cuts it to 64.
+TEST_F(WorkloadTables, GatewayComputedColumns) {
+    build();
+    const std::string longHost(70, 'h');
+    const struct {
+        std::string host;
+        std::map<int, long long> values;
+        int totReq, totTime, avgCtg;
+        std::string fullName;
+    } cases[] = {
+        {"h1", {{1176, 2}, {1178, 7}}, 2, 7, 3, "h1,2006,CICSA"},
+        {"h2", {{1176, 2}, {1178, -7}}, 2, -7, -3, "h2,2006,CICSA"},
+        {"h3", {{1176, 0}, {1178, 5}}, 0, 5, 0, "h3,2006,CICSA"},
+        {"h4", {}, -1, -1, 0, "h4,2006,CICSA"},
+        {"h5", {{1176, 3}, {1180, 4}, {1184, -1}, {1178, 10}, {1186, 11}}, 7, 21, 3, "h5,2006,CICSA"},
+        {"h6", {{1176, 0x7fffffffLL}, {1180, 0x7fffffffLL}, {1184, 2}}, 0, -1, 0, "h6,2006,CICSA"},
+        {longHost, {{1176, 1}}, 1, -1, 0, longHost + ",2006,CICSA"},
+    };
+    for (const auto& c : cases) file(gateway(c.host, "2006", "CICSA", c.values));
+    const auto rows = rowsOf("ZEVTGSUM");
+    ASSERT_EQ(rows.size(), std::size(cases));
+    for (const auto& c : cases) {
+        const auto row = std::find_if(rows.begin(), rows.end(), [&](const std::string& r) {
+            return trimmed(r.substr(680, 128)) == c.fullName;
+        });
+        ASSERT_NE(row, rows.end()) << c.fullName;
+        EXPECT_EQ(trimmed(row->substr(532, 64)), c.host.substr(0, 64));
+        EXPECT_EQ(integerAt(*row, 616), c.totReq) << c.host;
+        EXPECT_EQ(integerAt(*row, 620), c.totTime) << c.host;
+        EXPECT_EQ(integerAt(*row, 624), c.avgCtg) << c.host;
+    }
+}
+
+// CICS_SERVR narrows the anchors; a rate keyword sorts by the rate; tot_req sorts nothing.
+TEST_F(WorkloadTables, GatewayFiltersAndSorts) {
+    build();
+    file(gateway("g1", "2006", "CICSA", {{1176, 10}, {1180, 1}}));
+    file(gateway("g2", "2006", "CICSB", {{1176, 30}, {1180, 3}}));
+    file(gateway("g3", "2006", "CICSA", {{1176, 20}, {1180, 2}}));
+    auto hosts = [&](const std::function<void(RequestDetail&)>& shape) {
+        std::vector<std::string> out;
+        for (const std::string& row : rowsOf("ZEVTGSUM", shape)) out.push_back(trimmed(row.substr(532, 64)));
+        return out;
+    };
+    const struct {
+        const char* what;
+        std::function<void(RequestDetail&)> shape;
+        std::vector<std::string> expected;
+        bool ordered;
+    } cases[] = {
+        {"CICS_SERVR", [](RequestDetail& d) { d.AddTextPredicate("CICS_SERVR", INTF_EQ, "CICSA"); },
+         {"g1", "g3"}, false},
+        {"eci_rate", [](RequestDetail& d) { d.AddParma("TOP;COLUMN;eci_rate"); }, {"g2", "g3", "g1"}, true},
+        {"epi_rate asc, two", [](RequestDetail& d) { d.AddParma("TOP;COLUMN;epi_rate;ORDER;ASC;ROWS;2"); },
+         {"g1", "g3"}, true},
+        {"tot_req sorts nothing", [](RequestDetail& d) { d.AddParma("TOP;COLUMN;tot_req"); },
+         {"g1", "g2", "g3"}, false},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> got = hosts(c.shape);
+        if (!c.ordered) std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, c.expected) << c.what;
+    }
 }
 
 }  // namespace
