@@ -308,7 +308,7 @@ TEST_F(WorkloadTables, GatewayComputedColumns) {
         {"h4", {}, -1, -1, 0, "h4,2006,CICSA"},
         {"h5", {{1176, 3}, {1180, 4}, {1184, -1}, {1178, 10}, {1186, 11}}, 7, 21, 3, "h5,2006,CICSA"},
         {"h6", {{1176, 0x7fffffffLL}, {1180, 0x7fffffffLL}, {1184, 2}}, 0, -1, 0, "h6,2006,CICSA"},
-        {longHost, {{1176, 1}}, 1, -1, 0, longHost + ",2006,CICSA"},
+        {longHost, {{1176, 1}}, 1, -1, -1, longHost + ",2006,CICSA"},
     };
     for (const auto& c : cases) file(gateway(c.host, "2006", "CICSA", c.values));
     const auto rows = rowsOf("ZEVTGSUM");
