@@ -12,7 +12,8 @@ class ZEVSample;
 #define ZEV_WORKLOAD_TABLES(X)                                                                     \
     X(zevdatas)                                                                                    \
     X(zevmqsac)                                                                                    \
-    X(zevtgsum)
+    X(zevtgsum)                                                                                    \
+    X(zevwkldd)
 
 namespace zevworkload {
 // The sum (64-bit) of the sample's values of `keys`: a key without a value (-1) counts 0,
