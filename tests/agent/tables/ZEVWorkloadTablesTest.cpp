@@ -77,6 +77,25 @@ Frame gateway(const std::string& host, const std::string& port, const std::strin
     return f;
 }
 
+const std::string Sql =
+    "SELECT o.ID, o.TOTAL FROM ORDERS o WHERE o.CUSTOMER = ? AND o.STATUS IN ('OPEN', 'HELD')";
+
+// A delay frame of /snoop of DefaultApplication (a servlet) for process 4711; numbers override
+// the realistic SQL delay's (-1: not sent).
+Frame delay(int type, const std::string& name1, const std::string& name2, std::map<int, long long> numbers = {}) {
+    Frame f{32,
+            {{20, Time1901}, {21, 60}, {4, 4711}, {700, 1}, {750, type}, {753, 35}, {754, 4400}, {755, 610},
+             {756, 900}, {757, 40}, {758, 20}, {759, 12}, {760, 8}, {761, 60000}, {762, 2048}},
+            {{701, "DefaultApplication"}, {702, "/snoop"}, {751, name1}, {752, name2}}};
+    for (const auto& [key, value] : numbers) {
+        if (value == -1)
+            f.numbers.erase(key);
+        else
+            f.numbers[key] = value;
+    }
+    return f;
+}
+
 class WorkloadTables : public AppServerAgent {
 protected:
     static void SetUpTestSuite() { ZEVWorkloadSamples::registerSampleClasses(); }
@@ -352,6 +371,95 @@ TEST_F(WorkloadTables, GatewayFiltersAndSorts) {
     };
     for (const auto& c : cases) {
         std::vector<std::string> got = hosts(c.shape);
+        if (!c.ordered) std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, c.expected) << c.what;
+    }
+}
+
+// The SQL delay of the realistic frame, column by column.
+TEST_F(WorkloadTables, WorkloadDetailGoldenRow) {
+    build();
+    file(delay(14, Sql, "jdbc/TradeDataSource"));
+    const auto rows = rowsOf("ZEVWKLDD");
+    ASSERT_EQ(rows.size(), 1u);
+    const std::string& row = rows[0];
+    EXPECT_EQ(trimmed(row.substr(536, 128)), "DefaultApplication");
+    EXPECT_EQ(trimmed(row.substr(664, 128)), "/snoop");
+    EXPECT_EQ(trimmed(row.substr(796, 128)), Sql);
+    EXPECT_EQ(trimmed(row.substr(924, 128)), "jdbc/TradeDataSource");
+    EXPECT_EQ(row.substr(1108, 128), "SQL Query,... 'HELD'),jdbc/Tr..." + std::string(96, ' '));
+    const std::pair<std::size_t, int> integers[] = {
+        {528, 60},   {532, 1},   {792, 14},   {1052, 35},  {1056, 4400}, {1064, 610},
+        {1068, 73},  {1072, 900}, {1076, 40}, {1080, 20},  {1088, 12},   {1096, 8},
+        {1104, 4711}, {1236, 2048},
+    };
+    for (const auto& [offset, value] : integers) EXPECT_EQ(integerAt(row, offset), value) << offset;
+}
+
+// pct_time divides only positive times; delay_name holds the type's text and both names in
+// 32 characters.
+TEST_F(WorkloadTables, WorkloadDetailComputedColumns) {
+    build();
+    const std::string name1 = std::string(23, 'a') + "bcdefgh", name2 = "uvwxyz" + std::string(24, 'q');
+    const struct {
+        std::string delayName1;
+        int type;
+        std::map<int, long long> numbers;
+        std::string secondName;
+        int pctTime;
+        std::string delayName;
+    } cases[] = {
+        {"t0", 14, {{754, 0}, {761, 5}}, "", 0, "SQL Query,t0,"},
+        {"t500", 14, {{754, 500}, {761, 2000}}, "", 250, "SQL Query,t500,"},
+        {"t3m", 14, {{754, 3000000}, {761, 6000000}}, "", 500, "SQL Query,t3m,"},
+        {"nov", 14, {{754, 5}, {761, -1}}, "", -1, "SQL Query,nov,"},
+        {"neg", 14, {{754, -5}}, "", -1, "SQL Query,neg,"},
+        {"p", 74, {}, "", 73, "Portlet,p,"},
+        {"over", 75, {}, "", 73, ",over,"},
+        {"zero", 0, {}, "", 73, ",zero,"},
+        {name1, 1, {}, name2, 73, "Method Call,...bcdefgh,uvwxyz..."},
+    };
+    for (const auto& c : cases) file(delay(c.type, c.delayName1, c.secondName, c.numbers));
+    const auto rows = rowsOf("ZEVWKLDD");
+    ASSERT_EQ(rows.size(), std::size(cases));
+    for (const auto& c : cases) {
+        const auto row = std::find_if(rows.begin(), rows.end(), [&](const std::string& r) {
+            return trimmed(r.substr(796, 128)) == c.delayName1;
+        });
+        ASSERT_NE(row, rows.end()) << c.delayName1;
+        EXPECT_EQ(integerAt(*row, 1068), c.pctTime) << c.delayName1;
+        EXPECT_EQ(trimmed(row->substr(1108, 128)), c.delayName) << c.delayName1;
+    }
+    EXPECT_EQ(std::string("Method Call,...bcdefgh,uvwxyz...").size(), 32u);
+}
+
+// DELAY_TYPE equal to 14 narrows the anchors, not equal returns every other type; a percent
+// keyword sorts by the percent of its key, total_time sorts nothing.
+TEST_F(WorkloadTables, WorkloadDetailFiltersAndSorts) {
+    build();
+    file(delay(14, "q1", "", {{754, 100}, {760, 10}}));
+    file(delay(2, "q2", "", {{754, 100}, {760, 30}}));
+    file(delay(3, "q3", "", {{754, 100}, {760, 20}}));
+    auto names = [&](const std::function<void(RequestDetail&)>& shape) {
+        std::vector<std::string> out;
+        for (const std::string& row : rowsOf("ZEVWKLDD", shape)) out.push_back(trimmed(row.substr(796, 128)));
+        return out;
+    };
+    const struct {
+        const char* what;
+        std::function<void(RequestDetail&)> shape;
+        std::vector<std::string> expected;
+        bool ordered;
+    } cases[] = {
+        {"DELAY_TYPE 14", [](RequestDetail& d) { d.AddTextPredicate("DELAY_TYPE", INTF_EQ, "14"); }, {"q1"}, true},
+        {"DELAY_TYPE not 14", [](RequestDetail& d) { d.AddTextPredicate("DELAY_TYPE", INTF_NE, "14"); },
+         {"q2", "q3"}, false},
+        {"cpu_pct_w", [](RequestDetail& d) { d.AddParma("TOP;COLUMN;cpu_pct_w"); }, {"q2", "q3", "q1"}, true},
+        {"total_time sorts nothing", [](RequestDetail& d) { d.AddParma("TOP;COLUMN;total_time"); },
+         {"q1", "q2", "q3"}, false},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> got = names(c.shape);
         if (!c.ordered) std::sort(got.begin(), got.end());
         EXPECT_EQ(got, c.expected) << c.what;
     }
