@@ -13,7 +13,8 @@ class ZEVSample;
     X(zevdatas)                                                                                    \
     X(zevmqsac)                                                                                    \
     X(zevtgsum)                                                                                    \
-    X(zevwkldd)
+    X(zevwkldd)                                                                                    \
+    X(zevwlds2)
 
 namespace zevworkload {
 // The sum (64-bit) of the sample's values of `keys`: a key without a value (-1) counts 0,
