@@ -96,6 +96,22 @@ Frame delay(int type, const std::string& name1, const std::string& name2, std::m
     return f;
 }
 
+// A workload summary frame of the given names for process 4711; numbers override the
+// realistic servlet summary's (-1: not sent).
+Frame summary(const std::string& name1, const std::string& name2, std::map<int, long long> numbers = {}) {
+    Frame f{31,
+            {{20, Time1901}, {21, 60}, {4, 4711}, {700, 1}, {703, 120}, {704, 9600}, {705, 410}, {706, 118},
+             {707, 2100}, {714, 35}, {715, 4400}, {734, 2}, {735, 80}, {1316, 12}, {1317, 40}, {1318, 6}},
+            {{701, name1}, {702, name2}}};
+    for (const auto& [key, value] : numbers) {
+        if (value == -1)
+            f.numbers.erase(key);
+        else
+            f.numbers[key] = value;
+    }
+    return f;
+}
+
 class WorkloadTables : public AppServerAgent {
 protected:
     static void SetUpTestSuite() { ZEVWorkloadSamples::registerSampleClasses(); }
@@ -457,6 +473,90 @@ TEST_F(WorkloadTables, WorkloadDetailFiltersAndSorts) {
         {"cpu_pct_w", [](RequestDetail& d) { d.AddParma("TOP;COLUMN;cpu_pct_w"); }, {"q2", "q3", "q1"}, true},
         {"total_time sorts nothing", [](RequestDetail& d) { d.AddParma("TOP;COLUMN;total_time"); },
          {"q1", "q2", "q3"}, false},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> got = names(c.shape);
+        if (!c.ordered) std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, c.expected) << c.what;
+    }
+}
+
+// The servlet workload of the realistic frame: per-count columns divide by the count, a
+// delay category the frame does not carry shows -1.
+TEST_F(WorkloadTables, WorkloadSummaryGoldenRow) {
+    build();
+    file(summary("DefaultApplication", "/snoop"));
+    const auto rows = rowsOf("ZEVWLDS2");
+    ASSERT_EQ(rows.size(), 1u);
+    const std::string& row = rows[0];
+    EXPECT_EQ(trimmed(row.substr(536, 128)), "DefaultApplication");
+    EXPECT_EQ(trimmed(row.substr(664, 128)), "/snoop");
+    EXPECT_EQ(trimmed(row.substr(960, 128)), "DefaultApplication,/snoop");
+    const std::pair<std::size_t, int> integers[] = {
+        {528, 60},    {532, 1},    {792, 120},  {800, 9600}, {804, 80},  {808, 410}, {812, 118},
+        {816, 17},    {824, -1},   {828, -1},   {860, 35},   {864, 36},  {956, 4711}, {1120, 2},
+        {1124, 0},    {1164, 6},   {1168, 6},   {1172, 0},   {1176, 0},
+    };
+    for (const auto& [offset, value] : integers) EXPECT_EQ(integerAt(row, offset), value) << offset;
+}
+
+// c13 (key 707 per count), c52, c72 and c73 over the edges; every row writes them all.
+TEST_F(WorkloadTables, WorkloadSummaryComputedColumns) {
+    build();
+    const struct {
+        std::string name1, name2;
+        std::map<int, long long> numbers;
+        int c13, c72, c73;
+        std::string c52;
+    } cases[] = {
+        {"abc", "def", {}, 17, 6, 6, "abc,def"},
+        {"zero", "count", {{703, 0}}, 0, 6, 6, "zero,count"},
+        {"no", "count", {{703, -1}}, -1, 6, 6, "no,count"},
+        {"no", "value", {{707, -1}}, -1, 6, 6, "no,value"},
+        {"wide", "value", {{703, 1}, {707, (1LL << 32) + 5}}, 5, 6, 6, "wide,value"},
+        {"no", "locks", {{1318, 0}}, 17, 0, 0, "no,locks"},
+        {"negative", "locks", {{1318, -3}}, 17, 0, 0, "negative,locks"},
+        {"missing", "locks", {{1318, -1}}, 17, 0, 0, "missing,locks"},
+        {std::string(40, 'a') + "bcdefghijklmnop", "/" + std::string(40, 'z'), {}, 17, 6, 6,
+         "...bcdefghijklmnop,/zzzzzzzzzz..."},
+    };
+    for (const auto& c : cases) file(summary(c.name1, c.name2, c.numbers));
+    const auto rows = rowsOf("ZEVWLDS2");
+    ASSERT_EQ(rows.size(), std::size(cases));
+    for (const auto& c : cases) {
+        const auto row = std::find_if(rows.begin(), rows.end(), [&](const std::string& r) {
+            return trimmed(r.substr(536, 128)) == c.name1 && trimmed(r.substr(664, 128)) == c.name2;
+        });
+        ASSERT_NE(row, rows.end()) << c.c52;
+        EXPECT_EQ(integerAt(*row, 816), c.c13) << c.c52;
+        EXPECT_EQ(integerAt(*row, 1164), c.c72) << c.c52;
+        EXPECT_EQ(integerAt(*row, 1168), c.c73) << c.c52;
+        EXPECT_EQ(trimmed(row->substr(960, 128)), c.c52);
+    }
+}
+
+// WORK_TYPE narrows the anchors; COLUMN=c13 sorts by key 707, not by the quotient.
+TEST_F(WorkloadTables, WorkloadSummaryFiltersAndSorts) {
+    build();
+    file(summary("app", "w1", {{703, 1}, {707, 100}}));
+    file(summary("app", "w2", {{703, 100}, {707, 300}}));
+    file(summary("app", "w3", {{700, 2}, {703, 10}, {707, 200}}));
+    auto names = [&](const std::function<void(RequestDetail&)>& shape) {
+        std::vector<std::string> out;
+        for (const std::string& row : rowsOf("ZEVWLDS2", shape)) out.push_back(trimmed(row.substr(664, 128)));
+        return out;
+    };
+    const struct {
+        const char* what;
+        std::function<void(RequestDetail&)> shape;
+        std::vector<std::string> expected;
+        bool ordered;
+    } cases[] = {
+        {"WORK_TYPE 2", [](RequestDetail& d) { d.AddTextPredicate("WORK_TYPE", INTF_EQ, "2"); }, {"w3"}, true},
+        {"WORK_TYPE 1", [](RequestDetail& d) { d.AddTextPredicate("WORK_TYPE", INTF_EQ, "1"); },
+         {"w1", "w2"}, false},
+        {"c13", [](RequestDetail& d) { d.AddParma("TOP;COLUMN;c13"); }, {"w2", "w3", "w1"}, true},
+        {"c13 two", [](RequestDetail& d) { d.AddParma("TOP;COLUMN;C13;ROWS;2"); }, {"w2", "w3"}, true},
     };
     for (const auto& c : cases) {
         std::vector<std::string> got = names(c.shape);
