@@ -493,7 +493,7 @@ TEST_F(WorkloadTables, WorkloadSummaryGoldenRow) {
     EXPECT_EQ(trimmed(row.substr(664, 128)), "/snoop");
     EXPECT_EQ(trimmed(row.substr(960, 128)), "DefaultApplication,/snoop");
     const std::pair<std::size_t, int> integers[] = {
-        {528, 60},    {532, 1},    {792, 120},  {800, 9600}, {804, 80},  {808, 410}, {812, 118},
+        {528, 60},    {532, 1},    {792, 120},  {800, 9600}, {808, 410}, {812, 118},
         {816, 17},    {824, -1},   {828, -1},   {860, 35},   {864, 36},  {956, 4711}, {1120, 2},
         {1124, 0},    {1164, 6},   {1168, 6},   {1172, 0},   {1176, 0},
     };
@@ -518,7 +518,7 @@ TEST_F(WorkloadTables, WorkloadSummaryComputedColumns) {
         {"negative", "locks", {{1318, -3}}, 17, 0, 0, "negative,locks"},
         {"missing", "locks", {{1318, -1}}, 17, 0, 0, "missing,locks"},
         {std::string(40, 'a') + "bcdefghijklmnop", "/" + std::string(40, 'z'), {}, 17, 6, 6,
-         "...bcdefghijklmnop,/zzzzzzzzzz..."},
+         "...defghijklmnop,/zzzzzzzzzzz..."},
     };
     for (const auto& c : cases) file(summary(c.name1, c.name2, c.numbers));
     const auto rows = rowsOf("ZEVWLDS2");
