@@ -14,7 +14,8 @@ class ZEVSample;
     X(zevmqsac)                                                                                    \
     X(zevtgsum)                                                                                    \
     X(zevwkldd)                                                                                    \
-    X(zevwlds2)
+    X(zevwlds2)                                                                                    \
+    X(zevwlex2)
 
 namespace zevworkload {
 // The sum (64-bit) of the sample's values of `keys`: a key without a value (-1) counts 0,

@@ -112,6 +112,18 @@ Frame summary(const std::string& name1, const std::string& name2, std::map<int, 
     return f;
 }
 
+// An exception frame of DefaultApplication for process 4711 (-1 numbers: not sent).
+Frame exception(int type, const std::string& name2, const std::string& text, long long responseTime,
+                long long javaMs = 1772446501234LL) {
+    Frame f{36,
+            {{20, Time1901}, {21, 60}, {4, 4711}, {700, type}, {703, 1}, {704, responseTime}, {812, responseTime}},
+            {{701, "DefaultApplication"}, {702, name2}, {810, "java.lang.IllegalStateException"},
+             {811, "com/example/SnoopServlet.doGet"}, {814, text}}};
+    if (responseTime == -1) f.numbers.erase(812);
+    if (javaMs != -1) f.numbers[813] = javaMs;
+    return f;
+}
+
 class WorkloadTables : public AppServerAgent {
 protected:
     static void SetUpTestSuite() { ZEVWorkloadSamples::registerSampleClasses(); }
@@ -124,7 +136,7 @@ protected:
     void build() {
         startAgent("<MonitorAppServer Name=\"server1\" StatisticInterval=\"0\" CollectHistorical=\"ALL\"/>\n");
         ZEVWorkloadTables::registerTables();
-        ASSERT_EQ(ZEVTableLoader::loadTables(), 1);
+        ASSERT_EQ(ZEVTableLoader::loadTables(), 6);
         server = new TableServer("server1", Server::Running, 4711);
         server->init();
         agent->defineNewAppServer(server);
@@ -562,6 +574,59 @@ TEST_F(WorkloadTables, WorkloadSummaryFiltersAndSorts) {
         std::vector<std::string> got = names(c.shape);
         if (!c.ordered) std::sort(got.begin(), got.end());
         EXPECT_EQ(got, c.expected) << c.what;
+    }
+}
+
+// The exception of the realistic frame, column by column.
+TEST_F(WorkloadTables, WorkloadExceptionGoldenRow) {
+    build();
+    file(exception(1, "/snoop", "Invalid state", 12500));
+    const auto rows = rowsOf("ZEVWLEX2");
+    ASSERT_EQ(rows.size(), 1u);
+    const std::string& row = rows[0];
+    EXPECT_EQ(row.substr(512, 16), "1260302101501234");
+    EXPECT_EQ(trimmed(row.substr(664, 128)), "/snoop(Invalid state)");
+    EXPECT_EQ(trimmed(row.substr(792, 128)), "java.lang.IllegalStateException");
+    EXPECT_EQ(trimmed(row.substr(920, 32)), "com/example/SnoopServlet.doGet");
+    EXPECT_EQ(trimmed(row.substr(1104, 128)), "DefaultApplication,/snoop");
+    EXPECT_EQ(trimmed(row.substr(1236, 128)), "Invalid state");
+    const std::pair<std::size_t, int> integers[] = {
+        {528, 12}, {532, 1}, {952, 12500}, {1100, 4711}, {1428, 0}, {1440, 0},
+    };
+    for (const auto& [offset, value] : integers) EXPECT_EQ(integerAt(row, offset), value) << offset;
+}
+
+// work_nm2's room for the text, c3 from the response time, c54 of a User workload, c2 of no
+// time.
+TEST_F(WorkloadTables, WorkloadExceptionComputedColumns) {
+    build();
+    const std::string name100(100, 'n'), text40 = std::string(23, 't') + std::string(17, 'u');
+    const struct {
+        int type;
+        std::string name2, text;
+        long long responseTime, javaMs;
+        std::string workName2, c54;
+        int c3;
+        bool blankTime;
+    } cases[] = {
+        {1, name100, text40, 1999, 1, name100 + "(" + std::string(23, 't') + "...)", text40, 1, false},
+        {1, "/a", std::string(26, 'x'), -1, 1, "/a(" + std::string(26, 'x') + ")", std::string(26, 'x'), 0, false},
+        {1, "/b", "", -2500, 1, "/b", "", -2, false},
+        {3, "/user", "boom", 0, -1, "/user(boom)", "", 0, true},
+        {1, std::string(125, 'r'), "long text", 1, 1, std::string(125, 'r'), "long text", 0, false},
+        {1, std::string(127, 's'), "t", 1, 1, std::string(127, 's') + "(", "t", 0, false},
+    };
+    for (const auto& c : cases) file(exception(c.type, c.name2, c.text, c.responseTime, c.javaMs));
+    const auto rows = rowsOf("ZEVWLEX2");
+    ASSERT_EQ(rows.size(), std::size(cases));
+    for (const auto& c : cases) {
+        const auto row = std::find_if(rows.begin(), rows.end(), [&](const std::string& r) {
+            return trimmed(r.substr(664, 128)) == c.workName2;
+        });
+        ASSERT_NE(row, rows.end()) << c.workName2;
+        EXPECT_EQ(trimmed(row->substr(1236, 128)), c.c54) << c.workName2;
+        EXPECT_EQ(integerAt(*row, 528), c.c3) << c.workName2;
+        if (c.blankTime) EXPECT_EQ(row->substr(512, 16), std::string(16, ' '));
     }
 }
 
