@@ -11,6 +11,7 @@ ZEV_TRACE_UNIT("ZEVMQSAC");
 namespace {
 // The collector's names reach the trace line as arguments, never as its format.
 void traceObjectType(vuaxo&, const ZEVSample& sample, const ZEVApplicationServerBase*) {
+    ZEV_ENTRY_TRACE_ONLY("zev_zevmqsac_agent::sampleCallback", ZEV_PUBLIC);
     const int type = static_cast<int>(sample.getNumericData(808));
     ZEV_TRACE_IF(0x04, "JMS Object type: %.04d[0x%.08x] Manager: %s Name: %s", type,
                  static_cast<unsigned>(type), sample.getStringData(800).data(),
