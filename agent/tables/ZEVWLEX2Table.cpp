@@ -2,7 +2,6 @@
 
 #include "agent/anchors/ZEVWorkloadExceptionAnchor.h"
 #include "agent/records/ZEVSample.h"
-#include "agent/tables/ZEVWLDS2Table.h"
 
 #include <string>
 
@@ -83,13 +82,6 @@ void zevwlex2::work_nm2(ZEVTableRowContext& context) {
     }
     if (!text.empty()) name += "(" + text + ")";
     context.setText(name.c_str());
-}
-
-void zevwlex2::c52(ZEVTableRowContext& context) {
-    context.setText(zev_zevwlds2_agent::createWorkloadName(context.sample->getStringData(701).data(),
-                                                           context.sample->getStringData(702).data(),
-                                                           32)
-                        .data());
 }
 
 void zevwlex2::c54(ZEVTableRowContext& context) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "agent/tables/ZEVTableTemplate.h"
+#include "agent/tables/ZEVWLDS2Table.h"
 
 namespace zevwlex2 {
 // The response time (c11, key 812) in seconds, truncated toward zero.
@@ -13,8 +14,6 @@ void c3(ZEVTableRowContext& context);
 // Workload name 2 with the exception text in parentheses, the text shortened with "..." to
 // the room the name leaves; a name that leaves no room for the mark stands alone.
 void work_nm2(ZEVTableRowContext& context);
-// The two workload names joined in 32 characters, from name 2 without the text.
-void c52(ZEVTableRowContext& context);
 // The exception text; blanks for a User workload.
 void c54(ZEVTableRowContext& context);
 }  // namespace zevwlex2
@@ -68,7 +67,7 @@ void c54(ZEVTableRowContext& context);
     X(c49, INT, 4, 1092, zevcol::value(731))                                                       \
     X(c50, INT, 4, 1096, zevcol::percent(731))                                                     \
     X(pid, INT, 4, 1100, zevcol::value(4))                                                         \
-    X(c52, CHAR, 128, 1104, zevcol::computed(zevwlex2::c52))                                       \
+    X(c52, CHAR, 128, 1104, zevcol::computed(zevwlds2::c52))                                       \
     X(c53, INT, 4, 1232, zevcol::value(732))                                                       \
     X(c54, CHAR, 128, 1236, zevcol::computed(zevwlex2::c54))                                       \
     X(c55, INT, 4, 1364, zevcol::value(736))                                                       \

@@ -1,16 +1,20 @@
 // The workload tables over a real agent: a running server of the later class, collector
 // frames of the workload samples decoded by the agent's record decoder and filed, and
 // requests through the framework's test API: golden metadata and rows, computed columns,
-// filters and sorts.
+// filters and sorts, what each request asks of the server, history and failing subnodes.
 #include "GoldenListing.h"
-#include "ServerTablesKit.h"
+#include "ProfilerTablesKit.h"
+#include "RoadRecorder.h"
+#include "RowBytes.h"
 
+#include "agent/runtime/ZEVAgentFrameworkComponentTraceEntry.h"
+#include "platform/rw/RWSlistCollectables.h"
 #include "agent/core/ZEVTableLoader.h"
 #include "agent/samples/workload/ZEVWorkloadSamples.h"
 #include "agent/tables/ZEVWorkloadTables.h"
 #include "platform/framework/FrameworkTest.h"
 #include "platform/framework/RequestDetail.h"
-#include "tests/agent/samples/SampleWireKit.h"
+#include "platform/services/TAV6.h"
 
 #include <gtest/gtest.h>
 
@@ -18,32 +22,18 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 namespace {
 
 using Server = ZEVApplicationServerBase;
+using proftables::Frame;
+using RoadServer = RoadRecorder<TableServer>;
 
 // 2026-03-02 10:15:00 UTC as the collector's time: seconds since 1901.
 const long long Time1901 = 1772446500LL + 2177452800LL;
-
-std::string trimmed(const std::string& field) {
-    std::size_t end = field.find_last_not_of(' ');
-    return end == std::string::npos ? std::string() : field.substr(0, end + 1);
-}
-
-int integerAt(const std::string& row, std::size_t offset) {
-    int value;
-    std::memcpy(&value, row.data() + offset, sizeof value);
-    return value;
-}
-
-struct Frame {
-    int type;
-    std::map<int, long long> numbers;
-    std::map<int, std::string> texts;
-};
 
 // A data-source frame of the collector, process 4711, with the given totals (-1: not sent).
 Frame dataSource(const std::string& name, long long connWait, long long query, long long update) {
@@ -128,38 +118,48 @@ class WorkloadTables : public AppServerAgent {
 protected:
     static void SetUpTestSuite() { ZEVWorkloadSamples::registerSampleClasses(); }
     void TearDown() override {
+        TAV6_Configure(nullptr);
         FrameworkTest::Reset();
         ZEVWorkloadTables::group().releaseManagers();
         ZEVTableLoader::reset();
         AppServerAgent::TearDown();
     }
-    void build() {
-        startAgent("<MonitorAppServer Name=\"server1\" StatisticInterval=\"0\" CollectHistorical=\"ALL\"/>\n");
+    // A running server1 that keeps history and answers every query with a fresh poll when
+    // the new-sample flag allows (so the recorder tells the flag); with `second`, server2 too.
+    void build(bool second = false) {
+        const char* attributes = " StatisticInterval=\"0\" CollectHistorical=\"ALL\" MinimumSamplingInterval=\"0\"";
+        startAgent(std::string("<MonitorAppServer Name=\"server1\"") + attributes + "/>\n" +
+                   (second ? std::string("<MonitorAppServer Name=\"server2\"") + attributes + "/>\n" : ""));
         ZEVWorkloadTables::registerTables();
         ASSERT_EQ(ZEVTableLoader::loadTables(), 6);
-        server = new TableServer("server1", Server::Running, 4711);
-        server->init();
-        agent->defineNewAppServer(server);
+        server = addServer("server1", 4711);
+        if (second) server2 = addServer("server2", 4712);
     }
-    void file(const Frame& f) {
-        samplekit::WireWriter w = samplekit::frameOf(f.type);
-        for (const auto& [key, value] : f.numbers) w.numeric(key, value);
-        for (const auto& [key, value] : f.texts) w.string(key, value);
-        auto sample = samplekit::decode(w);
-        ASSERT_NE(sample, nullptr);
-        server->saveSample(sample.release(), ZEVResourceAnchor::NormalSample, ++id);
+    RoadServer* addServer(const char* name, unsigned pid) {
+        auto* added = new RoadServer(name, Server::Running, pid);
+        added->init();
+        agent->defineNewAppServer(added);
+        return added;
+    }
+    // Files the frame under the server, in an interval of its own unless one is given.
+    void file(const Frame& f, unsigned intervalId = 0, RoadServer* under = nullptr) {
+        ASSERT_EQ(proftables::filePoll(under ? *under : *server, {f}, intervalId ? intervalId : ++id), 1);
     }
     std::vector<std::string> rowsOf(const char* table, const std::function<void(RequestDetail&)>& shape = {}) {
         RequestDetail detail;
         detail.AddSubnode(server->getSubnodeName());
         if (shape) shape(detail);
+        return rowsOf(table, std::move(detail));
+    }
+    std::vector<std::string> rowsOf(const char* table, RequestDetail detail) {
         auto request = FrameworkTest::Open(table, std::move(detail));
         EXPECT_TRUE(request) << table;
         if (!request) return {};
         EXPECT_TRUE(request->TakeSample());
         return request->Rows();
     }
-    TableServer* server = nullptr;
+    RoadServer* server = nullptr;
+    RoadServer* server2 = nullptr;
     unsigned id = 100;
 };
 
@@ -352,6 +352,7 @@ TEST_F(WorkloadTables, GatewayComputedColumns) {
         {"h1", {{1176, 2}, {1178, 7}}, 2, 7, 3, "h1,2006,CICSA"},
         {"h3", {{1176, 0}, {1178, 5}}, 0, 5, 0, "h3,2006,CICSA"},
         {"h4", {}, -1, -1, 0, "h4,2006,CICSA"},
+        {"h7", {{1176, 2}, {1178, -7}}, 2, -7, -3, "h7,2006,CICSA"},
         {"h5", {{1176, 3}, {1180, 4}, {1184, -1}, {1178, 10}, {1186, 11}}, 7, 21, 3, "h5,2006,CICSA"},
         {"h6", {{1176, 0x7fffffffLL}, {1180, 0x7fffffffLL}, {1184, 2}}, 0, -1, 0, "h6,2006,CICSA"},
         {longHost, {{1176, 1}}, 1, -1, -1, longHost + ",2006,CICSA"},
@@ -629,6 +630,178 @@ TEST_F(WorkloadTables, WorkloadExceptionComputedColumns) {
             EXPECT_EQ(row->substr(512, 16), std::string(16, ' '));
         }
     }
+}
+
+// The realistic frame of each table's sample type, by table.
+const std::map<std::string, Frame>& realisticFrames() {
+    static const std::map<std::string, Frame> frames = {
+        {"ZEVDATAS", dataSource("jdbc/TradeDataSource", 1200, 9000, 600)},
+        {"ZEVMQSAC", mqAccess("QM1", "APP.REQUEST.QUEUE", 900, 240, -1)},
+        {"ZEVTGSUM", gateway("ctghost.example.com", "2006", "CICSA", {{1176, 30}, {1178, 900}})},
+        {"ZEVWKLDD", delay(14, Sql, "jdbc/TradeDataSource")},
+        {"ZEVWLDS2", summary("DefaultApplication", "/snoop")},
+        {"ZEVWLEX2", exception(1, "/snoop", "Invalid state", 12500)},
+    };
+    return frames;
+}
+
+// What each request asks of the server: the query anchor's sample type and name (the
+// equality filters narrow it, a PID never does), current or historical samples, and the
+// request's new-sample flag passed on.
+TEST_F(WorkloadTables, EachRequestAsksForItsAnchorKindAndNewSampleFlag) {
+    build();
+    for (const auto& [table, frame] : realisticFrames()) file(frame);
+    const std::string subnode = server->getSubnodeName();
+    struct Case {
+        const char* what;
+        const char* table;
+        int type;
+        std::function<void(RequestDetail&)> shape;
+        std::vector<GetSamplesCall> calls;
+        std::size_t rows;
+    };
+    const auto on = [subnode](std::function<void(RequestDetail&)> more) {
+        return [subnode, more](RequestDetail& d) {
+            d.AddSubnode(subnode);
+            if (more) more(d);
+        };
+    };
+    const auto text = [](const char* column, _IntfOper op, const char* value) {
+        return [=](RequestDetail& d) { d.AddTextPredicate(column, op, value); };
+    };
+    const auto newSample = [](RequestDetail& d) { d.AddParma("TOP;NEW_SAMP;1"); };
+    const auto history = [subnode](RequestDetail& d) {
+        d.SetHistory(true).AddTextPredicate("ORIGINNODE", INTF_EQ, subnode);
+    };
+    const Case cases[] = {
+        {"no subnode: no call", "ZEVWLDS2", 31, [](RequestDetail&) {}, {}, 0},
+        {"every workload", "ZEVWLDS2", 31, on({}), {{31, "?", 0, 0}}, 1},
+        {"WORK_TYPE narrows the anchor", "ZEVWLDS2", 31, on(text("WORK_TYPE", INTF_EQ, "2")), {{31, "?", 0, 0}}, 0},
+        {"WORK_NM2 narrows the anchor", "ZEVWLEX2", 36, on(text("WORK_NM2", INTF_EQ, "/snoop")), {{36, "?", 0, 0}}, 0},
+        {"a PID only filters rows", "ZEVWLDS2", 31, on(text("PID", INTF_EQ, "4712")), {{31, "?", 0, 0}}, 0},
+        {"a PID of no number matches all", "ZEVWLDS2", 31, on(text("PID", INTF_EQ, "abc")), {{31, "?", 0, 0}}, 1},
+        {"DELAY_TYPE 14 narrows the anchor", "ZEVWKLDD", 32, on(text("DELAY_TYPE", INTF_EQ, "14")), {{32, "?", 0, 0}}, 1},
+        {"DELAY_TYPE not 14 leaves it open", "ZEVWKLDD", 32, on(text("DELAY_TYPE", INTF_NE, "14")), {{32, "?", 0, 0}}, 0},
+        {"NAME narrows the anchor", "ZEVDATAS", 34, on(text("NAME", INTF_EQ, "jdbc/TradeDataSource")), {{34, "?", 0, 0}}, 1},
+        {"QMGR_NAME narrows the anchor", "ZEVMQSAC", 35, on(text("QMGR_NAME", INTF_EQ, "QM1")), {{35, "?", 0, 0}}, 1},
+        {"CICS_SERVR narrows the anchor", "ZEVTGSUM", 66, on(text("CICS_SERVR", INTF_EQ, "CICSB")), {{66, "?", 0, 0}}, 0},
+        {"NEW_SAMP 1 is passed on", "ZEVDATAS", 34, on(newSample), {{34, "?", 0, 1}}, 1},
+        {"NEW_SAMP 1 is passed on", "ZEVTGSUM", 66, on(newSample), {{66, "?", 0, 1}}, 1},
+        {"history of server1", "ZEVMQSAC", 35, history, {{35, "?", 1, 0}}, 1},
+        {"history of server1", "ZEVWLEX2", 36, history, {{36, "?", 1, 0}}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.table) + ": " + c.what);
+        server->calls.clear();
+        RequestDetail detail;
+        c.shape(detail);
+        EXPECT_EQ(rowsOf(c.table, std::move(detail)).size(), c.rows);
+        EXPECT_EQ(server->callsOfType(c.type), c.calls);
+    }
+}
+
+// A history request of the summary table shows the intervals summed with their counts; it
+// takes the history, so a second one finds none.
+TEST_F(WorkloadTables, AHistoryRowSumsTheIntervalsAndItsCounts) {
+    build();
+    file(summary("DefaultApplication", "/snoop"), 1);
+    file(summary("DefaultApplication", "/snoop", {{703, 80}, {704, 4000}, {707, 900}}), 2);
+    RequestDetail history;
+    history.SetHistory(true).AddTextPredicate("ORIGINNODE", INTF_EQ, server->getSubnodeName());
+    const std::vector<std::string> rows = rowsOf("ZEVWLDS2", history);
+    ASSERT_EQ(rows.size(), 1u);
+    const std::pair<std::size_t, int> integers[] = {
+        {528, 120}, {792, 200}, {800, 13600}, {816, 15}, {860, 70},
+    };
+    for (const auto& [offset, value] : integers) EXPECT_EQ(integerAt(rows[0], offset), value) << offset;
+    EXPECT_TRUE(rowsOf("ZEVWLDS2", history).empty());
+}
+
+// The exception anchor keeps the slowest exceptions for history: a history request hands
+// them out, slowest last, and the next finds none; a sorted request of the interval keeps
+// its order and limit.
+TEST_F(WorkloadTables, ExceptionsAnswerSortedAndTheirHistoryOnce) {
+    build();
+    const long long times[] = {7000, 1000, 12000, 3000, 9000, 2000, 11000, 4000, 10000, 6000, 5000, 8000};
+    for (long long time : times) file(exception(1, "/snoop", "Invalid state", time), 1);
+    auto responseTimes = [](const std::vector<std::string>& rows) {
+        std::vector<int> out;
+        for (const std::string& row : rows) out.push_back(integerAt(row, 952));
+        return out;
+    };
+    EXPECT_EQ(responseTimes(rowsOf("ZEVWLEX2", [](RequestDetail& d) { d.AddParma("TOP;COLUMN;c11;ROWS;3"); })),
+              (std::vector<int>{12000, 11000, 10000}));
+    EXPECT_EQ(responseTimes(rowsOf("ZEVWLEX2", [](RequestDetail& d) { d.AddParma("TOP;COLUMN;c3;ORDER;ASC;ROWS;2"); })),
+              (std::vector<int>{1000, 2000}));
+    RequestDetail history;
+    history.SetHistory(true).AddTextPredicate("ORIGINNODE", INTF_EQ, server->getSubnodeName());
+    EXPECT_EQ(responseTimes(rowsOf("ZEVWLEX2", history)),
+              (std::vector<int>{3000, 4000, 5000, 6000, 7000, 8000, 9000, 10000, 11000, 12000}));
+    EXPECT_TRUE(rowsOf("ZEVWLEX2", history).empty());
+}
+
+// Over two subnodes a row limit holds per subnode; an unknown subnode is skipped, a stopped
+// server is reported once by its sample type's name, and the next subnode is served.
+TEST_F(WorkloadTables, SubnodesAreServedOneByOne) {
+    build(true);
+    for (const auto& [table, frame] : realisticFrames()) {
+        file(frame, 0, server);
+        file(frame, 0, server2);
+    }
+    file(summary("DefaultApplication", "/hello"), 0, server);
+    file(summary("DefaultApplication", "/hello"), 0, server2);
+    auto serversOf = [](const std::vector<std::string>& rows) {
+        std::vector<std::string> out;
+        for (const std::string& row : rows) out.push_back(trimmed(row.substr(128, 256)));
+        return out;
+    };
+    RequestDetail both;
+    both.AddSubnode(server->getSubnodeName()).AddSubnode(server2->getSubnodeName()).AddParma("TOP;COLUMN;c7;ROWS;1");
+    EXPECT_EQ(serversOf(rowsOf("ZEVWLDS2", both)), (std::vector<std::string>{"server1", "server2"}));
+
+    server->setServerStatus(Server::Stopped);
+    const std::pair<const char*, const char*> tables[] = {
+        {"ZEVDATAS", "DataSource Detail"}, {"ZEVMQSAC", "MQAccess Detail"},   {"ZEVTGSUM", "CTG Summary"},
+        {"ZEVWKLDD", "Workload Detail"},   {"ZEVWLDS2", "Workload Summary"}, {"ZEVWLEX2", "Workload Exceptionl"},
+    };
+    for (const auto& [table, typeName] : tables) {
+        SCOPED_TRACE(table);
+        RequestDetail detail;
+        detail.AddSubnode(server->getSubnodeName()).AddSubnode("NoSuchNode:KEVN").AddSubnode(server2->getSubnodeName());
+        TAV6_Capture capture;
+        const std::vector<std::string> rows = rowsOf(table, std::move(detail));
+        std::set<std::string> seen;
+        for (const std::string& name : serversOf(rows)) seen.insert(name);
+        EXPECT_EQ(seen, std::set<std::string>{"server2"});
+        EXPECT_EQ(capture.count("ZEV0028"), 1u);
+        EXPECT_EQ(capture.count(typeName), 1u);
+    }
+}
+
+// The trace of a request: the summary table enters and records under its own trace name and
+// dumps its rows under it; the MQ line carries the collector's names as text, a per cent
+// sign included.
+TEST_F(WorkloadTables, TracesNameTheirRequestsAndCarryCollectorNamesAsText) {
+    build();
+    file(summary("DefaultApplication", "/snoop"));
+    file(mqAccess("QM%s%n", "APP.%d.QUEUE", 900, 240, -1));
+    TAV6_SetFlags("ZEVWLDS2", 0x0C);
+    TAV6_SetFlags("ZEVMQSAC", 0x04);
+    TAV6_Capture capture;
+    EXPECT_EQ(rowsOf("ZEVWLDS2").size(), 1u);
+    EXPECT_EQ(rowsOf("ZEVMQSAC").size(), 1u);
+    TAV6_Configure(nullptr);
+    EXPECT_EQ(capture.count("ZEVWKLDS Table entered"), 1u);
+    EXPECT_EQ(capture.count("Next zevwklds record emitted follows: "), 1u);
+    EXPECT_EQ(capture.count("JMS Object type: 0001[0x00000001] Manager: QM%s%n Name: APP.%d.QUEUE"), 1u);
+    ASSERT_TRUE(agent->getComponentTrace());
+    std::vector<std::string> names;
+    RWSlistCollectablesIterator entries(*agent->getComponentTrace());
+    while (RWCollectable* item = entries())
+        names.push_back(static_cast<ZEVAgentFrameworkComponentTraceEntry*>(item)->getName().data());
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(names[0], "ZEVWKLDS");
+    EXPECT_EQ(names[1], "ZEVMQSAC");
 }
 
 }  // namespace
