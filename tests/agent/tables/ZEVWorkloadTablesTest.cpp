@@ -7,6 +7,7 @@
 #include "RoadRecorder.h"
 #include "RowBytes.h"
 
+#include "agent/runtime/ZEVAgentFrameworkComponentTrace.h"
 #include "agent/runtime/ZEVAgentFrameworkComponentTraceEntry.h"
 #include "platform/rw/RWSlistCollectables.h"
 #include "agent/core/ZEVTableLoader.h"
@@ -22,6 +23,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -30,7 +32,18 @@ namespace {
 
 using Server = ZEVApplicationServerBase;
 using proftables::Frame;
-using RoadServer = RoadRecorder<TableServer>;
+// Records each getSamples call and keeps a copy of its query anchor.
+class RoadServer : public RoadRecorder<proftables::ProfilerTableServer> {
+public:
+    using RoadRecorder::RoadRecorder;
+    unsigned returnSamples(ZEVSampleCallback callback, ZEVSampleCallbackParms* parms, const ZEVResourceAnchor* query,
+                           ZEVResourceAnchor::_SaveSampleType type) override {
+        if (query) queries.emplace_back(query->clone());
+        return RoadRecorder::returnSamples(callback, parms, query, type);
+    }
+    using RoadRecorder::returnSamples;
+    std::vector<std::unique_ptr<ZEVResourceAnchor>> queries;
+};
 
 // 2026-03-02 10:15:00 UTC as the collector's time: seconds since 1901.
 const long long Time1901 = 1772446500LL + 2177452800LL;
@@ -127,7 +140,8 @@ protected:
     // A running server1 that keeps history and answers every query with a fresh poll when
     // the new-sample flag allows (so the recorder tells the flag); with `second`, server2 too.
     void build(bool second = false) {
-        const char* attributes = " StatisticInterval=\"0\" CollectHistorical=\"ALL\" MinimumSamplingInterval=\"0\"";
+        const char* attributes =
+            " StatisticInterval=\"0\" CollectHistorical=\"ALL\" MinimumSamplingInterval=\"0\" JVMProfilerSampleInterval=\"0\"";
         startAgent(std::string("<MonitorAppServer Name=\"server1\"") + attributes + "/>\n" +
                    (second ? std::string("<MonitorAppServer Name=\"server2\"") + attributes + "/>\n" : ""));
         ZEVWorkloadTables::registerTables();
@@ -352,7 +366,7 @@ TEST_F(WorkloadTables, GatewayComputedColumns) {
         {"h1", {{1176, 2}, {1178, 7}}, 2, 7, 3, "h1,2006,CICSA"},
         {"h3", {{1176, 0}, {1178, 5}}, 0, 5, 0, "h3,2006,CICSA"},
         {"h4", {}, -1, -1, 0, "h4,2006,CICSA"},
-        {"h7", {{1176, 2}, {1178, -7}}, 2, -7, -3, "h7,2006,CICSA"},
+        {"h7", {{1176, 2}, {1178, (1LL << 32) - 7}}, 2, -7, -3, "h7,2006,CICSA"},
         {"h5", {{1176, 3}, {1180, 4}, {1184, -1}, {1178, 10}, {1186, 11}}, 7, 21, 3, "h5,2006,CICSA"},
         {"h6", {{1176, 0x7fffffffLL}, {1180, 0x7fffffffLL}, {1184, 2}}, 0, -1, 0, "h6,2006,CICSA"},
         {longHost, {{1176, 1}}, 1, -1, -1, longHost + ",2006,CICSA"},
@@ -645,9 +659,10 @@ const std::map<std::string, Frame>& realisticFrames() {
     return frames;
 }
 
-// What each request asks of the server: the query anchor's sample type and name (the
-// equality filters narrow it, a PID never does), current or historical samples, and the
-// request's new-sample flag passed on.
+// What each request asks of the server: samples of its type, current or historical, with
+// the request's new-sample flag passed on, for a query anchor that only equality filters
+// narrow. A PID never narrows the anchor: the framework's filter tests it on the rows (and a
+// PID that is no number there matches no process).
 TEST_F(WorkloadTables, EachRequestAsksForItsAnchorKindAndNewSampleFlag) {
     build();
     for (const auto& [table, frame] : realisticFrames()) file(frame);
@@ -655,9 +670,9 @@ TEST_F(WorkloadTables, EachRequestAsksForItsAnchorKindAndNewSampleFlag) {
     struct Case {
         const char* what;
         const char* table;
-        int type;
         std::function<void(RequestDetail&)> shape;
-        std::vector<GetSamplesCall> calls;
+        std::vector<std::pair<int, int>> calls;  // kind, new sample
+        bool anchorMatches;                      // the query anchor matches the realistic frame's
         std::size_t rows;
     };
     const auto on = [subnode](std::function<void(RequestDetail&)> more) {
@@ -674,29 +689,44 @@ TEST_F(WorkloadTables, EachRequestAsksForItsAnchorKindAndNewSampleFlag) {
         d.SetHistory(true).AddTextPredicate("ORIGINNODE", INTF_EQ, subnode);
     };
     const Case cases[] = {
-        {"no subnode: no call", "ZEVWLDS2", 31, [](RequestDetail&) {}, {}, 0},
-        {"every workload", "ZEVWLDS2", 31, on({}), {{31, "?", 0, 0}}, 1},
-        {"WORK_TYPE narrows the anchor", "ZEVWLDS2", 31, on(text("WORK_TYPE", INTF_EQ, "2")), {{31, "?", 0, 0}}, 0},
-        {"WORK_NM2 narrows the anchor", "ZEVWLEX2", 36, on(text("WORK_NM2", INTF_EQ, "/snoop")), {{36, "?", 0, 0}}, 0},
-        {"a PID only filters rows", "ZEVWLDS2", 31, on(text("PID", INTF_EQ, "4712")), {{31, "?", 0, 0}}, 0},
-        {"a PID of no number matches all", "ZEVWLDS2", 31, on(text("PID", INTF_EQ, "abc")), {{31, "?", 0, 0}}, 1},
-        {"DELAY_TYPE 14 narrows the anchor", "ZEVWKLDD", 32, on(text("DELAY_TYPE", INTF_EQ, "14")), {{32, "?", 0, 0}}, 1},
-        {"DELAY_TYPE not 14 leaves it open", "ZEVWKLDD", 32, on(text("DELAY_TYPE", INTF_NE, "14")), {{32, "?", 0, 0}}, 0},
-        {"NAME narrows the anchor", "ZEVDATAS", 34, on(text("NAME", INTF_EQ, "jdbc/TradeDataSource")), {{34, "?", 0, 0}}, 1},
-        {"QMGR_NAME narrows the anchor", "ZEVMQSAC", 35, on(text("QMGR_NAME", INTF_EQ, "QM1")), {{35, "?", 0, 0}}, 1},
-        {"CICS_SERVR narrows the anchor", "ZEVTGSUM", 66, on(text("CICS_SERVR", INTF_EQ, "CICSB")), {{66, "?", 0, 0}}, 0},
-        {"NEW_SAMP 1 is passed on", "ZEVDATAS", 34, on(newSample), {{34, "?", 0, 1}}, 1},
-        {"NEW_SAMP 1 is passed on", "ZEVTGSUM", 66, on(newSample), {{66, "?", 0, 1}}, 1},
-        {"history of server1", "ZEVMQSAC", 35, history, {{35, "?", 1, 0}}, 1},
-        {"history of server1", "ZEVWLEX2", 36, history, {{36, "?", 1, 0}}, 1},
+        {"no subnode: no call", "ZEVWLDS2", [](RequestDetail&) {}, {}, true, 0},
+        {"every workload", "ZEVWLDS2", on({}), {{0, 0}}, true, 1},
+        {"WORK_TYPE 1", "ZEVWLDS2", on(text("WORK_TYPE", INTF_EQ, "1")), {{0, 0}}, true, 1},
+        {"WORK_TYPE 2", "ZEVWLDS2", on(text("WORK_TYPE", INTF_EQ, "2")), {{0, 0}}, false, 0},
+        {"WORK_TYPE not 1 leaves it open", "ZEVWLDS2", on(text("WORK_TYPE", INTF_NE, "1")), {{0, 0}}, true, 0},
+        {"WORK_NM2 of another", "ZEVWLEX2", on(text("WORK_NM2", INTF_EQ, "/hello")), {{0, 0}}, false, 0},
+        {"WORK_NM1", "ZEVWLEX2", on(text("WORK_NM1", INTF_EQ, "DefaultApplication")), {{0, 0}}, true, 1},
+        {"PID of another process", "ZEVWLDS2", on(text("PID", INTF_EQ, "4712")), {{0, 0}}, true, 0},
+        {"PID of the process", "ZEVWKLDD", on(text("PID", INTF_EQ, "4711")), {{0, 0}}, true, 1},
+        {"PID of no number", "ZEVWLDS2", on(text("PID", INTF_EQ, "abc")), {{0, 0}}, true, 0},
+        {"DELAY_TYPE 14", "ZEVWKLDD", on(text("DELAY_TYPE", INTF_EQ, "14")), {{0, 0}}, true, 1},
+        {"DELAY_TYPE 2", "ZEVWKLDD", on(text("DELAY_TYPE", INTF_EQ, "2")), {{0, 0}}, false, 0},
+        {"DELAY_TYPE not 14 leaves it open", "ZEVWKLDD", on(text("DELAY_TYPE", INTF_NE, "14")), {{0, 0}}, true, 0},
+        {"NAME of another", "ZEVDATAS", on(text("NAME", INTF_EQ, "jdbc/Other")), {{0, 0}}, false, 0},
+        {"QMGR_NAME", "ZEVMQSAC", on(text("QMGR_NAME", INTF_EQ, "QM1")), {{0, 0}}, true, 1},
+        {"CICS_SERVR of another", "ZEVTGSUM", on(text("CICS_SERVR", INTF_EQ, "CICSB")), {{0, 0}}, false, 0},
+        {"NEW_SAMP 1 is passed on", "ZEVDATAS", on(newSample), {{0, 1}}, true, 1},
+        {"NEW_SAMP 1 is passed on", "ZEVTGSUM", on(newSample), {{0, 1}}, true, 1},
+        {"history of server1", "ZEVMQSAC", history, {{1, 0}}, true, 1},
+        {"history of server1", "ZEVWLEX2", history, {{1, 0}}, true, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.table) + ": " + c.what);
+        const Frame& frame = realisticFrames().at(c.table);
         server->calls.clear();
+        server->queries.clear();
         RequestDetail detail;
         c.shape(detail);
         EXPECT_EQ(rowsOf(c.table, std::move(detail)).size(), c.rows);
-        EXPECT_EQ(server->callsOfType(c.type), c.calls);
+        std::vector<std::pair<int, int>> seen;
+        for (const GetSamplesCall& call : server->callsOfType(frame.type)) seen.emplace_back(call.kind, call.newSample);
+        EXPECT_EQ(seen, c.calls);
+        if (server->queries.empty()) continue;
+        std::unique_ptr<ZEVSample> sample = proftables::decode(proftables::encode(frame));
+        ASSERT_NE(sample, nullptr);
+        std::unique_ptr<ZEVResourceAnchor> filed(static_cast<ZEVResourceAnchor*>(sample->getResourceAnchor()));
+        ASSERT_NE(filed, nullptr);
+        EXPECT_EQ(filed->doesItMatch(*server->queries.front()) != 0, c.anchorMatches);
     }
 }
 
