@@ -1,7 +1,10 @@
 // Times ZEVWKLDD requests through the framework's test API over the workload delays of one
 // server: 100 000 detail anchors against 1 000 (run 100 times, so both batches build 100 000
 // rows). The counter "ratio" is the per-row cost at 100 000 over that at 1 000; it is to
-// stay near 1 (a walk that grew with the square of the anchors would make it 100).
+// stay near 1 (a walk that grew with the square of the anchors would make it 100). The timed
+// requests carry a filter no row passes: each row is built and tested, but the framework
+// keeps none, so a 124 MB answer in the framework's own row store is not counted as the
+// table's cost.
 #include "ProfilerTablesKit.h"
 
 #include "agent/core/ZEVTableLoader.h"
@@ -54,7 +57,7 @@ public:
                                    {752, "jdbc/ShopDB"}}});
             if (proftables::filePoll(*server, frames, 1) != counts[s]) return false;
         }
-        return rows(0) == Small && rows(1) == Large;
+        return rows(0, false) == Small && rows(1, false) == Large;
     }
     void stop() {
         FrameworkTest::Reset();
@@ -62,10 +65,12 @@ public:
         ZEVTableLoader::reset();
         TearDown();
     }
-    // The row count of one ZEVWKLDD request on the server.
-    int rows(int server) {
+    // The row count of one ZEVWKLDD request on the server; `built` asks only for a delay
+    // that never occurred, so every row is built and none kept.
+    int rows(int server, bool built = true) {
         RequestDetail detail;
         detail.AddSubnode(subnodes[server]);
+        if (built) detail.AddTextPredicate("NUM_OCCUR", INTF_LT, "0");
         auto request = FrameworkTest::Open("ZEVWKLDD", detail);
         return request && request->TakeSample() ? request->RowCount() : -1;
     }
