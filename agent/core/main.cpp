@@ -14,6 +14,7 @@
 #include "agent/tables/ZEVProfilerTables.h"
 #include "agent/tables/ZEVServerTables.h"
 #include "agent/tables/ZEVServiceTables.h"
+#include "agent/tables/ZEVWorkloadTables.h"
 #include "agent/websphere/ZEVWASConfigServices.h"
 
 int main(int argc, char** argv) {
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
     ZEVLockTables::registerTables();
     ZEVGCTables::registerTables();
     ZEVHeapTables::registerTables();
+    ZEVWorkloadTables::registerTables();
     ZEVWASConfigServices::registerServices();
     ZEVPMICollector::registerTasks();
     ZEVHouseKeeper::registerTask();
