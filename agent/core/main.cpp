@@ -9,6 +9,7 @@
 #include "agent/samples/profiler/ZEVProfilerSamples.h"
 #include "agent/samples/workload/ZEVWorkloadSamples.h"
 #include "agent/tables/ZEVProfilerTables.h"
+#include "agent/tables/ZEVInflightTables.h"
 #include "agent/tables/ZEVServerTables.h"
 #include "agent/tables/ZEVServiceTables.h"
 #include "agent/websphere/ZEVWASConfigServices.h"
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
     ZEVServerTables::registerTables();
     ZEVServiceTables::registerTables();
     ZEVProfilerTables::registerTables();
+    ZEVInflightTables::registerTables();
     ZEVWASConfigServices::registerServices();
     ZEVPMICollector::registerTasks();
     ZEVHouseKeeper::registerTask();
