@@ -17,10 +17,10 @@ void i18(ZEVTableRowContext& context);
 
 // One delay category: its count (the even key), its value (the odd key after it) and the
 // value's percent of the request's total.
-#define ZEVIFWSM_DELAY(X, count, value, pct, key, offset)                                          \
-    X(count, INT, 4, (offset), zevcol::value(key))                                                 \
-    X(value, INT, 4, (offset) + 4, zevcol::value((key) + 1))                                       \
-    X(pct, INT, 4, (offset) + 8, zevcol::percent((key) + 1))
+#define ZEVIFWSM_DELAY(X, countColumn, valueColumn, percentColumn, key, offset)                   \
+    X(countColumn, INT, 4, (offset), zevcol::value(key))                                           \
+    X(valueColumn, INT, 4, (offset) + 4, zevcol::value((key) + 1))                                 \
+    X(percentColumn, INT, 4, (offset) + 8, zevcol::percent((key) + 1))
 
 // Delay categories 1 to 13, 15, 16 and 14, the joined thread name and work id, then 17 and
 // 18; the sample carries no category 16, so i66 to i68 read 0.

@@ -7,27 +7,13 @@
 // framework's filter and insertion), and put in the order a PARMA sort on one of the
 // table's keyword rows gives them.
 #include "TableFuzzKit.h"
-#include "agent/core/ZEVExtendedFilter.h"
-#include "agent/core/ZEVSortedSample.h"
-#include "agent/records/ZEVBuffer.h"
-#include "agent/records/ZEVSample.h"
-#include "agent/records/ZEVTransportableData.h"
 #include "agent/samples/profiler/ZEVProfilerSamples.h"
 #include "agent/tables/ZEVProfilerTables.h"
-#include "agent/tables/ZEVTableDescription.h"
-#include "agent/tables/ZEVTableSampling.h"
-#include "platform/framework/FrameworkTest.h"
 #include "platform/framework/RequestDetail.h"
-#include "platform/framework/vuaxo.h"
-#include "platform/rw/RWBinaryTree.h"
 #include "platform/services/TAV6.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
-#include <string>
-#include <vector>
 
 namespace {
 
@@ -41,53 +27,8 @@ const FuzzedTables& open() {
     return tables;
 }
 
-std::unique_ptr<ZEVSample> decode(int type, const std::string& fields) {
-    ZEVBuffer buffer;
-    buffer.streamShortInt(0);
-    buffer.streamShortInt(ZEVTransportableData::Sample);
-    buffer.streamInt(static_cast<unsigned long>(type));
-    buffer.append(fields.data(), fields.size());
-    std::unique_ptr<ZEVTransportableData> record(ZEVTransportableData::buildFromBuffer(buffer));
-    auto* sample = dynamic_cast<ZEVSample*>(record.get());
-    if (sample) record.release();
-    return std::unique_ptr<ZEVSample>(sample);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size < 4) return 0;
-    auto [picked, open_request] = open().pick(data[0]);
-    if (!picked || !open_request) return 0;
-    const ZEVTableDescription& table = *picked;
-    vuaxo& request = *open_request;
-
-    const std::string input(reinterpret_cast<const char*>(data + 4), size - 4);
-    const std::size_t split = std::min<std::size_t>(input.size(), (std::size_t{data[2]} << 8) | data[3]);
-    const std::string first = input.substr(0, split);
-    const std::string second = input.substr(split);
-    std::vector<std::unique_ptr<ZEVSample>> samples;
-    for (const std::string* fields : {&first, &second}) {
-        std::unique_ptr<ZEVSample> sample = decode(table.identity.sampleType, *fields);
-        if (!sample) return 0;
-        sample->calculateRates(nullptr);
-        samples.push_back(std::move(sample));
-    }
-
-    for (const auto& sample : samples) fillAndOffer(table, request, sample.get());
-    request.ClearCount();
-
-    int rows = 0;
-    while (table.keywordTable[rows].column) ++rows;
-    if (rows == 0) return 0;
-    const ZEVAgent::_KeywordTable& sortRow = table.keywordTable[(data[1] >> 1) % rows];
-    const ZEVAgent::ExtendedFilter filter(1, (data[1] & 1) ? ZEVAgent::ExtendedFilter::Descending : ZEVAgent::ExtendedFilter::Ascending,
-                                          ZEVAgent::GetNewSampleAllowed,
-                                          static_cast<unsigned>(sortRow.sortKey),
-                                          static_cast<ZEVAgent::ExtendedFilter::_SortValueType>(sortRow.sortValueType));
-    RWBinaryTree sorted;
-    for (const auto& sample : samples)
-        sorted.insert(new ZEVAgent::SortedSample(static_cast<ZEVSample*>(sample->clone()), nullptr, &filter));
-    sorted.clearAndDestroy();
-    return 0;
+    return fuzzCollectorSamples(open(), data, size);
 }

@@ -7,8 +7,8 @@ const long long RunningWorkId = 1234;
 const char* const OtherThread = "WebContainer : 7";
 const long long OtherWorkId = 1240;
 const long long StartMillis = 1765000000000LL;  // 2025-12-06 05:46:40 UTC
-const char* const CallArguments = "card=4111111111111111,cvv=737";
-const char* const SessionId = "0000Zk3vQ9pLmX2aB7cD:1a2b3c4d";
+const char* const CallArguments = "user=alice,token=Xq7RwTzK";
+const char* const SessionId = "Zk3vQ9pLmXaB7cD:Ja2bc4dW";
 
 namespace {
 // The numbers every frame of a request carries: process, workload and identity.
@@ -24,8 +24,8 @@ Frame inflightSummary(unsigned pid, unsigned long time, const InflightRequest& r
     const std::map<int, long long> more = {
         {1158, 0},   {1160, r.key1160}, {1161, 2},  {703, 1},   {704, r.runMillis},
         {706, 1},    {707, r.runMillis / 2}, {708, 2}, {709, r.runMillis / 4},
-        {716, 3},    {717, r.runMillis / 8}, {736, 1}, {737, 100}, {734, 1}, {735, 50},
-        {740, 1},    {741, 25},         {742, 1},   {743, 10},  {1322, 7}, {1331, 11}, {1332, 13}};
+        {716, 3},    {717, r.runMillis / 8}, {736, 1}, {737, r.runMillis / 100}, {734, 1},
+        {735, r.runMillis / 200}, {740, 1}, {741, r.runMillis / 400}, {742, 1}, {743, r.runMillis / 1000},  {1322, 7}, {1331, 11}, {1332, 13}};
     f.numbers.insert(more.begin(), more.end());
     f.texts = {{701, "DefaultApplication"}, {702, "/shop/report"}, {1150, r.thread},
                {1151, "POST"},              {1152, "10.1.4.21"},   {1159, "com/shop/ReportServlet.doPost"},
@@ -62,7 +62,7 @@ std::vector<Frame> inflightPoll(unsigned pid, int poll, unsigned long now) {
 Frame httpSession(unsigned pid, int poll, unsigned long now) {
     const unsigned long time = now - 10UL * static_cast<unsigned long>(2 - poll);
     return {33,
-            {{20, static_cast<long long>(time)}, {4, pid}, {700, 1}, {314, 10000},
+            {{20, static_cast<long long>(time)}, {21, 10}, {4, pid}, {700, 1}, {314, 10000},
              {773, poll == 1 ? 3 : 5}, {770, StartMillis}, {775, StartMillis + 10000LL * poll},
              {776, 1800}, {778, poll == 1 ? 1536 : 2560}, {779, 1}},
             {{701, "DefaultApplication"}, {702, "/shop/cart"}, {777, SessionId}, {771, "alice"},
