@@ -179,7 +179,8 @@ std::map<std::string, std::vector<std::string>> integerColumns(const SimAgentPro
     return tables;
 }
 
-// A row that names server1 (in server_nam, or i2 where the columns are numbered; ZEVPREV: the agent's own subnode) whose integer columns are not all -1.
+// A row that names server1 (in server_nam, or in i2 where the columns are numbered; ZEVPREV: the
+// agent's own subnode) whose integer columns are not all -1.
 bool hasServer1Row(const SimAgentProcess& agent, const std::string& table, const std::vector<std::string>& integers) {
     QueryRows rows = agent.query({table});
     for (const auto& row : rows.rows) {
