@@ -37,12 +37,12 @@ std::size_t pollsReceived(const SimAgentProcess& agent) {
     }));
 }
 
-// The agent's minimum sampling interval of the cell (DefaultMinimumSamplingInterval), and a
-// little more, so that a request does not find its last one cached.
-void pastTheMinimumSamplingInterval() { std::this_thread::sleep_for(std::chrono::milliseconds(1300)); }
+// Past the cell's minimum sampling interval (DefaultMinimumSamplingInterval, 1 s), counted in
+// whole seconds, so that a request does not find the last one cached.
+void pastTheMinimumSamplingInterval() { std::this_thread::sleep_for(std::chrono::milliseconds(2100)); }
 
 TEST(EndToEndInflightTables, Server1sRunningRequestsAndSessionsShowAsTheirTablesAsk) {
-    SimAgentProcess agent({{"DefaultJVMProfilerSampleInterval", "0"}});
+    SimAgentProcess agent(SimAgentProcess::Attributes{{"DefaultJVMProfilerSampleInterval", "0"}});
     ASSERT_TRUE(agent.startServer("server1"));
     ASSERT_TRUE(agent.start());
 
