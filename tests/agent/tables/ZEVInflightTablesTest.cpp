@@ -452,6 +452,29 @@ TEST_F(InflightTables, LongThreadNamesAndWideWorkIdsShowAsTheColumnsSay) {
     EXPECT_EQ(detail[0].substr(924, 128), name200.substr(0, 128));
 }
 
+// A start time of -1 (none) leaves the start columns blank rather than showing 1970; 0 is
+// the instant 1970-01-01 00:00:00 UTC.
+TEST_F(InflightTables, StartTimesOfNoneAreBlankAndZeroIsTheEpoch) {
+    build(false);
+    std::vector<Frame> frames;
+    for (long long start : {-1LL, 0LL}) {
+        const InflightRequest r{"start" + std::to_string(start), 50 + start, 3, 2000, 100};
+        for (Frame f : {inflightSummary(Pid1, clockNow, r), inflightDetail(Pid1, clockNow, r)}) {
+            f.numbers[1154] = start;
+            frames.push_back(f);
+        }
+    }
+    file(0, frames, 1);
+    const std::pair<const Layout*, std::size_t> columns[] = {{&IFWSM, 1312}, {&IFWDT, 1188}};
+    for (const auto& [layout, offset] : columns) {
+        SCOPED_TRACE(layout->table);
+        std::map<std::string, std::string> rows = byThread(*layout, one());
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_EQ(rows["start-1"].substr(offset, 16), std::string(16, ' '));
+        EXPECT_EQ(rows["start0"].substr(offset, 16), "1700101000000000");
+    }
+}
+
 // ---- the road: query anchors, selection, sample kinds, new-sample flags ------------------
 
 // What each filter finds: an equality narrows the query (a direct lookup only with every
