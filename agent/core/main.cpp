@@ -12,6 +12,7 @@
 #include "agent/tables/ZEVGCTables.h"
 #include "agent/tables/ZEVHeapTables.h"
 #include "agent/tables/ZEVProfilerTables.h"
+#include "agent/tables/ZEVInflightTables.h"
 #include "agent/tables/ZEVServerTables.h"
 #include "agent/tables/ZEVServiceTables.h"
 #include "agent/tables/ZEVWorkloadTables.h"
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
     ZEVGCTables::registerTables();
     ZEVHeapTables::registerTables();
     ZEVWorkloadTables::registerTables();
+    ZEVInflightTables::registerTables();
     ZEVWASConfigServices::registerServices();
     ZEVPMICollector::registerTasks();
     ZEVHouseKeeper::registerTask();

@@ -179,11 +179,13 @@ std::map<std::string, std::vector<std::string>> integerColumns(const SimAgentPro
     return tables;
 }
 
-// A row that names server1 (ZEVPREV: the agent's own subnode) whose integer columns are not all -1.
+// A row that names server1 (in server_nam, or in i2 where the columns are numbered; ZEVPREV: the
+// agent's own subnode) whose integer columns are not all -1.
 bool hasServer1Row(const SimAgentProcess& agent, const std::string& table, const std::vector<std::string>& integers) {
     QueryRows rows = agent.query({table});
     for (const auto& row : rows.rows) {
         auto server = row.find("server_nam");
+        if (server == row.end()) server = row.find("i2");  // the in-flight tables name their columns i2, i3 ...
         auto origin = row.find("originnode");
         bool ours = table == "ZEVPREV" ? origin != row.end() && origin->second.find(":ZEVA") != std::string::npos
                                        : server != row.end() && server->second == "server1";

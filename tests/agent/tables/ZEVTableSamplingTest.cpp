@@ -1,6 +1,7 @@
 // The sampling path every table gets from its declaration, over real servers of a real
 // agent with filed test samples, driven through the framework's test API; and the
 // workload-name builder.
+#include "ComponentTraceArguments.h"
 #include "RowBytes.h"
 #include "AppServerTestKit.h"
 #include "RoadRecorder.h"
@@ -604,23 +605,6 @@ TEST_F(Options, AnAbsentIntegerFilterReadsAsTheTableDeclares) {
             EXPECT_EQ(lim, c.expected);
         }
     }
-}
-
-// The value of the component-trace argument titled `title` of the agent's entries.
-std::vector<std::string> traceArguments(ZEVAgent& agent, const std::string& title) {
-    std::vector<std::string> values;
-    if (!agent.getComponentTrace()) return values;
-    RWSlistCollectablesIterator next(*agent.getComponentTrace());
-    while (RWCollectable* item = next()) {
-        auto* entry = static_cast<ZEVAgentFrameworkComponentTraceEntry*>(item);
-        RWSlistCollectablesIterator arguments(const_cast<RWSlistCollectables&>(entry->getArguments()));
-        while (RWCollectable* a = arguments()) {
-            auto* argument = static_cast<ZEVComponentTraceEntryArgument*>(a);
-            if (argument->getTitle()->data() == title)
-                values.emplace_back(argument->getValue()->data(), argument->getValue()->length());
-        }
-    }
-    return values;
 }
 
 TEST_F(Options, TheRowKeepsWhatTracesMaskAndTracesUseTheDeclaredNames) {

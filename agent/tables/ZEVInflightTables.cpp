@@ -1,0 +1,3 @@
+#include "ZEVInflightTables.h"
+
+ZEV_TABLE_GROUP(ZEVInflightTables, "inflight_tables", ZEV_INFLIGHT_TABLES)
