@@ -98,7 +98,8 @@ void zevapsstPass(Pass& pass) {
         const zevapsst::ServerStatus status = statusOf(*server);
         pass.add(&status, server);
     }
-    ZEVEPMDataCollector* collector = agent->getEPMDataCollector();
+    // The agent's collector task only when it is a PMI data collector.
+    ZEVEPMDataCollector* collector = ZEVApplicationServerBase::getEPMDataCollector();
     const char* version = collector ? collector->getWASVersion() : nullptr;
     if (version && (version[0] == '3' || version[0] == '4')) {
         const zevapsst::ServerStatus admin{zevapsst::AdminServerName, collector->getAdminServerStatus(),
