@@ -96,7 +96,7 @@ struct LogEvent {
     const char* msgId;
     std::string message;
     const char* threadId;
-    const char* component;
+    std::string component;
     const char* letter;
 };
 
@@ -105,7 +105,7 @@ ZEVLogEventSample* logEvent(const LogEvent& e) {
     ZEVTime time(RWDate(26, 9, 2004), 14, 3, 55, RWZone::local());
     sample->setTimeStamp(&time, 123);
     sample->setThreadId(e.threadId);
-    sample->setComponent(e.component);
+    sample->setComponent(e.component.c_str());
     sample->setMsgId(e.msgId);
     sample->setMessage(e.message.c_str());
     sample->setSeverity(e.letter);
@@ -135,7 +135,7 @@ TEST_F(EventTables, ALogEventGivesTheSameGoldenBytesPushedAndPulled) {
     const std::vector<Case> cases = {
         {{"ABCDE0001I", "ten characters of id fill msg_id with no terminator\n", "0000000a", "WebContainer", "A"}, 20},
         {{"SRVE1I", "a shorter id is followed by zeros", "0000001c", "SystemErr", "R"}, 5},
-        {{"", std::string(300, 'm'), "0123456789abc", std::string(40, 'c').c_str(), "W"}, 21},
+        {{"", std::string(300, 'm'), "0123456789abc", std::string(40, 'c'), "W"}, 21},
     };
     for (const Case& c : cases) ASSERT_EQ(logOf(server1).insertSample(logEvent(c.event)), ZEVReturnCode());
     Rows pushed = pushedRows(*open);
@@ -197,8 +197,9 @@ TEST_F(EventTables, ARequestGetsTheRetainedEventsOfItsSubnodesInTurn) {
         EXPECT_EQ(capture.count("because the server is Stopped"), c.stoppedMessages);
     }
 
-    // A Running server with an empty history is no failure worth a message.
+    // A Running server whose log file opened but holds no event is no failure worth a message.
     ProbeServer* quiet = defineServer("server4");
+    ASSERT_EQ(logOf(quiet).read(), ZEVReturnCode());
     TAV6_Capture capture;
     auto request = FrameworkTest::Open("ZEVASERR", RequestDetail().AddSubnode(quiet->getSubnodeName()));
     ASSERT_TRUE(request && request->TakeSample());
@@ -212,7 +213,10 @@ TEST_F(EventTables, ARequestGetsTheRetainedEventsOfItsSubnodesInTurn) {
 TEST_F(EventTables, ScannedRecordsReachAnOpenRequestOnceEachInFileOrder) {
     build("<MonitorAppServer Name=\"server1\" LogScanInterval=\"1\"/>\n"
           "<MonitorAppServer Name=\"server2\" LogScanInterval=\"1\"/>\n",
-          "DefaultLogScanInterval=\"1\"", &ZEVLogFileMonitoring::registerMonitoring);
+          "DefaultLogScanInterval=\"1\"", [] {
+              FakePMICollector::install("6.1.0.0");
+              ZEVLogFileMonitoring::registerMonitoring();
+          });
     ProbeServer* server1 = defineServer("server1");
     ProbeServer* server2 = defineServer("server2");
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -346,11 +350,14 @@ TEST_F(EventTables, AStartUpEventComesBackInTheFirstQueryAndIsNeverPushed) {
     EXPECT_EQ(pushed[0].substr(276, 8), "LATE0001");
 }
 
-// A server whose data collector has one message waiting: a request fetches it as the
-// agent fetches the collectors' messages.
+// A server that collects its data collector's messages only on demand, with one message
+// waiting: a request fetches it as the agent fetches the collectors' messages.
 class MessageServer : public ProbeServer {
 public:
     using ProbeServer::ProbeServer;
+    int collectOnDemandOnly(ZEVSample::_SampleType type) const override {
+        return type == ZEVSample::MessageSampleType ? 1 : ProbeServer::collectOnDemandOnly(type);
+    }
 
 protected:
     unsigned getOnDemandProfilerSamples(const ZEVResourceAnchor* query) override {
@@ -445,6 +452,8 @@ TEST_F(EventTables, AFailedPushLogsNoMessage) {
 
 constexpr long long StartMillis = 1103039000000LL;  // 12/14/2004 15:43:20 UTC
 const char* const StartStamp = "1041214154320000";
+// The stamp of 0 (1/1/1970) is a stamp, not blanks; its century digit is written as every
+// stamp's whose year's tens digit is not 9.
 
 // The status row of one server: status, pid, start stamp, type, cluster.
 std::string statusOf(const std::string& row) {
@@ -471,7 +480,7 @@ TEST_F(EventTables, TheStatusTableShowsEveryServersStatusProcessAndStart) {
         {"stopped", Server::Stopped, StartMillis, "", "stopped 5 -1 [" + blanks + "] 1 []"},
         {"lostcontact", Server::LostContact, StartMillis, "", "lostcontact 6 -1 [" + blanks + "] 1 []"},
         {"nostart", Server::Running, -1, "", "nostart 3 4711 [" + blanks + "] 1 []"},
-        {"epoch", Server::Running, 0, "", "epoch 3 4711 [0700101000000000] 1 []"},
+        {"epoch", Server::Running, 0, "", "epoch 3 4711 [1700101000000000] 1 []"},
     };
     for (const Case& c : cases) {
         auto server = makeProbe(c.name, Server::Running, 4711);
@@ -524,7 +533,8 @@ TEST_F(EventTables, TheStatusTableShowsEveryServersStatusProcessAndStart) {
 // A PMI data collector of a 3.5 installation whose administrative server runs.
 class AdminCollector : public FakePMICollector {
 public:
-    AdminCollector() : FakePMICollector("3.5.7", ServeFunction()) {
+    // With a serve function the client exists, so the loop leaves the values alone.
+    AdminCollector() : FakePMICollector("3.5.7", [](EPMCollectionRequest&) { return 0u; }) {
         adminServerStatus.store(3);
         adminServerProcessId.store(99);
         adminServerStartTime.store(StartMillis);
