@@ -1,9 +1,11 @@
 // The event tables' pushes from their real sources on their real threads: the log-file
 // collector's thread scans a real log file while several threads log product events and
 // requests of both tables open, take their samples and close (run under ThreadSanitizer).
-// A request open throughout gets every event once, each source's in its order.
+// A request open throughout gets every event once, each source's in its order. And a
+// server's status values are read by the status table while they are written.
 #include "RowBytes.h"
 
+#include "agent/appserver/ZEVApplicationServerBase.h"
 #include "agent/events/ZEVLogFile.h"
 #include "agent/events/ZEVLogFileCollector.h"
 #include "agent/runtime/ZEVAgentEnvironment.h"
@@ -15,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -114,6 +117,42 @@ TEST(EventPushConcurrency, LogScansAndLoggingThreadsPushWhileRequestsComeAndGo) 
     delete zev_zevaserr_static_manager.exchange(nullptr);
     delete zev_zevprev_static_manager.exchange(nullptr);
     EXPECT_EQ(std::system(("rm -rf " + dir).c_str()), 0);
+}
+
+// A server whose status the test writes as the PMI collector's thread does.
+class StatusServer : public ZEVApplicationServerBase {
+public:
+    explicit StatusServer(const char* name) : ZEVApplicationServerBase(name) {}
+    void setServerStatus(_AppServerStatus value) { status = value; }
+};
+
+// The status table reads a server's status, process id, start time and cluster name while
+// the PMI collector's thread writes them.
+TEST(EventPushConcurrency, AServersStatusIsReadWhileItIsWritten) {
+    StatusServer server("server1");
+    std::atomic<bool> done{false};
+    std::thread pmi([&] {
+        for (int i = 0; i < 2000; ++i) {
+            server.setServerStatus(i % 2 ? ZEVApplicationServerBase::Running : ZEVApplicationServerBase::Stopped);
+            server.setProcessId(static_cast<unsigned>(1000 + i));
+            server.setStartupTime(1103039000000LL + i);
+            server.setClusterName(i % 2 ? "ShopCluster" : "");
+        }
+        done = true;
+    });
+    bool finished = false;
+    do {
+        finished = done.load();
+        const RWCString cluster = server.getClusterName();
+        const bool live = server.getStatus() == ZEVApplicationServerBase::Running;
+        // Each value is one of those written (or the first); the cluster name is whole.
+        EXPECT_TRUE(live || server.getStatus() == ZEVApplicationServerBase::Stopped ||
+                    server.getStatus() == ZEVApplicationServerBase::Unknown);
+        EXPECT_TRUE(cluster == "ShopCluster" || cluster.length() == 0) << cluster.data();
+        EXPECT_TRUE(server.getProcessId() == 0 || server.getProcessId() >= 1000);
+        EXPECT_TRUE(server.getStartTime() == 0 || server.getStartTime() >= 1103039000000LL);
+    } while (!finished);
+    pmi.join();
 }
 
 }  // namespace
