@@ -60,3 +60,4 @@ void pushToAStreamThatNeverReads(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(pushToAStreamThatNeverReads)->Unit(benchmark::kMillisecond)->Iterations(7);
+BENCHMARK_MAIN();
