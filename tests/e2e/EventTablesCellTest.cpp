@@ -77,6 +77,7 @@ public:
     std::vector<std::map<std::string, std::string>> rows() const {
         std::vector<std::map<std::string, std::string>> all;
         CtlAnswer batch;
+        batch.status = 0;
         auto flush = [&] {
             if (batch.lines.empty()) return;
             batch.lines.push_back("OK");
