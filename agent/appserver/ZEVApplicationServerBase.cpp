@@ -214,7 +214,10 @@ void ZEVApplicationServerBase::setVerboseGCLogFile(const char* name) {
     if (name && std::strcmp(name, "uninitialized") != 0) verboseGCLogFileName = name;
 }
 
-void ZEVApplicationServerBase::setClusterName(const char* name) { clusterName = name ? name : ""; }
+void ZEVApplicationServerBase::setClusterName(const char* name) {
+    std::lock_guard<std::mutex> hold(identityMutex);
+    clusterName = name ? name : "";
+}
 
 void ZEVApplicationServerBase::setProcessId(unsigned value) {
     if (value != processId) processId = value;
@@ -224,7 +227,10 @@ void ZEVApplicationServerBase::setStartupTime(long long value) { startTime = val
 
 long long ZEVApplicationServerBase::getStartTime() const { return startTime; }
 
-const char* ZEVApplicationServerBase::getClusterName() const { return clusterName.data(); }
+RWCString ZEVApplicationServerBase::getClusterName() const {
+    std::lock_guard<std::mutex> hold(identityMutex);
+    return clusterName;
+}
 
 unsigned ZEVApplicationServerBase::getProcessId() const { return processId; }
 

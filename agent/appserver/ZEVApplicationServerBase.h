@@ -38,6 +38,7 @@
 #include "platform/rw/RWSlistCollectables.h"
 
 #include <atomic>
+#include <mutex>
 #include <cstddef>
 
 class ZEVAppServerConfigParms;
@@ -359,7 +360,8 @@ public:
     virtual int isConnectedWithProfiler() const;
     virtual long long getStartTime() const;
     virtual int isThisYourPing(const ZEVPingRequest* ping) const;
-    virtual const char* getClusterName() const;
+    // A copy: the PMI collector's thread may replace the name meanwhile.
+    virtual RWCString getClusterName() const;
     virtual void init();
     virtual unsigned handleWADetailedTraceCommand(ZEVWADetailedTrace::_TraceRequestType type, const char* text);
     virtual unsigned handleCollectHeapDataCommand(const char* classes, const char* level, int remember);
@@ -408,12 +410,14 @@ protected:
     // that remember them write under it, the replays of a new connection read under it.
     mutable ZEVMutex settingsMutex;
 
-    unsigned processId = 0;
+    // Written by the PMI collector's thread (and the stop commands) while table requests
+    // read them: atomic, and the cluster name under identityMutex.
+    std::atomic<unsigned> processId{0};
     ResourceAnchorTable resourceAnchorTable;
     RWDlistCollectables cachedSampleRequests;
     int profilerSampleInterval = 0;
     int profilerStopAfter = 0;
-    _AppServerStatus status = Unknown;
+    std::atomic<_AppServerStatus> status{Unknown};
     ZEVLock serverLock;
     unsigned profilerIntervalId = 0;
     int profilerMonitorShutdown = 0;
@@ -463,11 +467,12 @@ protected:
     ZEVLock pmiCollectionLock;
     unsigned pmiIntervalId = 0;
     ZEVEvent epmMonitorEndedEvent;
-    long long startTime = 0;
+    std::atomic<long long> startTime{0};
     RWCString logFileName;
     RWCString errLogFileName;
     RWCString verboseGCLogFileName;
     RWCString clusterName;
+    mutable std::mutex identityMutex;
     // Written by the PMI collector's thread while requests read them: one atomic per level.
     std::atomic<long long> moduleInstrumentationLevels[NumModules];
 

@@ -11,6 +11,7 @@
 #include "agent/tables/ZEVLockTables.h"
 #include "agent/tables/ZEVGCTables.h"
 #include "agent/tables/ZEVHeapTables.h"
+#include "agent/tables/ZEVEventTables.h"
 #include "agent/tables/ZEVProfilerTables.h"
 #include "agent/tables/ZEVInflightTables.h"
 #include "agent/tables/ZEVServerTables.h"
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
     ZEVHeapTables::registerTables();
     ZEVWorkloadTables::registerTables();
     ZEVInflightTables::registerTables();
+    ZEVEventTables::registerTables();
     ZEVWASConfigServices::registerServices();
     ZEVPMICollector::registerTasks();
     ZEVHouseKeeper::registerTask();

@@ -28,13 +28,13 @@ unsigned ZEVEPMDataCollector::setupProfiler(ZEVApplicationServer* server, int wl
     ZEVEPMConfigServices* services = getConfigServices();
     if (!services || !server) ZEV_RETURN(static_cast<unsigned>(ZEVReturnCode::ThePMICollectorNotActive));
     const int port = services->getAdminServerBootstrapPort();
-    const char* cluster = server->getClusterName();
+    const RWCString cluster = server->getClusterName();
     const char* version = services->getFullWASVersion();
     const char* file = instrFileName ? instrFileName : EPMConfigurationSetupRequest::DefaultInstrFileName;
     // This runs on the command's thread: the collector thread's JNI environment is never
     // handed over, and the services answer the Java version they read on that thread.
     JNIEnv* const noEnv = nullptr;
-    const bool clone = cluster && *cluster && version && version[0] == '4';
+    const bool clone = cluster.length() > 0 && version && version[0] == '4';
     auto setup = clone ? &ZEVEPMConfigServices::setupWASCloneConfiguration : &ZEVEPMConfigServices::setupWASConfiguration;
     ZEV_RETURN((services->*setup)(noEnv, getEPMHostName(), server->getResourceName(), port, wla, verboseGC, file));
 }

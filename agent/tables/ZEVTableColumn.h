@@ -189,3 +189,17 @@ struct ZEVTableColumn {
     int integerIn(const char* row) const;
     static int low32(long long value);
 };
+
+// What a table's own row builder writes into a field of its row record, as the columns are
+// written: text blank-padded and cut at the field's width; the stamp of a Java time, blanks
+// for -1.
+namespace zevrow {
+template <std::size_t N>
+void putText(char (&field)[N], const char* text) {
+    ZEVTableColumn{"", 0, N, COLUMNINFO_TYPE_CHAR, zevcol::notWritten()}.putText(field, text);
+}
+template <std::size_t N>
+void putJavaTimeStamp(char (&field)[N], long long milliseconds) {
+    ZEVTableColumn{"", 0, N, COLUMNINFO_TYPE_CHAR, zevcol::notWritten()}.putJavaTimeStamp(field, milliseconds);
+}
+}  // namespace zevrow

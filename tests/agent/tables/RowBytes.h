@@ -28,6 +28,13 @@ inline int integerAt(const std::string& row, std::size_t offset) {
     return value;
 }
 
+// The four bytes of an integer column holding `value`.
+inline std::string integerBytes(int value) {
+    std::string bytes(sizeof value, '\0');
+    std::memcpy(&bytes[0], &value, sizeof value);
+    return bytes;
+}
+
 inline std::string hex(const std::string& bytes) {
     std::string out;
     char two[3];
