@@ -8,6 +8,7 @@
 #include "agent/samples/pmi/ZEVPMISamples.h"
 #include "agent/samples/profiler/ZEVProfilerSamples.h"
 #include "agent/samples/workload/ZEVWorkloadSamples.h"
+#include "agent/tables/ZEVAppTraceTables.h"
 #include "agent/tables/ZEVProfilerTables.h"
 #include "agent/tables/ZEVServerTables.h"
 #include "agent/tables/ZEVServiceTables.h"
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
     ZEVServerTables::registerTables();
     ZEVServiceTables::registerTables();
     ZEVProfilerTables::registerTables();
+    ZEVAppTraceTables::registerTables();
     ZEVWASConfigServices::registerServices();
     ZEVPMICollector::registerTasks();
     ZEVHouseKeeper::registerTask();
