@@ -160,9 +160,10 @@ void zevapptrPass(Pass& pass) {
     if (agent.sortOrder) agent.threads.setCompareElement(&ZEVThreadsQueue::cmpThreadDescending);
     agent.threads.sort();
     if (ZEV_TRACE_ON(TAV6_FLOW)) {
-        ZEV_TRACE_FLOW(agent.sortOrder ? "Threads (Sorted Descending) currently holds %d items.\n"
-                                       : "Threads (Sorted Ascending) currently holds %d items.\n",
-                       agent.threads.size());
+        if (agent.sortOrder)
+            ZEV_TRACE_FLOW("Threads (Sorted Descending) currently holds %d items.\n", agent.threads.size());
+        else
+            ZEV_TRACE_FLOW("Threads (Sorted Ascending) currently holds %d items.\n", agent.threads.size());
         agent.threads.print();
     }
     bool more = true;
@@ -189,9 +190,12 @@ void zevapptrPass(Pass& pass) {
             ZEV_TRACE_ERROR("Threads currently holds %d items.\n", agent.threads.size());
             agent.threads.print();
         }
-        ZEV_TRACE_ERROR(agent.sortOrder ? "Application Trace Detailed Report (Sorted Descending) %s processed %ld rows.\n"
-                                        : "Application Trace Detailed Report (Sorted Ascending) %s processed %ld rows.\n",
-                        agent.fileName.c_str(), agent.rowsEmitted);
+        if (agent.sortOrder)
+            ZEV_TRACE_ERROR("Application Trace Detailed Report (Sorted Descending) %s processed %ld rows.\n",
+                            agent.fileName.c_str(), agent.rowsEmitted);
+        else
+            ZEV_TRACE_ERROR("Application Trace Detailed Report (Sorted Ascending) %s processed %ld rows.\n",
+                            agent.fileName.c_str(), agent.rowsEmitted);
     }
 }
 
