@@ -63,7 +63,14 @@ struct ReadRecord {
     long long time;
 };
 
+// A thread's name as the threads list keeps it, and as a row's blank-padded column shows it
+// (a decoded name never ends in a blank).
 std::string threadKey(const char* name) { return std::string(name, strnlen(name, ZEVThreadsQueue::NameWidth)); }
+std::string threadOfRow(const zev_zevapptr_data_t& row) {
+    std::size_t length = sizeof row.thread;
+    while (length > 0 && row.thread[length - 1] == ' ') --length;
+    return std::string(row.thread, length);
+}
 
 using Pass = ZEVTablePassOf<zev_zevapptr_agent, zev_zevapptr_data_t>;
 
@@ -153,7 +160,7 @@ void zevapptrPass(Pass& pass) {
         if (rc == zev_zevapptr_agent::NotARecord)
             ZEV_TRACE_ERROR("Application Trace data not found: Line %ld.\n", lineNumber);
         else if (rc == zev_zevapptr_agent::Record)
-            byThread[threadKey(row.thread)].push_back(ReadRecord{row, agent.recordTime});
+            byThread[threadOfRow(row)].push_back(ReadRecord{row, agent.recordTime});
     }
     agent.close();
 

@@ -24,12 +24,12 @@ namespace fs = std::filesystem;
 
 using Records = std::vector<RecordRow>;
 
-// "thread/time/event" of each row.
+// "thread/time/level" of each row.
 std::vector<std::string> shortRows(const std::vector<std::string>& rows) {
     std::vector<std::string> out;
     for (const std::string& row : rows) {
         RecordRow r = recordOf(row);
-        out.push_back(r.thread + "/" + std::to_string(r.time) + "/" + std::to_string(r.event));
+        out.push_back(r.thread + "/" + std::to_string(r.time) + "/" + std::to_string(r.level));
     }
     return out;
 }
@@ -246,18 +246,18 @@ TEST_F(TraceFilesTable, ADeletedTraceLeavesTheTableAndDeleteTraceReadsTheSummary
 const std::string Summary = "server1#inst#1700000000#1#/shop/cart#4711\n";
 
 TEST_F(AppTraceTables, RecordsComeGroupedByThreadInTheRequestedOrder) {
-    writeTrace("zev7.trc", Summary + traceRecord("B", "1700000000001", 3) + traceRecord("A", "1700000000002", 3) +
-                               traceRecord("B", "1700000000003", 3) + "##\n");
+    writeTrace("zev7.trc", Summary + traceRecord("B", "1700000000001", 3, 1) + traceRecord("A", "1700000000002", 3, 2) +
+                               traceRecord("B", "1700000000003", 3, 3) + "##\n");
     struct Case {
         const char* what;
         std::string parma;
         std::vector<std::string> rows;
     };
     const std::vector<Case> cases = {
-        {"no PARMA: ascending", "", {"A/2/3", "B/1/3", "B/3/3"}},
-        {"a PARMA without ORDER;ASC: descending", "TOP;ROWS;10", {"B/1/3", "B/3/3", "A/2/3"}},
-        {"ORDER;ASC", "TOP;ORDER;ASC", {"A/2/3", "B/1/3", "B/3/3"}},
-        {"ROWS 2 counts the rows handed on", "TOP;ROWS;2;ORDER;ASC", {"A/2/3", "B/1/3"}},
+        {"no PARMA: ascending", "", {"A/0/2", "B/0/1", "B/0/3"}},
+        {"a PARMA without ORDER;ASC: descending", "TOP;ROWS;10", {"B/0/1", "B/0/3", "A/0/2"}},
+        {"ORDER;ASC", "TOP;ORDER;ASC", {"A/0/2", "B/0/1", "B/0/3"}},
+        {"ROWS 2 counts the rows handed on", "TOP;ROWS;2;ORDER;ASC", {"A/0/2", "B/0/1"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -267,7 +267,7 @@ TEST_F(AppTraceTables, RecordsComeGroupedByThreadInTheRequestedOrder) {
 
 TEST_F(AppTraceTables, ARecordRowIsGolden) {
     writeTrace("zev8.trc", Summary + traceRecord("WebContainer : 0", "1700000000100", 1, 2, "com.shop.Cart", "doGet",
-                                                 "(id=#1)") +
+                                                 "(id=##1)") +
                                traceRecord("WebContainer : 0", "1700000000350", 2, 2, "com.shop.Cart", "doGet", " ") +
                                "##\n",
                1700000090);
@@ -283,7 +283,7 @@ TEST_F(AppTraceTables, ARecordRowIsGolden) {
                padded("com.shop.Cart", 128) + padded("doGet", 128) + int32(event) + padded("Cart@1a2b", 128) +
                padded(parms, 128) + padded("alice", 128) + padded("0x1a2b", 16) + int32(4711);
     };
-    EXPECT_EQ(hex(request->Row(0)), hex(golden(1700000000100LL, 0, 1, "(id=1)")));
+    EXPECT_EQ(hex(request->Row(0)), hex(golden(1700000000100LL, 0, 1, "(id=#1)")));
     EXPECT_EQ(hex(request->Row(1)), hex(golden(1700000000350LL, 250, 2, "")));
 }
 
