@@ -65,8 +65,11 @@ TEST(EndToEndTraceTables, AStartedTraceIsListedReadByThreadAndDeleted) {
         EXPECT_EQ(row["thread"], threads[i / 5]);
         EXPECT_EQ(row["event"], events[i % 5]);
         // checkout's exit 3 ms after its entry; entries and the single event show 0.
-        if (i % 5 == 3) EXPECT_EQ(row["time"], "3");
-        if (i % 5 < 3) EXPECT_EQ(row["time"], "0");
+        if (i % 5 == 3) {
+            EXPECT_EQ(row["time"], "3");
+        } else if (i % 5 < 3) {
+            EXPECT_EQ(row["time"], "0");
+        }
     }
     // doGet's exit, 5 + i ms after its entry on the i-th thread the collector wrote.
     EXPECT_EQ(records.rows[4]["time"], "7");   // ORB.thread.pool : 0, written third
