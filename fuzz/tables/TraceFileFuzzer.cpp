@@ -26,12 +26,18 @@ struct Fixture {
         char pattern[] = "/tmp/zev-trace-fuzz-XXXXXX";
         const char* made = mkdtemp(pattern);
         if (!made) std::abort();
-        path = std::string(made) + "/zev1.trc";
+        dir = made;
+        path = dir + "/zev1.trc";
         zev_zevapptr_init();
         request = FrameworkTest::Open("ZEVAPPTR", RequestDetail());
         if (!request) std::abort();
     }
+    ~Fixture() {
+        unlink(path.c_str());
+        rmdir(dir.c_str());
+    }
     zev_zevapptr_agent& agent() const { return *static_cast<zev_zevapptr_agent*>(request->get()); }
+    std::string dir;
     std::string path;
     std::unique_ptr<FrameworkTest::Request> request;
 };
