@@ -12,6 +12,7 @@
 #include "agent/tables/ZEVGCTables.h"
 #include "agent/tables/ZEVHeapTables.h"
 #include "agent/tables/ZEVEventTables.h"
+#include "agent/tables/ZEVAppTraceTables.h"
 #include "agent/tables/ZEVProfilerTables.h"
 #include "agent/tables/ZEVInflightTables.h"
 #include "agent/tables/ZEVServerTables.h"
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
     ZEVWorkloadTables::registerTables();
     ZEVInflightTables::registerTables();
     ZEVEventTables::registerTables();
+    ZEVAppTraceTables::registerTables();
     ZEVWASConfigServices::registerServices();
     ZEVPMICollector::registerTasks();
     ZEVHouseKeeper::registerTask();

@@ -182,7 +182,14 @@ std::map<std::string, std::vector<std::string>> integerColumns(const SimAgentPro
 // A row that names server1 (in server_nam, or in i2 where the columns are numbered; ZEVPREV: the
 // agent's own subnode) whose integer columns are not all -1.
 bool hasServer1Row(const SimAgentProcess& agent, const std::string& table, const std::vector<std::string>& integers) {
-    QueryRows rows = agent.query({table});
+    std::vector<std::string> query{table};
+    // ZEVAPPTR shows the records of the one trace file its TRACE_ID names: server1's trace.
+    if (table == "ZEVAPPTR") {
+        auto files = agent.query({"ZEVAPPTF"}).where("server_nam", "server1");
+        if (files.empty()) return false;
+        query = {table, "WHERE", "TRACE_ID", "EQ", files.front()["trace_id"]};
+    }
+    QueryRows rows = agent.query(query);
     for (const auto& row : rows.rows) {
         auto server = row.find("server_nam");
         if (server == row.end()) server = row.find("i2");  // the in-flight tables name their columns i2, i3 ...

@@ -12,8 +12,9 @@ import java.nio.file.StandardOpenOption;
 /**
  * The application trace the stand-in writes when a start-trace request names a file: a summary
  * line (server, instance, start in seconds since 1970, workload type, workload name, process
- * id), then one entry and one exit record per traced call, fields separated by "#" (a "#" in a
- * value doubled, an empty value one blank). Stopping the trace writes the end marker "##".
+ * id), then the records of three threads (entries and exits of nested calls, a single event),
+ * fields separated by "#" (a "#" in a value doubled, an empty value one blank). Stopping the
+ * trace writes the end marker "##".
  * The file is never reached through a symbolic link.
  */
 final class AppTrace {
@@ -31,12 +32,17 @@ final class AppTrace {
         long now = System.currentTimeMillis();
         line(server, "inst", Long.toString(now / 1000), Integer.toString(workloadType), "/shop/cart",
              Long.toString(processId));
-        String[] thread = {"WebContainer : 0", "WebContainer : 1"};
+        // Three threads: nested entries and exits, a single event, a value holding "#" and an
+        // empty value.
+        String[] thread = {"WebContainer : 0", "WebContainer : 1", "ORB.thread.pool : 0"};
+        String cls = SampleCatalog.FULL_CLASS_NAME;
         for (int i = 0; i < thread.length; i++) {
-            line(thread[i], Long.toString(now + i), "1", "0", SampleCatalog.FULL_CLASS_NAME, "doGet", "Cart@1a2b",
-                 "(id=" + i + ")", "alice", "0x1a2b");
-            line(thread[i], Long.toString(now + i + 5), "2", "0", SampleCatalog.FULL_CLASS_NAME, "doGet", "Cart@1a2b",
-                 "", "alice", "0x1a2b");
+            long t = now + 10 * i;
+            line(thread[i], Long.toString(t), "1", "0", cls, "doGet", "Cart@1a2b", "(id=#" + i + ")", "alice", "0x1a2b");
+            line(thread[i], Long.toString(t + 1), "4", "1", cls, "checkout", "Cart@1a2b", "", "alice", "0x1a2c");
+            line(thread[i], Long.toString(t + 2), "3", "1", cls, "audit", "Cart@1a2b", "order " + i, "", "0x1a2c");
+            line(thread[i], Long.toString(t + 4), "5", "1", cls, "checkout", "Cart@1a2b", "", "alice", "0x1a2c");
+            line(thread[i], Long.toString(t + 5 + i), "2", "0", cls, "doGet", "Cart@1a2b", "", "alice", "0x1a2b");
         }
         out.flush();
     }

@@ -1,0 +1,74 @@
+#include "agent/tables/ZEVTraceFileReader.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+bool ZEVTraceFileReader::open(const char* path, struct stat* status) {
+    close();
+    const int opened = ::open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (opened < 0) return false;
+    struct stat own;
+    struct stat* into = status ? status : &own;
+    if (fstat(opened, into) != 0 || !S_ISREG(into->st_mode)) {
+        ::close(opened);
+        errno = EINVAL;
+        return false;
+    }
+    fd = opened;
+    buffer.resize(64 * 1024);
+    return true;
+}
+
+bool ZEVTraceFileReader::fill() {
+    begin = filled = 0;
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+        if (got > 0) {
+            filled = static_cast<std::size_t>(got);
+            return true;
+        }
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) readError = true;
+        return false;
+    }
+}
+
+bool ZEVTraceFileReader::readLine(std::string& line, bool& ended) {
+    line.clear();
+    ended = false;
+    skippedBytes = 0;
+    if (fd < 0) return false;
+    bool any = false;
+    for (;;) {
+        if (begin == filled && !fill()) return any;
+        any = true;
+        const char* start = buffer.data() + begin;
+        const std::size_t left = filled - begin;
+        const char* newline = static_cast<const char*>(std::memchr(start, '\n', left));
+        const std::size_t piece = newline ? static_cast<std::size_t>(newline - start) : left;
+        const std::size_t room = MaxLine - line.size();
+        line.append(start, piece < room ? piece : room);
+        if (piece > room) skippedBytes += piece - room;
+        begin += newline ? piece + 1 : piece;
+        if (newline) {
+            ended = true;
+            return true;
+        }
+    }
+}
+
+void ZEVTraceFileReader::reset() {
+    if (fd >= 0) lseek(fd, 0, SEEK_SET);
+    begin = filled = 0;
+    readError = false;
+}
+
+void ZEVTraceFileReader::close() {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+    begin = filled = 0;
+    readError = false;
+}

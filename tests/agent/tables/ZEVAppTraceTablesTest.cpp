@@ -1,0 +1,524 @@
+// The application trace tables over real trace files in a temporary AppTraceDirectory: the
+// summary reader and the text routines, the trace-files table over a directory holding
+// files, a directory, a link and a FIFO, the trace-records table's grouping, elapsed times,
+// limits and invalid lines, and the row queues.
+#include "AppTraceKit.h"
+#include "GoldenListing.h"
+
+#include "agent/tables/ZEVAppTraceTables.h"
+#include "agent/tables/ZEVEventsQueue.h"
+#include "agent/tables/ZEVThreadsQueue.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using Records = std::vector<RecordRow>;
+
+// "thread/time/level" of each row.
+std::vector<std::string> shortRows(const std::vector<std::string>& rows) {
+    std::vector<std::string> out;
+    for (const std::string& row : rows) {
+        RecordRow r = recordOf(row);
+        out.push_back(r.thread + "/" + std::to_string(r.time) + "/" + std::to_string(r.level));
+    }
+    return out;
+}
+
+std::string stampOf(long long milliseconds) {
+    char stamp[17] = {0};
+    ZEVTime time;
+    time.convertFromJavaTime(milliseconds);
+    time.getVUTime(stamp, sizeof stamp);
+    return stamp;
+}
+
+class AppTraceTables : public AppTraceAgent {
+protected:
+    // A trace-files row as the table prepares it, with the summary of a file read in.
+    zev_zevapptf_data_t summary(const std::string& name, int* result = nullptr) {
+        zev_zevapptf_data_t row;
+        std::memset(&row, ' ', sizeof row);
+        row.int_time = row.trace_id = row.work_type = row.pid = -1;
+        const int rc = zev_zevapptf_agent::getSummaryInfo(tracePath(name).c_str(), &row);
+        if (result) *result = rc;
+        return row;
+    }
+    static std::string text(const char* field, std::size_t width) { return trimmed(std::string(field, width)); }
+};
+
+TEST_F(AppTraceTables, MetadataEqualsTheGoldenListing) { expectGoldenListing(ZEVAppTraceTables::group()); }
+
+// ---- the summary reader and the text routines -----------------------------------------------
+
+TEST_F(AppTraceTables, TheSummaryReaderFillsItsColumnsAndLeavesBlankFieldsAsTheyWere) {
+    struct Case {
+        const char* what;
+        std::string name;
+        std::string text;
+        long long modified;
+        std::string server, start, workName;
+        int interval, traceId, workType, pid;
+    };
+    const std::string longName(2000, 'n');
+    const std::vector<Case> cases = {
+        {"the six fields", "zev57.trc", "srv#inst#100#2#wl#77\nt#1#1#0#c#m#o#p#u#a\n", 160, "srv", stampOf(100000), "wl",
+         60, 57, 2, 77},
+        {"a doubled # is one", "zev8.trc", "a##b#inst#100#2#w##l#77\n", 100, "a#b", stampOf(100000), "w#l", 0, 8, 2, 77},
+        {"a blank field keeps its column", "zev9.trc", "srv# # #3# #5\n", 100, "srv", "", "", -1, 9, 3, 5},
+        {"modified before the start", "zev10.trc", "srv#i#100#2#wl#77\n", 50, "srv", stampOf(100000), "wl", -1, 10,
+         2, 77},
+        {"a summary of 2000 characters is read whole", "zev11.trc", longName + "#i#100#4#wl#99\n", 200,
+         longName.substr(0, 256), stampOf(100000), "wl", 100, 11, 4, 99},
+        {"fewer fields fill what is there", "zev12.trc", "srv#i#100", 100, "srv", stampOf(100000), "", 0, 12, -1, -1},
+        {"an empty file", "zev13.trc", "", 100, "", "", "", -1, 13, -1, -1},
+        {"no digits before the ending", "trace.trc", "srv#i#x#y#wl#z\n", 100, "srv", stampOf(0), "wl", 100, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeTrace(c.name, c.text, c.modified);
+        int rc = 0;
+        zev_zevapptf_data_t row = summary(c.name, &rc);
+        EXPECT_EQ(rc, 1);
+        EXPECT_EQ(text(row.server_nam, sizeof row.server_nam), c.server);
+        EXPECT_EQ(text(row.sdate_time, sizeof row.sdate_time), stampOf(c.modified * 1000));
+        EXPECT_EQ(text(row.st_time, sizeof row.st_time), c.start);
+        EXPECT_EQ(text(row.work_nm1, sizeof row.work_nm1), c.workName);
+        EXPECT_EQ(row.int_time, c.interval);
+        EXPECT_EQ(row.trace_id, c.traceId);
+        EXPECT_EQ(row.work_type, c.workType);
+        EXPECT_EQ(row.pid, c.pid);
+        // Columns the summary does not set stay as prepared.
+        EXPECT_EQ(std::string(row.originnode, sizeof row.originnode), std::string(128, ' '));
+        EXPECT_EQ(std::string(row.node_name, sizeof row.node_name), std::string(128, ' '));
+    }
+}
+
+TEST_F(AppTraceTables, AFileThatCannotBeReadGivesNoSummaryAndMessage30) {
+    ASSERT_EQ(0, symlink("/dev/zero", tracePath("zev5.trc").c_str()));
+    ASSERT_EQ(0, mkfifo(tracePath("zev6.trc").c_str(), 0600));
+    for (const char* name : {"zev4.trc", "zev5.trc", "zev6.trc"}) {
+        SCOPED_TRACE(name);
+        const std::size_t before = messages().size();
+        int rc = 1;
+        summary(name, &rc);
+        EXPECT_EQ(rc, 0);
+        std::vector<std::string> logged = messages();
+        ASSERT_EQ(logged.size(), before + 1);
+        EXPECT_EQ(logged.back().find("ZEV0030E Operation failed: YLT_FOPEN"), 0u) << logged.back();
+    }
+}
+
+TEST_F(AppTraceTables, TheTextRoutinesSplitDecodeAndEncodeFields) {
+    using A = zev_zevapptr_agent;
+    EXPECT_EQ(A::index("a###b#c", '#'), 3);
+    EXPECT_EQ(A::index("a##b", '#'), -1);
+    EXPECT_EQ(A::index("##", '#'), -1);
+    EXPECT_EQ(A::index("ab#c", '#'), 2);
+    EXPECT_EQ(A::index("abcabd", "abd"), 3);
+    EXPECT_EQ(A::index("abc", "x"), -1);
+    EXPECT_STREQ(A::decode("  abc##def  "), "abc#def");
+    EXPECT_STREQ(A::decode(" "), "");
+    EXPECT_EQ(A::decode(nullptr), nullptr);
+    EXPECT_STREQ(A::encode("a#b"), "a##b");
+    EXPECT_STREQ(A::encode(""), " ");
+    EXPECT_STREQ(A::encode("  x  "), "x");
+    EXPECT_EQ(A::encode(nullptr), nullptr);
+    EXPECT_STREQ(A::substring("abcdef", 2), "cdef");
+    EXPECT_STREQ(A::substring("abcdef", 1, 3), "bc");
+    const char* same = "abc";
+    EXPECT_EQ(A::substring(same, 2, 1), same);
+    EXPECT_STREQ(A::skipIndent(" \t x "), "x ");
+    char trailing[] = "ab \t ";
+    EXPECT_STREQ(A::trim(trailing), "ab");
+    char blank[] = " ";
+    EXPECT_STREQ(A::trim(blank), " ");
+    const std::string longText(2000, 'x');
+    EXPECT_EQ(std::strlen(A::substring(longText.c_str(), 0)), 511u);
+    EXPECT_EQ(std::strlen(A::decode(longText.c_str())), 511u);
+}
+
+// ---- ZEVAPPTF ----------------------------------------------------------------------------
+
+class TraceFilesTable : public AppTraceTables {
+protected:
+    std::vector<std::string> fileRows(RequestDetail detail = RequestDetail()) {
+        auto request = FrameworkTest::Open("ZEVAPPTF", detail);
+        EXPECT_TRUE(request && request->TakeSample());
+        return request ? request->Rows() : std::vector<std::string>();
+    }
+    static std::string nameOf(const std::string& path) { return fs::path(path).filename().string(); }
+};
+
+TEST_F(TraceFilesTable, OnlyRegularTraceFilesAreListedAsGoldenRows) {
+    writeTrace("zev123.trc",
+               "server1#inst#1700000000#1#/shop/cart#4711\n" + traceRecord("WebContainer : 0", "1700000000100", 1) +
+                   "##\n",
+               1700000090);
+    writeTrace(".trc", "x#i#1#1#w#1\n");
+    fs::create_directory(tracePath("d.trc"));
+    writeTrace("x.trc.bak", "x#i#1#1#w#1\n");
+    ASSERT_EQ(0, symlink(tracePath("zev123.trc").c_str(), tracePath("zev5.trc").c_str()));
+    ASSERT_EQ(0, mkfifo(tracePath("zev6.trc").c_str(), 0600));
+
+    RequestDetail detail;
+    detail.AddTextPredicate("ORIGINNODE", INTF_EQ, "server1:host:ZEVB");
+    std::vector<std::string> rows = fileRows(detail);
+    ASSERT_EQ(rows.size(), 1u);
+    const std::string golden = padded("server1:host:ZEVB", 128) + padded("server1", 256) + padded(systemName, 128) +
+                               stampOf(1700000090000LL) + std::string("\x5a\x00\x00\x00", 4) +
+                               std::string("\x7b\x00\x00\x00", 4) + stampOf(1700000000000LL) +
+                               std::string("\x01\x00\x00\x00", 4) + padded("/shop/cart", 128) +
+                               std::string("\x67\x12\x00\x00", 4);
+    EXPECT_EQ(hex(rows[0]), hex(golden));
+    EXPECT_TRUE(messages().empty());
+
+    // Without an ORIGINNODE condition originnode is blank.
+    rows = fileRows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].substr(0, 128), std::string(128, ' '));
+    EXPECT_EQ(rows[0].substr(128), golden.substr(128));
+}
+
+TEST_F(TraceFilesTable, TheDirectoryIsReadTheSameWithOrWithoutItsSlash) {
+    for (int i = 1; i <= 3; ++i) writeTrace("zev" + std::to_string(i) + ".trc", "s#i#1#1#w#1\n");
+    writeTrace("notes.txt", "");
+    std::vector<std::string> plain = zev_zevapptf_agent::readDirectory(traces.c_str(), 0);
+    std::vector<std::string> slashed = zev_zevapptf_agent::readDirectory((traces + "/").c_str(), 0);
+    EXPECT_EQ(plain, slashed);
+    ASSERT_EQ(plain.size(), 3u);
+    for (const std::string& path : plain) EXPECT_EQ(path.rfind(traces + "/zev", 0), 0u) << path;
+    // Every entry on demand, the others included.
+    EXPECT_EQ(zev_zevapptf_agent::readDirectory(traces.c_str(), 1).size(), 6u);  // ".", "..", notes.txt
+}
+
+TEST_F(TraceFilesTable, ARowLimitHandsOnTheFirstReadableFilesInDirectoryOrder) {
+    for (int i = 1; i <= 5; ++i)
+        writeTrace("zev" + std::to_string(i) + ".trc", "s" + std::to_string(i) + "#i#1#1#w#1\n");
+    std::vector<std::string> order = zev_zevapptf_agent::readDirectory(traces.c_str(), 0);
+    ASSERT_EQ(order.size(), 5u);
+    // The first file in directory order cannot be read: the next two make the rows.
+    chmod(order[0].c_str(), 0);
+    const bool unreadable = access(order[0].c_str(), R_OK) != 0;  // not so for root
+    RequestDetail detail;
+    detail.AddParma("TOP;ROWS;2");
+    std::vector<std::string> rows = fileRows(detail);
+    ASSERT_EQ(rows.size(), 2u);
+    const std::size_t first = unreadable ? 1 : 0;
+    for (std::size_t i = 0; i < 2; ++i)
+        EXPECT_EQ(integerAt(rows[i], 532), std::stoi(nameOf(order[first + i]).substr(3))) << i;
+    EXPECT_EQ(fileRows().size(), unreadable ? 4u : 5u);
+}
+
+TEST_F(TraceFilesTable, AnUnreadableDirectoryGivesNoRowsAndMessage30) {
+    fs::remove_all(traces);
+    EXPECT_TRUE(fileRows().empty());
+    std::vector<std::string> logged = messages();
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logged[0].find("ZEV0030E Operation failed: YLT_OPENDIR"), 0u) << logged[0];
+}
+
+TEST_F(TraceFilesTable, ADeletedTraceLeavesTheTableAndDeleteTraceReadsTheSummaryWithThisReader) {
+    auto server = makeServer("server1", ZEVApplicationServerBase::Running);
+    writeTrace("zev42.trc", "server1 #inst#100#1#wl#1\n" + traceRecord("t", "100000", 3) + "##\n");
+    writeTrace("zev43.trc", "a##b#inst#100#1#wl#1\n##\n");
+    EXPECT_EQ(fileRows().size(), 2u);
+    // The trailing blank of the name does not count; "a##b" names the server "a#b".
+    EXPECT_EQ(server->processDeleteAppTrace(42), 0u);
+    EXPECT_EQ(server->processDeleteAppTrace(43), 107u);
+    std::vector<std::string> rows = fileRows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(integerAt(rows[0], 532), 43);
+    EXPECT_EQ(trimmed(rows[0].substr(128, 256)), "a#b");
+}
+
+// ---- ZEVAPPTR ----------------------------------------------------------------------------
+
+const std::string Summary = "server1#inst#1700000000#1#/shop/cart#4711\n";
+
+TEST_F(AppTraceTables, RecordsComeGroupedByThreadInTheRequestedOrder) {
+    writeTrace("zev7.trc", Summary + traceRecord("B", "1700000000001", 3, 1) + traceRecord("A", "1700000000002", 3, 2) +
+                               traceRecord("B", "1700000000003", 3, 3) + "##\n");
+    struct Case {
+        const char* what;
+        std::string parma;
+        std::vector<std::string> rows;
+    };
+    const std::vector<Case> cases = {
+        {"no PARMA: ascending", "", {"A/0/2", "B/0/1", "B/0/3"}},
+        {"a PARMA without ORDER;ASC: descending", "TOP;ROWS;10", {"B/0/1", "B/0/3", "A/0/2"}},
+        {"ORDER;ASC", "TOP;ORDER;ASC", {"A/0/2", "B/0/1", "B/0/3"}},
+        {"ROWS 2 counts the rows handed on", "TOP;ROWS;2;ORDER;ASC", {"A/0/2", "B/0/1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(shortRows(recordRows(7, c.parma)), c.rows);
+    }
+}
+
+TEST_F(AppTraceTables, ARecordRowIsGolden) {
+    writeTrace("zev8.trc", Summary + traceRecord("WebContainer : 0", "1700000000100", 1, 2, "com.shop.Cart", "doGet",
+                                                 "(id=##1)") +
+                               traceRecord("WebContainer : 0", "1700000000350", 2, 2, "com.shop.Cart", "doGet", " ") +
+                               "##\n",
+               1700000090);
+    RequestDetail detail;
+    detail.AddTextPredicate("ORIGINNODE", INTF_EQ, "server1:host:ZEVB").AddIntegerPredicate("TRACE_ID", INTF_EQ, 8);
+    auto request = FrameworkTest::Open("ZEVAPPTR", detail);
+    ASSERT_TRUE(request && request->TakeSample());
+    ASSERT_EQ(request->RowCount(), 2);
+    auto int32 = [](int v) { return std::string(reinterpret_cast<const char*>(&v), 4); };
+    auto golden = [&](long long time, int elapsed, int event, const std::string& parms) {
+        return padded("server1:host:ZEVB", 128) + padded("server1", 256) + padded(systemName, 128) + stampOf(time) +
+               int32(0) + int32(8) + padded("WebContainer : 0", 128) + int32(elapsed) + int32(2) +
+               padded("com.shop.Cart", 128) + padded("doGet", 128) + int32(event) + padded("Cart@1a2b", 128) +
+               padded(parms, 128) + padded("alice", 128) + padded("0x1a2b", 16) + int32(4711);
+    };
+    EXPECT_EQ(hex(request->Row(0)), hex(golden(1700000000100LL, 0, 1, "(id=#1)")));
+    EXPECT_EQ(hex(request->Row(1)), hex(golden(1700000000350LL, 250, 2, "")));
+}
+
+TEST_F(AppTraceTables, ExitsShowTheElapsedTimeOfTheirEntry) {
+    struct Case {
+        const char* what;
+        std::string records;
+        Records expected;  // thread, time, event, level, method
+    };
+    const std::vector<Case> cases = {
+        {"an entry at ...999500 and its exit at ...000700",
+         traceRecord("t", "1699999999500", 1) + traceRecord("t", "1700000000700", 2),
+         {{"t", 0, 1, 0, "doGet"}, {"t", 1200, 2, 0, "doGet"}}},
+        {"a 2000 s interval keeps its true length",
+         traceRecord("t", "1700000000000", 4) + traceRecord("t", "1700002000000", 5),
+         {{"t", 0, 4, 0, "doGet"}, {"t", 2000000, 5, 0, "doGet"}}},
+        {"an unmatched exit, another level, another method",
+         traceRecord("t", "1700000000000", 1, 1) + traceRecord("t", "1700000000010", 2, 2) +
+             traceRecord("t", "1700000000020", 2, 1, "com.shop.Cart", "doPost") +
+             traceRecord("t", "1700000000030", 2, 1),
+         {{"t", 0, 1, 1, "doGet"}, {"t", 0, 2, 2, "doGet"}, {"t", 0, 2, 1, "doPost"}, {"t", 30, 2, 1, "doGet"}}},
+        {"the oldest open entry matches first; a single event is 0",
+         traceRecord("t", "100", 1) + traceRecord("t", "150", 1) + traceRecord("t", "170", 3) +
+             traceRecord("t", "200", 2) + traceRecord("t", "260", 2),
+         {{"t", 0, 1, 0, "doGet"}, {"t", 0, 1, 0, "doGet"}, {"t", 0, 3, 0, "doGet"}, {"t", 100, 2, 0, "doGet"},
+          {"t", 110, 2, 0, "doGet"}}},
+        {"entries of other threads do not match", traceRecord("a", "100", 1) + traceRecord("b", "300", 2),
+         {{"a", 0, 1, 0, "doGet"}, {"b", 0, 2, 0, "doGet"}}},
+        {"a time under six characters is its whole value", traceRecord("t", "42", 3), {{"t", 0, 3, 0, "doGet"}}},
+        {"event 6, a missing separator, the end marker and a last line without its end give no row",
+         traceRecord("t", "100", 6) + "t#100#3#0\n##\n" + "t#1#3#0#c#m#o#p#u#a",
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeTrace("zev9.trc", Summary + c.records);
+        Records got;
+        for (const std::string& row : recordRows(9)) got.push_back(recordOf(row));
+        ASSERT_EQ(got.size(), c.expected.size());
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].thread, c.expected[i].thread) << i;
+            EXPECT_EQ(got[i].time, c.expected[i].time) << i;
+            EXPECT_EQ(got[i].event, c.expected[i].event) << i;
+            EXPECT_EQ(got[i].level, c.expected[i].level) << i;
+            EXPECT_EQ(got[i].method, c.expected[i].method) << i;
+        }
+    }
+    // The time column of a record is its milliseconds modulo 1 000 000.
+    writeTrace("zev9.trc", Summary + traceRecord("t", "1700000123456", 3) + traceRecord("t", "1700000123456", 1) +
+                               traceRecord("t", "1700000123999", 2));
+    EXPECT_EQ(recordOf(recordRows(9)[2]).time, 543);
+}
+
+TEST_F(AppTraceTables, LimitsBoundTheRecordsLookedAtAndTheRowsHandedOn) {
+    struct Case {
+        const char* what;
+        std::function<std::string()> records;
+        std::string parma;
+        std::size_t rows;
+    };
+    auto many = [](int count, const std::function<std::string(int)>& line) {
+        std::string text;
+        for (int i = 0; i < count; ++i) text += line(i);
+        return text;
+    };
+    const std::vector<Case> cases = {
+        {"ROWS 3 gives 3 rows", [&] { return many(10, [](int i) { return traceRecord("t", std::to_string(i), 3); }); },
+         "TOP;ROWS;3", 3},
+        {"ROWS 3 looks at the first 3 records only",
+         [&] { return "bad\nbad\nbad\n" + traceRecord("t", "1", 3); }, "TOP;ROWS;3", 0},
+        {"without PARMA 5000 rows at most",
+         [&] { return many(5005, [](int i) { return traceRecord("t", std::to_string(i), 3); }); }, "", 5000},
+        {"records after line 5001 never show",
+         [&] { return many(5000, [](int) { return std::string("junk\n"); }) + traceRecord("t", "1", 3); }, "", 0},
+        {"a summary-only file gives none", [] { return std::string(); }, "", 0},
+        {"a record of 3000 characters is one row",
+         [] { return traceRecord("t", "1", 3, 0, "c", "m", std::string(3000, 'p')) + traceRecord("t", "2", 3); }, "",
+         2},
+        {"a 1025th thread is not kept",
+         [&] { return many(1025, [](int i) { return traceRecord("t" + std::to_string(10000 + i), "1", 3); }); },
+         "TOP;ROWS;2000;ORDER;ASC", 1024},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeTrace("zev11.trc", Summary + c.records());
+        EXPECT_EQ(recordRows(11, c.parma).size(), c.rows);
+    }
+    // The long record's fields are cut at their columns.
+    writeTrace("zev11.trc", Summary + traceRecord("t", "1", 3, 0, "c", "m", std::string(3000, 'p')));
+    std::vector<std::string> rows = recordRows(11);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].substr(1060, 128), std::string(128, 'p'));
+    EXPECT_EQ(trimmed(rows[0].substr(1316, 16)), "0x1a2b");
+}
+
+TEST_F(AppTraceTables, ThreadNamesAreKeptAtTheirColumnsWidth) {
+    const std::string longA = std::string(128, 'x') + "A", longB = std::string(128, 'x') + "B";
+    writeTrace("zev12.trc", Summary + traceRecord(longB, "1", 1) + traceRecord(longA, "2", 2));
+    std::vector<std::string> rows = recordRows(12);
+    // Both names are the same thread in their first 128 characters: the exit matches.
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(recordOf(rows[0]).thread, std::string(128, 'x'));
+    EXPECT_EQ(recordOf(rows[1]).time, 1);
+}
+
+TEST_F(AppTraceTables, NoFileOrNoRegularFileGivesNoRowsAndNoHang) {
+    writeTrace("zev20.trc", Summary + traceRecord("t", "1", 3));
+    ASSERT_EQ(0, symlink(tracePath("zev20.trc").c_str(), tracePath("zev5.trc").c_str()));
+    ASSERT_EQ(0, mkfifo(tracePath("zev6.trc").c_str(), 0600));
+    fs::create_directory(tracePath("zev7.trc"));
+    writeTrace("zev0.trc", Summary + traceRecord("t", "1", 3));
+    writeTrace("zev13.trc", "");
+    struct Case {
+        const char* what;
+        std::function<std::vector<std::string>()> rows;
+        std::size_t count;
+    };
+    const std::vector<Case> cases = {
+        {"a link", [&] { return recordRows(5); }, 0},
+        {"a FIFO", [&] { return recordRows(6); }, 0},
+        {"a directory", [&] { return recordRows(7); }, 0},
+        {"no file", [&] { return recordRows(99); }, 0},
+        {"an empty file", [&] { return recordRows(13); }, 0},
+        {"the regular file", [&] { return recordRows(20); }, 1},
+        {"a TRACE_ID other than EQ names no file",
+         [&] {
+             RequestDetail detail;
+             detail.AddIntegerPredicate("TRACE_ID", INTF_GT, 19);
+             auto request = FrameworkTest::Open("ZEVAPPTR", detail);
+             EXPECT_TRUE(request && request->TakeSample());
+             return request->Rows();
+         },
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.rows().size(), c.count);
+    }
+}
+
+// ---- the row queues ------------------------------------------------------------------------
+
+std::vector<std::string> namesOf(const ZEVQueue& queue) {
+    std::vector<std::string> names;
+    for (int i = 0; i < queue.size(); ++i) names.push_back(static_cast<const char*>(queue.at(i)));
+    return names;
+}
+
+struct Name {
+    char text[ZEVThreadsQueue::NameWidth] = {0};
+    explicit Name(const char* value) { std::strncpy(text, value, sizeof text); }
+};
+
+TEST(TraceRowQueues, KeepTakeFindSortAndReuseTheirBlocks) {
+    struct Case {
+        const char* what;
+        std::function<void(ZEVThreadsQueue&)> run;
+        std::vector<std::string> left;
+    };
+    const std::vector<Case> cases = {
+        {"capacity 2: a third add changes nothing",
+         [](ZEVThreadsQueue& q) {
+             q.add(Name("A").text), q.add(Name("B").text), q.add(Name("C").text);
+             EXPECT_TRUE(q.full());
+         },
+         {"A", "B"}},
+        {"remove takes the first; the next add reuses its block",
+         [](ZEVThreadsQueue& q) {
+             q.add(Name("A").text), q.add(Name("B").text), q.add(Name("C").text);
+             void* a = q.remove();
+             EXPECT_STREQ(static_cast<const char*>(a), "A");
+             EXPECT_EQ(namesOf(q), (std::vector<std::string>{"B", "C"}));
+             q.add(Name("D").text);
+             EXPECT_EQ(q.at(2), a);
+         },
+         {"B", "C", "D"}},
+        {"pull takes the match out and keeps the others' order",
+         [](ZEVThreadsQueue& q) {
+             q.add(Name("A").text), q.add(Name("B").text), q.add(Name("C").text);
+             EXPECT_STREQ(static_cast<const char*>(q.pull(Name("B").text)), "B");
+             EXPECT_EQ(q.pull(Name("X").text), nullptr);
+         },
+         {"A", "C"}},
+        {"search finds a stored name only",
+         [](ZEVThreadsQueue& q) {
+             EXPECT_EQ(q.search(Name("A").text), nullptr);
+             q.add(Name("A").text);
+             EXPECT_STREQ(static_cast<const char*>(q.search(Name("A").text)), "A");
+         },
+         {"A"}},
+        {"descending sort",
+         [](ZEVThreadsQueue& q) {
+             q.add(Name("b").text), q.add(Name("c").text), q.add(Name("a").text);
+             q.setCompareElement(&ZEVThreadsQueue::cmpThreadDescending);
+             q.sort();
+         },
+         {"c", "b", "a"}},
+        {"initialize empties the list",
+         [](ZEVThreadsQueue& q) {
+             q.add(Name("A").text);
+             q.initialize();
+             EXPECT_TRUE(q.empty());
+             EXPECT_EQ(std::string(static_cast<const char*>(q.remove())), "");
+         },
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZEVThreadsQueue queue(std::string(c.what).rfind("capacity 2", 0) == 0 ? 2 : 4);
+        c.run(queue);
+        EXPECT_EQ(namesOf(queue), c.left);
+    }
+    // A list without a compare function finds nothing.
+    ZEVQueue plain(2, 4);
+    plain.add("abc");
+    EXPECT_EQ(plain.search("abc"), nullptr);
+    EXPECT_EQ(plain.pull("abc"), nullptr);
+}
+
+TEST(TraceRowQueues, EventRowsMatchOnClassMethodThreadAndLevel) {
+    zev_zevapptr_data_t entry;
+    std::memset(&entry, ' ', sizeof entry);
+    entry.level = 1;
+    zev_zevapptr_data_t other = entry;
+    other.level = 2;
+    EXPECT_NE(ZEVEventsQueue::cmpEvent(&entry, &other), 0);
+    EXPECT_EQ(ZEVEventsQueue::cmpEvent(&entry, &entry), 0);
+    ZEVEventsQueue events(1);
+    events.addEntry(entry, 100);
+    events.addEntry(entry, 200);  // full: dropped
+    long long time = 0;
+    EXPECT_FALSE(events.pullEntry(other, time));
+    EXPECT_TRUE(events.pullEntry(entry, time));
+    EXPECT_EQ(time, 100);
+    EXPECT_TRUE(events.empty());
+}
+
+}  // namespace
