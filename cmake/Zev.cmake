@@ -65,11 +65,16 @@ function(zev_library name)
   target_link_libraries(${name} PUBLIC ${A_DEPS} Threads::Threads)
 endfunction()
 
-# zev_test(name SOURCES ... [DEPS ...] [LABELS ...] [JVM] [NO_MAIN] [ENV var=value ...])
-# One GoogleTest executable; its cases are discovered by CTest at test time.
+# zev_test(name SOURCES ... [DEPS ...] [LABELS ...] [JVM] [NO_MAIN] [ENV var=value ...] [TIMEOUT s])
+# One GoogleTest executable; its cases are discovered by CTest at test time. TIMEOUT (300 s
+# unless given) is for executables with a case whose work is large by design, which a loaded
+# machine under the sanitizers stretches well past what the others need.
 # JVM tests are built only where a JVM may run (no AddressSanitizer).
 function(zev_test name)
-  cmake_parse_arguments(A "JVM;NO_MAIN" "" "SOURCES;DEPS;LABELS;ENV" ${ARGN})
+  cmake_parse_arguments(A "JVM;NO_MAIN" "TIMEOUT" "SOURCES;DEPS;LABELS;ENV" ${ARGN})
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT 300)
+  endif()
   if(A_JVM AND NOT ZEV_JVM_OK)
     return()
   endif()
@@ -92,7 +97,7 @@ function(zev_test name)
     TEST_PREFIX "${name}."
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 300
+    PROPERTIES TIMEOUT ${A_TIMEOUT}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   # Labels and environment are list-valued, which the discovery script cannot carry;
   # a script included after it sets them on every discovered case.

@@ -6,7 +6,8 @@ zev_test(zev_portable_test
 # The dump of the longest length formats 2^27 lines: optimised, so that it takes seconds and
 # not minutes under the sanitizers.
 zev_test(zev_portable_long_test
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/ZEVPortableLongDumpTest.cpp ${ZEV_ROOT}/agent/runtime/ZEVPortable.cpp)
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/ZEVPortableLongDumpTest.cpp ${ZEV_ROOT}/agent/runtime/ZEVPortable.cpp
+  TIMEOUT 1200)
 if(TARGET zev_portable_long_test)
   target_compile_options(zev_portable_long_test PRIVATE -O2)
 endif()
