@@ -99,6 +99,15 @@ void zevapptfPass(Pass& pass) {
     }
 }
 
+}  // namespace
+
+// Defined before the row source names it: the source's checks of it are then constants.
+void setRow(zev_zevapptf_data_t* row, const zev_zevapptf_data_t* file, const ZEVApplicationServerBase*) {
+    *row = *file;
+}
+
+namespace {
+
 constexpr auto zevapptfIdentity = ZEVTableDescription::Identity{
     "@(#) AXO: ZEV.ZEVAPPTF", 0, 688, 20, ZEVTableDescription::SortOnKey};
 constexpr std::array<const char*, 0> zevapptfFilters{};
@@ -110,10 +119,6 @@ constexpr ZEVTableOwnSource<zev_zevapptf_agent, zev_zevapptf_data_t> zevapptfSou
 
 ZEV_TABLE_DEFINE_PASS(zevapptf, ZEVAPPTF, ZEVAPPTF_COLUMNS, zevapptfIdentity, zevapptfFilters,
                       zevapptfExtraKeywords, zevapptfSource)
-
-void setRow(zev_zevapptf_data_t* row, const zev_zevapptf_data_t* file, const ZEVApplicationServerBase*) {
-    *row = *file;
-}
 
 int zev_zevapptf_agent::getSummaryInfo(const char* path, zev_zevapptf_data_t* row) {
     ZEV_ENTRY("zev_zevapptf_agent::getSummaryInfo", ZEV_PUBLIC);

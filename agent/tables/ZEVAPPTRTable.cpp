@@ -206,6 +206,15 @@ void zevapptrPass(Pass& pass) {
     }
 }
 
+}  // namespace
+
+// Defined before the row source names it: the source's checks of it are then constants.
+void setRow(zev_zevapptr_data_t* row, const zev_zevapptr_data_t* record, const ZEVApplicationServerBase*) {
+    *row = *record;
+}
+
+namespace {
+
 constexpr auto zevapptrIdentity = ZEVTableDescription::Identity{
     "@(#) AXO: ZEV.ZEVAPPTR", 0, 1336, 25, ZEVTableDescription::SortOnKey}
                                       .withAbsentInteger(0);
@@ -218,10 +227,6 @@ constexpr ZEVTableOwnSource<zev_zevapptr_agent, zev_zevapptr_data_t> zevapptrSou
 
 ZEV_TABLE_DEFINE_PASS(zevapptr, ZEVAPPTR, ZEVAPPTR_COLUMNS, zevapptrIdentity, zevapptrFilters,
                       zevapptrExtraKeywords, zevapptrSource)
-
-void setRow(zev_zevapptr_data_t* row, const zev_zevapptr_data_t* record, const ZEVApplicationServerBase*) {
-    *row = *record;
-}
 
 // ---- the file -------------------------------------------------------------------------------
 
