@@ -144,10 +144,11 @@ TEST(EventPushConcurrency, AServersStatusIsReadWhileItIsWritten) {
     do {
         finished = done.load();
         const RWCString cluster = server.getClusterName();
-        const bool live = server.getStatus() == ZEVApplicationServerBase::Running;
-        // Each value is one of those written (or the first); the cluster name is whole.
-        EXPECT_TRUE(live || server.getStatus() == ZEVApplicationServerBase::Stopped ||
-                    server.getStatus() == ZEVApplicationServerBase::Unknown);
+        // Each value is one of those written (or the first), each read once since the writer
+        // moves on; the cluster name is whole.
+        const auto status = server.getStatus();
+        EXPECT_TRUE(status == ZEVApplicationServerBase::Running || status == ZEVApplicationServerBase::Stopped ||
+                    status == ZEVApplicationServerBase::Unknown);
         EXPECT_TRUE(cluster == "ShopCluster" || cluster.length() == 0) << cluster.data();
         EXPECT_TRUE(server.getProcessId() == 0 || server.getProcessId() >= 1000);
         EXPECT_TRUE(server.getStartTime() == 0 || server.getStartTime() >= 1103039000000LL);
