@@ -179,9 +179,12 @@ TEST_F(StandInSession, EveryRequestTypeAnsweredAsTheScenarioAsks) {
     std::ifstream in(trace);
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) lines.push_back(line);
-    ASSERT_EQ(lines.size(), 6u);
+    // The summary, five records of each of three threads (entry, nested entry, single event,
+    // nested exit, exit), the end marker.
+    ASSERT_EQ(lines.size(), 17u);
     EXPECT_EQ(lines[0].rfind("server1#inst#", 0), 0u);
     EXPECT_NE(lines[1].find("#1#0#com.telvor.shop.OrderServlet#doGet#"), std::string::npos);
+    EXPECT_NE(lines[3].find("#3#1#com.telvor.shop.OrderServlet#audit#"), std::string::npos);
     EXPECT_EQ(lines.back(), "##");
 
     EXPECT_EQ(standIn.receivedRequests(), expectedNames);
