@@ -8,6 +8,7 @@
 #include "ProfilerTablesKit.h"
 #include "RoadRecorder.h"
 #include "RowBytes.h"
+#include "TableChecks.h"
 
 #include "agent/core/ZEVTableLoader.h"
 #include "agent/samples/profiler/ZEVProfilerSamples.h"
@@ -278,43 +279,21 @@ TEST_F(GCTables, MetadataAndKeywordTablesEqualTheGoldenListing) {
 
 TEST_F(GCTables, ColumnInfoAnswersItsCatalogueAndRefusesOtherIndexes) {
     build(false);
-    struct Case {
-        const char* table;
-        int index;
-        const char* name;  // null: refused
-        unsigned offset, size, type;
-    };
-    const Case cases[] = {
+    tablechecks::expectColumnInfo({
         {"ZEVHEAP", 6, "clas_name", 664, 128, COLUMNINFO_TYPE_CHAR},
         {"ZEVHEAP", 18, "dummy_6", 836, 4, COLUMNINFO_TYPE_INTEGER},
-        {"ZEVHEAP", 19, nullptr, 0, 0, 0},
+        {"ZEVHEAP", 19, nullptr, 0},
         {"ZEVGC", 17, "gc_rate", 708, 4, COLUMNINFO_TYPE_INTEGER},
-        {"ZEVGC", 18, nullptr, 0, 0, 0},
+        {"ZEVGC", 18, nullptr, 0},
         {"ZEVGCAFB", 4, "server_nam", 276, 256, COLUMNINFO_TYPE_CHAR},
         {"ZEVGCAFB", 10, "actions", 552, 32, COLUMNINFO_TYPE_CHAR},
         {"ZEVGCAFB", 23, "total_free", 632, 4, COLUMNINFO_TYPE_INTEGER},
-        {"ZEVGCAFB", 24, nullptr, 0, 0, 0},
+        {"ZEVGCAFB", 24, nullptr, 0},
         {"ZEVGCCYC", 5, "gc_time", 532, 16, COLUMNINFO_TYPE_CHAR},
         {"ZEVGCCYC", 25, "cm_reason", 624, 4, COLUMNINFO_TYPE_INTEGER},
-        {"ZEVGCCYC", 26, nullptr, 0, 0, 0},
-        {"ZEVGCCYC", -1, nullptr, 0, 0, 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.table) + " " + std::to_string(c.index));
-        auto request = FrameworkTest::Open(c.table, RequestDetail());
-        ASSERT_TRUE(request);
-        ColumnInfo info{};
-        const unsigned long rc = request->get()->GetColumnInfo(&info, c.index);
-        if (!c.name) {
-            EXPECT_EQ(rc, 0x21060007UL);
-            continue;
-        }
-        ASSERT_EQ(rc, 0UL);
-        EXPECT_STREQ(info.name, c.name);
-        EXPECT_EQ(static_cast<unsigned>(info.offset), c.offset);
-        EXPECT_EQ(static_cast<unsigned>(info.size), c.size);
-        EXPECT_EQ(static_cast<unsigned>(info.type), c.type);
-    }
+        {"ZEVGCCYC", 26, nullptr, 0},
+        {"ZEVGCCYC", -1, nullptr, 0},
+    });
 }
 
 // A text predicate compares the whole width of its own column and nothing after it.

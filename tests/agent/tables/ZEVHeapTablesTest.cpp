@@ -7,6 +7,7 @@
 #include "ProfilerTablesKit.h"
 #include "RoadRecorder.h"
 #include "RowBytes.h"
+#include "TableChecks.h"
 
 #include "agent/anchors/ZEVResourceAnchor.h"
 #include "agent/config/ZEVAgentConfigParms.h"
@@ -368,46 +369,24 @@ TEST_F(HeapTables, MetadataAndKeywordTablesEqualTheGoldenListing) {
 
 TEST_F(HeapTables, ColumnInfoAnswersItsCatalogueAndRefusesOtherIndexes) {
     build(false);
-    struct Case {
-        const char* table;
-        int index;
-        const char* name;  // null: refused
-        unsigned offset, size, type;
-    };
-    const Case cases[] = {
+    tablechecks::expectColumnInfo({
         {"ZEVHUSUM", 23, "dummy_6", 856, 4, COLUMNINFO_TYPE_INTEGER},
-        {"ZEVHUSUM", 24, nullptr, 0, 0, 0},
+        {"ZEVHUSUM", 24, nullptr, 0},
         {"ZEVWHUSE", 18, "dummy_5", 1208, 4, COLUMNINFO_TYPE_INTEGER},
-        {"ZEVWHUSE", 19, nullptr, 0, 0, 0},
+        {"ZEVWHUSE", 19, nullptr, 0},
         {"ZEVHUDTL", 16, "full_name", 1324, 128, COLUMNINFO_TYPE_CHAR},
         {"ZEVHUDTL", 26, "dummy_6", 1488, 4, COLUMNINFO_TYPE_INTEGER},
-        {"ZEVHUDTL", 27, nullptr, 0, 0, 0},
+        {"ZEVHUDTL", 27, nullptr, 0},
         {"ZEVOBJRF", 7, "ref_num", 792, 4, COLUMNINFO_TYPE_INTEGER},
         {"ZEVOBJRF", 27, "dummy_6", 1988, 4, COLUMNINFO_TYPE_INTEGER},
-        {"ZEVOBJRF", 28, nullptr, 0, 0, 0},
+        {"ZEVOBJRF", 28, nullptr, 0},
         {"ZEVWHUBM", 21, "dummy_6", 1468, 4, COLUMNINFO_TYPE_INTEGER},
-        {"ZEVWHUBM", 22, nullptr, 0, 0, 0},
-        {"ZEVWHUBM", -1, nullptr, 0, 0, 0},
+        {"ZEVWHUBM", 22, nullptr, 0},
+        {"ZEVWHUBM", -1, nullptr, 0},
         {"ZEVHUPML", 23, "dummy_6", 1352, 4, COLUMNINFO_TYPE_INTEGER},
-        {"ZEVHUPML", 24, nullptr, 0, 0, 0},
-        {"ZEVHUPML", -1, nullptr, 0, 0, 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.table) + " " + std::to_string(c.index));
-        auto request = FrameworkTest::Open(c.table, RequestDetail());
-        ASSERT_TRUE(request);
-        ColumnInfo info{};
-        const unsigned long rc = request->get()->GetColumnInfo(&info, c.index);
-        if (!c.name) {
-            EXPECT_EQ(rc, 0x21060007UL);
-            continue;
-        }
-        ASSERT_EQ(rc, 0UL);
-        EXPECT_STREQ(info.name, c.name);
-        EXPECT_EQ(static_cast<unsigned>(info.offset), c.offset);
-        EXPECT_EQ(static_cast<unsigned>(info.size), c.size);
-        EXPECT_EQ(static_cast<unsigned>(info.type), c.type);
-    }
+        {"ZEVHUPML", 24, nullptr, 0},
+        {"ZEVHUPML", -1, nullptr, 0},
+    });
 }
 
 // ---- golden rows ---------------------------------------------------------------------------

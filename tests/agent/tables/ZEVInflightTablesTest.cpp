@@ -9,6 +9,7 @@
 #include "InflightTablesKit.h"
 #include "RoadRecorder.h"
 #include "RowBytes.h"
+#include "TableChecks.h"
 
 #include "agent/core/ZEVTableLoader.h"
 #include "agent/anchors/ZEVResourceAnchor.h"
@@ -252,30 +253,18 @@ TEST_F(InflightTables, MetadataAndKeywordTablesEqualTheGoldenListing) {
 // table lacks never holds.
 TEST_F(InflightTables, PredicatesCompareTheirOwnColumnsAndNoOther) {
     build(false);
-    struct Case {
-        const char* table;
-        const char* column;
-        std::size_t offset;  // where the row holds "X"
-        int expected;        // of an EQ "X" predicate
-    };
-    const Case cases[] = {
-        {"ZEVIFWSM", "I78", 1804, 1}, {"ZEVIFWSM", "I10", 1804, 0}, {"ZEVIFWSM", "I2", 128, 1},
-        {"ZEVIFWSM", "SERVER_NAM", 128, 0}, {"ZEVIFML", "I23", 2092, 1}, {"ZEVIFML", "I21", 1836, 1},
-        {"ZEVIFWDT", "CALL_ARGS", 1352, 1}, {"ZEVHTTPS", "SESS_ID", 532, 1},
-        {"ZEVHTTPS", "IP_ADDR", 1064, 1},  {"ZEVHTTPS", "I2", 128, 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.table) + " " + c.column);
-        auto request = FrameworkTest::Open(c.table, RequestDetail());
-        ASSERT_TRUE(request);
-        vuaxo* table = request->get();
-        std::string row(table->RowSize(), ' ');
-        row[c.offset] = 'X';
-        char value[] = "X";
-        char column[32];
-        std::snprintf(column, sizeof column, "%s", c.column);
-        EXPECT_EQ(table->ColumnIsException(&row[0], column, INTF_EQ, value) != 0 ? 1 : 0, c.expected);
-    }
+    tablechecks::expectPredicates({
+        {"ZEVIFWSM", "I78", 1804, 1},
+        {"ZEVIFWSM", "I10", 1804, 0},
+        {"ZEVIFWSM", "I2", 128, 1},
+        {"ZEVIFWSM", "SERVER_NAM", 128, 0},
+        {"ZEVIFML", "I23", 2092, 1},
+        {"ZEVIFML", "I21", 1836, 1},
+        {"ZEVIFWDT", "CALL_ARGS", 1352, 1},
+        {"ZEVHTTPS", "SESS_ID", 532, 1},
+        {"ZEVHTTPS", "IP_ADDR", 1064, 1},
+        {"ZEVHTTPS", "I2", 128, 0},
+    });
 }
 
 // ---- golden rows ---------------------------------------------------------------------------

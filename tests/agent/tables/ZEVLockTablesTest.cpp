@@ -7,6 +7,7 @@
 #include "ProfilerTablesKit.h"
 #include "RoadRecorder.h"
 #include "RowBytes.h"
+#include "TableChecks.h"
 
 #include "agent/core/ZEVTableLoader.h"
 #include "agent/samples/profiler/ZEVProfilerSamples.h"
@@ -247,85 +248,47 @@ TEST_F(LockTables, MetadataAndKeywordTablesEqualTheGoldenListing) {
 
 TEST_F(LockTables, ColumnInfoAnswersItsCatalogueAndRefusesOtherIndexes) {
     build();
-    struct Case {
-        const char* table;
-        int index;
-        unsigned long rc;
-        const char* name;
-        unsigned offset, width;
-    };
-    const Case cases[] = {
-        {"ZEVMCCMS", 12, 0, "full_name", 808, 128}, {"ZEVMCCMS", 3, 0, "int_time", 272, 4},
-        {"ZEVMCCMS", 13, 0x21060007, "", 0, 0},     {"ZEVMCCMS", -1, 0x21060007, "", 0, 0},
-        {"ZEVMCMW", 16, 0, "ref_num", 1196, 4},     {"ZEVMCMW", 15, 0, "loc_cls", 1068, 128},
-        {"ZEVMCMW", 17, 0x21060007, "", 0, 0},      {"ZEVMCMW", -1, 0x21060007, "", 0, 0},
-        {"ZEVMCDCM", 19, 0, "ref_num", 1456, 4},    {"ZEVMCDCM", 20, 0x21060007, "", 0, 0},
-        {"ZEVMCDCM", -1, 0x21060007, "", 0, 0},     {"ZEVMCDWL", 16, 0, "loc_cls", 1320, 128},
-        {"ZEVMCDWL", 17, 0, "loc_time", 1448, 4},   {"ZEVMCDWL", 19, 0x21060007, "", 0, 0},
-        {"ZEVMCDWL", -1, 0x21060007, "", 0, 0},
-    };
-    for (const Case& c : cases) {
-        auto request = FrameworkTest::Open(c.table, subnodes());
-        ASSERT_TRUE(request);
-        char untouched[] = "untouched";
-        ColumnInfo info{};
-        info.name = untouched;
-        EXPECT_EQ(request->get()->GetColumnInfo(&info, c.index), c.rc) << c.table << " " << c.index;
-        if (c.rc == 0) {
-            EXPECT_STREQ(info.name, c.name);
-            EXPECT_EQ(info.offset, c.offset);
-            EXPECT_EQ(info.size, c.width);
-        } else {
-            EXPECT_STREQ(info.name, "untouched") << c.table << " " << c.index;
-        }
-    }
+    tablechecks::expectColumnInfo(
+        {
+            {"ZEVMCCMS", 12, "full_name", 808, 128},
+            {"ZEVMCCMS", 3, "int_time", 272, 4},
+            {"ZEVMCCMS", 13, nullptr, 0},
+            {"ZEVMCCMS", -1, nullptr, 0},
+            {"ZEVMCMW", 16, "ref_num", 1196, 4},
+            {"ZEVMCMW", 15, "loc_cls", 1068, 128},
+            {"ZEVMCMW", 17, nullptr, 0},
+            {"ZEVMCMW", -1, nullptr, 0},
+            {"ZEVMCDCM", 19, "ref_num", 1456, 4},
+            {"ZEVMCDCM", 20, nullptr, 0},
+            {"ZEVMCDCM", -1, nullptr, 0},
+            {"ZEVMCDWL", 16, "loc_cls", 1320, 128},
+            {"ZEVMCDWL", 17, "loc_time", 1448, 4},
+            {"ZEVMCDWL", 19, nullptr, 0},
+            {"ZEVMCDWL", -1, nullptr, 0},
+        },
+        subnodes());
 }
 
 // A predicate reads its own column's bytes at its own offset; a column of a sister table, or
 // a name in lower case, never holds.
 TEST_F(LockTables, PredicatesCompareTheirOwnColumnsAndSisterNamesNeverHold) {
     build();
-    struct Case {
-        const char* table;
-        const char* column;
-        std::size_t offset;  // where the row holds "X", or the integer 7 for an integer column
-        bool integer;
-        int expected;  // of an EQ "X" (or "7") predicate
-    };
-    const Case cases[] = {
-        {"ZEVMCCMS", "CLAS_NAME", 536, false, 1},   {"ZEVMCCMS", "clas_name", 536, false, 0},
-        {"ZEVMCCMS", "WORK_TYPE", 792, true, 0},    {"ZEVMCCMS", "NUM_LOC", 792, true, 1},
-        {"ZEVMCCMS", "REF_NUM", 804, true, 0},      {"ZEVMCCMS", "LOC_TIME", 804, true, 1},
-        {"ZEVMCCMS", "FULL_NAME", 808, false, 1},   {"ZEVMCCMS", "SERVER_NAM", 276, false, 1},
-        {"ZEVMCCMS", "SDATE_TIME", 256, false, 1},  {"ZEVMCMW", "FULL_NAME", 808, false, 0},
-        {"ZEVMCMW", "WLD_TYPE2", 792, true, 0},     {"ZEVMCMW", "WORK_TYPE", 792, true, 1},
-        {"ZEVMCMW", "REF_NUM", 1196, true, 1},      {"ZEVMCMW", "LOC_CLS", 1068, false, 1},
-        {"ZEVMCDCM", "WLD_TYPE2", 1052, true, 1},   {"ZEVMCDCM", "WLD_NM21", 1056, false, 1},
-        {"ZEVMCDCM", "WORK_NM1", 1056, false, 0},   {"ZEVMCDWL", "CLAS_NAME", 536, false, 0},
-        {"ZEVMCDWL", "MTD_NAME", 664, false, 0},    {"ZEVMCDWL", "WLD_TYPE", 1048, true, 0},
-        {"ZEVMCDWL", "LOC_CLASS", 1320, false, 0},  {"ZEVMCDWL", "LOC_CLS", 1320, false, 1},
-        {"ZEVMCDWL", "CLAS_NAME1", 536, false, 1},  {"ZEVMCDWL", "CLAS_NAME1", 792, false, 0},
-        {"ZEVMCDWL", "CLAS_NAME2", 792, false, 1},  {"ZEVMCDWL", "CLAS_NAME2", 536, false, 0},
-        {"ZEVMCDWL", "WORK_TYPE", 1048, true, 1},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.table) + " " + c.column + " at " + std::to_string(c.offset));
-        auto request = FrameworkTest::Open(c.table, RequestDetail());
-        ASSERT_TRUE(request);
-        vuaxo* table = request->get();
-        std::string row(table->RowSize(), ' ');
-        char value[] = "X";
-        if (c.integer) {
-            const int seven = 7;
-            std::memcpy(&row[c.offset], &seven, sizeof seven);
-            value[0] = '7';
-        } else {
-            row[c.offset] = 'X';
-        }
-        char column[32];
-        std::snprintf(column, sizeof column, "%s", c.column);
-        EXPECT_EQ(table->ColumnIsException(&row[0], column, INTF_EQ, value) != 0 ? 1 : 0, c.expected);
-    }
+    tablechecks::expectPredicates({
+        {"ZEVMCCMS", "CLAS_NAME", 536, 1, false},  {"ZEVMCCMS", "clas_name", 536, 0, false},
+        {"ZEVMCCMS", "WORK_TYPE", 792, 0, true},   {"ZEVMCCMS", "NUM_LOC", 792, 1, true},
+        {"ZEVMCCMS", "REF_NUM", 804, 0, true},     {"ZEVMCCMS", "LOC_TIME", 804, 1, true},
+        {"ZEVMCCMS", "FULL_NAME", 808, 1, false},  {"ZEVMCCMS", "SERVER_NAM", 276, 1, false},
+        {"ZEVMCCMS", "SDATE_TIME", 256, 1, false}, {"ZEVMCMW", "FULL_NAME", 808, 0, false},
+        {"ZEVMCMW", "WLD_TYPE2", 792, 0, true},    {"ZEVMCMW", "WORK_TYPE", 792, 1, true},
+        {"ZEVMCMW", "REF_NUM", 1196, 1, true},     {"ZEVMCMW", "LOC_CLS", 1068, 1, false},
+        {"ZEVMCDCM", "WLD_TYPE2", 1052, 1, true},  {"ZEVMCDCM", "WLD_NM21", 1056, 1, false},
+        {"ZEVMCDCM", "WORK_NM1", 1056, 0, false},  {"ZEVMCDWL", "CLAS_NAME", 536, 0, false},
+        {"ZEVMCDWL", "MTD_NAME", 664, 0, false},   {"ZEVMCDWL", "WLD_TYPE", 1048, 0, true},
+        {"ZEVMCDWL", "LOC_CLASS", 1320, 0, false}, {"ZEVMCDWL", "LOC_CLS", 1320, 1, false},
+        {"ZEVMCDWL", "CLAS_NAME1", 536, 1, false}, {"ZEVMCDWL", "CLAS_NAME1", 792, 0, false},
+        {"ZEVMCDWL", "CLAS_NAME2", 792, 1, false}, {"ZEVMCDWL", "CLAS_NAME2", 536, 0, false},
+        {"ZEVMCDWL", "WORK_TYPE", 1048, 1, true},
+    });
 }
 
 // Each table's row from one frame of its type: the prefix (the 40-character server name

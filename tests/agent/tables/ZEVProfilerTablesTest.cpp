@@ -4,6 +4,7 @@
 // test API: metadata, golden rows, the CPU figures of threads, the query anchors each
 // filter builds, the sample kinds and new-sample flags asked for, sorts and row limits.
 #include "RowBytes.h"
+#include "TableChecks.h"
 #include "GoldenListing.h"
 #include "ProfilerTablesKit.h"
 #include "RoadRecorder.h"
@@ -158,56 +159,28 @@ TEST_F(ProfilerTables, MetadataAndKeywordTablesEqualTheGoldenListing) {
 
 TEST_F(ProfilerTables, ColumnInfoAnswersItsCatalogueAndRefusesOtherIndexes) {
     build(false);
-    struct Case {
-        const char* table;
-        int index;
-        const char* name;  // null: refused
-        unsigned offset, size, type;
-    };
-    const Case cases[] = {
+    tablechecks::expectColumnInfo({
         {"ZEVTHREAD", 7, "thread_nam", 668, 64, COLUMNINFO_TYPE_CHAR},
         {"ZEVTHREAD", 33, "dummy_6", 952, 4, COLUMNINFO_TYPE_INTEGER},
-        {"ZEVTHREAD", 34, nullptr, 0, 0, 0},
+        {"ZEVTHREAD", 34, nullptr, 0},
         {"ZEVMETHD", 7, "clas_name", 668, 128, COLUMNINFO_TYPE_CHAR},
         {"ZEVMETHD", 30, "dummy_6", 1132, 4, COLUMNINFO_TYPE_INTEGER},
-        {"ZEVMETHD", 31, nullptr, 0, 0, 0},
+        {"ZEVMETHD", 31, nullptr, 0},
         {"ZEVCONTN", 7, "mclas_name", 668, 128, COLUMNINFO_TYPE_CHAR},
         {"ZEVCONTN", 22, "dummy_6", 1224, 4, COLUMNINFO_TYPE_INTEGER},
-        {"ZEVCONTN", 23, nullptr, 0, 0, 0},
+        {"ZEVCONTN", 23, nullptr, 0},
         {"ZEVMETHS", 6, "clas_name", 664, 128, COLUMNINFO_TYPE_CHAR},
         {"ZEVMETHS", 28, "dummy_6", 1124, 4, COLUMNINFO_TYPE_INTEGER},
-        {"ZEVMETHS", 29, nullptr, 0, 0, 0},
-        {"ZEVMETHS", -1, nullptr, 0, 0, 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.table) + " " + std::to_string(c.index));
-        auto request = FrameworkTest::Open(c.table, RequestDetail());
-        ASSERT_TRUE(request);
-        ColumnInfo info{};
-        const unsigned long rc = request->get()->GetColumnInfo(&info, c.index);
-        if (!c.name) {
-            EXPECT_EQ(rc, 0x21060007UL);
-            continue;
-        }
-        ASSERT_EQ(rc, 0UL);
-        EXPECT_STREQ(info.name, c.name);
-        EXPECT_EQ(static_cast<unsigned>(info.offset), c.offset);
-        EXPECT_EQ(static_cast<unsigned>(info.size), c.size);
-        EXPECT_EQ(static_cast<unsigned>(info.type), c.type);
-    }
+        {"ZEVMETHS", 29, nullptr, 0},
+        {"ZEVMETHS", -1, nullptr, 0},
+    });
 }
 
 // A predicate reads its own column's bytes; a name the table lacks, or one in lower case,
 // never holds.
 TEST_F(ProfilerTables, PredicatesCompareTheirOwnColumnsAndNoOther) {
     build(false);
-    struct Case {
-        const char* table;
-        const char* column;
-        std::size_t offset;  // where the row holds "X" (0: nowhere)
-        int expected;        // of an EQ "X" predicate
-    };
-    const Case cases[] = {
+    tablechecks::expectPredicates({
         {"ZEVMETHD", "pid", 660, 0},
         {"ZEVMETHD", "THREAD_NAM", 668, 0},
         {"ZEVMETHD", "CLAS_NAME", 668, 1},
@@ -219,19 +192,7 @@ TEST_F(ProfilerTables, PredicatesCompareTheirOwnColumnsAndNoOther) {
         {"ZEVMETHS", "THREAD_ID", 664, 0},
         {"ZEVMETHS", "NUM_CYCLE", 664, 0},
         {"ZEVTHREAD", "THREAD_NAM", 668, 1},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.table) + " " + c.column + " at " + std::to_string(c.offset));
-        auto request = FrameworkTest::Open(c.table, RequestDetail());
-        ASSERT_TRUE(request);
-        vuaxo* table = request->get();
-        std::string row(table->RowSize(), ' ');
-        row[c.offset] = 'X';
-        char value[] = "X";
-        char column[32];
-        std::snprintf(column, sizeof column, "%s", c.column);
-        EXPECT_EQ(table->ColumnIsException(&row[0], column, INTF_EQ, value) != 0 ? 1 : 0, c.expected);
-    }
+    });
 }
 
 TEST_F(ProfilerTables, PrintSelfListsEveryColumnOfEveryRowWithTheTablesAllocationSize) {

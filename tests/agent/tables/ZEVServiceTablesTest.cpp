@@ -4,6 +4,7 @@
 // test API: golden rows and metadata, first samples, filters, sorts and row numbers,
 // history requests and a failing subnode.
 #include "RowBytes.h"
+#include "TableChecks.h"
 #include "GoldenListing.h"
 #include "ServiceTablesKit.h"
 
@@ -169,36 +170,24 @@ TEST_F(ServiceTables, MetadataAndKeywordTablesEqualTheGoldenListing) {
 
 TEST_F(ServiceTables, ColumnInfoAnswersItsCatalogueAndRefusesOtherIndexes) {
     build(false);
-    struct Case {
-        const char* table;
-        int index;
-        unsigned long rc;
-        const char* name;
-        unsigned offset;
-    };
-    const Case cases[] = {
-        {"ZEVCACHE", 10, 0, "rte_ttout", 552}, {"ZEVCACHE", 11, 0x21060007, "", 0},
-        {"ZEVCACHT", 40, 0, "ref_num", 924},   {"ZEVCACHT", 8, 0, "cachet_nam", 544},
-        {"ZEVCACHT", 41, 0x21060007, "", 0},   {"ZEVJ2C", 30, 0x21060007, "", 0},
-        {"ZEVTHRDP", 18, 0x21060007, "", 0},   {"ZEVWLMSR", 22, 0x21060007, "", 0},
-        {"ZEVORBR", 11, 0x21060007, "", 0},    {"ZEVORBIN", 10, 0x21060007, "", 0},
-        {"ZEVWLMCL", 12, 0x21060007, "", 0},   {"ZEVSERVS", 33, 0x21060007, "", 0},
-        {"ZEVSERVS", -1, 0x21060007, "", 0},   {"ZEVJ2C", -1, 0x21060007, "", 0},
-    };
-    for (const Case& c : cases) {
-        auto request = FrameworkTest::Open(c.table, bothServers());
-        ASSERT_TRUE(request);
-        char untouched[] = "untouched";
-        ColumnInfo info{};
-        info.name = untouched;
-        EXPECT_EQ(request->get()->GetColumnInfo(&info, c.index), c.rc) << c.table << " " << c.index;
-        if (c.rc == 0) {
-            EXPECT_STREQ(info.name, c.name);
-            EXPECT_EQ(info.offset, c.offset);
-        } else {
-            EXPECT_STREQ(info.name, "untouched") << c.table << " " << c.index;
-        }
-    }
+    tablechecks::expectColumnInfo(
+        {
+            {"ZEVCACHE", 10, "rte_ttout", 552},
+            {"ZEVCACHE", 11, nullptr, 0},
+            {"ZEVCACHT", 40, "ref_num", 924},
+            {"ZEVCACHT", 8, "cachet_nam", 544},
+            {"ZEVCACHT", 41, nullptr, 0},
+            {"ZEVJ2C", 30, nullptr, 0},
+            {"ZEVTHRDP", 18, nullptr, 0},
+            {"ZEVWLMSR", 22, nullptr, 0},
+            {"ZEVORBR", 11, nullptr, 0},
+            {"ZEVORBIN", 10, nullptr, 0},
+            {"ZEVWLMCL", 12, nullptr, 0},
+            {"ZEVSERVS", 33, nullptr, 0},
+            {"ZEVSERVS", -1, nullptr, 0},
+            {"ZEVJ2C", -1, nullptr, 0},
+        },
+        bothServers());
 }
 
 TEST(ServletSessions, LastActivationReadsAsHoursMinutesAndWholeSeconds) {
