@@ -6,11 +6,17 @@
 // calling thread.
 #pragma once
 
+#include "RoadRecorder.h"
 #include "ServerTablesKit.h"
 
 #include "agent/records/ZEVSample.h"
 #include "tests/support/WireBytes.h"
+#include "platform/framework/FrameworkTest.h"
+#include "platform/framework/RequestDetail.h"
 
+#include <gtest/gtest.h>
+
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <string>
@@ -56,6 +62,46 @@ public:
         return 0;
     }
     int onDemandPolls = 0;
+};
+
+// Two running servers of a test's recording class under a started agent, and the requests a
+// test makes of them: one server's subnode, both, and a table's rows after a fresh sample.
+template <class Server> class TwoServerTables : public AppServerAgent {
+protected:
+    // Creates, starts and defines the servers `names` with the process ids; `setUp` sets each
+    // one's collections before the agent learns of it.
+    void addServers(const std::string (&names)[2], const unsigned (&pids)[2],
+                    void (*setUp)(Server&) = nullptr) {
+        for (std::size_t i = 0; i < 2; ++i) {
+            auto* server = new Server(names[i].c_str(), Server::Running, pids[i]);
+            server->init();
+            if (setUp)
+                setUp(*server);
+            servers.push_back(server);
+            agent->defineNewAppServer(server);
+        }
+    }
+    std::string subnode(int i) const { return servers[static_cast<std::size_t>(i)]->getSubnodeName(); }
+    RequestDetail one(int i = 0) const {
+        RequestDetail detail;
+        detail.AddSubnode(subnode(i));
+        return detail;
+    }
+    RequestDetail both() const { return one(0).AddSubnode(subnode(1)); }
+    std::vector<std::string> rowsOf(const char* table, RequestDetail detail) {
+        auto request = FrameworkTest::Open(table, std::move(detail));
+        EXPECT_TRUE(request) << table;
+        if (!request)
+            return {};
+        EXPECT_TRUE(request->TakeSample());
+        return request->Rows();
+    }
+    void clearCalls() {
+        for (Server* server : servers)
+            server->calls.clear();
+    }
+
+    std::vector<Server*> servers;
 };
 
 }  // namespace proftables

@@ -202,7 +202,7 @@ private:
     std::string previous;
 };
 
-class GCTables : public AppServerAgent {
+class GCTables : public TwoServerTables<RoadServer> {
 protected:
     static void SetUpTestSuite() { ZEVProfilerSamples::registerSampleClasses(); }
     void TearDown() override {
@@ -224,35 +224,16 @@ protected:
         ZEVGCTables::registerTables();
         ASSERT_EQ(ZEVTableLoader::loadTables(), 4);
         const unsigned pids[] = {Pid1, Pid2};
-        const char* names[] = {LongServerName, "server2"};
-        for (int i = 0; i < 2; ++i) {
-            auto* server = new RoadServer(names[i], Server::Running, pids[i]);
-            server->init();
-            server->gc = 1;
-            server->heap = 1;
-            server->connected = 1;
-            servers.push_back(server);
-            agent->defineNewAppServer(server);
-        }
+        addServers({LongServerName, "server2"}, pids, [](RoadServer& server) {
+            server.gc = 1;
+            server.heap = 1;
+            server.connected = 1;
+        });
         if (fixture)
             for (int i = 0; i < 2; ++i) {
                 filePoll(*servers[i], fixturePoll(pids[i], 1, clockNow), 1);
                 filePoll(*servers[i], fixturePoll(pids[i], 2, clockNow), 2);
             }
-    }
-    std::string subnode(int i) const { return servers[i]->getSubnodeName(); }
-    RequestDetail one(int i = 0) const {
-        RequestDetail detail;
-        detail.AddSubnode(subnode(i));
-        return detail;
-    }
-    RequestDetail both() const { return one(0).AddSubnode(subnode(1)); }
-    std::vector<std::string> rowsOf(const char* table, RequestDetail detail) {
-        auto request = FrameworkTest::Open(table, std::move(detail));
-        EXPECT_TRUE(request) << table;
-        if (!request) return {};
-        EXPECT_TRUE(request->TakeSample());
-        return request->Rows();
     }
     // The integers at `offset` of the rows, in row order.
     std::vector<int> column(const char* table, RequestDetail detail, std::size_t offset) {
@@ -260,11 +241,7 @@ protected:
         for (const std::string& row : rowsOf(table, std::move(detail))) values.push_back(numberAt(row, offset));
         return values;
     }
-    void clearCalls() {
-        for (RoadServer* server : servers) server->calls.clear();
-    }
 
-    std::vector<RoadServer*> servers;
     std::unique_ptr<TimeZone> zone;  // set before build()
 };
 

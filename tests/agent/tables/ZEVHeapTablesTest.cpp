@@ -283,7 +283,7 @@ const std::map<std::string, std::vector<std::string>> GoldenRows = {
      }},
 };
 
-class HeapTables : public AppServerAgent {
+class HeapTables : public TwoServerTables<HeapServer> {
 protected:
     static void SetUpTestSuite() { ZEVProfilerSamples::registerSampleClasses(); }
     void TearDown() override {
@@ -305,13 +305,7 @@ protected:
         ZEVHeapTables::registerTables();
         ASSERT_EQ(ZEVTableLoader::loadTables(), 6);
         const unsigned pids[] = {Pid1, Pid2};
-        for (int i = 0; i < 2; ++i) {
-            const std::string name = "server" + std::to_string(i + 1);
-            auto* server = new HeapServer(name.c_str(), Server::Running, pids[i]);
-            server->init();
-            servers.push_back(server);
-            agent->defineNewAppServer(server);
-        }
+        addServers({"server1", "server2"}, pids);
         if (withFixture)
             for (int i = 0; i < 2; ++i) {
                 filePoll(*servers[i], fixture(pids[i], clockNow - 60, 1), 1);
@@ -327,20 +321,6 @@ protected:
         ASSERT_EQ(filePoll(*servers[static_cast<std::size_t>(server)], frames, poll),
                   static_cast<int>(frames.size()));
     }
-    std::string subnode(int i) const { return servers[static_cast<std::size_t>(i)]->getSubnodeName(); }
-    RequestDetail one(int i = 0) const {
-        RequestDetail detail;
-        detail.AddSubnode(subnode(i));
-        return detail;
-    }
-    RequestDetail both() const { return one(0).AddSubnode(subnode(1)); }
-    std::vector<std::string> rowsOf(const char* table, RequestDetail detail) {
-        auto request = FrameworkTest::Open(table, std::move(detail));
-        EXPECT_TRUE(request) << table;
-        if (!request) return {};
-        EXPECT_TRUE(request->TakeSample());
-        return request->Rows();
-    }
     std::size_t at(const char* table, const char* column) {
         auto request = FrameworkTest::Open(table, RequestDetail());
         return request ? offsetOf(*request->get(), column) : 0;
@@ -351,11 +331,6 @@ protected:
     std::string text(const char* table, const std::string& row, const char* name, std::size_t width = 128) {
         return trimmed(row.substr(at(table, name), width));
     }
-    void clearCalls() {
-        for (HeapServer* server : servers) server->calls.clear();
-    }
-
-    std::vector<HeapServer*> servers;
 };
 
 // ---- metadata ------------------------------------------------------------------------------

@@ -172,7 +172,7 @@ std::string stampOf(long long javaMillis) {
     return std::string(stamp, 16);
 }
 
-class InflightTables : public AppServerAgent {
+class InflightTables : public proftables::TwoServerTables<RoadServer> {
 protected:
     static void SetUpTestSuite() { ZEVWorkloadSamples::registerSampleClasses(); }
     void SetUp() override {
@@ -199,29 +199,9 @@ protected:
         ZEVInflightTables::registerTables();
         ASSERT_EQ(ZEVTableLoader::loadTables(), 4);
         const unsigned pids[] = {Pid1, Pid2};
-        for (int i = 0; i < 2; ++i) {
-            const std::string name = "server" + std::to_string(i + 1);
-            auto* server = new RoadServer(name.c_str(), Server::Running, pids[i]);
-            server->init();
-            servers.push_back(server);
-            agent->defineNewAppServer(server);
-        }
+        addServers({"server1", "server2"}, pids);
         if (fixture)
             for (int i = 0; i < 2; ++i) fileFixture(*servers[i], pids[i], clockNow);
-    }
-    std::string subnode(int i) const { return servers[i]->getSubnodeName(); }
-    RequestDetail one(int i = 0) const {
-        RequestDetail detail;
-        detail.AddSubnode(subnode(i));
-        return detail;
-    }
-    RequestDetail both() const { return one(0).AddSubnode(subnode(1)); }
-    std::vector<std::string> rowsOf(const char* table, RequestDetail detail) {
-        auto request = FrameworkTest::Open(table, std::move(detail));
-        EXPECT_TRUE(request) << table;
-        if (!request) return {};
-        EXPECT_TRUE(request->TakeSample());
-        return request->Rows();
     }
     // The rows of one server's fixture request, by its thread name.
     std::map<std::string, std::string> byThread(const Layout& t, RequestDetail detail) {
@@ -233,11 +213,6 @@ protected:
     void file(int server, const std::vector<Frame>& frames, unsigned intervalId) {
         proftables::filePoll(*servers[static_cast<std::size_t>(server)], frames, intervalId);
     }
-    void clearCalls() {
-        for (RoadServer* server : servers) server->calls.clear();
-    }
-
-    std::vector<RoadServer*> servers;
 };
 
 // ---- metadata ------------------------------------------------------------------------------

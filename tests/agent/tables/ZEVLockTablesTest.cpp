@@ -182,7 +182,7 @@ private:
     ZEVSampleCallback forward = nullptr;
 };
 
-class LockTables : public AppServerAgent {
+class LockTables : public proftables::TwoServerTables<LockServer> {
 protected:
     static void SetUpTestSuite() { ZEVProfilerSamples::registerSampleClasses(); }
     void TearDown() override {
@@ -203,16 +203,10 @@ protected:
                    "<MonitorAppServer Name=\"server2\"" + attributes + "/>\n");
         ZEVLockTables::registerTables();
         ASSERT_EQ(ZEVTableLoader::loadTables(), 4);
-        const std::string names[] = {LongName, "server2"};
-        const unsigned pids[] = {4711, 4712};
-        for (int i = 0; i < 2; ++i) {
-            auto* server = new LockServer(names[i].c_str(), Server::Running, pids[i]);
-            server->init();
-            server->lockAnalysis = 1;
-            server->connected = 1;
-            servers.push_back(server);
-            agent->defineNewAppServer(server);
-        }
+        addServers({LongName, "server2"}, {4711, 4712}, [](LockServer& server) {
+            server.lockAnalysis = 1;
+            server.connected = 1;
+        });
     }
     // Files the frame as one poll of the collector: sample time now, an interval of 60 s.
     void file(LockServer& server, Frame frame) {
@@ -230,14 +224,9 @@ protected:
             server->calls.clear();
             server->handed.clear();
         }
-        auto request = FrameworkTest::Open(table, std::move(detail));
-        EXPECT_TRUE(request) << table;
-        if (!request) return {};
-        EXPECT_TRUE(request->TakeSample());
-        return request->Rows();
+        return TwoServerTables::rowsOf(table, std::move(detail));
     }
-    const std::string LongName = "shop-cell-node01-cart-server-0123456789x";  // 40 characters
-    std::vector<LockServer*> servers;
+    const std::string LongName = "shop-cell-node01-cart-server-0123456789x"; // 40 characters
     unsigned interval = 0;
 };
 

@@ -88,7 +88,7 @@ const char* const GoldenSummary =
 constexpr unsigned Pid1 = 4711;
 constexpr unsigned Pid2 = 4712;
 
-class ProfilerTables : public AppServerAgent {
+class ProfilerTables : public TwoServerTables<RoadServer> {
 protected:
     static void SetUpTestSuite() { ZEVProfilerSamples::registerSampleClasses(); }
     void SetUp() override {
@@ -114,38 +114,13 @@ protected:
         ZEVProfilerTables::registerTables();
         ASSERT_EQ(ZEVTableLoader::loadTables(), 4);
         const unsigned pids[] = {Pid1, Pid2};
-        for (int i = 0; i < 2; ++i) {
-            const std::string name = "server" + std::to_string(i + 1);
-            auto* server = new RoadServer(name.c_str(), Server::Running, pids[i]);
-            server->init();
-            servers.push_back(server);
-            agent->defineNewAppServer(server);
-        }
+        addServers({"server1", "server2"}, pids);
         if (fixture)
             for (int i = 0; i < 2; ++i) {
                 filePoll(*servers[i], fixturePoll(pids[i], 1, clockNow), 1);
                 filePoll(*servers[i], fixturePoll(pids[i], 2, clockNow), 2);
             }
     }
-    std::string subnode(int i) const { return servers[i]->getSubnodeName(); }
-    RequestDetail one(int i = 0) const {
-        RequestDetail detail;
-        detail.AddSubnode(subnode(i));
-        return detail;
-    }
-    RequestDetail both() const { return one(0).AddSubnode(subnode(1)); }
-    std::vector<std::string> rowsOf(const char* table, RequestDetail detail) {
-        auto request = FrameworkTest::Open(table, std::move(detail));
-        EXPECT_TRUE(request) << table;
-        if (!request) return {};
-        EXPECT_TRUE(request->TakeSample());
-        return request->Rows();
-    }
-    void clearCalls() {
-        for (RoadServer* server : servers) server->calls.clear();
-    }
-
-    std::vector<RoadServer*> servers;
 };
 
 // ---- metadata ------------------------------------------------------------------------------
