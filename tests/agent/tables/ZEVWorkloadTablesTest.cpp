@@ -172,6 +172,23 @@ protected:
         EXPECT_TRUE(request->TakeSample());
         return request->Rows();
     }
+    // A request shaped by a filter or PARMA, and the texts of its rows it answers in order
+    // (in any order where the case is not `ordered`).
+    struct ShapeCase {
+        const char* what;
+        std::function<void(RequestDetail&)> shape;
+        std::vector<std::string> expected;
+        bool ordered;
+    };
+    // The texts at `offset` (`width` wide) of the table's rows for each case's request.
+    void expectShapes(const char* table, std::size_t offset, std::size_t width, const std::vector<ShapeCase>& cases) {
+        for (const ShapeCase& c : cases) {
+            std::vector<std::string> got;
+            for (const std::string& row : rowsOf(table, c.shape)) got.push_back(trimmed(row.substr(offset, width)));
+            if (!c.ordered) std::sort(got.begin(), got.end());
+            EXPECT_EQ(got, c.expected) << c.what;
+        }
+    }
     RoadServer* server = nullptr;
     RoadServer* server2 = nullptr;
     unsigned id = 100;
@@ -230,29 +247,14 @@ TEST_F(WorkloadTables, DataSourceFiltersAndSorts) {
     file(dataSource("ds/a", 10, 10, 300));
     file(dataSource("ds/b", 10, 10, 100));
     file(dataSource("ds/c", 10, 10, 200));
-    auto names = [&](const std::function<void(RequestDetail&)>& shape) {
-        std::vector<std::string> out;
-        for (const std::string& row : rowsOf("ZEVDATAS", shape)) out.push_back(trimmed(row.substr(532, 256)));
-        return out;
-    };
-    const struct {
-        const char* what;
-        std::function<void(RequestDetail&)> shape;
-        std::vector<std::string> expected;
-        bool ordered;
-    } cases[] = {
+    expectShapes("ZEVDATAS", 532, 256, {
         {"NAME", [](RequestDetail& d) { d.AddTextPredicate("NAME", INTF_EQ, "ds/b"); }, {"ds/b"}, true},
         {"tot_uresp", [](RequestDetail& d) { d.AddParma("TOP;COLUMN;TOT_URESP"); }, {"ds/a", "ds/c", "ds/b"}, true},
         {"tot_uresp asc", [](RequestDetail& d) { d.AddParma("TOP;COLUMN;tot_uresp;ORDER;ASC;ROWS;2"); },
          {"ds/b", "ds/c"}, true},
         {"avg_cwait sorts nothing", [](RequestDetail& d) { d.AddParma("TOP;COLUMN;avg_cwait"); },
          {"ds/a", "ds/b", "ds/c"}, false},
-    };
-    for (const auto& c : cases) {
-        std::vector<std::string> got = names(c.shape);
-        if (!c.ordered) std::sort(got.begin(), got.end());
-        EXPECT_EQ(got, c.expected) << c.what;
-    }
+    });
 }
 
 // The queue of the realistic frame, column by column.
@@ -392,17 +394,7 @@ TEST_F(WorkloadTables, GatewayFiltersAndSorts) {
     file(gateway("g1", "2006", "CICSA", {{1176, 10}, {1180, 1}}));
     file(gateway("g2", "2006", "CICSB", {{1176, 30}, {1180, 3}}));
     file(gateway("g3", "2006", "CICSA", {{1176, 20}, {1180, 2}}));
-    auto hosts = [&](const std::function<void(RequestDetail&)>& shape) {
-        std::vector<std::string> out;
-        for (const std::string& row : rowsOf("ZEVTGSUM", shape)) out.push_back(trimmed(row.substr(532, 64)));
-        return out;
-    };
-    const struct {
-        const char* what;
-        std::function<void(RequestDetail&)> shape;
-        std::vector<std::string> expected;
-        bool ordered;
-    } cases[] = {
+    expectShapes("ZEVTGSUM", 532, 64, {
         {"CICS_SERVR", [](RequestDetail& d) { d.AddTextPredicate("CICS_SERVR", INTF_EQ, "CICSA"); },
          {"g1", "g3"}, false},
         {"eci_rate", [](RequestDetail& d) { d.AddParma("TOP;COLUMN;eci_rate"); }, {"g2", "g3", "g1"}, true},
@@ -410,12 +402,7 @@ TEST_F(WorkloadTables, GatewayFiltersAndSorts) {
          {"g1", "g3"}, true},
         {"tot_req sorts nothing", [](RequestDetail& d) { d.AddParma("TOP;COLUMN;tot_req"); },
          {"g1", "g2", "g3"}, false},
-    };
-    for (const auto& c : cases) {
-        std::vector<std::string> got = hosts(c.shape);
-        if (!c.ordered) std::sort(got.begin(), got.end());
-        EXPECT_EQ(got, c.expected) << c.what;
-    }
+    });
 }
 
 // The SQL delay of the realistic frame, column by column.
@@ -482,29 +469,14 @@ TEST_F(WorkloadTables, WorkloadDetailFiltersAndSorts) {
     file(delay(14, "q1", "", {{754, 100}, {760, 10}}));
     file(delay(2, "q2", "", {{754, 100}, {760, 30}}));
     file(delay(3, "q3", "", {{754, 100}, {760, 20}}));
-    auto names = [&](const std::function<void(RequestDetail&)>& shape) {
-        std::vector<std::string> out;
-        for (const std::string& row : rowsOf("ZEVWKLDD", shape)) out.push_back(trimmed(row.substr(796, 128)));
-        return out;
-    };
-    const struct {
-        const char* what;
-        std::function<void(RequestDetail&)> shape;
-        std::vector<std::string> expected;
-        bool ordered;
-    } cases[] = {
+    expectShapes("ZEVWKLDD", 796, 128, {
         {"DELAY_TYPE 14", [](RequestDetail& d) { d.AddTextPredicate("DELAY_TYPE", INTF_EQ, "14"); }, {"q1"}, true},
         {"DELAY_TYPE not 14", [](RequestDetail& d) { d.AddTextPredicate("DELAY_TYPE", INTF_NE, "14"); },
          {"q2", "q3"}, false},
         {"cpu_pct_w", [](RequestDetail& d) { d.AddParma("TOP;COLUMN;cpu_pct_w"); }, {"q2", "q3", "q1"}, true},
         {"total_time sorts nothing", [](RequestDetail& d) { d.AddParma("TOP;COLUMN;total_time"); },
          {"q1", "q2", "q3"}, false},
-    };
-    for (const auto& c : cases) {
-        std::vector<std::string> got = names(c.shape);
-        if (!c.ordered) std::sort(got.begin(), got.end());
-        EXPECT_EQ(got, c.expected) << c.what;
-    }
+    });
 }
 
 // The servlet workload of the realistic frame: per-count columns divide by the count, a
@@ -567,28 +539,13 @@ TEST_F(WorkloadTables, WorkloadSummaryFiltersAndSorts) {
     file(summary("app", "w1", {{703, 1}, {707, 100}}));
     file(summary("app", "w2", {{703, 100}, {707, 300}}));
     file(summary("app", "w3", {{700, 2}, {703, 10}, {707, 200}}));
-    auto names = [&](const std::function<void(RequestDetail&)>& shape) {
-        std::vector<std::string> out;
-        for (const std::string& row : rowsOf("ZEVWLDS2", shape)) out.push_back(trimmed(row.substr(664, 128)));
-        return out;
-    };
-    const struct {
-        const char* what;
-        std::function<void(RequestDetail&)> shape;
-        std::vector<std::string> expected;
-        bool ordered;
-    } cases[] = {
+    expectShapes("ZEVWLDS2", 664, 128, {
         {"WORK_TYPE 2", [](RequestDetail& d) { d.AddTextPredicate("WORK_TYPE", INTF_EQ, "2"); }, {"w3"}, true},
         {"WORK_TYPE 1", [](RequestDetail& d) { d.AddTextPredicate("WORK_TYPE", INTF_EQ, "1"); },
          {"w1", "w2"}, false},
         {"c13", [](RequestDetail& d) { d.AddParma("TOP;COLUMN;c13"); }, {"w2", "w3", "w1"}, true},
         {"c13 two", [](RequestDetail& d) { d.AddParma("TOP;COLUMN;C13;ROWS;2"); }, {"w2", "w3"}, true},
-    };
-    for (const auto& c : cases) {
-        std::vector<std::string> got = names(c.shape);
-        if (!c.ordered) std::sort(got.begin(), got.end());
-        EXPECT_EQ(got, c.expected) << c.what;
-    }
+    });
 }
 
 // The exception of the realistic frame, column by column.
