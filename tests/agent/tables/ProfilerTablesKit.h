@@ -9,7 +9,9 @@
 #include "RoadRecorder.h"
 #include "ServerTablesKit.h"
 
+#include "agent/core/ZEVTableLoader.h"
 #include "agent/records/ZEVSample.h"
+#include "agent/tables/ZEVTableGroup.h"
 #include "tests/support/WireBytes.h"
 #include "platform/framework/FrameworkTest.h"
 #include "platform/framework/RequestDetail.h"
@@ -68,6 +70,25 @@ public:
 // test makes of them: one server's subnode, both, and a table's rows after a fresh sample.
 template <class Server> class TwoServerTables : public AppServerAgent {
 protected:
+    // Starts the agent on the two servers `names`, each keeping history and sampling afresh
+    // whenever asked (with `attributes` first), registers the group's tables and loads them
+    // as the agent does. Answers the number of tables loaded.
+    int startOnTwo(const std::string (&names)[2], const ZEVTableGroup& group, const std::string& attributes = "",
+                   const std::string& agentAttributes = "") {
+        const std::string all =
+            attributes + " CollectHistorical=\"ALL\" MinimumSamplingInterval=\"0\" JVMProfilerSampleInterval=\"0\"";
+        startAgent("<MonitorAppServer Name=\"" + names[0] + "\"" + all + "/>\n" + "<MonitorAppServer Name=\"" +
+                       names[1] + "\"" + all + "/>\n",
+                   "", agentAttributes);
+        group.registerTables();
+        return ZEVTableLoader::loadTables();
+    }
+    // Forgets the requests and the group's table managers before the agent stops.
+    void releaseTables(const ZEVTableGroup& group) {
+        FrameworkTest::Reset();
+        group.releaseManagers();
+        ZEVTableLoader::reset();
+    }
     // Creates, starts and defines the servers `names` with the process ids; `setUp` sets each
     // one's collections before the agent learns of it.
     void addServers(const std::string (&names)[2], const unsigned (&pids)[2],

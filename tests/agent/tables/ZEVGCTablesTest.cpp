@@ -206,9 +206,7 @@ class GCTables : public TwoServerTables<RoadServer> {
 protected:
     static void SetUpTestSuite() { ZEVProfilerSamples::registerSampleClasses(); }
     void TearDown() override {
-        FrameworkTest::Reset();
-        ZEVGCTables::group().releaseManagers();
-        ZEVTableLoader::reset();
+        releaseTables(ZEVGCTables::group());
         AppServerAgent::TearDown();
         zone.reset();
     }
@@ -217,12 +215,7 @@ protected:
     // query with a fresh poll when the flag allows (so the recorder tells the flag); the first
     // is named in 40 characters. With `fixture`, both polls of the fixture are filed on each.
     void build(bool fixture = true) {
-        const char* attributes =
-            " CollectHistorical=\"ALL\" MinimumSamplingInterval=\"0\" JVMProfilerSampleInterval=\"0\"";
-        startAgent(std::string("<MonitorAppServer Name=\"") + LongServerName + "\"" + attributes + "/>\n" +
-                   "<MonitorAppServer Name=\"server2\"" + attributes + "/>\n");
-        ZEVGCTables::registerTables();
-        ASSERT_EQ(ZEVTableLoader::loadTables(), 4);
+        ASSERT_EQ(startOnTwo({LongServerName, "server2"}, ZEVGCTables::group()), 4);
         const unsigned pids[] = {Pid1, Pid2};
         addServers({LongServerName, "server2"}, pids, [](RoadServer& server) {
             server.gc = 1;

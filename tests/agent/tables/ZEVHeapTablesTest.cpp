@@ -287,9 +287,7 @@ class HeapTables : public TwoServerTables<HeapServer> {
 protected:
     static void SetUpTestSuite() { ZEVProfilerSamples::registerSampleClasses(); }
     void TearDown() override {
-        FrameworkTest::Reset();
-        ZEVHeapTables::group().releaseManagers();
-        ZEVTableLoader::reset();
+        releaseTables(ZEVHeapTables::group());
         AppServerAgent::TearDown();
     }
 
@@ -297,13 +295,7 @@ protected:
     // allows (so the recorder tells the flag), the tables loaded as the agent loads them;
     // with `withFixture`, two polls of the fixture filed on each, 60 seconds apart.
     void build(bool withFixture = true, const std::string& agentAttributes = "") {
-        const char* attributes =
-            " CollectHistorical=\"ALL\" MinimumSamplingInterval=\"0\" JVMProfilerSampleInterval=\"0\"";
-        startAgent(std::string("<MonitorAppServer Name=\"server1\"") + attributes + "/>\n" +
-                       "<MonitorAppServer Name=\"server2\"" + attributes + "/>\n",
-                   "", agentAttributes);
-        ZEVHeapTables::registerTables();
-        ASSERT_EQ(ZEVTableLoader::loadTables(), 6);
+        ASSERT_EQ(startOnTwo({"server1", "server2"}, ZEVHeapTables::group(), "", agentAttributes), 6);
         const unsigned pids[] = {Pid1, Pid2};
         addServers({"server1", "server2"}, pids);
         if (withFixture)

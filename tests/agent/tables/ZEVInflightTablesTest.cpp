@@ -181,9 +181,7 @@ protected:
     }
     void TearDown() override {
         TAV6_Configure(nullptr);
-        FrameworkTest::Reset();
-        ZEVInflightTables::group().releaseManagers();
-        ZEVTableLoader::reset();
+        releaseTables(ZEVInflightTables::group());
         unsetenv("ZEV_AGENT_COMPONENT_TRACE");
         AppServerAgent::TearDown();
     }
@@ -192,12 +190,7 @@ protected:
     // one whenever a request lets them (so the recorder tells the new-sample flag), the tables loaded as the agent
     // loads them; with `fixture`, the fixture's polls filed on each.
     void build(bool fixture = true) {
-        const char* attributes =
-            " CollectHistorical=\"ALL\" MinimumSamplingInterval=\"0\" JVMProfilerSampleInterval=\"0\"";
-        startAgent(std::string("<MonitorAppServer Name=\"server1\"") + attributes + "/>\n" +
-                   "<MonitorAppServer Name=\"server2\"" + attributes + "/>\n");
-        ZEVInflightTables::registerTables();
-        ASSERT_EQ(ZEVTableLoader::loadTables(), 4);
+        ASSERT_EQ(startOnTwo({"server1", "server2"}, ZEVInflightTables::group()), 4);
         const unsigned pids[] = {Pid1, Pid2};
         addServers({"server1", "server2"}, pids);
         if (fixture)

@@ -186,9 +186,7 @@ class LockTables : public proftables::TwoServerTables<LockServer> {
 protected:
     static void SetUpTestSuite() { ZEVProfilerSamples::registerSampleClasses(); }
     void TearDown() override {
-        FrameworkTest::Reset();
-        ZEVLockTables::group().releaseManagers();
-        ZEVTableLoader::reset();
+        releaseTables(ZEVLockTables::group());
         AppServerAgent::TearDown();
     }
 
@@ -196,13 +194,7 @@ protected:
     // keep history and ask for a fresh poll when the flag allows (so the recorder tells the
     // flag), the tables loaded the way the agent loads them.
     void build() {
-        const char* attributes =
-            " StatisticInterval=\"0\" CollectHistorical=\"ALL\" MinimumSamplingInterval=\"0\""
-            " JVMProfilerSampleInterval=\"0\"";
-        startAgent("<MonitorAppServer Name=\"" + LongName + "\"" + attributes + "/>\n" +
-                   "<MonitorAppServer Name=\"server2\"" + attributes + "/>\n");
-        ZEVLockTables::registerTables();
-        ASSERT_EQ(ZEVTableLoader::loadTables(), 4);
+        ASSERT_EQ(startOnTwo({LongName, "server2"}, ZEVLockTables::group(), " StatisticInterval=\"0\""), 4);
         addServers({LongName, "server2"}, {4711, 4712}, [](LockServer& server) {
             server.lockAnalysis = 1;
             server.connected = 1;

@@ -96,9 +96,7 @@ protected:
         unsetenv("ZEV_AGENT_COMPONENT_TRACE");
     }
     void TearDown() override {
-        FrameworkTest::Reset();
-        ZEVProfilerTables::group().releaseManagers();
-        ZEVTableLoader::reset();
+        releaseTables(ZEVProfilerTables::group());
         unsetenv("ZEV_AGENT_COMPONENT_TRACE");
         AppServerAgent::TearDown();
     }
@@ -107,12 +105,7 @@ protected:
     // the flag allows (so the recorder tells the flag), the tables loaded as the agent
     // loads them; with `fixture`, both polls of the fixture filed on each.
     void build(bool fixture = true) {
-        const char* attributes =
-            " CollectHistorical=\"ALL\" MinimumSamplingInterval=\"0\" JVMProfilerSampleInterval=\"0\"";
-        startAgent(std::string("<MonitorAppServer Name=\"server1\"") + attributes + "/>\n" +
-                   "<MonitorAppServer Name=\"server2\"" + attributes + "/>\n");
-        ZEVProfilerTables::registerTables();
-        ASSERT_EQ(ZEVTableLoader::loadTables(), 4);
+        ASSERT_EQ(startOnTwo({"server1", "server2"}, ZEVProfilerTables::group()), 4);
         const unsigned pids[] = {Pid1, Pid2};
         addServers({"server1", "server2"}, pids);
         if (fixture)
