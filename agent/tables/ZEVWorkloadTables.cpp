@@ -4,14 +4,16 @@
 
 ZEV_TABLE_GROUP(ZEVWorkloadTables, "workload_tables", ZEV_WORKLOAD_TABLES)
 
+// The sum wraps as the 64-bit counters it adds would: the row keeps its low 32 bits, which
+// wrapping leaves as the true sum's.
 long long zevworkload::sumOfValues(const ZEVSample& sample, std::initializer_list<int> keys) {
-    long long total = 0;
+    unsigned long long total = 0;
     bool any = false;
     for (int key : keys) {
         const long long part = sample.getNumericData(key);
         if (part == -1) continue;
-        total += part;
+        total += static_cast<unsigned long long>(part);
         any = true;
     }
-    return any ? total : -1;
+    return any ? static_cast<long long>(total) : -1;
 }

@@ -234,6 +234,7 @@ TEST_F(WorkloadTables, DataSourceTotalWaitSumsThePartsThatHaveValues) {
         {"ds/none", -1, -1, -1, -1},
         {"ds/zero", 0, 0, 0, 0},
         {"ds/wide", 0x7fffffffLL, 0x7fffffffLL, 2, 0},
+        {"ds/past64", 0x7fffffffffffffffLL, 1, 2, 2},
     };
     for (const auto& c : cases) file(dataSource(c.name, c.connWait, c.query, c.update));
     std::map<std::string, int> seen;
