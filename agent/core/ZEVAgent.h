@@ -217,7 +217,9 @@ public:
     //   a current, exclusive for a history request) and, when all servers are walked, the
     //   agent lock shared; for log events the server's log-file locks; for product events
     //   the collector's samples lock. A callback only builds rows or sorted samples: it must
-    //   not ask for the agent lock exclusively nor ask a server for samples.
+    //   not ask for the agent lock (a request by subnode holds the server lock without it,
+    //   and the agent lock comes first) nor ask another server for samples; its own server
+    //   may be asked again (a nested query), as the road's hold admits it.
     // - A raising callback leaves no lock held.
     // - Return codes: 0 samples were handed out; 7 no server of the subnode (or none at all);
     //   9 nothing to hand out (no matching anchor, no retained log event, no product-event

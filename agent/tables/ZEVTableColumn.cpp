@@ -1,7 +1,7 @@
 #include "agent/tables/ZEVTableColumn.h"
 
 #include "agent/appserver/ZEVApplicationServerBase.h"
-#include "agent/core/ZEVAgent.h"
+#include "agent/runtime/ZEVReturnCode.h"
 #include "agent/runtime/ZEVTime.h"
 
 #include <cctype>
@@ -88,11 +88,11 @@ void ZEVTableRowContext::setJavaTimeStamp(long long milliseconds) const {
 
 unsigned ZEVTableRowContext::nestedQuery(ZEVSampleCallback callback,
                                          const ZEVResourceAnchor& query) const {
-    // The road hands the server out as const; the agent that owns it answers for the same
-    // server, and the query reads only its latest samples, never its history.
-    ZEVAgent* agent = ZEVAgent::getAgent();
-    ZEVApplicationServerBase* same =
-        agent && server ? agent->findAppServerMatchingSubnode(server->getSubnodeName()) : nullptr;
-    if (!same || same != server) return 7;
-    return same->returnSamples(callback, parms, &query, ZEVResourceAnchor::NormalSample);
+    // The server is the one the road is reading, under the lock the road holds on this
+    // thread; it is handed out const only so that row code cannot change it. Asking the agent
+    // for it again would wait for the agent lock while holding the server's, the reverse of
+    // the shut-down's order. The query reads only the latest samples, never a history.
+    if (!server) return ZEVReturnCode::UnableLocateApplicationServer;
+    return const_cast<ZEVApplicationServerBase*>(server)->returnSamples(callback, parms, &query,
+                                                                        ZEVResourceAnchor::NormalSample);
 }

@@ -61,8 +61,9 @@ struct ZEVTableRowContext {
     // A nested query: the row's server hands the latest samples of its anchors matching
     // `query` to `callback`, with this row's record (callback parameters) so the callback
     // reaches the request object. It runs under the server's lock, which the sample road
-    // already holds on this thread and admits again. Answers the server's code (0 when
-    // samples were handed out); 7 without a server.
+    // already holds on this thread and admits again, and asks nothing of the agent: the
+    // agent lock comes before a server's. Answers the server's code (0 when samples were
+    // handed out); 7 without a server.
     unsigned nestedQuery(ZEVSampleCallback callback, const ZEVResourceAnchor& query) const;
 };
 

@@ -719,11 +719,11 @@ TEST_F(Options, TheSampleTestHistoryFilterAndSampleHookAreReached) {
     }
 }
 
-// A nested query reaches the row's server through the agent that owns it: a server the
-// agent does not know answers 7, and the query never reads a history.
+// A nested query reads the row's own server, never its history; a row without a server
+// answers 7.
 int nestedSeen = 0;
 
-TEST_F(Options, ANestedQueryReadsOnlyAServerTheAgentOwns) {
+TEST_F(Options, ANestedQueryReadsTheRowsServer) {
     build();
     struct Count {
         static unsigned callback(ZEVSampleCallbackParms*, const void*, const ZEVApplicationServerBase*) {
@@ -731,17 +731,15 @@ TEST_F(Options, ANestedQueryReadsOnlyAServerTheAgentOwns) {
             return 0;
         }
     };
-    auto stranger = makeServer("stranger", Server::Running);
     const ZEVResourceAnchor query(static_cast<ZEVSample::_SampleType>(8), "");
-    for (const Server* server : {static_cast<const Server*>(servers[0]), static_cast<const Server*>(stranger.get())}) {
-        SCOPED_TRACE(server->getResourceName());
+    for (const Server* server : {static_cast<const Server*>(servers[0]), static_cast<const Server*>(nullptr)}) {
+        SCOPED_TRACE(server ? server->getResourceName() : "no server");
         nestedSeen = 0;
         road(0).calls.clear();
         ZEVTableRowContext context{nullptr, nullptr, nullptr, nullptr, server, nullptr};
-        const bool owned = server == servers[0];
-        EXPECT_EQ(context.nestedQuery(&Count::callback, query), owned ? 0u : 7u);
-        EXPECT_EQ(nestedSeen, owned ? 4 : 0);
-        if (owned) {
+        EXPECT_EQ(context.nestedQuery(&Count::callback, query), server ? 0u : 7u);
+        EXPECT_EQ(nestedSeen, server ? 4 : 0);
+        if (server) {
             EXPECT_EQ(road(0).calls, (std::vector<GetSamplesCall>{{8, "", 0, 1}}));
         }
     }
