@@ -18,10 +18,22 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-int remainingMillis(Clock::time_point deadline) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    return left < 0 ? 0 : static_cast<int>(left);
-}
+// A wait's limit in milliseconds from now; a negative one has no end.
+class WaitLimit {
+public:
+    explicit WaitLimit(int millis)
+        : unlimited(millis < 0), deadline(Clock::now() + std::chrono::milliseconds(unlimited ? 0 : millis)) {}
+    // What poll is given for the rest of the wait.
+    int pollMillis() const {
+        if (unlimited) return -1;
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        return left < 0 ? 0 : static_cast<int>(left);
+    }
+
+private:
+    bool unlimited;
+    Clock::time_point deadline;
+};
 
 void closeQuietly(int& fd) {
     if (fd >= 0) ::close(fd);
@@ -114,11 +126,11 @@ bool FakeCollectorPeer::sendInPieces(const Bytes& bytes, std::size_t pieceSize) 
 }
 
 bool FakeCollectorPeer::readExactly(std::uint8_t* area, std::size_t length, int timeoutMillis) {
-    Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMillis);
+    const WaitLimit limit(timeoutMillis);
     std::size_t done = 0;
     while (done < length) {
         pollfd p{connection, POLLIN, 0};
-        int rc = ::poll(&p, 1, remainingMillis(deadline));
+        int rc = ::poll(&p, 1, limit.pollMillis());
         if (rc < 0 && errno == EINTR) continue;
         if (rc <= 0) return false;
         ssize_t n = ::recv(connection, area + done, length - done, 0);
@@ -142,10 +154,10 @@ std::optional<Bytes> FakeCollectorPeer::readFrame(int timeoutMillis) {
 
 bool FakeCollectorPeer::seesEndOfStream(int timeoutMillis) {
     if (connection < 0) return false;
-    Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMillis);
+    const WaitLimit limit(timeoutMillis);
     for (;;) {
         pollfd p{connection, POLLIN, 0};
-        int rc = ::poll(&p, 1, remainingMillis(deadline));
+        int rc = ::poll(&p, 1, limit.pollMillis());
         if (rc < 0 && errno == EINTR) continue;
         if (rc <= 0) return false;
         std::uint8_t byte;

@@ -44,6 +44,9 @@ public:
     // True when the agent closed its side: the next read sees the end of the stream (or a
     // reset) within the time limit.
     bool seesEndOfStream(int timeoutMillis);
+    // The limit of a wait that only the agent ends: a test that waits so states no speed,
+    // and a hang shows as its own time limit running out.
+    static constexpr int NoTimeLimit = -1;
 
     // Ends the sending direction only (the agent reads the end of the stream).
     void closeWrite();

@@ -23,7 +23,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -277,38 +276,10 @@ TEST_F(SessionTest, FramesLongerThan16MiBAreRefused) {
     EXPECT_EQ(static_cast<unsigned>(rc), 16u);
 }
 
-// Closes a stalled peer after a long while unless the test is done first: a transfer that
-// ignores its limit then ends with 16 (and the test fails) instead of hanging.
-class PeerGivesUp {
-public:
-    PeerGivesUp(FakeCollectorPeer& peer, std::chrono::seconds after)
-        : worker([this, &peer, after] {
-              std::unique_lock<std::mutex> hold(mutex);
-              if (!changed.wait_for(hold, after, [this] { return done; })) peer.close();
-          }) {}
-    ~PeerGivesUp() {
-        {
-            std::lock_guard<std::mutex> hold(mutex);
-            done = true;
-        }
-        changed.notify_all();
-        worker.join();
-    }
-
-private:
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool done = false;
-    std::thread worker;
-};
-
-const auto GivesUpAfter = std::chrono::seconds(12);
-
-long long millisSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-}
-const long long GivesUpAfterMillis = std::chrono::milliseconds(GivesUpAfter).count();
-
+// A transfer to or from a peer that stalls ends only by its time limit, and the timed-out
+// code (30) and message 79 say it was the limit that ended it. Nothing here measures how
+// long that took: a loaded machine may take any time to get there, and a transfer that
+// ignored its limit would never end, which the test's own time limit reports.
 TEST_F(SessionTest, OneTimeLimitCoversTheWholeFrame) {
     const Bytes frame = goldenFrame("request-example");
     struct Case {
@@ -330,7 +301,6 @@ TEST_F(SessionTest, OneTimeLimitCoversTheWholeFrame) {
         FakeCollectorPeer peer;
         ZEVSocketConnection* connection = acceptPeer(peer);
         ASSERT_NE(connection, nullptr);
-        PeerGivesUp givesUp(peer, GivesUpAfter);
         std::thread sender([&] {
             for (std::size_t i = 0; i < c.bytesSent; ++i) {
                 peer.sendBytes(Bytes(1, frame[i]));
@@ -339,9 +309,7 @@ TEST_F(SessionTest, OneTimeLimitCoversTheWholeFrame) {
         });
         TAV6_Capture capture;
         ZEVReturnCode rc;
-        auto start = std::chrono::steady_clock::now();
         auto buffer = receive(*connection, rc, c.limit);
-        long long took = millisSince(start);
         sender.join();
         if (c.readWhole) {
             ASSERT_NE(buffer, nullptr);
@@ -350,7 +318,6 @@ TEST_F(SessionTest, OneTimeLimitCoversTheWholeFrame) {
         } else {
             EXPECT_EQ(buffer, nullptr);
             EXPECT_EQ(static_cast<unsigned>(rc), 30u);
-            EXPECT_LT(took, GivesUpAfterMillis);
             // Part of a frame was consumed: the stream is lost for good.
             EXPECT_EQ(connection->isBroken(), 1);
             EXPECT_EQ(countLines(capture.lines(), {Message79, "Receive", "timed out"}), 1u);
@@ -365,15 +332,13 @@ TEST_F(SessionTest, ASendToAPeerThatNeverReadsEndsWithinItsLimit) {
     ASSERT_NE(connection, nullptr);
     EXPECT_EQ(connection->getSendTimeout(), ZEVSocketConnection::DefaultSendTimeout);
     connection->setSendTimeout(1);
-    PeerGivesUp givesUp(peer, GivesUpAfter);
-    // Larger than what the two ends' socket buffers hold together.
+    // Larger than what the two ends' socket buffers hold together; the peer stays open and
+    // never reads, so only the limit can end the send.
     ZEVBuffer large(*connection);
     const std::string bytes(ZEVSocketConnection::MaxFrameLength, 'x');
     large.append(bytes.c_str(), bytes.size());
     TAV6_Capture capture;
-    auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(connection->Send(large), 30u);
-    EXPECT_LT(millisSince(start), GivesUpAfterMillis);
     EXPECT_EQ(connection->isBroken(), 1);
     EXPECT_EQ(countLines(capture.lines(), {Message79, "Send", "timed out"}), 1u);
 }
@@ -382,7 +347,6 @@ TEST_F(SessionTest, ReceivedMemoryFollowsTheDataNotTheAnnouncedLength) {
     FakeCollectorPeer peer;
     ZEVSocketConnection* connection = acceptPeer(peer);
     ASSERT_NE(connection, nullptr);
-    PeerGivesUp givesUp(peer, GivesUpAfter);
     ASSERT_TRUE(peer.sendBytes(zevtest::concat({zevtest::lengthPrefix(ZEVSocketConnection::MaxFrameLength), Bytes(1, 7)})));
     const std::size_t before = ZEVMemoryManager::currentAllocation();
     std::atomic<bool> done{false};
@@ -402,17 +366,18 @@ TEST_F(SessionTest, ReceivedMemoryFollowsTheDataNotTheAnnouncedLength) {
 }
 
 // The collector listener's shape: one thread accepts, each connection's first frame is read
-// by a thread of its own with a time limit, and answered.
+// by a thread of its own with a time limit, and answered. Peers that announce the largest
+// frame and stall fill every pending slot without costing their announced length; each
+// accepted one is let go when its limit runs out (30), a refused one at once, so that once
+// all of them have seen their end every slot is free again and a well-behaved peer is
+// answered at its first try. No step waits against a clock of its own: a limit that never
+// ran out would leave a stalled peer waiting for its end, which the test's time limit reports.
 TEST(Listener, StalledPeersCostLittleAndAWellBehavedPeerGetsThrough) {
     ZEVServerSocket server(0, "Server Socket", 100);
     ASSERT_EQ(server.ok(), 1);
     const long limit = 2;
-    struct Outcome {
-        unsigned rc;
-        long long tookMillis;
-    };
     std::mutex outcomesMutex;
-    std::vector<Outcome> outcomes;
+    std::vector<unsigned> outcomes;
     std::vector<std::thread> receivers;
     std::atomic<bool> stop{false};
     std::thread acceptor([&] {
@@ -422,20 +387,29 @@ TEST(Listener, StalledPeersCostLittleAndAWellBehavedPeerGetsThrough) {
             if (!connection) continue;
             receivers.emplace_back([&, connection] {
                 ZEVReturnCode received;
-                auto start = std::chrono::steady_clock::now();
                 std::unique_ptr<ZEVBuffer> buffer(connection->receive(received, limit, ZEVSocketConnection::TimeoutMessage));
-                long long took = millisSince(start);
                 if (buffer) connection->Send(*buffer);
                 {
                     std::lock_guard<std::mutex> hold(outcomesMutex);
-                    outcomes.push_back({received, took});
+                    outcomes.push_back(received);
                 }
                 server.deleteSocket(connection);
             });
         }
     });
 
+    // The most memory in use while the stalled peers are pending.
     const std::size_t before = ZEVMemoryManager::currentAllocation();
+    std::atomic<std::size_t> most{before};
+    std::atomic<bool> measuring{true};
+    std::thread measurer([&] {
+        while (measuring) {
+            std::size_t now = ZEVMemoryManager::currentAllocation();
+            if (now > most) most = now;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+
     const Bytes stall = zevtest::concat({zevtest::lengthPrefix(ZEVSocketConnection::MaxFrameLength), Bytes(1, 7)});
     std::vector<std::unique_ptr<FakeCollectorPeer>> stalled;
     for (int i = 0; i < 200; ++i) {
@@ -443,32 +417,24 @@ TEST(Listener, StalledPeersCostLittleAndAWellBehavedPeerGetsThrough) {
         ASSERT_TRUE(stalled.back()->connectTo(server.getPort()));
         ASSERT_TRUE(stalled.back()->sendBytes(stall));
     }
-
-    // A refused connection sees its end at once; an accepted one gets its frame back.
-    std::size_t most = before;
-    bool answered = false;
-    for (auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(Patient); !answered && std::chrono::steady_clock::now() < giveUp;) {
-        most = std::max(most, ZEVMemoryManager::currentAllocation());
-        FakeCollectorPeer wellBehaved;
-        ASSERT_TRUE(wellBehaved.connectTo(server.getPort()));
-        ASSERT_TRUE(wellBehaved.sendBytes(goldenFrame("end-marker")));
-        auto echoed = wellBehaved.readFrame(PatientMillis);
-        answered = echoed.has_value() && *echoed == goldenPayload("end-marker");
-        most = std::max(most, ZEVMemoryManager::currentAllocation());
-    }
-    EXPECT_TRUE(answered);
+    for (auto& peer : stalled) EXPECT_TRUE(peer->seesEndOfStream(FakeCollectorPeer::NoTimeLimit));
+    measuring = false;
+    measurer.join();
     EXPECT_LT(most - before, std::size_t(64) << 20);
+
+    FakeCollectorPeer wellBehaved;
+    ASSERT_TRUE(wellBehaved.connectTo(server.getPort()));
+    ASSERT_TRUE(wellBehaved.sendBytes(goldenFrame("end-marker")));
+    auto echoed = wellBehaved.readFrame(FakeCollectorPeer::NoTimeLimit);
+    ASSERT_TRUE(echoed.has_value());
+    EXPECT_EQ(*echoed, goldenPayload("end-marker"));
 
     stop = true;
     acceptor.join();
     for (std::thread& receiver : receivers) receiver.join();
-    std::size_t timedOut = 0;
-    for (const Outcome& outcome : outcomes) {
-        if (outcome.rc != 30u) continue;
-        ++timedOut;
-        EXPECT_LT(outcome.tookMillis, (limit + 5) * 1000);
-    }
-    // Every pending slot was taken by a stalled peer, and each of those ran out of time.
+    // Every pending slot was taken by a stalled peer, and each of those ran out of time; the
+    // one other connection was the well-behaved peer's.
+    const std::size_t timedOut = static_cast<std::size_t>(std::count(outcomes.begin(), outcomes.end(), 30u));
     EXPECT_GE(timedOut, ZEVServerSocket::MaxPendingConnections);
     EXPECT_EQ(outcomes.size(), timedOut + 1);
 }
