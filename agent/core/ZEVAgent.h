@@ -262,10 +262,12 @@ public:
 
     // ---- table requests: the request's filter -------------------------------------------
     // One row of a table agent's filter table: the predicate on `column` (the framework's
-    // column name, compared exactly) fills `target`.
+    // column name, compared exactly) fills `target`. The value of a `sensitive` column (one
+    // that holds a secret, as a session id does) is masked wherever it is traced.
     struct _FilterTableDef {
         RWCString* target;
         const char* column;
+        bool sensitive = false;
     };
     // One row of a table's keyword table for the PARMA COLUMN keyword: the column name, the
     // numeric key of the sample value and how it is read (ExtendedFilter::_SortValueType:
@@ -285,8 +287,10 @@ public:
     //   filter decides. Each such predicate also becomes an argument of `traceEntry` (when
     //   given) named after the column; an integer shorter than 4 bytes is ignored;
     // - predicates on other columns change nothing.
-    // With `traceSwitch` nonzero every predicate's value is dumped in hex to the trace. Targets
-    // of columns without a predicate keep their value. Nothing fails; nothing locks.
+    // With `traceSwitch` nonzero every predicate's value is dumped in hex to the trace. The
+    // value of a sensitive row's column shows as '*' over its length, in the dump and in the
+    // trace entry; its target gets it whole. Targets of columns without a predicate keep
+    // their value. Nothing fails; nothing locks.
     static void extractFilterInfo(vuaxo& request, const _FilterTableDef* filterTable, int rows, int traceSwitch,
                                   ZEVAgentFrameworkComponentTraceEntry* traceEntry, const _KeywordTable* keywordTable,
                                   ExtendedFilter** extendedFilter);

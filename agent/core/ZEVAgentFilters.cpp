@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -116,18 +117,23 @@ void ZEVAgent::extractFilterInfo(vuaxo& request, const _FilterTableDef* filterTa
         if (!info) continue;
         const char* column = info->column ? info->column : "";
         int length = info->value && info->valueLength > 0 ? info->valueLength : 0;
+        const bool parma = ZEVstricmp(column, "PARMA") == 0;
+        int row = 0;
+        while (!parma && row < rows && !(filterTable[row].column && std::strcmp(filterTable[row].column, column) == 0))
+            ++row;
+        const bool sensitive = !parma && row < rows && filterTable[row].sensitive;
         if (traceSwitch) {
             RWCString title("Contents of ");
             title += column;
             title += " column follows";
-            SnapHex(reinterpret_cast<const unsigned char*>(info->value), length, title.data());
+            const std::string masked(sensitive ? static_cast<std::size_t>(length) : 0, '*');
+            const char* shown = sensitive ? masked.data() : info->value;
+            SnapHex(reinterpret_cast<const unsigned char*>(shown), length, title.data());
         }
-        if (ZEVstricmp(column, "PARMA") == 0) {
+        if (parma) {
             if (extendedFilter && !*extendedFilter) *extendedFilter = createExtendedFilterFromParmA(info, keywordTable);
             continue;
         }
-        int row = 0;
-        while (row < rows && !(filterTable[row].column && std::strcmp(filterTable[row].column, column) == 0)) ++row;
         if (row == rows) continue;
         RWCString value;
         if (isCharacterValue(info->valueType)) {
@@ -141,7 +147,11 @@ void ZEVAgent::extractFilterInfo(vuaxo& request, const _FilterTableDef* filterTa
         } else {
             continue;
         }
-        if (traceEntry) traceEntry->newArgument(filterTable[row].column, value.data(), static_cast<int>(value.length()));
+        if (traceEntry) {
+            const std::string masked(sensitive ? value.length() : 0, '*');
+            traceEntry->newArgument(filterTable[row].column, sensitive ? masked.data() : value.data(),
+                                    static_cast<int>(value.length()));
+        }
         ++seen[static_cast<std::size_t>(row)];
         if (RWCString* target = filterTable[row].target)
             *target = seen[static_cast<std::size_t>(row)] == 1 && info->oper == INTF_EQ ? value : RWCString();

@@ -112,6 +112,9 @@ void ZEVTableSampling::takeSample(const ZEVTableDescription& table, vuaxo& reque
     for (std::size_t i = 0; i < filterCount; ++i) {
         filters[i].target = &values[i];
         filters[i].column = names[i];
+        // A filter on a sensitive column is traced masked, as the column's rows are.
+        for (int c = 0; c < table.numColumns && !filters[i].sensitive; ++c)
+            filters[i].sensitive = table.columns[c].isSensitive() && table.columns[c].hasUpperName(names[i]);
     }
     const ZEVTableFilterValues filterValues(values.data(), static_cast<int>(filterCount),
                                             table.identity.absentInteger);

@@ -90,7 +90,7 @@ constexpr auto zvtestoIdentity =
         .withSampleTest(&zvtestoKeep)
         .withHistoryFilter(&zvtestoHistoryFilter)
         .withSampleHook(&zvtestoHook);
-constexpr std::array<const char*, 2> zvtestoFilters{{"RES_NAME", "LIM"}};
+constexpr std::array<const char*, 3> zvtestoFilters{{"RES_NAME", "LIM", "SECRET"}};
 constexpr std::array<ZEVAgent::_KeywordTable, 0> zvtestoExtraKeywords{};
 }  // namespace
 

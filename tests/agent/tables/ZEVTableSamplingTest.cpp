@@ -616,8 +616,9 @@ TEST_F(Options, TheRowKeepsWhatTracesMaskAndTracesUseTheDeclaredNames) {
     servers[0]->saveSample(vault, ZEVResourceAnchor::NormalSample, 2);
     servers[0]->saveSample(new TableSample(9, "never", clockNow), ZEVResourceAnchor::NormalSample, 2);
 
+    // A filter on the sensitive column is traced masked too.
     RequestDetail detail;
-    detail.AddSubnode(subnode(0)).AddTextPredicate("RES_NAME", INTF_EQ, "vault");
+    detail.AddSubnode(subnode(0)).AddTextPredicate("RES_NAME", INTF_EQ, "vault").AddTextPredicate("SECRET", INTF_EQ, "hunter2");
     auto request = FrameworkTest::Open("ZVTESTO", detail);
     ASSERT_TRUE(request);
     TAV6_SetFlags("ZEVTTEST", 0x08 | 0x04);
@@ -641,7 +642,9 @@ TEST_F(Options, TheRowKeepsWhatTracesMaskAndTracesUseTheDeclaredNames) {
     EXPECT_EQ(std::string(record.stamp, sizeof record.stamp), std::string(stamp, 16));
 
     // The component trace: the declared entry name, the row with its secret masked.
-    EXPECT_EQ(traceEntries(*agent), std::vector<std::string>{"ZVOPTS|RES_NAME:5|Add data value:780"});
+    EXPECT_EQ(traceEntries(*agent), std::vector<std::string>{"ZVOPTS|RES_NAME:5|SECRET:7|Add data value:780"});
+    EXPECT_EQ(traceArguments(*agent, "RES_NAME"), std::vector<std::string>{"vault"});
+    EXPECT_EQ(traceArguments(*agent, "SECRET"), std::vector<std::string>{"*******"});
     std::vector<std::string> copies = traceArguments(*agent, "Add data value");
     ASSERT_EQ(copies.size(), 1u);
     std::string expectedCopy = row;
@@ -652,6 +655,7 @@ TEST_F(Options, TheRowKeepsWhatTracesMaskAndTracesUseTheDeclaredNames) {
     EXPECT_EQ(capture.count("ZVOPTSIN Table entered"), 1u);
     EXPECT_EQ(capture.count("ZVTESTO Table entered"), 0u);
     EXPECT_EQ(capture.count("Next zvoptsrow record emitted follows: "), 1u);
+    EXPECT_EQ(capture.count("Contents of SECRET column follows"), 1u);
     std::string dump;
     for (const TAV6_CapturedLine& line : capture.lines()) dump += line.text + "\n";
     std::transform(dump.begin(), dump.end(), dump.begin(), [](unsigned char c) { return std::tolower(c); });
