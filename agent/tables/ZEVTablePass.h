@@ -51,6 +51,7 @@
 #include "agent/runtime/ZEVReturnCode.h"
 #include "agent/tables/ZEVTablePushRecord.h"
 
+#include <cstddef>
 #include <cstring>
 #include <type_traits>
 
@@ -214,19 +215,34 @@ private:
 };
 
 // A table's own row source as it declares it: the walk, what it takes of PARMA, its pass
-// function and its row builder. Without a row builder (null) the pass's items are samples
+// function and its row builder. Without a row builder (nullptr) the pass's items are samples
 // and add fills each row from the column declarations, as the road does (computed columns
 // then reach the request object through their context).
+//
+// Whether there is a row builder is settled by the form of the declaration (a function or
+// nullptr), not by comparing the builder's address: that comparison is no constant before
+// the builder is defined under some compilers' checks, and the builder may well be defined
+// after the table.
 template <class Agent, class Item>
 struct ZEVTableOwnSource {
     using AgentType = Agent;
     using ItemType = Item;
     using Row = typename ZEVTablePassOf<Agent, Item>::Row;
+    using Pass = void (*)(ZEVTablePassOf<Agent, Item>& pass);
+    using Builder = void (*)(Row* row, const Item* item, const ZEVApplicationServerBase* server);
+
+    constexpr ZEVTableOwnSource(ZEVTableRowSource::Walk walk, ZEVTableRowSource::Parma parma, Pass pass,
+                                Builder setRow)
+        : walk(walk), parma(parma), pass(pass), setRow(setRow), hasRowBuilder(true) {}
+    constexpr ZEVTableOwnSource(ZEVTableRowSource::Walk walk, ZEVTableRowSource::Parma parma, Pass pass,
+                                std::nullptr_t)
+        : walk(walk), parma(parma), pass(pass), setRow(nullptr), hasRowBuilder(false) {}
 
     ZEVTableRowSource::Walk walk;
     ZEVTableRowSource::Parma parma;
-    void (*pass)(ZEVTablePassOf<Agent, Item>& pass);
-    void (*setRow)(Row* row, const Item* item, const ZEVApplicationServerBase* server);
+    Pass pass;
+    Builder setRow;
+    bool hasRowBuilder;
 };
 
 // The row source of a table's request object: null (the anchor road) unless the table's
@@ -269,7 +285,7 @@ ZEVTablePushRecord* ZEVTablePushRecordOf(vuaxo& request) {
 #define ZEV_TABLE_DEFINE_PUSHED(t, T, COLUMNS, identity, filterColumns, extraKeywords, source)     \
     static_assert(ZEVTableIsPushed<zev_##t##_agent>::value,                                        \
                   #T " is not declared pushed: add ZEV_TABLE_PUSHED to its request object");       \
-    static_assert((source).setRow != nullptr, #T " is pushed, so it needs its row builder");      \
+    static_assert((source).hasRowBuilder, #T " is pushed, so it needs its row builder");           \
     ZEV_TABLE_OWN_SOURCE(t, T, COLUMNS, identity, filterColumns, extraKeywords, source)            \
     unsigned zev_##t##_agent::emitEvent(const PushedItem* item,                                    \
                                         const ZEVApplicationServerBase* server) {                  \
@@ -308,7 +324,7 @@ ZEVTablePushRecord* ZEVTablePushRecordOf(vuaxo& request) {
     static_assert((source).parma != ZEVTableRowSource::ParmaWhole ||                               \
                       std::is_base_of<ZEVSample, typename std::remove_cv_t<decltype(source)>::ItemType>::value,      \
                   #T " takes PARMA whole, so its items must be samples to be sorted");             \
-    static_assert((source).setRow != nullptr ||                                                    \
+    static_assert((source).hasRowBuilder ||                                                        \
                       std::is_base_of<ZEVSample, typename std::remove_cv_t<decltype(source)>::ItemType>::value,      \
                   #T " fills its rows from its columns, so its items must be samples");            \
     template <>                                                                                    \
@@ -324,7 +340,7 @@ ZEVTablePushRecord* ZEVTablePushRecordOf(vuaxo& request) {
                             static_cast<const Item*>(item), server);                               \
         }                                                                                          \
         static constexpr ZEVTableRowSource value{                                                  \
-            (source).walk, (source).parma, &pass, (source).setRow ? &build : nullptr, &Pass::addEach, \
+            (source).walk, (source).parma, &pass, (source).hasRowBuilder ? &build : nullptr, &Pass::addEach, \
             ZEVTableIsPushed<zev_##t##_agent>::value ? &ZEVTablePushRecordOf<zev_##t##_agent>      \
                                                      : nullptr};                                   \
         static constexpr const ZEVTableRowSource* get() { return &value; }                         \

@@ -27,12 +27,6 @@ std::vector<PlainItem>& plainItems() {
     return items;
 }
 
-void setRow(zev_zvplain_data_t* row, const PlainItem* item, const ZEVApplicationServerBase*) {
-    putText(row->name, sizeof row->name, item->name);
-    putText(row->label, sizeof row->label, fieldText(row->tag, sizeof row->tag) + ":" + item->name);
-    row->value = item->value;
-}
-
 namespace {
 using PlainPass = ZEVTablePassOf<zev_zvplain_agent, PlainItem>;
 
@@ -61,6 +55,14 @@ constexpr ZEVTableOwnSource<zev_zvplain_agent, PlainItem> zvplainSource{
 
 ZEV_TABLE_DEFINE_PASS(zvplain, ZVPLAIN, ZVPLAIN_COLUMNS, zvplainIdentity, zvplainFilters,
                       zvplainExtraKeywords, zvplainSource)
+
+// Defined after the table that names it (ZVTWICE's comes before its table): either order
+// compiles.
+void setRow(zev_zvplain_data_t* row, const PlainItem* item, const ZEVApplicationServerBase*) {
+    putText(row->name, sizeof row->name, item->name);
+    putText(row->label, sizeof row->label, fieldText(row->tag, sizeof row->tag) + ":" + item->name);
+    row->value = item->value;
+}
 
 // ---- ZVTWICE -------------------------------------------------------------------------------
 
@@ -144,14 +146,6 @@ ZEV_TABLE_DEFINE_PASS_KEYWORDS(zvcols, ZVCOLS, ZVCOLS_COLUMNS, zvcolsIdentity, z
 
 // ---- ZVPUSHD -------------------------------------------------------------------------------
 
-void setRow(zev_zvpushd_data_t* row, const TestEvent* event, const ZEVApplicationServerBase* server) {
-    putText(row->originnode, sizeof row->originnode, event->subnode);
-    std::memset(row->msg, 0, sizeof row->msg);
-    std::memcpy(row->msg, event->text.data(), std::min(sizeof row->msg, event->text.size()));
-    row->seq = event->seq;
-    putText(row->server_nam, sizeof row->server_nam, server ? server->getResourceName() : "");
-}
-
 namespace {
 using EventPass = ZEVTablePassOf<zev_zvpushd_agent, TestEvent>;
 
@@ -185,6 +179,15 @@ constexpr ZEVTableOwnSource<zev_zvpushd_agent, TestEvent> zvpushdSource{
 
 ZEV_TABLE_DEFINE_PUSHED(zvpushd, ZVPUSHD, ZVPUSHD_COLUMNS, zvpushdIdentity, zvpushdFilters,
                         zvpushdExtraKeywords, zvpushdSource)
+
+// A pushed table's builder, defined after its table too.
+void setRow(zev_zvpushd_data_t* row, const TestEvent* event, const ZEVApplicationServerBase* server) {
+    putText(row->originnode, sizeof row->originnode, event->subnode);
+    std::memset(row->msg, 0, sizeof row->msg);
+    std::memcpy(row->msg, event->text.data(), std::min(sizeof row->msg, event->text.size()));
+    row->seq = event->seq;
+    putText(row->server_nam, sizeof row->server_nam, server ? server->getResourceName() : "");
+}
 
 TestEventSource::TestEventSource(const std::string& subnode, std::size_t retain)
     : subnode_(subnode), retain_(retain) {
