@@ -237,17 +237,26 @@ TEST(LockAnalysisAnchors, WorkloadPairsAreUnordered) {
     EXPECT_TRUE(xy.doesItMatch(onlyY) && yx.doesItMatch(onlyY));
 }
 
-// Many resources whose names differ only in a few middle bytes, or whose fixed hash keys
-// cancel, share few hash keys; the store indexes them by a hash of their whole keys, so each
-// lands in a bucket of its own, an equal anchor built anew finds it, and equal anchors still
-// hash alike.
+// The longest bucket when each value goes into bucket value % buckets, as in the store.
+std::size_t longestBucket(const std::vector<unsigned>& values, std::size_t buckets) {
+    std::vector<std::size_t> lengths(buckets);
+    std::size_t longest = 0;
+    for (unsigned value : values) longest = std::max(longest, ++lengths[value % buckets]);
+    return longest;
+}
+
+// Resources whose names differ in a few digits, or whose fixed hash keys cancel, crowd a few
+// buckets by their hash keys (digits XOR into the low bits); the store indexes them by a
+// hash of their whole keys, so at the store's load (at most two per bucket, buckets a power
+// of two) no bucket holds more than a handful, an equal anchor built anew finds its own, and
+// equal anchors still hash alike.
 TEST(IndexHash, SpreadsResourcesWhoseHashKeysCollide) {
     using Make = std::function<ZEVResourceAnchor*(int)>;
     struct Case {
         const char* what;
         int count;
         Make make;
-        std::size_t mostHashKeys;  // distinct getHashKey values at most
+        std::size_t hashKeyBucket;  // the longest bucket by getHashKey at least
     };
     const Case cases[] = {
         {"methods named as one server reports them", 10000,
@@ -256,38 +265,41 @@ TEST(IndexHash, SpreadsResourcesWhoseHashKeysCollide) {
              const std::string method = "method" + std::to_string(m);
              return new ZEVMethodAnchor(4711, static_cast<unsigned>(m % 50), cls.c_str(), method.c_str(), "()V");
          },
-         1000},
+         100},
         {"workload pairs in both orders and with equal names", 10000,
          [](int i) {
              const std::string first = "w" + std::to_string(i / 100), second = "w" + std::to_string(i % 100);
              return new ZEVWorkloadSumAnchor(1, first.c_str(), second.c_str(), 1);
          },
-         5000},
+         900},
         {"in-flight work ids differing above 32 bits", 1000,
          [](int i) { return new ZEVInflightSummaryAnchor(1, "x", "y", "t", 5 + (static_cast<long long>(i) << 32), 1); },
-         1},
+         1000},
         {"contention pairs whose names cancel", 1000,
          [](int i) {
              const std::string name = "a" + std::to_string(i);
              return new ZEVContentionByMethodResourceAnchor(1, "C", "m", 1, name.c_str(), name.c_str(), 2, "b", "b",
                                                             "L");
          },
-         1},
+         1000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        std::size_t buckets = 64;
+        while (static_cast<std::size_t>(c.count) > 2 * buckets) buckets *= 2;
         std::vector<std::unique_ptr<ZEVResourceAnchor>> filed;
-        std::set<unsigned> hashKeys, hashes;
-        RWHashTable table(static_cast<std::size_t>(c.count) / 2);
+        std::vector<unsigned> hashKeys, hashes;
+        RWHashTable table(buckets);
         for (int i = 0; i < c.count; ++i) {
             filed.emplace_back(c.make(i));
-            hashKeys.insert(filed.back()->getHashKey());
-            hashes.insert(filed.back()->hash());
+            hashKeys.push_back(filed.back()->getHashKey());
+            hashes.push_back(filed.back()->hash());
             table.insert(filed.back().get());
         }
-        EXPECT_LE(hashKeys.size(), c.mostHashKeys);
+        EXPECT_GE(longestBucket(hashKeys, buckets), c.hashKeyBucket);
+        EXPECT_LE(longestBucket(hashes, buckets), 12u);
         // A 32-bit hash of this many distinct keys leaves a collision or two at most.
-        EXPECT_GE(hashes.size(), static_cast<std::size_t>(c.count) - 2);
+        EXPECT_GE(std::set<unsigned>(hashes.begin(), hashes.end()).size(), static_cast<std::size_t>(c.count) - 2);
         for (int i = 0; i < c.count; ++i) {
             std::unique_ptr<ZEVResourceAnchor> probe(c.make(i));
             ASSERT_TRUE(probe->isEqual(filed[i].get()));
