@@ -13,7 +13,14 @@
 // - Hashed keys form the hash key: the exclusive or of createHashKey of each text and the
 //   low 32 bits of each number (XorRule), or h = 19, h = 29 * h + value for each number
 //   in table order (ChainRule). When the exclusive or is 0 and the table marks fallback
-//   keys, the exclusive or of the fallback keys is taken instead.
+//   keys, the exclusive or of the fallback keys is taken instead. This is the anchor's
+//   getHashKey, whose values are fixed; it spreads poorly (texts that share their first and
+//   last four bytes, or whose hashes cancel, collide).
+// - The anchor store indexes by another hash of the same keys (the hashed and the fallback
+//   ones): every byte of each text and every bit of each number, chained in table order
+//   through a 64-bit mix, so that the store's buckets stay short however alike the names
+//   of its resources are. The tuples of an unordered pair enter ordered by their own hash,
+//   so anchors equal under isEqual still hash alike.
 // - Keys marked PairFirst and PairSecond form two tuples (the n-th PairFirst key goes
 //   with the n-th PairSecond key) that compare and match as an unordered pair.
 // - A key with no flag is carried (cloned) but takes part in nothing.
@@ -53,7 +60,10 @@ struct ZEVAnchorKeyTable {
     const ZEVAnchorKey* keys;
     int keyCount;
 
+    // The hash key of the rules above (getHashKey).
     unsigned hashOf(const ZEVResourceAnchor& anchor) const;
+    // The hash the anchor store indexes by (hash()).
+    unsigned indexHashOf(const ZEVResourceAnchor& anchor) const;
     bool equal(const ZEVResourceAnchor& self, const ZEVResourceAnchor& other) const;
     bool matches(const ZEVResourceAnchor& stored, const ZEVResourceAnchor& query) const;
     bool specific(const ZEVResourceAnchor& anchor) const;

@@ -55,7 +55,7 @@ const ZEVAnchorKeyTable* ZEVResourceAnchor::keyTable() const { return &KeyTable;
 
 unsigned ZEVResourceAnchor::hash() const {
     if (!hashKeyValid) {
-        hashKey = getHashKey();
+        hashKey = keyTable()->indexHashOf(*this);
         hashKeyValid = 1;
     }
     return hashKey;

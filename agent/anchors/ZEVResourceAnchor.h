@@ -42,11 +42,14 @@ public:
 
     // ---- collectable ----------------------------------------------------------------------
     RWClassID isA() const override;
-    // The hash key, computed once by getHashKey.
+    // The hash the anchor store indexes by, computed once from the keys getHashKey hashes
+    // but over their whole values (ZEVAnchorKeyTable::indexHashOf); equal anchors hash alike.
     unsigned hash() const override;
     bool isEqual(const RWCollectable* other) const override;
 
     // ---- anchor operations ----------------------------------------------------------------
+    // The anchor's hash key by its class's fixed rule (ZEVAnchorKeyTable::hashOf), for
+    // what prints or compares it; the store indexes by hash() instead.
     virtual unsigned getHashKey() const;
     virtual const ZEVSample* getLastSample() const;
     // The historical sample, its rates computed first when they were not; changes the
@@ -96,6 +99,7 @@ protected:
     int pendingLogicallyDeleted = 0;
     int logicallyDeleted = 0;
     int collectHistorical = 1;
+    // hash(), cached at its first call: the keys do not change once an anchor is filed.
     mutable unsigned hashKey = 0;
     mutable int hashKeyValid = 0;
 

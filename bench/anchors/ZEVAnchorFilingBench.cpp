@@ -5,7 +5,7 @@
 // of its resource, the store finds the equal filed anchor by hash and isEqual, the sample
 // goes to saveNewSample and the probe anchor is deleted. The store is a hash table that
 // doubles its buckets whenever it holds more than two anchors per bucket; the anchors'
-// hash values are the specified ones.
+// hash values are those the store indexes by (hash()).
 #include "agent/anchors/ZEVThreadAnchor.h"
 #include "platform/rw/RWHashTable.h"
 

@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "SimAgentProcess.h"
@@ -74,6 +75,35 @@ TEST(ProfilerTablesCell, ShowTheShopsThreadsMethodsAndMonitorFilteredAndOrderedA
     EXPECT_TRUE(std::is_sorted(top.begin(), top.end(), [](auto& a, auto& b) {
         return std::atoi(a.at("cpu_pct").c_str()) > std::atoi(b.at("cpu_pct").c_str());
     }));
+
+    expectCleanStop(agent);
+}
+
+std::size_t pollsReceived(const SimAgentProcess& agent) {
+    return countLines(agent.collectorJournal(), "received(Poll ");
+}
+
+// server1 profiles its threads, methods and contention but is never polled in the background:
+// a thread query then asks its data collector for samples itself, and the collector's journal
+// shows each such poll.
+TEST(ProfilerTablesCell, WithoutBackgroundPollsAThreadQueryPollsTheCollectorOnDemand) {
+    SimAgentProcess agent({}, {{"server1", {{"JVMProfilerCollect", "TMC"}, {"JVMProfilerSampleInterval", "0"}}}});
+    ASSERT_TRUE(agent.startServer("server1"));
+    ASSERT_TRUE(agent.start());
+
+    // Once the collector is connected and collecting, a query answers with its threads.
+    EXPECT_TRUE(SimAgentProcess::waitFor([&] {
+        return !valueContaining(server1Rows(agent, {"ZEVTHREAD"}), "thread_nam", "WebContainer : 0").empty();
+    }, std::chrono::seconds(180))) << agent.ctl({"QUERY", "ZEVTHREAD"}).text() << agent.output();
+    const std::size_t asked = pollsReceived(agent);
+    EXPECT_GT(asked, 0u);
+
+    // Left alone for longer than the minimum sampling interval and the cell's default poll
+    // interval, server1 gets no poll; the next thread query makes one.
+    std::this_thread::sleep_for(std::chrono::seconds(SimAgentProcess::StatisticInterval));
+    EXPECT_EQ(pollsReceived(agent), asked);
+    EXPECT_FALSE(server1Rows(agent, {"ZEVTHREAD"}).empty());
+    EXPECT_EQ(pollsReceived(agent), asked + 1) << agent.ctl({"QUERY", "ZEVTHREAD"}).text();
 
     expectCleanStop(agent);
 }

@@ -44,16 +44,37 @@ std::string readFile(const fs::path& file) {
     return text.str();
 }
 
-// Sets (or adds) an attribute of the root element.
-void setRootAttribute(std::string& xml, const std::string& name, const std::string& value) {
-    std::regex existing("(\\s)" + name + "=\"[^\"]*\"");
-    if (std::regex_search(xml, existing)) {
-        xml = std::regex_replace(xml, existing, "$1" + name + "=\"" + value + "\"",
-                                 std::regex_constants::format_first_only);
+// Sets (or adds) an attribute of the element that starts at `open` ("<" of its tag), looking
+// no further than the element's start tag, so that a name the element lacks is never taken
+// from another element.
+void setAttribute(std::string& xml, std::size_t open, const std::string& name, const std::string& value) {
+    const std::size_t tagEnd = xml.find('>', open);
+    const std::string tag = xml.substr(open, tagEnd - open);
+    std::smatch existing;
+    if (std::regex_search(tag, existing, std::regex("\\s" + name + "=\"[^\"]*\""))) {
+        xml.replace(open + static_cast<std::size_t>(existing.position(0)) + 1,
+                    static_cast<std::size_t>(existing.length(0)) - 1, name + "=\"" + value + "\"");
         return;
     }
-    std::size_t open = xml.find("<ZEVAgentConfiguration");
-    xml.insert(open + std::strlen("<ZEVAgentConfiguration"), "\n    " + name + "=\"" + value + "\"");
+    const std::size_t nameEnd = xml.find_first_of(" \t\r\n/>", open);
+    xml.insert(nameEnd, "\n    " + name + "=\"" + value + "\"");
+}
+
+void setRootAttribute(std::string& xml, const std::string& name, const std::string& value) {
+    setAttribute(xml, xml.find("<ZEVAgentConfiguration"), name, value);
+}
+
+// Sets an attribute of the server's MonitorAppServer element, added when the file has none.
+void setServerAttribute(std::string& xml, const std::string& server, const std::string& name,
+                        const std::string& value) {
+    const std::regex element("<MonitorAppServer[^>]*\\sName=\"" + server + "\"");
+    std::smatch found;
+    if (!std::regex_search(xml, found, element)) {
+        const std::size_t end = xml.find("</ZEVAgentConfiguration>");
+        xml.insert(end, "  <MonitorAppServer Name=\"" + server + "\"/>\n");
+        std::regex_search(xml, found, element);
+    }
+    setAttribute(xml, static_cast<std::size_t>(found.position(0)), name, value);
 }
 
 // A port no other test of this run takes: tried for a free bind from a place that depends on
@@ -162,7 +183,7 @@ void expectCleanStop(SimAgentProcess& agent) {
     EXPECT_FALSE(fs::exists(agent.consoleSocket()));
 }
 
-SimAgentProcess::SimAgentProcess(const Attributes& overrides) {
+SimAgentProcess::SimAgentProcess(const Attributes& overrides, const ServerAttributes& serverOverrides) {
     char pattern[] = "/tmp/zev-e2e-XXXXXX";
     root = mkdtemp(pattern);
     const fs::path sim = ZEV_SIM_DIR;
@@ -192,6 +213,9 @@ SimAgentProcess::SimAgentProcess(const Attributes& overrides) {
                          " -Dzev.standin.journal=" + (root / "journal.txt").string());
     for (const auto& [name, value] : overrides)
         setRootAttribute(xml, name, value);
+    for (const auto& [server, attributes] : serverOverrides)
+        for (const auto& [name, value] : attributes)
+            setServerAttribute(xml, server, name, value);
     std::ofstream(root / "zev.xml") << xml;
     std::ofstream(root / "scenario.txt") << "";
 }

@@ -50,8 +50,11 @@ public:
     // Parameter attributes to set in the copy of sim/zev.xml (root element) on top of the
     // short intervals; a value of an empty string removes nothing, it sets "".
     using Attributes = std::map<std::string, std::string>;
+    // Attributes of servers' MonitorAppServer elements, by server name; a server the file
+    // does not list gets an element of its own.
+    using ServerAttributes = std::map<std::string, Attributes>;
 
-    explicit SimAgentProcess(const Attributes& overrides = {});
+    explicit SimAgentProcess(const Attributes& overrides = {}, const ServerAttributes& serverOverrides = {});
     ~SimAgentProcess();
     SimAgentProcess(const SimAgentProcess&) = delete;
     SimAgentProcess& operator=(const SimAgentProcess&) = delete;

@@ -271,6 +271,7 @@ TEST_P(AnchorKeyRules, AnchorsThatDifferInOneKeyAnswerAsTheRulesSay) {
         changed[i] = otherValue(rule, i);
         AnchorPtr other = build(*entry, changed);
         EXPECT_EQ(stored->isEqual(other.get()), !rule.equal()) << "isEqual";
+        EXPECT_EQ(stored->getHashKey() == other->getHashKey(), !rule.hashed()) << "getHashKey";
         EXPECT_EQ(stored->hash() == other->hash(), !rule.hashed()) << "hash";
         EXPECT_EQ(stored->doesItMatch(*other), rule.matched() ? 0 : 1) << "doesItMatch of another value";
 

@@ -93,13 +93,14 @@ TEST_F(AnchorBase, CopyKeepsTheCachedHashAndClonesTheSamples) {
     server.saveNewSample(new AnchorTestSample(1, false, 3), 9);
     server.setLogicallyDeleted();
     const unsigned hash = server.hash();
-    EXPECT_EQ(hash, ZEVResourceAnchor::createHashKey("server1"));
+    EXPECT_EQ(server.getHashKey(), ZEVResourceAnchor::createHashKey("server1"));
 
     std::unique_ptr<ZEVResourceAnchor> copy(server.clone());
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->isA(), 32759);
     EXPECT_EQ(std::string(copy->getResourceName()), "server1");
     EXPECT_EQ(copy->hash(), hash);
+    EXPECT_EQ(copy->getHashKey(), server.getHashKey());
     ASSERT_NE(latest(*copy), nullptr);
     EXPECT_NE(latest(*copy), latest(server));  // a clone, not the same sample
     EXPECT_EQ(latest(*copy)->id, 3);

@@ -144,7 +144,7 @@ TEST_F(ExceptionAnchor, OneAnchorPerWorkloadAcrossProcessesAndCloneWithoutSample
     auto a = anchor();
     ZEVWorkloadExceptionAnchor otherProcess(2, "w1", "w2", 1);
     EXPECT_TRUE(a->isEqual(&otherProcess));
-    EXPECT_EQ(a->hash(), ZEVResourceAnchor::createHashKey("w1") ^ ZEVResourceAnchor::createHashKey("w2"));
+    EXPECT_EQ(a->getHashKey(), ZEVResourceAnchor::createHashKey("w1") ^ ZEVResourceAnchor::createHashKey("w2"));
     file(*a, 8);
     std::unique_ptr<ZEVResourceAnchor> copy(a->clone());
     EXPECT_TRUE(copy->isEqual(a.get()));
