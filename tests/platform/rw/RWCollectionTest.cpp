@@ -142,7 +142,7 @@ TEST_F(Collections, HashTableFindAgreesWithBucketOrderThroughChanges) {
             break;
         }
         case 3:
-            if (rng() % 32 == 0) table.resize(table.buckets() * 2 + 1);
+            if (rng() % 32 == 0) table.resize(table.buckets() > 100 ? 7 : table.buckets() * 3);
             break;
         default:
             table.insert(new Keyed(key, ++tag));
