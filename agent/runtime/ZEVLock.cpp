@@ -526,10 +526,9 @@ int ZEVLock::settleOrWait(_Grant first, int mode, _WaitRequestType waitType, ZEV
                 // is done with `event`, which may then go out of scope whenever get returns.
                 lockState();
                 unlockState();
-                // Woken, the request is not waiting: a grant now needs no deadlock test and
-                // so no lock mutex. Only a request that must wait again takes it, marks the
-                // thread waiting again and tests.
-                if (thread) thread->lockWaitAbandoned(*this);
+                // A grant now needs no deadlock test and so no lock mutex; the thread stays
+                // marked waiting until the grant is recorded, as it did while it waited for
+                // the mutex. Only a request that must wait again takes the mutex and tests.
                 result = settle(spinForGrant(thread, mode, token));
                 if (result >= 0) ZEV_RETURN(result);
                 continue;

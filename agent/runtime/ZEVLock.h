@@ -17,8 +17,8 @@
 // can slip between the decision and the queueing unseen. A request that finds the lock
 // taken spins a while before it takes the waiting road. A request that must wait takes the
 // one process-wide mutex, pLockMutex, for its deadlock test and its queueing, so every test
-// sees every wait that began before it. A woken waiter is no longer waiting and asks again
-// without that mutex; only when it must wait again does it go the waiting road anew.
+// sees every wait that began before it. A woken waiter asks again without that mutex; only
+// when it must wait again does it go the waiting road (mutex, test, queue) anew.
 //
 // A waiter's event lives on its stack. Other threads touch it only under the lock's state
 // guard (queueing, posting, removal), and a waiter leaves its wait only after it has itself
