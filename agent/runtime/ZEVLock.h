@@ -24,7 +24,6 @@
 // guard (queueing, posting, removal), and a waiter leaves its wait only after it has itself
 // taken the state guard once more (after the post, or to withdraw the event when its wait
 // unwinds): no thread touches the event once its waiter can have returned.
-//
 // Each thread's ZEVThread object records which locks it holds and which one it waits for;
 // the deadlock test walks those records across threads. A wait that would close a cycle is refused: the requester gets exception 6
 // through its recovery element (or the result 6 when it has none) and keeps the holds it
