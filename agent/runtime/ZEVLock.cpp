@@ -455,6 +455,12 @@ int ZEVLock::get(_LockRequestType type, _WaitRequestType waitType) {
                          static_cast<const void*>(this));
         ZEV_RETURN(0);
     }
+    if (first == GrantedExclusive && thread) {
+        // The next most frequent, settled here as well.
+        ZEV_TRACE_DETAIL("Thread %lX acquiring exclusive lock %s at %p", systemId(), name,
+                         static_cast<const void*>(this));
+        ZEV_RETURN(recordGrant(thread, ZEVExclusive, nullptr, nullptr) ? 0 : 4);
+    }
     ZEV_RETURN(settleOrWait(first, mode, waitType, thread, token, zevTrace_));
 }
 
