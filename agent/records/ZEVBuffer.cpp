@@ -4,6 +4,7 @@
 #include "agent/runtime/ZEVTrace.h"
 
 #include <cstring>
+#include <utility>
 
 ZEV_TRACE_UNIT("ZEVCBUFF");
 
@@ -13,6 +14,11 @@ ZEVBuffer::ZEVBuffer(ZEVSocketConnection& owner) : connection(&owner) {
 
 ZEVBuffer::ZEVBuffer(ZEVSocketConnection& owner, const RWCString& bytes)
     : ZEVCollectableString(bytes), connection(&owner) {
+    ZEV_ENTRY("ZEVBuffer::ZEVBuffer", ZEV_MINOR);
+}
+
+ZEVBuffer::ZEVBuffer(ZEVSocketConnection& owner, RWCString&& bytes)
+    : ZEVCollectableString(std::move(bytes)), connection(&owner) {
     ZEV_ENTRY("ZEVBuffer::ZEVBuffer", ZEV_MINOR);
 }
 

@@ -28,6 +28,8 @@ public:
     explicit ZEVBuffer(ZEVSocketConnection& connection);
     // A copy of received bytes, bound to the connection they came from.
     ZEVBuffer(ZEVSocketConnection& connection, const RWCString& bytes);
+    // Received bytes taken over, not copied.
+    ZEVBuffer(ZEVSocketConnection& connection, RWCString&& bytes);
     // Empty and unbound: made only to be dumped.
     ZEVBuffer();
     ~ZEVBuffer() override = default;

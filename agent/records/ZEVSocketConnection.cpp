@@ -17,6 +17,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 ZEV_TRACE_UNIT("ZEVCSOCK");
 
@@ -333,7 +334,7 @@ ZEVBuffer* ZEVSocketConnection::receive(ZEVReturnCode& rc, long timeoutSeconds,
             RWCString payload;
             rc = receivePayload(length, deadline, payload);
             if (rc.OK()) {
-                buffer = new ZEVBuffer(*this, payload);
+                buffer = new ZEVBuffer(*this, std::move(payload));
                 if (!buffer) rc = static_cast<unsigned>(ZEVReturnCode::OutOfStorage);
                 else frameReceived.store(true, std::memory_order_release);
             }

@@ -4,11 +4,13 @@
 #include "platform/rw/RWCollectableString.h"
 
 #include <cstddef>
+#include <utility>
 
 class ZEVCollectableString : public RWCollectableString {
 public:
     ZEVCollectableString() = default;
     ZEVCollectableString(const RWCString& text) : RWCollectableString(text) {}  // NOLINT
+    ZEVCollectableString(RWCString&& text) noexcept : RWCollectableString(std::move(text)) {}  // NOLINT
     ZEVCollectableString(const RWCSubString& text) : RWCollectableString(text) {}  // NOLINT
     ~ZEVCollectableString() override = default;
 

@@ -455,6 +455,12 @@ int ZEVLock::get(_LockRequestType type, _WaitRequestType waitType) {
                          static_cast<const void*>(this));
         ZEV_RETURN(0);
     }
+    if (first == GrantedExclusive && thread) {
+        // The next most frequent, settled here as well.
+        ZEV_TRACE_DETAIL("Thread %lX acquiring exclusive lock %s at %p", systemId(), name,
+                         static_cast<const void*>(this));
+        ZEV_RETURN(recordGrant(thread, ZEVExclusive, nullptr, nullptr) ? 0 : 4);
+    }
     ZEV_RETURN(settleOrWait(first, mode, waitType, thread, token, zevTrace_));
 }
 
@@ -493,6 +499,10 @@ int ZEVLock::settleOrWait(_Grant first, int mode, _WaitRequestType waitType, ZEV
     int result = settle(first);
     if (result >= 0) ZEV_RETURN(result);
     if (waitType == ZEVNoWait) ZEV_RETURN(4);
+    // A hold is mostly short: a while of spinning often finds the lock free, without the lock
+    // mutex, the deadlock test and a sleep.
+    result = settle(spinForGrant(thread, mode, token));
+    if (result >= 0) ZEV_RETURN(result);
 
     // A request that must wait takes the lock mutex, which orders every wait and every
     // deadlock test: a test sees every wait that began before it.
@@ -518,6 +528,15 @@ int ZEVLock::settleOrWait(_Grant first, int mode, _WaitRequestType waitType, ZEV
                 withdrawal.disarm();
                 ZEV_TRACE_DETAIL("Thread %lX posted for lock %s at %p", systemId(), name,
                                  static_cast<const void*>(this));
+                // The poster posted under the state guard: once the guard is passed here, it
+                // is done with `event`, which may then go out of scope whenever get returns.
+                lockState();
+                unlockState();
+                // A grant now needs no deadlock test and so no lock mutex; the thread stays
+                // marked waiting until the grant is recorded, as it did while it waited for
+                // the mutex. Only a request that must wait again takes the mutex and tests.
+                result = settle(spinForGrant(thread, mode, token));
+                if (result >= 0) ZEV_RETURN(result);
                 continue;
             }
             if (outcome == QueuedToConvert) {
@@ -557,6 +576,20 @@ int ZEVLock::settleOrWait(_Grant first, int mode, _WaitRequestType waitType, ZEV
         if (result != 0 && thread) thread->lockWaitAbandoned(*this);
         held->release();
         ZEV_RETURN(result);
+    }
+}
+
+ZEVLock::_Grant ZEVLock::spinForGrant(ZEVThread* thread, int mode, LockHolder*& token) {
+    // Looks again whenever the word seems to allow the request; a holder that does not
+    // release within the rounds of pauses is given the processor once (it may be waiting
+    // for it on this very core), and then the request goes to sleep.
+    const std::uint64_t blocking =
+        mode == ZEVShared ? HeldExclusive : HeldExclusive | SharedCountMask | HoldersListed;
+    for (int round = 0;; ++round) {
+        const _Grant outcome = grantOrQueue(thread, mode, token, nullptr);
+        if (outcome != MustWait || round == SpinRounds) return outcome;
+        for (int i = 0; i < SpinPauses && (state.load(std::memory_order_relaxed) & blocking); ++i) pause();
+        if (round == SpinRounds / 2) sched_yield();
     }
 }
 

@@ -14,11 +14,18 @@
 // Everything else (the waiter lists, the list of holders without a thread object, waking
 // waiters) changes under the lock's own state guard (a short spin lock); a decision to wait
 // is taken on one value of the word and kept only if the word still has it, so no release
-// can slip between the decision and the queueing unseen. A request that must wait takes
-// the one process-wide mutex, pLockMutex, for its deadlock test and its queueing, so every
-// test sees every wait that began before it. Each thread's ZEVThread object records which
-// locks it holds and which one it waits for; the deadlock test walks those records across
-// threads. A wait that would close a cycle is refused: the requester gets exception 6
+// can slip between the decision and the queueing unseen. A request that finds the lock
+// taken spins a while before it takes the waiting road. A request that must wait takes the
+// one process-wide mutex, pLockMutex, for its deadlock test and its queueing, so every test
+// sees every wait that began before it. A woken waiter asks again without that mutex; only
+// when it must wait again does it go the waiting road (mutex, test, queue) anew.
+//
+// A waiter's event lives on its stack. Other threads touch it only under the lock's state
+// guard (queueing, posting, removal), and a waiter leaves its wait only after it has itself
+// taken the state guard once more (after the post, or to withdraw the event when its wait
+// unwinds): no thread touches the event once its waiter can have returned.
+// Each thread's ZEVThread object records which locks it holds and which one it waits for;
+// the deadlock test walks those records across threads. A wait that would close a cycle is refused: the requester gets exception 6
 // through its recovery element (or the result 6 when it has none) and keeps the holds it
 // had. Lock order: pLockMutex, then the thread table's mutex, then a lock's state guard; no
 // two state guards are held at once.
@@ -116,6 +123,11 @@ private:
         QueuedToConvert    // the event is in the convert list, the token out of the holders
     };
 
+    // Asks again for a while, spinning between looks, before a request goes the waiting
+    // road; MustWait when it found no chance.
+    _Grant spinForGrant(ZEVThread* thread, int mode, LockHolder*& token);
+    static constexpr int SpinRounds = 8;
+    static constexpr int SpinPauses = 64;
     // get after its first look at the state word (`first`): settles that outcome, or waits.
     int settleOrWait(_Grant first, int mode, _WaitRequestType waitType, ZEVThread* thread, LockHolder* token,
                      ZEVFunctionTrace& trace);

@@ -160,11 +160,10 @@ void ZEVMemoryManager::operator delete(void* block, std::size_t size) noexcept {
     } else {
         std::free(block);
     }
-    std::size_t current = CurrentAllocation.load(std::memory_order_relaxed);
-    std::size_t next;
-    do {
-        next = current > size ? current - size : 0;
-    } while (!CurrentAllocation.compare_exchange_weak(current, next, std::memory_order_relaxed));
+    // One subtraction on the common road. A release of more than is counted (a size given
+    // wrong) would take the counter below 0: the excess is given back, so it settles at 0.
+    const std::size_t before = CurrentAllocation.fetch_sub(size, std::memory_order_relaxed);
+    if (before < size) CurrentAllocation.fetch_add(size - before, std::memory_order_relaxed);
 }
 
 void ZEVMemoryManager::displayMemoryUse() {

@@ -173,12 +173,16 @@ void ZEVThreadManager::killAllThreads() {
     bool wereExecuting = false;
     ZEV_PROTECT_OR_RAISE([&] {
         maxExecuting = 0;
+        // A thread stays in its list until it has been killed, and moves in one step under
+        // the mutex: a waitForAllThreads meanwhile must not find both lists empty while a
+        // thread is in neither.
         while (!waiting.isEmpty()) {
-            ZEVThread* thread = static_cast<ZEVThread*>(waiting.removeLast());
+            ZEVThread* thread = static_cast<ZEVThread*>(waiting.last());
             hold.release();
             thread->kill();
             hold.get();
-            finished.insert(thread);
+            if (waiting.removeReference(thread))
+                finished.insert(thread);
         }
         wereExecuting = !executing.isEmpty();
         while (!executing.isEmpty()) {
@@ -188,7 +192,7 @@ void ZEVThreadManager::killAllThreads() {
             thread->kill();
             hold.get();
         }
-        ok = 0;
+        ok.store(0, std::memory_order_relaxed);
         if (!wereExecuting)
             allDone.post();
         hold.release();

@@ -13,6 +13,8 @@
 #include "agent/runtime/ZEVMutex.h"
 #include "platform/rw/RWOrdered.h"
 
+#include <atomic>
+
 class ZEVThread;
 class ZEV_Log;
 
@@ -35,7 +37,8 @@ public:
     // Kills every waiting and executing thread and ends the manager's service.
     void killAllThreads();
 
-    int OK() const { return ok; }
+    // Read without the mutex: any thread may ask while another kills the threads.
+    int OK() const { return ok.load(std::memory_order_relaxed); }
     const ZEV_Log* getLog() const { return log; }
 
     // The present maximum and list sizes (diagnostics and tests).
@@ -60,5 +63,5 @@ private:
     mutable ZEVMutex mutex;
     int maxExecuting;
     const ZEV_Log* log;
-    int ok;
+    std::atomic<int> ok;
 };

@@ -1,7 +1,10 @@
 // Encoding and decoding one typical profiler sample record (a method's usage on one thread:
 // fifteen numeric keys and three texts, sample type 11, through the factory's real class),
-// against a memcpy of the same bytes. One run reports, as counters, the median nanoseconds
-// per record of each and their ratio (encode+decode / memcpy).
+// against a memcpy of the same bytes and against a plain decode of them (a loop of big-endian
+// reads into a fixed struct, bounds-checked as the codec's). The memcpy's speed differs much
+// from machine to machine, the plain decode's much less. One run reports, as counters, the
+// median nanoseconds per record of each and the ratios (encode+decode / memcpy, encode+decode
+// / plain decode).
 #include "agent/records/ZEVBuffer.h"
 #include "agent/records/ZEVTransportableData.h"
 #include "agent/runtime/ZEVAgentEnvironment.h"
@@ -10,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -17,6 +21,56 @@
 namespace {
 
 const int Batch = 256;
+
+// What the plain decode fills: the header, the numeric fields and the texts, at fixed places.
+struct PlainRecord {
+    unsigned encoding;
+    unsigned dataType;
+    unsigned sampleType;
+    int numericCount;
+    int stringCount;
+    int numericKeys[32];
+    long long numericValues[32];
+    int stringKeys[8];
+    unsigned stringLengths[8];
+    char texts[8][256];
+};
+
+std::uint32_t readWord(const unsigned char* at) {
+    return (std::uint32_t(at[0]) << 24) | (std::uint32_t(at[1]) << 16) | (std::uint32_t(at[2]) << 8) | at[3];
+}
+
+// False when the bytes end inside a field or a field does not fit the struct.
+bool plainDecode(const unsigned char* bytes, std::size_t size, PlainRecord& record) {
+    if (size < 8) return false;
+    record.encoding = (unsigned(bytes[0]) << 8) | bytes[1];
+    record.dataType = (unsigned(bytes[2]) << 8) | bytes[3];
+    record.sampleType = readWord(bytes + 4);
+    record.numericCount = 0;
+    record.stringCount = 0;
+    std::size_t at = 8;
+    while (size - at >= 4) {
+        const std::uint32_t type = readWord(bytes + at);
+        if (type == 0) break;
+        if (type == 1) {
+            if (size - at < 16 || record.numericCount == 32) return false;
+            record.numericKeys[record.numericCount] = static_cast<int>(readWord(bytes + at + 4));
+            record.numericValues[record.numericCount++] = static_cast<long long>(
+                (std::uint64_t(readWord(bytes + at + 8)) << 32) | readWord(bytes + at + 12));
+            at += 16;
+        } else {
+            if (size - at < 12 || record.stringCount == 8) return false;
+            const std::uint32_t length = readWord(bytes + at + 8);
+            if (size - at - 12 < length || length >= 256) return false;
+            record.stringKeys[record.stringCount] = static_cast<int>(readWord(bytes + at + 4));
+            record.stringLengths[record.stringCount] = length;
+            std::memcpy(record.texts[record.stringCount], bytes + at + 12, length);
+            record.texts[record.stringCount++][length] = '\0';
+            at += 12 + length;
+        }
+    }
+    return true;
+}
 
 std::unique_ptr<ZEVSample> profilerSample() {
     std::unique_ptr<ZEVSample> sample(ZEVSample::buildFromType(ZEVSample::MethodUsageSampleType));
@@ -40,6 +94,11 @@ void BM_ProfilerSampleEncodeDecode(benchmark::State& state) {
     const std::size_t bytes = probe.length();
     std::vector<char> source(probe.data(), probe.data() + bytes);
     std::vector<char> target(bytes);
+    PlainRecord plain;
+    if (!plainDecode(reinterpret_cast<const unsigned char*>(source.data()), bytes, plain)) {
+        state.SkipWithError("the plain decode refused the record");
+        return;
+    }
 
     PairedTiming timing;
     long long records = 0;
@@ -59,6 +118,14 @@ void BM_ProfilerSampleEncodeDecode(benchmark::State& state) {
                     std::memcpy(target.data(), source.data(), bytes);
                     benchmark::ClobberMemory();
                 }
+            },
+            [&] {
+                for (int i = 0; i < Batch; ++i) {
+                    benchmark::DoNotOptimize(source.data());
+                    benchmark::DoNotOptimize(
+                        plainDecode(reinterpret_cast<const unsigned char*>(source.data()), bytes, plain));
+                    benchmark::ClobberMemory();
+                }
             });
         records += Batch;
     }
@@ -66,6 +133,7 @@ void BM_ProfilerSampleEncodeDecode(benchmark::State& state) {
     state.SetBytesProcessed(records * static_cast<long long>(bytes));
     state.counters["bytes_per_record"] = static_cast<double>(bytes);
     timing.report(state, Batch, "codec", "memcpy", "ratio_to_memcpy");
+    timing.reportSecond(state, Batch, "plain_decode", "ratio_to_plain_decode");
 }
 
 BENCHMARK(BM_ProfilerSampleEncodeDecode);

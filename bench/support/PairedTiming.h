@@ -1,5 +1,5 @@
-// Times a subject and its baseline side by side in one benchmark: batch after batch,
-// alternately, keeping each batch's time. The figures are the medians of the batches, so
+// Times a subject and its baseline (and, where asked, a second baseline) side by side in one
+// benchmark: batch after batch, in turn, keeping each batch's time. The figures are the medians of the batches, so
 // that a batch cut by preemption on a busy machine does not decide them.
 //
 // Header only; one object per benchmark thread, used from that thread.
@@ -25,6 +25,14 @@ public:
         subjectNanos.push_back(std::chrono::duration<double, std::nano>(middle - start).count());
         baselineNanos.push_back(std::chrono::duration<double, std::nano>(end - middle).count());
     }
+    // As above, then the second baseline's batch.
+    template <class Subject, class Baseline, class Second>
+    void batch(Subject&& subject, Baseline&& baseline, Second&& second) {
+        batch(subject, baseline);
+        const Clock::time_point start = Clock::now();
+        second();
+        secondNanos.push_back(std::chrono::duration<double, std::nano>(Clock::now() - start).count());
+    }
 
     // Counters "<subject>_ns" and "<baseline>_ns" (median nanoseconds per item of a batch of
     // `perBatch` items) and "<ratio>" (subject / baseline), with the given counter flags.
@@ -37,6 +45,15 @@ public:
         state.counters[subject + "_ns"] = benchmark::Counter(subjectMedian / perBatch, flags);
         state.counters[baseline + "_ns"] = benchmark::Counter(baselineMedian / perBatch, flags);
         state.counters[ratio] = benchmark::Counter(subjectMedian / baselineMedian, flags);
+    }
+    // Counters "<second>_ns" and "<ratio>" (subject / second baseline).
+    void reportSecond(benchmark::State& state, int perBatch, const std::string& second, const std::string& ratio,
+                      benchmark::Counter::Flags flags = benchmark::Counter::kDefaults) {
+        const double subjectMedian = median(subjectNanos);
+        const double secondMedian = median(secondNanos);
+        if (subjectMedian <= 0 || secondMedian <= 0) return;
+        state.counters[second + "_ns"] = benchmark::Counter(secondMedian / perBatch, flags);
+        state.counters[ratio] = benchmark::Counter(subjectMedian / secondMedian, flags);
     }
 
 private:
@@ -51,4 +68,5 @@ private:
 
     std::vector<double> subjectNanos;
     std::vector<double> baselineNanos;
+    std::vector<double> secondNanos;
 };

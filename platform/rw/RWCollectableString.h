@@ -9,12 +9,15 @@
 #include "platform/rw/RWCString.h"
 #include "platform/rw/RWCollectable.h"
 
+#include <utility>
+
 class RWCollectableString : public RWCollectable, public RWCString {
 public:
     RWCollectableString() = default;
     RWCollectableString(const char* text) : RWCString(text) {} // NOLINT
     RWCollectableString(const char* bytes, std::size_t len) : RWCString(bytes, len) {}
     RWCollectableString(const RWCString& s) : RWCString(s) {}    // NOLINT
+    RWCollectableString(RWCString&& s) noexcept : RWCString(std::move(s)) {}  // NOLINT
     RWCollectableString(const RWCSubString& s) : RWCString(s) {} // NOLINT
     RWCollectableString(const RWCollectableString&) = default;
     RWCollectableString& operator=(const RWCollectableString&) = default;

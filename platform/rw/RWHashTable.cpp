@@ -16,20 +16,77 @@ RWCollectable* RWHashTable::copy() const {
     return new RWHashTable(*this);
 }
 
+void RWHashTable::indexInsert(RWCollectable* item, unsigned hash) {
+    const std::size_t mask = index_.size() - 1;
+    std::size_t at = homeOf(hash);
+    while (index_[at].item)
+        at = (at + 1) & mask;
+    index_[at] = IndexSlot{item, hash};
+}
+
+void RWHashTable::indexErase(const RWCollectable* item) {
+    if (index_.empty())
+        return;
+    const std::size_t mask = index_.size() - 1;
+    std::size_t at = homeOf(item->hash());
+    while (index_[at].item != item) {
+        if (!index_[at].item)
+            return;
+        at = (at + 1) & mask;
+    }
+    // Backward shift: each later slot of the run moves into the hole when its home allows,
+    // so no run is broken and elements of one hash keep their order.
+    std::size_t hole = at;
+    for (std::size_t next = (hole + 1) & mask; index_[next].item; next = (next + 1) & mask) {
+        const std::size_t home = homeOf(index_[next].hash);
+        // The element may move back to `hole` when its home is not within (hole, next].
+        const bool movable = hole <= next ? (home <= hole || home > next) : (home <= hole && home > next);
+        if (movable) {
+            index_[hole] = index_[next];
+            hole = next;
+        }
+    }
+    index_[hole] = IndexSlot{nullptr, 0};
+}
+
+void RWHashTable::rebuildIndex(std::size_t capacity) {
+    index_.assign(capacity, IndexSlot{nullptr, 0});
+    if (capacity == 0)
+        return;
+    unsigned bits = 0;
+    while ((std::size_t(1) << bits) < capacity)
+        ++bits;
+    indexShift_ = 64 - bits;
+    // Bucket by bucket, each in insertion order: elements of one hash, which share a bucket,
+    // go in in the order they came.
+    for (const auto& bucket : table_)
+        for (RWCollectable* item : bucket)
+            indexInsert(item, item->hash());
+}
+
 RWCollectable* RWHashTable::insert(RWCollectable* item) {
     if (!item)
         return nullptr;
-    table_[bucketOf(item)].push_back(item);
+    const unsigned hash = item->hash();
+    table_[hash % table_.size()].push_back(item);
     ++entries_;
+    if (2 * entries_ > index_.size())
+        rebuildIndex(index_.empty() ? 16 : 2 * index_.size());
+    else
+        indexInsert(item, hash);
     return item;
 }
 
 RWCollectable* RWHashTable::find(const RWCollectable* target) const {
-    if (!target)
+    if (!target || index_.empty())
         return nullptr;
-    const auto& bucket = table_[bucketOf(target)];
-    auto it = findEqual(bucket.begin(), bucket.end(), target);
-    return it == bucket.end() ? nullptr : *it;
+    const unsigned hash = target->hash();
+    const std::size_t mask = index_.size() - 1;
+    for (std::size_t at = homeOf(hash); index_[at].item; at = (at + 1) & mask) {
+        if (index_[at].hash == hash && index_[at].item->isEqual(target))
+            return index_[at].item;
+    }
+    return nullptr;
 }
 
 RWCollectable* RWHashTable::remove(const RWCollectable* target) {
@@ -37,8 +94,10 @@ RWCollectable* RWHashTable::remove(const RWCollectable* target) {
         return nullptr;
     auto& bucket = table_[bucketOf(target)];
     RWCollectable* item = takeOut(bucket, findEqual(bucket.begin(), bucket.end(), target));
-    if (item)
+    if (item) {
         --entries_;
+        indexErase(item);
+    }
     return item;
 }
 
@@ -51,6 +110,7 @@ void RWHashTable::clear() {
         std::vector<RWCollectable*>().swap(bucket);
     }
     entries_ = 0;
+    std::vector<IndexSlot>().swap(index_);
 }
 
 void RWHashTable::clearAndDestroy() {

@@ -8,6 +8,13 @@
 // first isEqual element of the bucket. Iteration walks buckets 0..n-1,
 // each in insertion order, so the order is fully determined by the hash
 // values and the insertion order. The table never grows by itself.
+//
+// Beside the buckets, an index finds elements: an open-addressing table of (hash, element)
+// slots, linear probing, at most half full, doubled as it fills. A find reads the slots
+// from the target's place on, comparing stored hashes, and calls isEqual only on an element
+// of the same hash: a bounded number of cache lines whatever the size. Elements of one hash
+// lie in the index in the order they came, as in their bucket, so find and remove answer
+// the same element the bucket's order gives (equal elements have equal hashes).
 
 #include <cstddef>
 #include <vector>
@@ -49,8 +56,23 @@ private:
     friend class RWHashTableIterator;
     std::size_t bucketOf(const RWCollectable* item) const { return item->hash() % table_.size(); }
 
+    struct IndexSlot {
+        RWCollectable* item;  // null: empty
+        unsigned hash;
+    };
+    std::size_t homeOf(unsigned hash) const {
+        return static_cast<std::size_t>((static_cast<unsigned long long>(hash) * 0x9E3779B97F4A7C15ULL) >> indexShift_);
+    }
+    void indexInsert(RWCollectable* item, unsigned hash);
+    // Takes this very element (not an equal one) out of the index.
+    void indexErase(const RWCollectable* item);
+    // Rebuilds the index with `capacity` slots (a power of two, or 0) from the buckets.
+    void rebuildIndex(std::size_t capacity);
+
     std::vector<std::vector<RWCollectable*>> table_;
     std::size_t entries_ = 0;
+    std::vector<IndexSlot> index_;
+    unsigned indexShift_ = 64;
 };
 
 #endif

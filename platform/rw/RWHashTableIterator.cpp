@@ -65,5 +65,6 @@ RWCollectable* RWHashTableIterator::remove() {
     bucket.erase(bucket.begin() + static_cast<std::ptrdiff_t>(slot_ - 1));
     --slot_;
     --table_->entries_;
+    table_->indexErase(item);
     return item;
 }

@@ -4,28 +4,23 @@
 
 ZEVMethodSummaryAnchorList::~ZEVMethodSummaryAnchorList() = default;
 
-bool ZEVMethodSummaryAnchorList::indexKey(const RWCollectable* item, std::string& key) {
+bool ZEVMethodSummaryAnchorList::indexKey(const RWCollectable* item, Key& key) {
     if (item == nullptr || item->isA() != ZEVMethodSummaryAnchor::ClassId) return false;
     const auto* anchor = static_cast<const ZEVMethodSummaryAnchor*>(item);
-    // The anchor's texts end at their first zero byte, so the zero separators are unambiguous.
-    key.assign(anchor->getClassName());
-    key.push_back('\0');
-    key.append(anchor->getMethodName());
-    key.push_back('\0');
-    key.append(anchor->getMethodSignature());
+    key = Key{anchor->getClassName(), anchor->getMethodName(), anchor->getMethodSignature()};
     return true;
 }
 
 RWCollectable* ZEVMethodSummaryAnchorList::insert(RWCollectable* item) {
     RWCollectable* inserted = RWSlistCollectables::insert(item);
-    std::string key;
+    Key key;
     // find answers the first equal element, so an equal later one leaves the index alone.
-    if (inserted != nullptr && indexKey(inserted, key)) index.emplace(std::move(key), inserted);
+    if (inserted != nullptr && indexKey(inserted, key)) index.emplace(key, inserted);
     return inserted;
 }
 
 RWCollectable* ZEVMethodSummaryAnchorList::find(const RWCollectable* target) const {
-    std::string key;
+    Key key;
     if (!indexKey(target, key)) return RWSlistCollectables::find(target);
     auto found = index.find(key);
     return found == index.end() ? nullptr : found->second;
@@ -33,14 +28,13 @@ RWCollectable* ZEVMethodSummaryAnchorList::find(const RWCollectable* target) con
 
 RWCollectable* ZEVMethodSummaryAnchorList::remove(const RWCollectable* target) {
     RWCollectable* removed = RWSlistCollectables::remove(target);
-    std::string key;
+    Key key;
     if (removed != nullptr && indexKey(removed, key)) {
-        // An equal element filed later becomes the one found.
+        // The indexed key may view the removed anchor's texts: it goes, and an equal element
+        // filed later becomes the one found, under a key of its own.
+        index.erase(key);
         RWCollectable* next = RWSlistCollectables::find(removed);
-        if (next != nullptr)
-            index[key] = next;
-        else
-            index.erase(key);
+        if (next != nullptr && indexKey(next, key)) index.emplace(key, next);
     }
     return removed;
 }

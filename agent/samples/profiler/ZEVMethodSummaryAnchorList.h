@@ -10,7 +10,9 @@
 
 #include "platform/rw/RWSlistCollectables.h"
 
-#include <string>
+#include <cstddef>
+#include <functional>
+#include <string_view>
 #include <unordered_map>
 
 class ZEVMethodSummaryAnchorList : public RWSlistCollectables {
@@ -27,8 +29,27 @@ public:
     void clearAndDestroy() override;
 
 private:
+    // An anchor's class, method and signature, seen where the anchor keeps them (each text
+    // up to its first zero byte): a lookup copies nothing. An indexed key views the texts of
+    // the anchor it maps to, which stays in the list while it is indexed.
+    struct Key {
+        std::string_view className;
+        std::string_view methodName;
+        std::string_view signature;
+        bool operator==(const Key& other) const {
+            return className == other.className && methodName == other.methodName && signature == other.signature;
+        }
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& key) const {
+            const std::hash<std::string_view> hash;
+            std::size_t h = hash(key.className);
+            h = h * 31 + hash(key.methodName);
+            return h * 31 + hash(key.signature);
+        }
+    };
     // The index key of a method-summary anchor; false for any other element.
-    static bool indexKey(const RWCollectable* item, std::string& key);
+    static bool indexKey(const RWCollectable* item, Key& key);
 
-    std::unordered_map<std::string, RWCollectable*> index;
+    std::unordered_map<Key, RWCollectable*, KeyHash> index;
 };

@@ -1,3 +1,4 @@
+#include <random>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -107,6 +108,54 @@ TEST_F(Collections, HashTableIteratesBucketByBucketInInsertionOrder) {
     EXPECT_EQ(6u, table.entries());
     table.clearAndDestroy();
     EXPECT_TRUE(table.isEmpty());
+}
+
+// find answers what a search of the target's bucket in order answers, through any mix of
+// inserts (duplicates and colliding keys among them), removals by value and by the
+// iterator, and resizes, over enough elements that the index doubles several times.
+TEST_F(Collections, HashTableFindAgreesWithBucketOrderThroughChanges) {
+    RWHashTable table(8);
+    std::mt19937 rng(47);
+    // Keys that collide in buckets and in the index's slots: few distinct values, spread out.
+    std::uniform_int_distribution<unsigned> pickKey(0, 400);
+    auto keyOf = [](unsigned n) { return n * 64u; };
+    auto bucketFirst = [&](const Keyed& probe) -> RWCollectable* {
+        RWHashTableIterator it(table);
+        return it.findNext(&probe);
+    };
+    int tag = 0;
+    for (int step = 0; step < 6000; ++step) {
+        const unsigned key = keyOf(pickKey(rng));
+        switch (rng() % 8) {
+        case 0:
+        case 1: {
+            Keyed probe(key);
+            delete table.remove(&probe);
+            break;
+        }
+        case 2: {
+            RWHashTableIterator it(table);
+            const unsigned skip = rng() % 50;
+            for (unsigned i = 0; i <= skip && it(); ++i) {
+            }
+            delete it.remove();
+            break;
+        }
+        case 3:
+            if (rng() % 32 == 0) table.resize(table.buckets() > 100 ? 7 : table.buckets() * 3);
+            break;
+        default:
+            table.insert(new Keyed(key, ++tag));
+        }
+        for (unsigned n = 0; n <= 400; n += 37) {
+            Keyed probe(keyOf(n));
+            ASSERT_EQ(bucketFirst(probe), table.find(&probe)) << "step " << step << " key " << keyOf(n);
+        }
+    }
+    EXPECT_GT(table.entries(), 500u);
+    table.clearAndDestroy();
+    Keyed probe(0);
+    EXPECT_EQ(nullptr, table.find(&probe));
 }
 
 TEST_F(Collections, HashTableWithManyBuckets) {
