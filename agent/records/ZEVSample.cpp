@@ -156,6 +156,8 @@ ZEVSample::~ZEVSample() {
     }
 }
 
+void* ZEVSample::operator new(std::size_t size) noexcept { return ZEVCollectable::operator new(size); }
+
 void ZEVSample::operator delete(void* block, std::size_t size) noexcept {
     if (block != nullptr && block == ReleasedBlock) {
         size += ReleasedExtra;

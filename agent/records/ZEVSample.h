@@ -173,7 +173,7 @@ public:
 
     // A sample built in one block with its value slots and text room (buildInBlock) gives
     // the whole block back; any other as the memory manager does.
-    static void* operator new(std::size_t size) noexcept { return ZEVCollectable::operator new(size); }
+    static void* operator new(std::size_t size) noexcept;
     static void operator delete(void* block, std::size_t size) noexcept;
 
     // ---- transportable record -----------------------------------------------------------
@@ -334,7 +334,22 @@ private:
     static long long totalOf(const _NumericValue& slot, unsigned key) {
         return totalOf(slot, getKeyTableEntry(key)->valueType);
     }
-    static long long totalOf(const _NumericValue& slot, int valueType);
+    static long long totalOf(const _NumericValue& slot, int valueType) {
+        if (!slot.hasValue) return -1;
+        switch (valueType) {
+        case PlainValue:
+        case MaximumValue:
+        case MinimumValue:
+            return slot.area.numeric.value;
+        case CounterValue:
+        case CounterFromZeroValue:
+            return slot.area.count.total;
+        case PercentValue:
+            return slot.area.percent.total;
+        default:
+            return 0;
+        }
+    }
     // getNumericValueEntry for the decoder's every field.
     _NumericValue* slotOf(unsigned key);
     // The class's placement array (getKeyPlacementArray), asked once per sample.

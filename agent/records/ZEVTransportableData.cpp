@@ -260,7 +260,12 @@ void ZEVTransportableData::streamFieldsDirect(ZEVBuffer& buffer) const {
     FieldArray<int, 128> nKeys(numericCount);
     FieldArray<long long, 128> nValues(numericCount);
     FieldArray<int, 16> sKeys(stringCount);
-    FieldArray<std::string_view, 16> sValues(stringCount);
+    // Plain pairs, so that the array on the stack is not cleared first.
+    struct TextField {
+        const char* text;
+        std::size_t length;
+    };
+    FieldArray<TextField, 16> sValues(stringCount);
     // Texts a class computes rather than stores; made only for such a class.
     std::unique_ptr<RWCString[]> copies;
     stringKeys(sKeys.data());
@@ -284,7 +289,7 @@ void ZEVTransportableData::streamFieldsDirect(ZEVBuffer& buffer) const {
             text = text.substr(0, strnlen(text.data(), text.size()));
         }
         sKeys[sent] = sKeys[i];
-        sValues[sent++] = text;
+        sValues[sent++] = {text.data(), text.size()};
         bytes += ZEVBuffer::stringFieldBytes(text.size());
     }
     const std::size_t stringSent = sent;
@@ -295,7 +300,7 @@ void ZEVTransportableData::streamFieldsDirect(ZEVBuffer& buffer) const {
     char* at = buffer.extend(bytes);
     for (std::size_t i = 0; i < numericSent; ++i) at = ZEVBuffer::putIntField(at, nKeys[i], nValues[i]);
     for (std::size_t i = 0; i < stringSent; ++i)
-        at = ZEVBuffer::putStringField(at, sKeys[i], sValues[i].data(), sValues[i].size());
+        at = ZEVBuffer::putStringField(at, sKeys[i], sValues[i].text, sValues[i].length);
     forEachExtraField([&](int key, const long long* number, const char* text) {
         at = number ? ZEVBuffer::putIntField(at, key, *number)
                     : ZEVBuffer::putStringField(at, key, text, textLength(text));
