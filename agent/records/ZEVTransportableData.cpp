@@ -283,10 +283,8 @@ void ZEVTransportableData::streamFieldsDirect(ZEVBuffer& buffer) const {
             copies[i] = getStringData(sKeys[i]);
             if (valueIsNull(copies[i])) continue;
             text = std::string_view(copies[i].data(), textLength(copies[i].data()));
-        } else {
-            if (text.empty()) continue;
-            // The buffer writes a text up to its first zero byte.
-            text = text.substr(0, strnlen(text.data(), text.size()));
+        } else if (text.empty()) {
+            continue;
         }
         sKeys[sent] = sKeys[i];
         sValues[sent++] = {text.data(), text.size()};

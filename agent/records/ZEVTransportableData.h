@@ -71,8 +71,8 @@ public:
     virtual void saveStringData(int key, const char* text);
     virtual RWCString getStringData(int key) const;
     // The text getStringData would answer, without a copy, where the class keeps it stored
-    // (true, the view valid until the text changes); false (the default) where getStringData
-    // must be asked. A class that answers here and computes a text in getStringData answers
+    // (true, the view valid until the text changes; a stored text holds no zero byte); false
+    // (the default) where getStringData must be asked. A class that answers here and computes a text in getStringData answers
     // false for that key, and so does one that calls a nonempty text null (valueIsNull).
     virtual bool storedStringData(int key, std::string_view& text) const;
     virtual ZEVTransportableData* clone() const;

@@ -180,6 +180,8 @@ inline void expectCloneIsIndependent(const ZEVSampleClass& c) {
 inline void expectEverySampleGivesBackItsBytes(const ZEVSampleClass& c) {
     SCOPED_TRACE(c.sampleType);
     const std::string longer(300, 'x');
+    // The class's placement array is built on first use and kept.
+    ASSERT_NE(decode(frameOf(c.sampleType)), nullptr);
     const std::size_t before = ZEVMemoryManager::currentAllocation();
     {
         auto sample = decode(fullFrame(c, true));
