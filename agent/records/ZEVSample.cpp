@@ -108,15 +108,20 @@ thread_local std::size_t ZEVSample::ReleasedExtra = 0;
 ZEVSample::ZEVSample(unsigned count, const unsigned* keys)
     : sampleTime(), interval(0), values(nullptr), keyCount(static_cast<int>(count)),
       keyList(keys), ratesCalculated(0), sampleType(0) {
+    // In a block buildInBlock made for this object, the slots and the text room lie there,
+    // ready before the class's own construction asks for its room.
     const _BlockRoom* room = OfferedRoom;
-    if (room != nullptr && room->object == static_cast<const void*>(this) && room->slotCount == keyCount &&
-        keyCount > 0) {
-        // The slots lie in the block buildInBlock made for this object.
+    const bool inBlock = room != nullptr && room->object == static_cast<const void*>(this);
+    if (inBlock && room->slotCount == keyCount && keyCount > 0) {
         values = room->slots;
         ownsSlots = false;
         std::memset(values, 0, sizeof(_NumericValue) * static_cast<std::size_t>(keyCount));
     } else {
         allocateSlots(keyCount);
+    }
+    if (inBlock) {
+        textRoom = room->text;
+        textRoomLeft = room->textBytes;
     }
     ensureKeyTable();
     std::memcpy(eyeCatcher, EyeCatcher, sizeof(eyeCatcher));

@@ -381,6 +381,8 @@ private:
         const void* object;
         _NumericValue* slots;
         int slotCount;
+        char* text;
+        std::size_t textBytes;
     };
     static thread_local const _BlockRoom* OfferedRoom;
     // What a destroyed block sample leaves for its operator delete, on this thread.
@@ -403,13 +405,11 @@ T* ZEVSample::buildInBlock(unsigned keyCount, std::size_t textRoom) {
     void* block = ZEVMemoryManager::operator new(sizeof(T) + extra);
     if (block == nullptr) return nullptr;
     char* after = static_cast<char*>(block) + sizeof(T);
-    const _BlockRoom room = {block, reinterpret_cast<_NumericValue*>(after), count};
+    const _BlockRoom room = {block, reinterpret_cast<_NumericValue*>(after), count, after + slotBytes, textRoom};
     OfferedRoom = &room;
     T* sample = ::new (block) T();
     OfferedRoom = nullptr;
-    ZEVSample* built = sample;
-    built->blockExtra = extra;
-    built->textRoom = after + slotBytes;
-    built->textRoomLeft = textRoom;
+    // The whole block goes back when the sample is deleted, whatever its construction took.
+    static_cast<ZEVSample*>(sample)->blockExtra = extra;
     return sample;
 }
