@@ -68,6 +68,75 @@ void ZEVBuffer::streamStringField(int key, const char* text) {
     append(text, length);
 }
 
+const ZEVBuffer::FieldRun& ZEVBuffer::scanFields() {
+    const std::size_t size = length();
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(data());
+    if (scanned && scannedOffset == readOffset && scannedLength == size && scannedBytes == bytes)
+        return scan;
+    std::size_t at = readOffset < size ? readOffset : size;
+    scan.begin = bytes + at;
+    scan.textBytes = 0;
+    scan.cut = false;
+    // The same checks as nextField's, field by field; only the end of the run is kept.
+    for (;;) {
+        scan.end = bytes + at;
+        if (at >= size) {
+            scan.stopOffset = readOffset > size ? readOffset : size;
+            break;
+        }
+        if (size - at < 4) {
+            scan.cut = true;
+            break;
+        }
+        const unsigned long type = getWord(bytes + at);
+        if (type == EndOfBuffer) {
+            scan.stopOffset = at + 4;
+            break;
+        }
+        if (type == NumericField) {
+            if (size - at < IntFieldBytes) {
+                scan.cut = true;
+                break;
+            }
+            at += IntFieldBytes;
+            continue;
+        }
+        if (size - at < 12) {
+            scan.cut = true;
+            break;
+        }
+        const std::size_t textLength = static_cast<std::size_t>(getWord(bytes + at + 8));
+        if (size - at - 12 < textLength) {
+            scan.cut = true;
+            break;
+        }
+        scan.textBytes += textLength + 1;
+        at += stringFieldBytes(textLength);
+    }
+    if (scan.cut)
+        scan.stopOffset = size;
+    scanned = true;
+    scannedOffset = readOffset;
+    scannedLength = size;
+    scannedBytes = bytes;
+    return scan;
+}
+
+char* ZEVBuffer::extend(std::size_t bytes) {
+    if (bytes == 0)
+        return nullptr;
+    const std::size_t old = length();
+    resize(old + bytes);
+    return &(*this)[old];
+}
+
+void ZEVBuffer::reset() {
+    resize(0);
+    readOffset = 0;
+    overrunSeen = false;
+    scanned = false;
+}
+
 bool ZEVBuffer::cut() {
     overrunSeen = true;
     readOffset = length();

@@ -19,6 +19,18 @@
 
 class ZEVSocketConnection;
 
+// The whole fields from a buffer's read offset on, found by one bounds-checked pass: the bytes
+// they take, the room their texts need (each with a zero byte after it), and where the
+// reading loop of nextField would leave the buffer (after a field type of 0, at the end of
+// the bytes, or cut).
+struct ZEVBufferFieldRun {
+    const unsigned char* begin;
+    const unsigned char* end;
+    std::size_t textBytes;
+    std::size_t stopOffset;
+    bool cut;
+};
+
 class ZEVBuffer : public ZEVCollectableString {
 public:
     // What stands in front of every field; 0 is the end of the bytes.
@@ -124,6 +136,47 @@ public:
         return true;
     }
 
+    using FieldRun = ZEVBufferFieldRun;
+    // Looks over the remaining fields without taking them; the answer holds until the buffer
+    // is read or written.
+    const FieldRun& scanFields();
+    // Takes the fields scanFields finds and leaves the buffer as a loop of nextField calls
+    // leaves it. False when the fields end in a cut one (the overrun mark set).
+    bool takeFields(FieldRun& run) {
+        run = scanFields();
+        readOffset = run.stopOffset;
+        if (run.cut)
+            overrunSeen = true;
+        scanned = false;
+        return !run.cut;
+    }
+    // visit(type, key, value, text, length) for each field of a run, in order, with no
+    // further bounds check: the run holds whole fields only. A numeric field has no text, a
+    // string field a value of 0; `text` is valid while the buffer is.
+    template <class Visit>
+    static void forEachField(const FieldRun& run, Visit visit) {
+        for (const unsigned char* at = run.begin; at < run.end;) {
+            const unsigned long type = getWord(at);
+            const int key = static_cast<int>(static_cast<unsigned>(getWord(at + 4)));
+            if (type == NumericField) {
+                visit(type, key,
+                      static_cast<long long>((static_cast<unsigned long long>(getWord(at + 8)) << 32) |
+                                             getWord(at + 12)),
+                      static_cast<const char*>(nullptr), std::size_t(0));
+                at += IntFieldBytes;
+            } else {
+                const std::size_t length = static_cast<std::size_t>(getWord(at + 8));
+                visit(type, key, 0LL, reinterpret_cast<const char*>(at + 12), length);
+                at += stringFieldBytes(length);
+            }
+        }
+    }
+
+    // Room for `bytes` more bytes at the end, to be written by the caller; null for 0.
+    char* extend(std::size_t bytes);
+    // Empties the buffer for the next record, keeping the room it has.
+    void reset();
+
     // A 32-bit word, most significant byte first.
     static void putWord(char* at, unsigned long value) {
         const std::uint32_t word = bigEndian(static_cast<std::uint32_t>(value));
@@ -178,4 +231,10 @@ private:
     std::size_t readOffset = 0;
     ZEVSocketConnection* connection = nullptr;
     bool overrunSeen = false;
+    // scanFields' last answer, for the read offset and length it was made at.
+    bool scanned = false;
+    std::size_t scannedOffset = 0;
+    std::size_t scannedLength = 0;
+    const unsigned char* scannedBytes = nullptr;
+    FieldRun scan{};
 };

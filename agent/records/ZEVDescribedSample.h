@@ -11,28 +11,58 @@
 // string key the class holds goes to its own member; any other key goes to Base (which may
 // hold names of its own, else ignores it). The sample owns its value slots and members; a
 // copy or clone owns copies of them. A sample has no lock (see ZEVSample).
+//
+// The factory builds a class's samples in one block of the memory manager: the object, its
+// value slots, its members' places and, for a received record, room for the record's texts,
+// so that decoding a record allocates once. A text that does not fit the room left (one
+// replaced later, or saved into a sample built otherwise) gets a block of its own. A class
+// is never derived from further: the decoder calls its saveNumericData and saveStringData
+// without the virtual call.
 #pragma once
 
+#include "agent/records/ZEVBuffer.h"
 #include "agent/records/ZEVSample.h"
 #include "agent/records/ZEVSampleClass.h"
+#include "agent/runtime/ZEVMemoryManager.h"
 #include "platform/rw/RWCString.h"
 
 #include <cstddef>
-#include <vector>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+#include <type_traits>
 
 template <class Derived, class Base = ZEVSample>
 class ZEVDescribedSample : public Base {
 public:
     static const ZEVSampleClass& description() { return Derived::Class; }
-    // The factory's creator of the class.
-    static ZEVSample* create() { return new Derived(); }
+    // A new sample with `textRoom` bytes kept for its texts, in one block; null without
+    // memory.
+    static ZEVSample* createWithTextRoom(std::size_t textRoom) {
+        const std::size_t memberBytes = sizeof(MemberText) * memberCount();
+        if (textRoom > SIZE_MAX - memberBytes) return nullptr;
+        return ZEVSample::template buildInBlock<Derived>(description().numericKeyCount, memberBytes + textRoom);
+    }
+    static ZEVSample* createAlone() { return createWithTextRoom(0); }
+    // The factory's creators of the class.
+    static constexpr ZEVSample::SampleCreators create = {&createAlone, &createWithTextRoom};
 
-    ZEVDescribedSample()
-        : Base(description().numericKeyCount, description().numericKeys),
-          members(static_cast<std::size_t>(description().memberKeyCount)) {}
-    ZEVDescribedSample(const ZEVDescribedSample& other) = default;
-    ZEVDescribedSample& operator=(const ZEVDescribedSample& other) = default;
-    ~ZEVDescribedSample() override = default;
+    ZEVDescribedSample() : Base(description().numericKeyCount, description().numericKeys) { placeMembers(); }
+    ZEVDescribedSample(const ZEVDescribedSample& other) : Base(other) {
+        placeMembers();
+        copyMembers(other);
+    }
+    ZEVDescribedSample& operator=(const ZEVDescribedSample& other) {
+        if (this == &other) return *this;
+        Base::operator=(other);
+        copyMembers(other);
+        return *this;
+    }
+    ~ZEVDescribedSample() override {
+        if (members == nullptr) return;
+        for (std::size_t i = 0; i < memberCount(); ++i) release(members[i]);
+        if (ownsMembers) ZEVMemoryManager::operator delete(members, sizeof(MemberText) * memberCount());
+    }
 
     // The numeric fields are the time keys and the class's key list, streamed from the
     // slots in one pass: no class of a family changes what these answer.
@@ -58,17 +88,23 @@ public:
             Base::saveStringData(key, text);
             return;
         }
-        members[static_cast<std::size_t>(at)] = text != nullptr ? text : "";
+        if (text == nullptr) text = "";
+        setMember(static_cast<std::size_t>(at), text, std::strlen(text));
     }
     RWCString getStringData(int key) const override {
         const int at = description().memberIndex(key);
-        return at < 0 ? Base::getStringData(key) : members[static_cast<std::size_t>(at)];
+        if (at < 0) return Base::getStringData(key);
+        const MemberText& text = memberAt(at);
+        return RWCString(text.text, text.length);
     }
     // A class's own members are stored texts; a derived class that computes one of them in
     // getStringData overrides this too.
-    const RWCString* storedStringData(int key) const override {
+    bool storedStringData(int key, std::string_view& text) const override {
         const int at = description().memberIndex(key);
-        return at < 0 ? Base::storedStringData(key) : &members[static_cast<std::size_t>(at)];
+        if (at < 0) return Base::storedStringData(key, text);
+        const MemberText& member = memberAt(at);
+        text = std::string_view(member.text, member.length);
+        return true;
     }
     ZEVTransportableData* clone() const override { return new Derived(static_cast<const Derived&>(*this)); }
     const int* getKeyPlacementArray() const override { return description().pKeyPlacementArray.get(); }
@@ -82,13 +118,100 @@ protected:
     std::size_t streamedNumericFields(int* keys, long long* values) const override {
         return this->streamSlotFields(keys, values);
     }
-    // The class's own member of a string key (empty for a key it does not hold).
-    const RWCString& member(int key) const {
-        static const RWCString None;
+    // A class that keeps ZEVSample's saveNumericData and this saveStringData has its fields
+    // stored in one pass, without a virtual call per field.
+    void saveFields(const ZEVBufferFieldRun& run) override {
+        if constexpr (std::is_same_v<decltype(&Derived::saveNumericData), void (ZEVSample::*)(int, long long)> &&
+                      std::is_same_v<decltype(&Derived::saveStringData),
+                                     void (ZEVDescribedSample::*)(int, const char*)>)
+            this->saveSlotFields(run, &saveReceivedText);
+        else
+            ZEVTransportableData::saveFields(run);
+    }
+    // The class's own member of a string key ("" for a key it does not hold), valid while the
+    // sample lives and the text is not replaced.
+    const char* member(int key) const {
         const int at = description().memberIndex(key);
-        return at < 0 ? None : members[static_cast<std::size_t>(at)];
+        return at < 0 ? "" : memberAt(at).text;
     }
 
 private:
-    std::vector<RWCString> members;
+    // A member's text: `length` bytes and a zero byte, in the block's text room or, when
+    // owned, in a block of its own.
+    struct MemberText {
+        const char* text;
+        std::size_t length;
+        bool owned;
+    };
+
+    static std::size_t memberCount() {
+        const int count = description().memberKeyCount;
+        return count > 0 ? static_cast<std::size_t>(count) : 0;
+    }
+    const MemberText& memberAt(int at) const {
+        static const MemberText None = {"", 0, false};
+        return members != nullptr ? members[at] : None;
+    }
+    // The members' places: in the block's room where the sample has one, else a block of
+    // their own (none without memory: the texts then read as empty and are not kept).
+    void placeMembers() {
+        const std::size_t count = memberCount();
+        if (count == 0) return;
+        void* room = this->takeTextRoom(sizeof(MemberText) * count);
+        if (room == nullptr) {
+            room = ZEVMemoryManager::operator new(sizeof(MemberText) * count);
+            ownsMembers = room != nullptr;
+        }
+        members = static_cast<MemberText*>(room);
+        if (members == nullptr) return;
+        for (std::size_t i = 0; i < count; ++i) members[i] = {"", 0, false};
+    }
+    void copyMembers(const ZEVDescribedSample& other) {
+        for (std::size_t i = 0; i < memberCount(); ++i) {
+            const MemberText& text = other.memberAt(static_cast<int>(i));
+            setMember(i, text.text, text.length);
+        }
+    }
+    static void release(MemberText& member) {
+        if (member.owned) ZEVMemoryManager::operator delete(const_cast<char*>(member.text), member.length + 1);
+        member = {"", 0, false};
+    }
+    // Keeps a copy of `length` bytes of text (no zero byte among them).
+    void setMember(std::size_t at, const char* text, std::size_t length) {
+        if (members == nullptr) return;
+        MemberText& member = members[at];
+        if (length == 0) {
+            release(member);
+            return;
+        }
+        bool owned = false;
+        char* copy = this->takeTextRoom(length + 1);
+        if (copy == nullptr) {
+            copy = static_cast<char*>(ZEVMemoryManager::operator new(length + 1));
+            owned = true;
+        }
+        if (copy == nullptr) {
+            release(member);
+            return;
+        }
+        std::memcpy(copy, text, length);
+        copy[length] = '\0';
+        release(member);
+        member = {copy, length, owned};
+    }
+    // The decoder's store of a received text: a member keeps the text up to its first zero
+    // byte, as saveStringData would; any other key goes to Base.
+    static void saveReceivedText(ZEVSample& sample, int key, const char* text, std::size_t length) {
+        auto& self = static_cast<ZEVDescribedSample&>(sample);
+        const int at = description().memberIndex(key);
+        if (at < 0) {
+            RWCString copy;
+            self.Base::saveStringData(key, ZEVTransportableData::receivedText(text, length, copy));
+            return;
+        }
+        self.setMember(static_cast<std::size_t>(at), text, strnlen(text, length));
+    }
+
+    MemberText* members = nullptr;
+    bool ownsMembers = false;
 };

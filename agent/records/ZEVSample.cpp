@@ -101,10 +101,28 @@ ZEVSample::ZEVSample()
     std::memcpy(eyeCatcher, EyeCatcher, sizeof(eyeCatcher));
 }
 
+thread_local const ZEVSample::_BlockRoom* ZEVSample::OfferedRoom = nullptr;
+thread_local const void* ZEVSample::ReleasedBlock = nullptr;
+thread_local std::size_t ZEVSample::ReleasedExtra = 0;
+
 ZEVSample::ZEVSample(unsigned count, const unsigned* keys)
     : sampleTime(), interval(0), values(nullptr), keyCount(static_cast<int>(count)),
       keyList(keys), ratesCalculated(0), sampleType(0) {
-    allocateSlots(keyCount);
+    // In a block buildInBlock made for this object, the slots and the text room lie there,
+    // ready before the class's own construction asks for its room.
+    const _BlockRoom* room = OfferedRoom;
+    const bool inBlock = room != nullptr && room->object == static_cast<const void*>(this);
+    if (inBlock && room->slotCount == keyCount && keyCount > 0) {
+        values = room->slots;
+        ownsSlots = false;
+        std::memset(values, 0, sizeof(_NumericValue) * static_cast<std::size_t>(keyCount));
+    } else {
+        allocateSlots(keyCount);
+    }
+    if (inBlock) {
+        textRoom = room->text;
+        textRoomLeft = room->textBytes;
+    }
     ensureKeyTable();
     std::memcpy(eyeCatcher, EyeCatcher, sizeof(eyeCatcher));
 }
@@ -133,10 +151,30 @@ ZEVSample& ZEVSample::operator=(const ZEVSample& other) {
     return *this;
 }
 
-ZEVSample::~ZEVSample() { freeSlots(); }
+ZEVSample::~ZEVSample() {
+    freeSlots();
+    // The deleting destructor's operator delete comes next, on this thread, and gives the
+    // whole block back.
+    if (blockExtra != 0) {
+        ReleasedBlock = this;
+        ReleasedExtra = blockExtra;
+    }
+}
+
+void* ZEVSample::operator new(std::size_t size) noexcept { return ZEVCollectable::operator new(size); }
+
+void ZEVSample::operator delete(void* block, std::size_t size) noexcept {
+    if (block != nullptr && block == ReleasedBlock) {
+        size += ReleasedExtra;
+        ReleasedBlock = nullptr;
+        ReleasedExtra = 0;
+    }
+    ZEVCollectable::operator delete(block, size);
+}
 
 void ZEVSample::allocateSlots(int count) {
     values = nullptr;
+    ownsSlots = true;
     if (count <= 0) return;
     const std::size_t size = sizeof(_NumericValue) * static_cast<std::size_t>(count);
     values = static_cast<_NumericValue*>(ZEVMemoryManager::operator new(size));
@@ -150,7 +188,8 @@ void ZEVSample::allocateSlots(int count) {
 
 void ZEVSample::freeSlots() {
     if (values == nullptr) return;
-    ZEVMemoryManager::operator delete(values, sizeof(_NumericValue) * static_cast<std::size_t>(keyCount));
+    if (ownsSlots)
+        ZEVMemoryManager::operator delete(values, sizeof(_NumericValue) * static_cast<std::size_t>(keyCount));
     values = nullptr;
 }
 
@@ -202,6 +241,23 @@ const ZEVSample::_NumericValue* ZEVSample::getNumericValueEntry(unsigned key) co
 // ---- storing and reading ------------------------------------------------------------------
 
 void ZEVSample::saveNumericData(int key, long long value) {
+    storeNumeric(key, value, values != nullptr ? placementArray() : nullptr, ensureKeyTable());
+}
+
+void ZEVSample::saveSlotFields(const ZEVBuffer::FieldRun& run, TextSaver saveText) {
+    const int* placement = values != nullptr ? placementArray() : nullptr;
+    const _KeyTable* table = ensureKeyTable();
+    ZEVBuffer::forEachField(run, [&](unsigned long type, int key, long long value, const char* text,
+                                     std::size_t length) {
+        if (type == ZEVBuffer::NumericField)
+            storeNumeric(key, value, placement, table);
+        else
+            saveText(*this, key, text, length);
+    });
+}
+
+// saveNumericData with the placement array (null without slots) and the key table at hand.
+inline void ZEVSample::storeNumeric(int key, long long value, const int* placement, const _KeyTable* table) {
     if (key == SampleTimeKey) {
         // Seconds since 1901. Times keep 64 bits here, so only a negative value is cut to
         // its low 32 bits as the collector's 32-bit clock would have it.
@@ -214,17 +270,20 @@ void ZEVSample::saveNumericData(int key, long long value) {
         interval = static_cast<unsigned>(value & 0xFFFFFFFFLL);
         return;
     }
-    _NumericValue* slot = slotOf(static_cast<unsigned>(key));
-    if (slot == nullptr) {
+    // As slotOf finds it.
+    const unsigned id = static_cast<unsigned>(key);
+    const int position = placement != nullptr && id < MaxKeyId ? placement[id] : 0;
+    if (position <= 0 || position > keyCount) {
         ZEVTransportableData::saveNumericData(key, value);
         return;
     }
+    _NumericValue* slot = &values[position - 1];
     if (value == -1) {
         slot->hasValue = 0;
         return;
     }
     slot->hasValue = 1;
-    switch (ensureKeyTable()[key].valueType) {
+    switch (table[key].valueType) {
     case PlainValue:
     case MaximumValue:
     case MinimumValue:

@@ -21,10 +21,15 @@
 #include "platform/rw/RWCollectable.h"
 #include "platform/rw/RWCollection.h"
 
+#include "agent/runtime/ZEVMemoryManager.h"
+
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
+#include <new>
 
 class ZEVBuffer;
+struct ZEVBufferFieldRun;
 
 class ZEVSample : public ZEVTransportableData {
 public:
@@ -151,6 +156,13 @@ public:
     };
 
     using SampleCreator = ZEVSample* (*)();
+    // A creator that keeps `textRoom` bytes for the sample's texts in the sample's own block.
+    using SampleBlockCreator = ZEVSample* (*)(std::size_t textRoom);
+    struct SampleCreators {
+        SampleCreator create;
+        SampleBlockCreator createWithTextRoom;
+        ZEVSample* operator()() const { return create(); }
+    };
 
     // ---- construction -------------------------------------------------------------------
     ZEVSample();
@@ -158,6 +170,11 @@ public:
     ZEVSample(const ZEVSample& other);
     ZEVSample& operator=(const ZEVSample& other);
     ~ZEVSample() override;
+
+    // A sample built in one block with its value slots and text room (buildInBlock) gives
+    // the whole block back; any other as the memory manager does.
+    static void* operator new(std::size_t size) noexcept;
+    static void operator delete(void* block, std::size_t size) noexcept;
 
     // ---- transportable record -----------------------------------------------------------
     int getNumNumericKeys() const override;
@@ -232,6 +249,8 @@ public:
     // Registers the class a sample type builds; only types the sample-type table names
     // with a class can be registered. Answers 1 when registered.
     static int registerSampleClass(int type, SampleCreator creator);
+    // The same, with a creator the record decoder asks for the room the record's texts need.
+    static int registerSampleClass(int type, const SampleCreators& creators);
     static ZEVSample* buildFromType(int type);
     // The record decoder's step for data type 2: reads the 4-byte sample type and answers a
     // new, empty sample of its class, or null when no class is registered for it.
@@ -281,6 +300,26 @@ public:
     static const char LoadDelim[];
 
 protected:
+    // A new T (a class with a (count, key list) construction of ZEVSample) in one block of
+    // the memory manager: the object, then its value slots, then `textRoom` bytes its class
+    // hands out with takeTextRoom. Null when the memory manager has nothing.
+    template <class T>
+    static T* buildInBlock(unsigned keyCount, std::size_t textRoom);
+    // `bytes` of the block's text room, or null when not that many are left.
+    char* takeTextRoom(std::size_t bytes) {
+        if (bytes > textRoomLeft) return nullptr;
+        char* at = textRoom;
+        textRoom += bytes;
+        textRoomLeft -= bytes;
+        return at;
+    }
+    // saveText(sample, key, text, length) for a received text of `length` bytes.
+    using TextSaver = void (*)(ZEVSample& sample, int key, const char* text, std::size_t length);
+    // saveFields for a class whose saveNumericData is ZEVSample's: the numeric fields are
+    // stored as that stores them, with the placement array and the key table looked up
+    // once per record; the texts go to saveText.
+    void saveSlotFields(const ZEVBufferFieldRun& run, TextSaver saveText);
+
     // What streamedNumericFields answers by way of ZEVSample's own numericKeys,
     // getNumericValueForStream and valueIsNull, in one pass with the placement array and
     // the key table looked up once. For a class that keeps those four as they are here.
@@ -295,7 +334,22 @@ private:
     static long long totalOf(const _NumericValue& slot, unsigned key) {
         return totalOf(slot, getKeyTableEntry(key)->valueType);
     }
-    static long long totalOf(const _NumericValue& slot, int valueType);
+    static long long totalOf(const _NumericValue& slot, int valueType) {
+        if (!slot.hasValue) return -1;
+        switch (valueType) {
+        case PlainValue:
+        case MaximumValue:
+        case MinimumValue:
+            return slot.area.numeric.value;
+        case CounterValue:
+        case CounterFromZeroValue:
+            return slot.area.count.total;
+        case PercentValue:
+            return slot.area.percent.total;
+        default:
+            return 0;
+        }
+    }
     // getNumericValueEntry for the decoder's every field.
     _NumericValue* slotOf(unsigned key);
     // The class's placement array (getKeyPlacementArray), asked once per sample.
@@ -315,7 +369,47 @@ private:
     int ratesCalculated;
     char eyeCatcher[4];
     int sampleType;
+    // False while the value slots lie in the sample's own block.
+    bool ownsSlots = true;
+    // Bytes of the block after the object (slots and text room), 0 for a sample built alone.
+    std::size_t blockExtra = 0;
+    char* textRoom = nullptr;
+    std::size_t textRoomLeft = 0;
+
+    // The room a buildInBlock construction offers the object it builds, on this thread.
+    struct _BlockRoom {
+        const void* object;
+        _NumericValue* slots;
+        int slotCount;
+        char* text;
+        std::size_t textBytes;
+    };
+    static thread_local const _BlockRoom* OfferedRoom;
+    // What a destroyed block sample leaves for its operator delete, on this thread.
+    static thread_local const void* ReleasedBlock;
+    static thread_local std::size_t ReleasedExtra;
+    void storeNumeric(int key, long long value, const int* placement, const _KeyTable* table);
+
     // getKeyPlacementArray's answer once asked; forgotten by an assignment, which may change
     // it. Const samples are read by several threads at once, hence atomic; never copied.
     mutable std::atomic<const int*> placementCache{nullptr};
 };
+
+template <class T>
+T* ZEVSample::buildInBlock(unsigned keyCount, std::size_t textRoom) {
+    static_assert(sizeof(T) % alignof(_NumericValue) == 0, "the slots follow the object");
+    const int count = static_cast<int>(keyCount);
+    const std::size_t slotBytes = sizeof(_NumericValue) * static_cast<std::size_t>(count > 0 ? count : 0);
+    if (textRoom > SIZE_MAX - sizeof(T) - slotBytes) return nullptr;
+    const std::size_t extra = slotBytes + textRoom;
+    void* block = ZEVMemoryManager::operator new(sizeof(T) + extra);
+    if (block == nullptr) return nullptr;
+    char* after = static_cast<char*>(block) + sizeof(T);
+    const _BlockRoom room = {block, reinterpret_cast<_NumericValue*>(after), count, after + slotBytes, textRoom};
+    OfferedRoom = &room;
+    T* sample = ::new (block) T();
+    OfferedRoom = nullptr;
+    // The whole block goes back when the sample is deleted, whatever its construction took.
+    static_cast<ZEVSample*>(sample)->blockExtra = extra;
+    return sample;
+}

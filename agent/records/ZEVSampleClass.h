@@ -30,7 +30,7 @@ struct ZEVSampleClass {
     const int* memberKeys;  // the string members the class itself holds, in member order
     int memberKeyCount;
     AnchorBuilder anchor;  // null: no anchor
-    ZEVSample::SampleCreator create;
+    ZEVSample::SampleCreators create;
     ZEVKeyPlacementArray pKeyPlacementArray;
 
     // Position of the class's own member for a string key, or -1.

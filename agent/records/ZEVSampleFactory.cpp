@@ -26,6 +26,8 @@ namespace {
 // Sample types run below 1000; the table of creators is indexed by type.
 constexpr int CreatorTableSize = 1000;
 std::atomic<ZEVSample::SampleCreator> Creators[CreatorTableSize];
+// The creators that keep room for a record's texts, where a class has one.
+std::atomic<ZEVSample::SampleBlockCreator> BlockCreators[CreatorTableSize];
 
 ZEVSample* createEndSample() { return new ZEVEndSample(); }
 ZEVSample* createAbbreviationSample() { return new ZEVStringAbbreviationSample(); }
@@ -50,8 +52,15 @@ int ZEVSample::registerSampleClass(int type, SampleCreator creator) {
         ZEV_TRACE_ERROR("No sample class can be registered for sample type %i", type);
         ZEV_RETURN(0);
     }
+    BlockCreators[type].store(nullptr, std::memory_order_release);
     Creators[type].store(creator, std::memory_order_release);
     ZEV_RETURN(1);
+}
+
+int ZEVSample::registerSampleClass(int type, const SampleCreators& creators) {
+    if (!registerSampleClass(type, creators.create)) return 0;
+    BlockCreators[type].store(creators.createWithTextRoom, std::memory_order_release);
+    return 1;
 }
 
 ZEVSample* ZEVSample::buildFromType(int type) {
@@ -73,7 +82,15 @@ ZEVSample* ZEVSample::buildFromType(int type) {
 ZEVSample* ZEVSample::buildFromBuffer(ZEVBuffer& buffer) {
     const unsigned long type = buffer.getNextIntField();
     if (buffer.overrun() || type >= static_cast<unsigned long>(CreatorTableSize)) return nullptr;
-    return buildFromType(static_cast<int>(type));
+    // A class that keeps its texts in its own block gets room for the record's texts, so that
+    // decoding the record allocates once.
+    const SampleBlockCreator inBlock = BlockCreators[type].load(std::memory_order_acquire);
+    // While function entries are traced, the factory's own road shows in the trace.
+    if (inBlock == nullptr || !ZEVEntryTraceQuiet())
+        return buildFromType(static_cast<int>(type));
+    ZEVSample* sample = inBlock(buffer.scanFields().textBytes);
+    if (sample != nullptr) sample->sampleType = static_cast<int>(sample->getSampleType());
+    return sample;
 }
 
 ZEVSample* ZEVSample::buildFromSampleString(int type, const char* text) {

@@ -137,23 +137,6 @@ long long ZEVSample::getTotalCount(int key) const {
     return slot == nullptr ? 0 : totalOf(*slot, static_cast<unsigned>(key));
 }
 
-long long ZEVSample::totalOf(const _NumericValue& slot, int valueType) {
-    if (!slot.hasValue) return -1;
-    switch (valueType) {
-    case PlainValue:
-    case MaximumValue:
-    case MinimumValue:
-        return slot.area.numeric.value;
-    case CounterValue:
-    case CounterFromZeroValue:
-        return slot.area.count.total;
-    case PercentValue:
-        return slot.area.percent.total;
-    default:
-        return 0;
-    }
-}
-
 double ZEVSample::getTotalForStatinfo(int key) const {
     const _NumericValue* slot = getNumericValueEntry(static_cast<unsigned>(key));
     if (slot == nullptr || !isStatistic(getKeyTableEntry(static_cast<unsigned>(key))->valueType)) return 0.0;

@@ -109,7 +109,7 @@ void ZEVTransportableData::saveNumericData(int, long long) {}
 long long ZEVTransportableData::getNumericData(int) const { return 0; }
 void ZEVTransportableData::saveStringData(int, const char*) {}
 RWCString ZEVTransportableData::getStringData(int) const { return RWCString(); }
-const RWCString* ZEVTransportableData::storedStringData(int) const { return nullptr; }
+bool ZEVTransportableData::storedStringData(int, std::string_view&) const { return false; }
 ZEVTransportableData::_DataType ZEVTransportableData::getDataType() const { return Transportable; }
 
 long long ZEVTransportableData::getNumericValueForStream(unsigned key) const {
@@ -260,46 +260,49 @@ void ZEVTransportableData::streamFieldsDirect(ZEVBuffer& buffer) const {
     FieldArray<int, 128> nKeys(numericCount);
     FieldArray<long long, 128> nValues(numericCount);
     FieldArray<int, 16> sKeys(stringCount);
-    FieldArray<const RWCString*, 16> sValues(stringCount);
-    FieldArray<std::size_t, 16> sLengths(stringCount);
+    // Plain pairs, so that the array on the stack is not cleared first.
+    struct TextField {
+        const char* text;
+        std::size_t length;
+    };
+    FieldArray<TextField, 16> sValues(stringCount);
     // Texts a class computes rather than stores; made only for such a class.
     std::unique_ptr<RWCString[]> copies;
     stringKeys(sKeys.data());
 
-    // Null fields are left out; the rest is sized first, so the record is staged in one area
-    // and lands in the buffer with one append.
+    // Null fields are left out; the rest is sized first, so the record is written straight
+    // into the buffer's room for it.
     const std::size_t numericSent = streamedNumericFields(nKeys.data(), nValues.data());
     std::size_t bytes = numericSent * ZEVBuffer::IntFieldBytes;
     std::size_t sent = 0;
     for (std::size_t i = 0; i < stringCount; ++i) {
-        const RWCString* text = storedStringData(sKeys[i]);
-        if (text == nullptr) {
+        std::string_view text;
+        if (!storedStringData(sKeys[i], text)) {
             if (!copies)
                 copies.reset(new RWCString[stringCount]);
             copies[i] = getStringData(sKeys[i]);
-            text = &copies[i];
+            if (valueIsNull(copies[i])) continue;
+            text = std::string_view(copies[i].data(), textLength(copies[i].data()));
+        } else if (text.empty()) {
+            continue;
         }
-        if (valueIsNull(*text)) continue;
         sKeys[sent] = sKeys[i];
-        sValues[sent] = text;
-        sLengths[sent] = textLength(text->data());
-        bytes += ZEVBuffer::stringFieldBytes(sLengths[sent++]);
+        sValues[sent++] = {text.data(), text.size()};
+        bytes += ZEVBuffer::stringFieldBytes(text.size());
     }
     const std::size_t stringSent = sent;
     forEachExtraField([&](int, const long long* number, const char* text) {
         bytes += number ? ZEVBuffer::IntFieldBytes : ZEVBuffer::stringFieldBytes(textLength(text));
     });
 
-    FieldArray<char, 1024> staging(bytes);
-    char* at = staging.data();
+    char* at = buffer.extend(bytes);
     for (std::size_t i = 0; i < numericSent; ++i) at = ZEVBuffer::putIntField(at, nKeys[i], nValues[i]);
     for (std::size_t i = 0; i < stringSent; ++i)
-        at = ZEVBuffer::putStringField(at, sKeys[i], sValues[i]->data(), sLengths[i]);
+        at = ZEVBuffer::putStringField(at, sKeys[i], sValues[i].text, sValues[i].length);
     forEachExtraField([&](int key, const long long* number, const char* text) {
         at = number ? ZEVBuffer::putIntField(at, key, *number)
                     : ZEVBuffer::putStringField(at, key, text, textLength(text));
     });
-    buffer.append(staging.data(), static_cast<std::size_t>(at - staging.data()));
 }
 
 template <class Visit>
@@ -334,20 +337,12 @@ unsigned ZEVTransportableData::send(ZEVSocketConnection& connection) const {
 bool ZEVTransportableData::saveData(ZEVBuffer& buffer) {
     ZEV_ENTRY("ZEVTransportableData::saveData", ZEV_MINOR);
     if (ZEVEntryTraceQuiet() && incomingEncoding == PlatformNativeFormat) {
-        // Nothing records the buffer's traced reads: each field is taken whole, with the same
-        // bounds checks.
-        ZEVBuffer::Field field;
-        while (buffer.nextField(field)) {
-            if (field.type == ZEVBuffer::NumericField) {
-                saveNumericData(field.key, field.value);
-            } else if (field.text[field.length] == '\0') {
-                // The byte after the text is the zero ending the buffer or a field type's high
-                // byte: the text can be handed over where it lies.
-                saveStringData(field.key, field.text);
-            } else {
-                saveStringData(field.key, RWCString(field.text, field.length).data());
-            }
-        }
+        // Nothing records the buffer's traced reads: the fields are bounds-checked once, as
+        // a whole, and stored in one pass. What lies before a cut field is stored, as the
+        // reads would have stored it.
+        ZEVBuffer::FieldRun run;
+        buffer.takeFields(run);
+        saveFields(run);
         return !buffer.overrun();
     }
     for (;;) {
@@ -367,6 +362,20 @@ bool ZEVTransportableData::saveData(ZEVBuffer& buffer) {
         }
     }
     return !buffer.overrun();
+}
+
+void ZEVTransportableData::saveFields(const ZEVBuffer::FieldRun& run) {
+    ZEVBuffer::forEachField(run, [this](unsigned long type, int key, long long value, const char* text,
+                                        std::size_t length) {
+        if (type == ZEVBuffer::NumericField) {
+            saveNumericData(key, value);
+        } else {
+            // The byte after a text is the zero ending the buffer or a field type's high byte,
+            // so a text is mostly handed over where it lies.
+            RWCString copy;
+            saveStringData(key, receivedText(text, length, copy));
+        }
+    });
 }
 
 ZEVTransportableData* ZEVTransportableData::buildFromBuffer(ZEVBuffer& buffer) {

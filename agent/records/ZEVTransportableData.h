@@ -17,10 +17,12 @@
 #include "platform/rw/RWCString.h"
 
 #include <cstddef>
+#include <string_view>
 
 class ZEVBuffer;
 class ZEVKeyValueSet;
 class ZEVSocketConnection;
+struct ZEVBufferFieldRun;
 
 class ZEVTransportableData : public ZEVCollectable {
 public:
@@ -68,10 +70,11 @@ public:
     virtual unsigned send(ZEVSocketConnection& connection) const;
     virtual void saveStringData(int key, const char* text);
     virtual RWCString getStringData(int key) const;
-    // The text getStringData would answer, without a copy, where the class keeps it stored;
-    // null (the default) where getStringData must be asked. A class that answers here and
-    // computes a text in getStringData answers null for that key.
-    virtual const RWCString* storedStringData(int key) const;
+    // The text getStringData would answer, without a copy, where the class keeps it stored
+    // (true, the view valid until the text changes; a stored text holds no zero byte); false
+    // (the default) where getStringData must be asked. A class that answers here and computes a text in getStringData answers
+    // false for that key, and so does one that calls a nonempty text null (valueIsNull).
+    virtual bool storedStringData(int key, std::string_view& text) const;
     virtual ZEVTransportableData* clone() const;
     // Replaces the extra fields by a deep copy of the set.
     virtual void save(const ZEVKeyValueSet& extraFields);
@@ -96,6 +99,19 @@ public:
     const ZEVKeyValueSet* getExtraFields() const { return extraFields; }
 
 protected:
+    // Stores the decoded fields of a run of the buffer, in order, as saveNumericData and
+    // saveStringData would one by one (a text up to its first zero byte); what saveData's
+    // untraced road does. A class may store them in one pass.
+    virtual void saveFields(const ZEVBufferFieldRun& run);
+    // The C string saveStringData is given for a received text of `length` bytes: the bytes
+    // where they lie when a zero byte follows them, else a copy made in `copy`.
+    static const char* receivedText(const char* text, std::size_t length, RWCString& copy) {
+        if (text[length] == '\0')
+            return text;
+        copy = RWCString(text, length);
+        return copy.data();
+    }
+
     // The numeric fields streamData's staged road sends, in sending order with the null ones
     // left out: their keys and values into arrays of getNumNumericKeys() entries; answers
     // how many. The fields numericKeys, getNumericValueForStream and valueIsNull give one by

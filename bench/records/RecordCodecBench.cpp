@@ -102,11 +102,13 @@ void BM_ProfilerSampleEncodeDecode(benchmark::State& state) {
 
     PairedTiming timing;
     long long records = 0;
+    // Records are encoded into one buffer, emptied for each, as a sender reuses its buffer.
+    ZEVBuffer buffer;
     for (auto _ : state) {
         timing.batch(
             [&] {
                 for (int i = 0; i < Batch; ++i) {
-                    ZEVBuffer buffer;
+                    buffer.reset();
                     sample->stream(buffer);
                     std::unique_ptr<ZEVTransportableData> decoded(ZEVTransportableData::buildFromBuffer(buffer));
                     benchmark::DoNotOptimize(decoded.get());

@@ -8,10 +8,10 @@
 class ZEVMessageSample : public ZEVDescribedSample<ZEVMessageSample> {
 public:
     // The message text (key 1122), valid while the sample lives and the text is not replaced.
-    const char* getMessageText() const { return member(1122).data(); }
+    const char* getMessageText() const { return member(1122); }
     // The first character of the severity text (key 1121): 'I', 'W', 'E', 'S' or another;
     // NUL for an empty severity.
-    char getMessageSeverity() const { return member(1121).data()[0]; }
+    char getMessageSeverity() const { return member(1121)[0]; }
 
     static const unsigned MessageSampleIntKeys[];
     static const int NumMessageSampleIntKeys;

@@ -7,6 +7,7 @@
 #include "agent/records/ZEVSample.h"
 #include "agent/records/ZEVSampleClass.h"
 #include "agent/records/ZEVTransportableData.h"
+#include "agent/runtime/ZEVMemoryManager.h"
 #include "tests/support/WireBytes.h"
 
 #include <gtest/gtest.h>
@@ -171,6 +172,39 @@ inline void expectCloneIsIndependent(const ZEVSampleClass& c) {
     copy->saveNumericData(static_cast<int>(c.numericKeys[0]), 1);
     copy.reset();
     EXPECT_TRUE(encodedFields(*sample) == sent);
+}
+
+// A decoded sample lives in one block with its texts; texts saved later, clones, copies of
+// longer texts into it and a record cut short each take and give back memory of their own.
+// Whatever the road, every byte the memory manager counted for the samples is given back.
+inline void expectEverySampleGivesBackItsBytes(const ZEVSampleClass& c) {
+    SCOPED_TRACE(c.sampleType);
+    const std::string longer(300, 'x');
+    // The class's placement array is built on first use and kept.
+    ASSERT_NE(decode(frameOf(c.sampleType)), nullptr);
+    const std::size_t before = ZEVMemoryManager::currentAllocation();
+    {
+        auto sample = decode(fullFrame(c, true));
+        ASSERT_NE(sample, nullptr);
+        std::unique_ptr<ZEVSample> copy(static_cast<ZEVSample*>(sample->clone()));
+        ASSERT_NE(copy, nullptr);
+        for (int i = 0; i < c.stringKeyCount; ++i) {
+            sample->saveStringData(c.stringKeys[i], longer.c_str());
+            copy->saveStringData(c.stringKeys[i], "");
+        }
+        std::unique_ptr<ZEVSample> fresh(c.create());
+        ASSERT_NE(fresh, nullptr);
+        for (int i = 0; i < c.stringKeyCount; ++i) fresh->saveStringData(c.stringKeys[i], "short");
+        for (int i = 0; i < c.stringKeyCount; ++i) EXPECT_EQ(text(*sample, c.stringKeys[i]), longer);
+        // Cut inside its last field: dropped.
+        WireWriter cut = fullFrame(c, false);
+        Bytes bytes = cut.bytes();
+        bytes.pop_back();
+        ZEVBuffer buffer;
+        buffer.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        EXPECT_EQ(ZEVTransportableData::buildFromBuffer(buffer), nullptr);
+    }
+    EXPECT_EQ(ZEVMemoryManager::currentAllocation(), before);
 }
 
 // Eight threads decode their first sample of the type at once (the process's first use of

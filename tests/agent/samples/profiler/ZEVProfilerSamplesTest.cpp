@@ -95,6 +95,52 @@ TEST(ProfilerSampleFrames, EveryTypeDecodesIntoItsClassAndEncodesBackTheSameFiel
     }
 }
 
+TEST(ProfilerSampleFrames, EveryTypeGivesBackEveryByteItTook) {
+    for (const ZEVSampleClass* c : ZEVProfilerSamples::sampleClasses()) expectEverySampleGivesBackItsBytes(*c);
+}
+
+TEST(ProfilerSampleFrames, ReceivedTextsAreStoredAsSaveStringDataStoresThem) {
+    using std::string_literals::operator""s;
+    struct Case {
+        const char* what;
+        WireWriter frame;
+        std::string method;  // key 11
+        std::string signature;  // key 320
+    };
+    const Case cases[] = {
+        {"a repeated key keeps the last text", frameOf(11).string(11, "first").string(11, "second").string(320, "()V"),
+         "second", "()V"},
+        {"a text ends at its first zero byte", frameOf(11).string(11, "run\0more"s).string(320, "\0(I)V"s), "run", ""},
+        {"an empty text replaces a text", frameOf(11).string(11, "run").string(11, ""), "", ""},
+        {"a field type other than 1 is a text", frameOf(11).u32(7).i32(11).u32(3).raw("abc").string(320, "()V"), "abc",
+         "()V"},
+        {"a field type of 0 ends the record", frameOf(11).string(11, "run").u32(0).raw("junk"), "run", ""},
+    };
+    for (const Case& c : cases) {
+        auto sample = decode(c.frame);
+        ASSERT_NE(sample, nullptr) << c.what;
+        EXPECT_EQ(text(*sample, 11), c.method) << c.what;
+        EXPECT_EQ(text(*sample, 320), c.signature) << c.what;
+        Fields sent;
+        if (!c.method.empty()) sent.texts[11] = c.method;
+        if (!c.signature.empty()) sent.texts[320] = c.signature;
+        EXPECT_EQ(encodedFields(*sample).texts, sent.texts) << c.what;
+    }
+
+    // saveData keeps what it read before a cut field and says the record was cut.
+    std::unique_ptr<ZEVSample> sample(ZEVSample::buildFromType(11));
+    ASSERT_NE(sample, nullptr);
+    const Bytes fields = WireWriter().numeric(314, 9).string(11, "run").u32(2).i32(320).u32(40).raw("(I").bytes();
+    ZEVBuffer buffer;
+    buffer.append(reinterpret_cast<const char*>(fields.data()), fields.size());
+    EXPECT_FALSE(sample->saveData(buffer));
+    EXPECT_TRUE(buffer.overrun());
+    EXPECT_EQ(buffer.getReadOffset(), fields.size());
+    EXPECT_EQ(sample->getTotalCount(314), 9);
+    EXPECT_EQ(text(*sample, 11), "run");
+    EXPECT_EQ(text(*sample, 320), "");
+}
+
 TEST(ProfilerSampleFrames, MissingKeysReadMinusOneAndTextsEmpty) {
     for (const ZEVSampleClass* c : ZEVProfilerSamples::sampleClasses()) expectMissingKeysReadNull(*c);
 }

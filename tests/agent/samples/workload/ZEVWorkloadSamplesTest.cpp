@@ -131,6 +131,7 @@ TEST(WorkloadSampleFrames, EveryKeyOfEveryClass) {
         expectEveryKeyRoundTrips(*c);
         expectMissingKeysReadNull(*c);
         expectCloneIsIndependent(*c);
+        expectEverySampleGivesBackItsBytes(*c);
     }
 }
 
