@@ -5,7 +5,7 @@
 #include "agent/appserver/ZEVApplicationServerBase.h"
 
 #include "agent/config/ZEVAppServerConfigParms.h"
-#include "agent/core/ZEVAgent.h"
+#include "agent/config/ZEVConfigSource.h"
 #include "agent/runtime/ZEVTrace.h"
 
 ZEV_TRACE_UNIT("ZEVSASOB");
@@ -47,8 +47,8 @@ void ZEVApplicationServerBase::removeObsoleteResourceAnchors(ZEVSample::_DataSou
 
 void ZEVApplicationServerBase::removeObsoleteResourceAnchorsByTime(ZEVSample::_DataSource source) {
     ZEV_ENTRY("ZEVApplicationServerBase::removeObsoleteResourceAnchorsByTime", ZEV_PUBLIC);
-    ZEVAgent* agent = ZEVAgent::getAgent();
-    ZEVAppServerConfigParms* parms = agent ? agent->getConfigParms(getResourceName()) : nullptr;
+    ZEVConfigSource* config = ZEVConfigSource::current();
+    ZEVAppServerConfigParms* parms = config ? config->getConfigParms(getResourceName()) : nullptr;
     const long long retainHistory = parms ? parms->getRetainHistory() : 3600;
     const long long current = static_cast<long long>(now());
     int removed = 0;

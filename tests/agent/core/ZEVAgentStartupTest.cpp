@@ -154,7 +154,7 @@ TEST_F(AgentStartup, Version6WithoutInstanceRootFailsAfterTheIdentity) {
         ASSERT_EQ(calls.size(), 6u);
         EXPECT_EQ(calls[5], "AXO_SetProduct ZV 01.30.00");
         EXPECT_TRUE(FakeAgentTasks::journal().empty());
-        EXPECT_EQ(agent->getEPMDataCollector<ZEVAsynchronousTask>(), nullptr);
+        EXPECT_EQ(agent->getEPMDataCollector(), nullptr);
     }
 }
 
