@@ -6,6 +6,7 @@
 #include "AnchorTestSample.h"
 
 #include "agent/anchors/ZEVWorkloadExceptionAnchor.h"
+#include "agent/appserver/ZEVApplicationServerBase.h"
 #include "agent/core/ZEVAgent.h"
 #include "agent/core/ZEVTableLoader.h"
 #include "agent/runtime/ZEVAgentFrameworkComponentTrace.h"
@@ -137,6 +138,19 @@ TEST_F(AgentStartup, PicksTheCollectorOfTheInstalledVersion) {
         ASSERT_FALSE(journal.empty());
         EXPECT_EQ(journal[0], std::string("start ") + c.started);
     }
+}
+
+// The creator table may make any task for a PMI kind (here a fake); the one checked accessor
+// answers it only when it is a PMI data collector, for the agent and the servers alike.
+TEST_F(AgentStartup, ATaskThatIsNoPMIDataCollectorIsNotHandedOutAsOne) {
+    auto agent = build(goodParms());
+    ASSERT_EQ(agent->isInitializationOK(), 1);
+    ASSERT_FALSE(FakeAgentTasks::journal().empty());
+    EXPECT_EQ(FakeAgentTasks::journal()[0], "start PMI data collector 6.1");
+    EXPECT_EQ(agent->getEPMDataCollector(), nullptr);
+    EXPECT_EQ(ZEVEPMCollectorSource::currentCollector(), nullptr);
+    EXPECT_EQ(ZEVApplicationServerBase::getEPMDataCollector(), nullptr);
+    EXPECT_EQ(ZEVEPMCollectorSource::current(), static_cast<ZEVEPMCollectorSource*>(agent.get()));
 }
 
 TEST_F(AgentStartup, Version6WithoutInstanceRootFailsAfterTheIdentity) {
