@@ -9,6 +9,8 @@
 #include "agent/appserver/ZEVApplicationServerBase.h"
 #include "agent/core/ZEVAgent.h"
 #include "agent/core/ZEVTableLoader.h"
+#include "agent/events/ZEVLogFileAgentLink.h"
+#include "agent/events/ZEVLogFileMonitoring.h"
 #include "agent/runtime/ZEVAgentFrameworkComponentTrace.h"
 #include "platform/framework/FrameworkTest.h"
 #include "platform/services/TAV6.h"
@@ -151,6 +153,11 @@ TEST_F(AgentStartup, ATaskThatIsNoPMIDataCollectorIsNotHandedOutAsOne) {
     EXPECT_EQ(ZEVEPMCollectorSource::currentCollector(), nullptr);
     EXPECT_EQ(ZEVApplicationServerBase::getEPMDataCollector(), nullptr);
     EXPECT_EQ(ZEVEPMCollectorSource::current(), static_cast<ZEVEPMCollectorSource*>(agent.get()));
+    // Log-file monitoring reads the installed version through the same accessor: no version.
+    ZEVLogFileMonitoring::registerMonitoring();
+    EXPECT_TRUE(ZEVLogFileAgentLink::getWASVersion().isNull());
+    ZEVLogFileAgentLink::setVersionSource(nullptr);
+    ZEVLogFileAgentLink::setDateFormatSource(nullptr);
 }
 
 TEST_F(AgentStartup, Version6WithoutInstanceRootFailsAfterTheIdentity) {
