@@ -3,7 +3,7 @@
 // name and the product identity for its subnode, the profiler restrictions, and the
 // reservation of application trace file names.
 //
-// Seam of the library order: the agent (ZEVAgent, on top) implements it, so the process
+// Seam of the library order: the agent (ZEVAgent, in core) implements it, so the process
 // environment answers it from the agent's construction to its deletion; current() is null
 // before, after, and for servers hosted on a bare environment (tests), which then use the
 // product's own identity, no restrictions and no trace file names.

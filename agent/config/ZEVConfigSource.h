@@ -1,7 +1,7 @@
 // What the subsystems below the agent read of its parameters: the agent-wide set, the set
 // of a named server, whether the file excludes a server, and the path of the file.
 //
-// Seam of the library order: the agent (ZEVAgent, on top) implements it, so the process
+// Seam of the library order: the agent (ZEVAgent, in core) implements it, so the process
 // environment answers it from the agent's construction to its deletion; current() is null
 // before and after, and in a process whose environment is not an agent (a tool, or a test
 // that hosts servers on a bare environment or on an environment of its own that implements

@@ -17,8 +17,10 @@
 // the restriction table are written only by the constructor, before any other agent
 // thread exists, and are read without a lock afterwards.
 //
-// The agent is the composition root, the top of the library order (README, "Layout"):
-// it makes and wires the rest. The subsystems below reach it only through the seams it
+// The agent lies near the top of the library order (README, "Layout"): above it are only
+// the tables, which answer requests through it, and zevagent's main, which calls every
+// subsystem's registration function before it makes the agent. At start-up the agent makes
+// and wires the rest. The subsystems below reach it only through the seams it
 // implements, each declared in the lowest folder that needs it and answered by the process
 // environment (which is this object while it lives): ZEVConfigSource (config), the PMI
 // data collector's ZEVEPMServerRegistry and ZEVEPMCollectorSource (pmi), ZEVAppServerHost

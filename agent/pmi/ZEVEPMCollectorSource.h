@@ -2,7 +2,7 @@
 // it (the servers, log-file monitoring, the WebSphere scripting client, the collector
 // listener's admission, the Java version reader).
 //
-// Seam of the library order: the agent (ZEVAgent, on top) implements it, so the process
+// Seam of the library order: the agent (ZEVAgent, in core) implements it, so the process
 // environment answers it from the agent's construction to its deletion; without an agent
 // there is no collector.
 //

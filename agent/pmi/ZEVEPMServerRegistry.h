@@ -2,7 +2,7 @@
 // it: the lock that guards it, finding a server by name, walking every server, defining a
 // server that discovery found, and the report of per-server parameter sets no server has.
 //
-// Seam of the library order: the agent (ZEVAgent, on top) implements it, so the process
+// Seam of the library order: the agent (ZEVAgent, in core) implements it, so the process
 // environment answers it from the agent's construction to its deletion; current() is null
 // before, after, and in a process whose environment is not an agent. The collector treats
 // null as "no agent": it files nothing.
