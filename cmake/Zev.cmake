@@ -88,10 +88,12 @@ function(zev_test name)
   endif()
   add_executable(${name} ${A_SOURCES})
   zev_project_target(${name})
+  # DEPS name the highest libraries a test needs; what lies below them follows once, in the
+  # library order. gtest comes through gmock and gtest_main, after the test kits that use it.
   if(A_NO_MAIN)
-    target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock Threads::Threads)
+    target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gmock Threads::Threads)
   else()
-    target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+    target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gmock GTest::gtest_main Threads::Threads)
   endif()
   gtest_discover_tests(${name}
     TEST_PREFIX "${name}."

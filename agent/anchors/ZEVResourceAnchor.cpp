@@ -233,6 +233,8 @@ int ZEVResourceAnchor::returnSamples(ZEVSampleCallback callback, ZEVSampleCallba
 
 int ZEVResourceAnchor::isObsolete(unsigned intervalId) const { return intervalId != lastIntervalId ? 1 : 0; }
 
+int ZEVResourceAnchor::dropObsoleteSamples(unsigned intervalId) { return isObsolete(intervalId); }
+
 ZEVKeyValueSet* ZEVResourceAnchor::getAdditionalPollParameters() const { return nullptr; }
 
 void ZEVResourceAnchor::setLogicallyDeleted() {

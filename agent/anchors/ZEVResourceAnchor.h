@@ -64,7 +64,13 @@ public:
     virtual void resetHistoricalSample();
     virtual int returnSamples(ZEVSampleCallback callback, ZEVSampleCallbackParms* parms,
                               _SaveSampleType type, const ZEVApplicationServerBase* server);
+    // 1 when the collection of `intervalId` left the anchor without anything current: the
+    // housekeeping passes then mark it deleted. A query: it changes nothing.
     virtual int isObsolete(unsigned intervalId) const;
+    // The housekeeping passes' change: drops what the collection of `intervalId` made stale
+    // (only anchors that keep a whole interval's samples have any) and answers isObsolete
+    // afterwards. Under the server's exclusive lock.
+    virtual int dropObsoleteSamples(unsigned intervalId);
     // Extra keys for an on-demand poll of the data collector; null, or a set the caller owns.
     virtual ZEVKeyValueSet* getAdditionalPollParameters() const;
     // The description of this class's keys.

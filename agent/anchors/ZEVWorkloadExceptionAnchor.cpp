@@ -124,9 +124,12 @@ int ZEVWorkloadExceptionAnchor::returnSamples(ZEVSampleCallback callback, ZEVSam
 }
 
 int ZEVWorkloadExceptionAnchor::isObsolete(unsigned intervalId) const {
+    const bool intervalLeft = intervalId == lastIntervalId && !intervalSamples.empty();
+    return !intervalLeft && historicalSamples.empty() ? 1 : 0;
+}
+
+int ZEVWorkloadExceptionAnchor::dropObsoleteSamples(unsigned intervalId) {
     if (intervalId != lastIntervalId) destroyAll(intervalSamples);
-    const int empty = intervalSamples.empty() && historicalSamples.empty() ? 1 : 0;
-    // Only a filed (non-const) anchor can be pending, so the cast never writes a const object.
-    if (empty && pendingLogicallyDeleted) const_cast<ZEVWorkloadExceptionAnchor*>(this)->retireIfEmpty();
-    return empty;
+    retireIfEmpty();
+    return isObsolete(intervalId);
 }

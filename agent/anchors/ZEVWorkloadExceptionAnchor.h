@@ -43,8 +43,12 @@ public:
     // 1 when at least one sample went to the callback, else 0.
     int returnSamples(ZEVSampleCallback callback, ZEVSampleCallbackParms* parms, _SaveSampleType type,
                       const ZEVApplicationServerBase* server) override;
-    // Drops the interval's exceptions when the interval id is another; 1 when nothing is left.
+    // 1 when nothing would be left once the interval's exceptions of another interval id
+    // were dropped: no exception of `intervalId` and no history.
     int isObsolete(unsigned intervalId) const override;
+    // Drops the interval's exceptions when the interval id is another; a pending anchor
+    // left with nothing to deliver is logically deleted. 1 when nothing is left.
+    int dropObsoleteSamples(unsigned intervalId) override;
 
     // The configured history bound, or the default when no configuration is reachable.
     static int getMaxHistoricalRecords();
@@ -64,6 +68,6 @@ private:
 
     int maxHistoricalRecords;
     long long minHistoricalResponseTime;
-    mutable SampleTree intervalSamples;
+    SampleTree intervalSamples;
     SampleTree historicalSamples;
 };

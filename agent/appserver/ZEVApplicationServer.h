@@ -165,6 +165,9 @@ public:
     int isPmiEnabled() const { return pmiEnabled; }
     void setPmiEnabled() { pmiEnabled = 1; }
     void setPmiDisabled() { pmiEnabled = 0; }
+    int isEPMEnabled() const override { return isPmiEnabled(); }
+    void setEPMEnabled() override { setPmiEnabled(); }
+    void setEPMDisabled() override { setPmiDisabled(); }
     // The verbose-GC log file, null when none is known.
     const char* getVerboseGCLogFile() const;
     int getLogScanInterval() const { return logScanInterval; }

@@ -5,7 +5,7 @@
 #include "agent/appserver/ZEVApplicationServerBase.h"
 
 #include "agent/config/ZEVAppServerConfigParms.h"
-#include "agent/core/ZEVAgent.h"
+#include "agent/config/ZEVConfigSource.h"
 #include "agent/runtime/ZEVTrace.h"
 
 ZEV_TRACE_UNIT("ZEVSASOB");
@@ -16,12 +16,12 @@ void ZEVApplicationServerBase::removeObsoleteResourceAnchors(const ZEVResourceAn
     lock(ZEVExclusive);
     if (query->isSpecific()) {
         ZEVResourceAnchor* anchor = static_cast<ZEVResourceAnchor*>(resourceAnchorTable.find(query));
-        if (anchor && anchor->isObsolete(intervalId)) anchor->setLogicallyDeleted();
+        if (anchor && anchor->dropObsoleteSamples(intervalId)) anchor->setLogicallyDeleted();
     } else if (ResourceAnchorTable::validType(query->getSampleType())) {
         RWHashTableIterator next(resourceAnchorTable.tableFor(query->getSampleType()));
         while (RWCollectable* item = next()) {
             ZEVResourceAnchor* anchor = static_cast<ZEVResourceAnchor*>(item);
-            if (anchor->doesItMatch(*query) && anchor->isObsolete(intervalId)) anchor->setLogicallyDeleted();
+            if (anchor->doesItMatch(*query) && anchor->dropObsoleteSamples(intervalId)) anchor->setLogicallyDeleted();
         }
     }
     release(ZEVExclusive);
@@ -39,7 +39,8 @@ void ZEVApplicationServerBase::removeObsoleteResourceAnchors(ZEVSample::_DataSou
         ZEVResourceAnchor* anchor = static_cast<ZEVResourceAnchor*>(item);
         ZEVSample::_SampleType type = anchor->getSampleType();
         // A background collection never brings on-demand types a sample: leave them.
-        if (ZEVSample::getDataSource(type) == source && !collectOnDemandOnly(type) && anchor->isObsolete(intervalId))
+        if (ZEVSample::getDataSource(type) == source && !collectOnDemandOnly(type) &&
+            anchor->dropObsoleteSamples(intervalId))
             anchor->setLogicallyDeleted();
     }
     release(ZEVExclusive);
@@ -47,8 +48,8 @@ void ZEVApplicationServerBase::removeObsoleteResourceAnchors(ZEVSample::_DataSou
 
 void ZEVApplicationServerBase::removeObsoleteResourceAnchorsByTime(ZEVSample::_DataSource source) {
     ZEV_ENTRY("ZEVApplicationServerBase::removeObsoleteResourceAnchorsByTime", ZEV_PUBLIC);
-    ZEVAgent* agent = ZEVAgent::getAgent();
-    ZEVAppServerConfigParms* parms = agent ? agent->getConfigParms(getResourceName()) : nullptr;
+    ZEVConfigSource* config = ZEVConfigSource::current();
+    ZEVAppServerConfigParms* parms = config ? config->getConfigParms(getResourceName()) : nullptr;
     const long long retainHistory = parms ? parms->getRetainHistory() : 3600;
     const long long current = static_cast<long long>(now());
     int removed = 0;

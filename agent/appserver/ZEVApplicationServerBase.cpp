@@ -2,8 +2,11 @@
 
 #include "agent/config/ZEVAgentConfigParms.h"
 #include "agent/config/ZEVAppServerConfigParms.h"
-#include "agent/core/ZEVAgent.h"
-#include "agent/core/ZEVAgentTasks.h"
+#include "agent/appserver/ZEVAppServerHost.h"
+#include "agent/config/ZEVConfigSource.h"
+#include "agent/runtime/ZEVAgentEnvironment.h"
+#include "agent/runtime/ZEVAgentTasks.h"
+#include "agent/runtime/ZEV_Log.h"
 #include "agent/runtime/ZEVTrace.h"
 
 #include <cstring>
@@ -47,18 +50,18 @@ ZEVApplicationServerBase::ZEVApplicationServerBase(const char* name, _AppServerS
     ZEV_ENTRY("ZEVApplicationServerBase::ZEVApplicationServerBase", ZEV_PUBLIC);
     status = initialStatus;
     serverType = type;
-    ZEVAgent* agent = ZEVAgent::getAgent();
-    excluded = (agent && agent->isExcludedFromMonitoring(getResourceName())) || type != MonitoredServerType;
+    ZEVConfigSource* source = ZEVConfigSource::current();
+    excluded = (source && source->isExcludedFromMonitoring(getResourceName())) || type != MonitoredServerType;
     if (!excluded) readConfiguration();
     startProfilerMonitorOnRunning = startMonitorOnRunning;
     // The profiler monitor starts in init(), once the whole object exists.
 }
 
 void ZEVApplicationServerBase::readConfiguration() {
-    ZEVAgent* agent = ZEVAgent::getAgent();
-    ZEVAgentConfigParms* agentParms = agent ? agent->getConfigParms() : nullptr;
+    ZEVConfigSource* source = ZEVConfigSource::current();
+    ZEVAgentConfigParms* agentParms = source ? source->getConfigParms() : nullptr;
     socketReceiveTimeout = agentParms ? agentParms->getSocketReceiveTimeout() : 300;
-    configParms = agent ? agent->getConfigParms(getResourceName()) : nullptr;
+    configParms = source ? source->getConfigParms(getResourceName()) : nullptr;
     if (!configParms) return;
     profilerStopAfter = configParms->getJVMProfilerCollectStopAfter();
     profilerSampleInterval = configParms->getJVMProfilerSampleInterval();
@@ -163,10 +166,10 @@ long long ZEVApplicationServerBase::determineProfilerCollectionType(RWCString& l
     long long mask = 0;
     RWCString requested(letters);
     requested.toUpper();
-    ZEVAgent* agent = ZEVAgent::getAgent();
+    ZEVAppServerHost* host = ZEVAppServerHost::current();
     RWCString javaVersion = ZEVAgentTasks::readJavaFullVersion();
     RWCString removed;
-    RWCString allowed = agent ? agent->filterProfilerCollectionTypes(javaVersion.data(), requested.data(), &removed)
+    RWCString allowed = host ? host->filterProfilerCollectionTypes(javaVersion.data(), requested.data(), &removed)
                               : requested;
     const ZEV_Log* log = agentLog();
     if (!removed.isNull() && log)
@@ -224,6 +227,21 @@ void ZEVApplicationServerBase::setProcessId(unsigned value) {
 }
 
 void ZEVApplicationServerBase::setStartupTime(long long value) { startTime = value; }
+
+static_assert(ZEVEPMServer::StatusUnknown == ZEVApplicationServerBase::Unknown &&
+                  ZEVEPMServer::StatusStopped == ZEVApplicationServerBase::Stopped &&
+                  ZEVEPMServer::MonitoredServerType == ZEVApplicationServerBase::MonitoredServerType,
+              "the PMI data collector's status values are the servers' own");
+
+int ZEVApplicationServerBase::fileStatusRow(const StatusRow& row) {
+    setLogFile(row.stdoutFile);
+    setErrLogFile(row.stderrFile);
+    setVerboseGCLogFile(row.verboseFile);
+    setProcessId(row.processId);
+    setStartupTime(row.startTime);
+    if (row.cluster && row.cluster[0]) setClusterName(row.cluster);
+    return setStatus(static_cast<_AppServerStatus>(row.status));
+}
 
 long long ZEVApplicationServerBase::getStartTime() const { return startTime; }
 

@@ -25,6 +25,7 @@
 
 #include "agent/anchors/ZEVAppServerAnchor.h"
 #include "agent/appserver/ZEVResourceAnchorTable.h"
+#include "agent/pmi/ZEVEPMServer.h"
 #include "agent/protocol/ZEVWADetailedTrace.h"
 #include "agent/records/ZEVSample.h"
 #include "agent/runtime/ZEVEvent.h"
@@ -55,7 +56,8 @@ class ZEVSocketConnection;
 class ZEVStringAbbreviationSample;
 class RWCollection;
 
-class ZEVApplicationServerBase : public ZEVAppServerAnchor {
+// Also the PMI data collector's view of a server (ZEVEPMServer, declared below this folder).
+class ZEVApplicationServerBase : public ZEVAppServerAnchor, public ZEVEPMServer {
 public:
     enum _AppServerStatus : int {
         Unknown = -1,
@@ -298,6 +300,21 @@ public:
     // names ignored), and the level name of a sample type's module ("Unknown" without).
     void setModuleInstrumentationLevel(RWCString module, long long level);
     void clearModuleInstrumentationLevel();
+
+    // ---- the PMI data collector's view (ZEVEPMServer) ----------------------------------
+    const char* getEPMServerName() const override { return getResourceName(); }
+    RWCString getEPMClusterName() const override { return getClusterName(); }
+    int getEPMServerType() const override { return serverType; }
+    int fileStatusRow(const StatusRow& row) override;
+    int setEPMStatus(int newStatus) override { return setStatus(static_cast<_AppServerStatus>(newStatus)); }
+    // A server that keeps no PMI flag is always served.
+    int isEPMEnabled() const override { return 1; }
+    void setEPMEnabled() override {}
+    void setEPMDisabled() override {}
+    void clearEPMInstrumentationLevels() override { clearModuleInstrumentationLevel(); }
+    void setEPMInstrumentationLevel(const char* module, long long level) override {
+        setModuleInstrumentationLevel(module, level);
+    }
     const char* getModuleInstrumentationLevel(ZEVSample::_SampleType type) const;
 
     // ---- virtual interface, in slot order ---------------------------------------------

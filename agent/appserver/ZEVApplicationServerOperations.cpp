@@ -176,8 +176,7 @@ unsigned ZEVApplicationServerV5::recycleAppServer() {
         ZEV_RETURN(static_cast<unsigned>(ZEVReturnCode::InvalidApplicationServerNamePassedStopAppServerCommand));
     }
     const char* version = collector->getWASVersion();
-    RWCString bin(version && version[0] == '6' ? ZEVEPMDataCollector::getWASInstancePath()
-                                               : ZEVEPMDataCollector::getDefaultWASPath());
+    RWCString bin(version && version[0] == '6' ? collector->getWASInstancePath() : collector->getDefaultWASPath());
     bin += "/bin";
     // The stop runs to its end before the start, as the two steps of one recycle.
     ZEVSystemCommand stop(bin.data(), "stopServer.sh", std::vector<RWCString>{bin + "/stopServer.sh", name});

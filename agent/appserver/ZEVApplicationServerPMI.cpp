@@ -13,14 +13,14 @@
 #include "agent/anchors/ZEVEJBAnchor.h"
 #include "agent/anchors/ZEVEJBMethodAnchor.h"
 #include "agent/anchors/ZEVServletAnchor.h"
-#include "agent/core/ZEVAgent.h"
-#include "agent/core/ZEVShutdownWatchdog.h"
+#include "agent/runtime/ZEVShutdownWatchdog.h"
 #include "agent/pmi/EPMApplicationCollectionRequest.h"
 #include "agent/pmi/EPMCollectionRequest.h"
 #include "agent/pmi/EPMEJBCollectionRequest.h"
 #include "agent/pmi/EPMEJBMethodCollectionRequest.h"
 #include "agent/pmi/EPMServletCollectionRequest.h"
 #include "agent/pmi/EPMSetInstrumentationLevelRequest.h"
+#include "agent/pmi/ZEVEPMCollectorSource.h"
 #include "agent/pmi/ZEVEPMDataCollector.h"
 #include "agent/runtime/ZEVAtScopeEnd.h"
 #include "agent/runtime/ZEVLockHold.h"
@@ -143,10 +143,8 @@ unsigned submit(ZEVEPMDataCollector* collector, Request& request) {
 }  // namespace
 
 ZEVEPMDataCollector* ZEVApplicationServerBase::getEPMDataCollector() {
-    ZEVAgent* agent = ZEVAgent::getAgent();
-    // The agent keeps whichever task its creator table made; only a PMI data collector
-    // answers for PMI.
-    return agent ? dynamic_cast<ZEVEPMDataCollector*>(agent->getEPMDataCollector<ZEVAsynchronousTask>()) : nullptr;
+    // The agent's one checked accessor: only a PMI data collector answers for PMI.
+    return ZEVEPMCollectorSource::currentCollector();
 }
 
 unsigned ZEVApplicationServerBase::nextPMIIntervalId() {

@@ -5,7 +5,7 @@
 #include "agent/appserver/ZEVCachedSampleRequest.h"
 
 #include "agent/config/ZEVHistoricalCollection.h"
-#include "agent/core/ZEVAgent.h"
+#include "agent/runtime/ZEVAgentEnvironment.h"
 #include "agent/protocol/ZEVPollRequest.h"
 #include "agent/records/ZEVStringAbbreviationTable.h"
 #include "agent/runtime/ZEVRecovery.h"

@@ -4,7 +4,8 @@
 
 #include "agent/config/ZEVAgentConfigParms.h"
 #include "agent/config/ZEVAppServerConfigParms.h"
-#include "agent/core/ZEVAgent.h"
+#include "agent/appserver/ZEVAppServerHost.h"
+#include "agent/config/ZEVConfigSource.h"
 #include "agent/runtime/ZEVTrace.h"
 #include "platform/framework/AXO.h"
 
@@ -21,12 +22,13 @@ const std::size_t AffinityLength = 43;
 void ZEVApplicationServerBase::buildSubnodeName() {
     ZEV_ENTRY("ZEVApplicationServerBase::buildSubnodeName", ZEV_PUBLIC);
     if (!subnodeName.isNull()) return;
-    ZEVAgent* agent = ZEVAgent::getAgent();
-    ZEVAgentConfigParms* agentParms = agent ? agent->getConfigParms() : nullptr;
+    ZEVConfigSource* source = ZEVConfigSource::current();
+    ZEVAgentConfigParms* agentParms = source ? source->getConfigParms() : nullptr;
     RWCString middle;
     if (agentParms) {
         const char* agentId = agentParms->getAgentId();
-        middle = agentId && agentId[0] ? RWCString(agentId) : agent->getCurrentSystemName();
+        ZEVAppServerHost* host = ZEVAppServerHost::current();
+        middle = agentId && agentId[0] ? RWCString(agentId) : host ? host->getCurrentSystemName() : RWCString();
     }
     RWCString suffix(getSubnodeNameSuffix());
     const char* alias = configParms ? configParms->getSubnodeAliasName() : "";
@@ -56,9 +58,9 @@ void ZEVApplicationServerBase::buildSubnodeName() {
 unsigned ZEVApplicationServerBase::registerSubNode() {
     ZEV_ENTRY("ZEVApplicationServerBase::registerSubNode", ZEV_PUBLIC);
     if (subnodeName.isNull()) buildSubnodeName();
-    ZEVAgent* agent = ZEVAgent::getAgent();
-    const char* product = agent ? agent->getProductCode() : "ZV";
-    const char* version = agent ? agent->getVersion() : "01.30.00";
+    ZEVAppServerHost* host = ZEVAppServerHost::current();
+    const char* product = host ? host->getProductCode() : "ZV";
+    const char* version = host ? host->getVersion() : "01.30.00";
     if (AXO_Subnode_Register(subnodeName.data(), subnodeAffinity, product, version) != 0 ||
         AXO_Subnode_SendRequest() != 0) {
         ZEV_TRACE_ERROR("Subnode %s could not be registered", subnodeName.data());

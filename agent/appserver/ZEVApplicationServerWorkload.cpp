@@ -6,7 +6,7 @@
 // reads them on the listener's thread.
 #include "agent/appserver/ZEVApplicationServerBase.h"
 
-#include "agent/core/ZEVAgent.h"
+#include "agent/appserver/ZEVAppServerHost.h"
 #include "agent/protocol/ZEVCollectWorkload.h"
 #include "agent/protocol/ZEVSetExceptionWorkload.h"
 #include "agent/protocol/ZEVStartTrace.h"
@@ -147,11 +147,11 @@ unsigned ZEVApplicationServerBase::processStartAppTrace(const char* workloadType
                                                         const char* userIds, int traceLockAccess) {
     ZEV_ENTRY("ZEVApplicationServerBase::processStartAppTrace", ZEV_PUBLIC);
     if (!isConnectedWithProfiler()) ZEV_RETURN(NotConnected);
-    ZEVAgent* agent = ZEVAgent::getAgent();
+    ZEVAppServerHost* host = ZEVAppServerHost::current();
     ZEVReturnCode nameRc;
     RWCString path;
-    if (agent)
-        path = agent->obtainAppTraceFileName(nameRc);
+    if (host)
+        path = host->obtainAppTraceFileName(nameRc);
     else
         nameRc = ZEVReturnCode::UnableGetIdApplicationTraceFileName;
     if (nameRc.bad()) ZEV_RETURN(static_cast<unsigned>(nameRc));
@@ -222,7 +222,7 @@ int ZEVApplicationServerBase::readTraceSummaryServerName(const char* path, RWCSt
 unsigned ZEVApplicationServerBase::processDeleteAppTrace(int traceId) {
     ZEV_ENTRY("ZEVApplicationServerBase::processDeleteAppTrace", ZEV_PUBLIC);
     const char* function = "ZEVApplicationServerBase::processDeleteAppTrace";
-    RWCString path = ZEVAgent::getAppTraceFilePath(traceId);
+    RWCString path = ZEVAppServerHost::appTraceFilePath(traceId);
     struct stat status;
     FILE* file = openTraceFile(path.data(), status);
     unsigned openRc = file ? 0u : CannotOpen;

@@ -2,8 +2,9 @@
 
 #include "agent/anchors/ZEVWorkloadExceptionAnchor.h"
 #include "agent/config/ZEVConfigParms.h"
-#include "agent/core/ZEVAgentTasks.h"
-#include "agent/core/ZEVShutdownWatchdog.h"
+#include "agent/protocol/ZEVProtocol.h"
+#include "agent/runtime/ZEVAgentTasks.h"
+#include "agent/runtime/ZEVShutdownWatchdog.h"
 #include "agent/records/ZEVSample.h"
 #include "agent/runtime/ZEVAgentFrameworkComponentTrace.h"
 #include "agent/runtime/ZEVAgentFrameworkComponentTraceEntry.h"
@@ -104,6 +105,8 @@ int ZEVAgent::startTasks() {
     logFileCollector = startTask(ZEVAgentTasks::LogFileCollector, 0);
     collectorPort = agentParms->getCollectorSessionPort();
     if (collectorPort == 0) collectorPort = 65535;
+    // The listener admits collectors through this agent's servers and PMI data collector.
+    ZEVProtocol::setAgentAdmission(&collectorAdmission);
     profilerSocketMonitor = startTask(ZEVAgentTasks::ProfilerSocketMonitor, collectorPort);
     houseKeeper = startTask(ZEVAgentTasks::HouseKeeper, 0);
     AXO_RegisterCommandCallback(CommandPrefix, &ZEVAgent::handleVUCommand);
@@ -134,6 +137,7 @@ ZEVAgent::~ZEVAgent() {
     watchdog.step("deleting the collector listener");
     delete profilerSocketMonitor;
     profilerSocketMonitor = nullptr;
+    ZEVProtocol::setAgentAdmission(nullptr);
     watchdog.step("deleting the housekeeper");
     delete houseKeeper;
     houseKeeper = nullptr;

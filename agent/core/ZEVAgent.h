@@ -17,14 +17,29 @@
 // the restriction table are written only by the constructor, before any other agent
 // thread exists, and are read without a lock afterwards.
 //
-// The task accessors are templates over the task's class so that this folder needs none
-// of the task subsystems' headers: a caller that includes the class's header gets the
-// typed pointer (getEPMDataCollector() with no template argument).
+// The agent lies near the top of the library order (README, "Layout"): above it are only
+// the tables, which answer requests through it, and zevagent's main, which calls every
+// subsystem's registration function before it makes the agent. At start-up the agent makes
+// and wires the rest. The subsystems below reach it only through the seams it
+// implements, each declared in the lowest folder that needs it and answered by the process
+// environment (which is this object while it lives): ZEVConfigSource (config), the PMI
+// data collector's ZEVEPMServerRegistry and ZEVEPMCollectorSource (pmi), ZEVAppServerHost
+// (appserver); it installs its listener admission with ZEVProtocol::setAgentAdmission
+// (protocol); start-up finds the tasks through the ZEVAgentTasks table (runtime).
+//
+// The accessors of the log-file collector, the listener and the housekeeper are templates
+// over the task's class; getEPMDataCollector is the one checked accessor of the PMI data
+// collector (null when the task the creator table made is not one).
 //
 // Return codes are ZEVReturnCode values (unsigned).
 #pragma once
 
 #include "agent/anchors/ZEVSampleCallback.h"
+#include "agent/appserver/ZEVAppServerHost.h"
+#include "agent/config/ZEVConfigSource.h"
+#include "agent/core/ZEVAgentCollectorAdmission.h"
+#include "agent/pmi/ZEVEPMCollectorSource.h"
+#include "agent/pmi/ZEVEPMServerRegistry.h"
 #include "agent/records/ZEVSample.h"
 #include "agent/runtime/ZEVAgentEnvironment.h"
 #include "agent/runtime/ZEVAsynchronousTask.h"
@@ -56,7 +71,11 @@ class ZEVQuotedStringParser;
 class ZEVApplicationServer;
 class vuaxo;
 
-class ZEVAgent : public ZEVAgentEnvironment {
+class ZEVAgent : public ZEVAgentEnvironment,
+                 public ZEVConfigSource,
+                 public ZEVEPMServerRegistry,
+                 public ZEVEPMCollectorSource,
+                 public ZEVAppServerHost {
 public:
     // Defined by the table-request road.
     class ExtendedFilter;
@@ -109,11 +128,11 @@ public:
     static ZEVAgent* getAgent() { return dynamic_cast<ZEVAgent*>(getEnvironment()); }
 
     // ---- identity ----------------------------------------------------------------------
-    const char* getProductCode() const { return "ZV"; }
-    const char* getVersion() const { return "01.30.00"; }
+    const char* getProductCode() const override { return "ZV"; }
+    const char* getVersion() const override { return "01.30.00"; }
     const char* getProductAffinity() const { return ProductAffinity; }
     static int getBuildLevel() { return ProductBuildLevel; }
-    const char* getAgentParmFilePath() const { return parmFilePath.data(); }
+    const char* getAgentParmFilePath() const override { return parmFilePath.data(); }
     // The variable "BinPath", empty when unset.
     static const char* getBinPath();
     static const char ProductAffinity[];
@@ -126,7 +145,7 @@ public:
     // The argument (the framework's own host name) is not used.
     RWCString getHostName(const RWCString& frameworkHostName);
     // The host's node name from uname ("$UNKNOWN$" when it fails), read on first use.
-    RWCString getCurrentSystemName();
+    RWCString getCurrentSystemName() override;
     const char* getNodeName() const { return managedSystemName.data(); }
     // The managed-system name rule on its own: the system name is cut to
     // max(0, 27 - prefix) characters when the whole would pass 32, and the whole to 32.
@@ -162,17 +181,17 @@ public:
 
     // ---- configuration and tasks --------------------------------------------------------
     // The agent-wide parameters (waits until the file is read); null without configuration.
-    ZEVAgentConfigParms* getConfigParms() const;
+    ZEVAgentConfigParms* getConfigParms() const override;
     // The named server's parameter set, or the default set for a name the file does not
     // list; null without configuration.
-    ZEVAppServerConfigParms* getConfigParms(const char* serverName) const;
+    ZEVAppServerConfigParms* getConfigParms(const char* serverName) const override;
     // 1 when the file excludes the server ("@Exclude" is "Yes" in any case); 0 without
     // configuration.
-    int isExcludedFromMonitoring(const char* serverName) const;
+    int isExcludedFromMonitoring(const char* serverName) const override;
     // The whole parameter store; null without configuration.
     ZEVConfigParms* getConfigStore() const { return configParms; }
-    template <class Task = ZEVEPMDataCollector>
-    Task* getEPMDataCollector() const { return static_cast<Task*>(epmDataCollector); }
+    // The PMI data collector, checked: null when there is none or the task is another class.
+    ZEVEPMDataCollector* getEPMDataCollector() const override { return asCollector(epmDataCollector); }
     template <class Task = ZEVLogFileCollector>
     Task* getLogFileCollector() const { return static_cast<Task*>(logFileCollector); }
     template <class Task = ZEVProfilerSocketMonitor>
@@ -187,8 +206,8 @@ public:
 
     // ---- the registry of application servers -------------------------------------------
     // The agent lock: 0 granted, 4 not granted (no-wait), 1 not usable.
-    int lock(_LockRequestType type, _WaitRequestType wait = ZEVWait);
-    void release(_LockRequestType type);
+    int lock(_LockRequestType type, _WaitRequestType wait = ZEVWait) override;
+    void release(_LockRequestType type) override;
     // A new iterator over the registered servers (ZEVApplicationServerBase*) in the order
     // they were defined; the caller holds the agent lock while it walks and deletes it.
     RWSlistCollectablesIterator* getAppServerIterator();
@@ -202,7 +221,11 @@ public:
     // The first defined server whose subnode name equals the text exactly, or null.
     ZEVApplicationServerBase* findAppServerMatchingSubnode(const char* subnodeName) const;
     // Logs message 33 for each per-server parameter set whose name no server has.
-    void testUndefinedAppServerDefinitions();
+    void testUndefinedAppServerDefinitions() override;
+    // The PMI data collector's view of the registry (ZEVEPMServerRegistry).
+    ZEVEPMServer* findEPMServer(const char* name) const override;
+    void forEachEPMServer(const std::function<void(ZEVEPMServer&)>& visit) override;
+    ZEVEPMServer* defineEPMServer(const ZEVEPMServer::StatusRow& row) override;
     std::size_t appServerCount() const { return appServers.entries(); }
 
     // ---- table requests: the road to the servers' samples ------------------------------
@@ -333,7 +356,7 @@ public:
     // of the group, writes it). After 10 names that are taken (or cannot be created) rc
     // becomes 102 and the path is empty; otherwise rc is left as it was. The caller removes
     // the file when the trace does not start.
-    RWCString obtainAppTraceFileName(ZEVReturnCode& rc);
+    RWCString obtainAppTraceFileName(ZEVReturnCode& rc) override;
     // Where the names read the time (seconds since 1970); null restores time(). Answers the
     // clock it replaces. For tests.
     typedef long long (*TraceNameClock)();
@@ -347,7 +370,7 @@ public:
     // forbids; those go to `removed` when given. Without a match the letters come back
     // unchanged and `removed` is not touched.
     RWCString filterProfilerCollectionTypes(const char* jvmVersion, const char* requested,
-                                            RWCString* removed) const;
+                                            RWCString* removed) const override;
     std::size_t restrictionCount() const { return profilerRestrictionTable.entries(); }
 
 private:
@@ -391,6 +414,8 @@ private:
     static int exceptionWorkloadHistoricalMax();
 
     ZEVLock agentLock;
+    // The listener's admission (installed with ZEVProtocol::setAgentAdmission at start-up).
+    ZEVAgentCollectorAdmission collectorAdmission;
     // Serves only obtainAppTraceFileName: two traces started at once never share a name.
     ZEVMutex nameMutex;
     RWSlistCollectables appServers;

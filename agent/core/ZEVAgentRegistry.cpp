@@ -2,7 +2,7 @@
 // agent lock that guards them.
 #include "agent/core/ZEVAgent.h"
 
-#include "agent/appserver/ZEVApplicationServerBase.h"
+#include "agent/appserver/ZEVApplicationServer.h"
 #include "agent/config/ZEVConfigParms.h"
 #include "agent/runtime/ZEVTrace.h"
 
@@ -62,6 +62,26 @@ void ZEVAgent::testUndefinedAppServerDefinitions() {
             getLog()->LogMessage(__FILE__, "ZEVAgent::testUndefinedAppServerDefinitions", __LINE__, 33, name);
     }
     delete sets;
+}
+
+ZEVEPMServer* ZEVAgent::findEPMServer(const char* name) const { return findAppServer(name); }
+
+void ZEVAgent::forEachEPMServer(const std::function<void(ZEVEPMServer&)>& visit) {
+    RWSlistCollectablesIterator next(appServers);
+    while (RWCollectable* item = next()) visit(*static_cast<ZEVApplicationServerBase*>(item));
+}
+
+// A server that discovery finds: the variant of the installed version, then in the list.
+ZEVEPMServer* ZEVAgent::defineEPMServer(const ZEVEPMServer::StatusRow& row) {
+    ZEVApplicationServer* made = ZEVApplicationServer::buildNew(
+        row.name, static_cast<ZEVApplicationServerBase::_AppServerStatus>(row.status),
+        static_cast<ZEVApplicationServerBase::_AppServerType>(row.type), row.processId, row.stdoutFile,
+        row.stderrFile, row.startTime);
+    if (!made) return nullptr;
+    made->setVerboseGCLogFile(row.verboseFile);
+    defineNewAppServer(made);
+    if (row.cluster && row.cluster[0]) made->setClusterName(row.cluster);
+    return made;
 }
 
 void ZEVAgent::destroyAppServers() {

@@ -1,7 +1,7 @@
 // The names of application trace files: "zev<n>.trc" in the AppTraceDirectory. A new trace's
 // file is reserved here, by creating it, so that no earlier trace is ever written over and
 // two traces started in the same second get two files.
-#include "agent/config/ZEVAgentConfigParms.h"
+#include "agent/appserver/ZEVAppServerHost.h"
 #include "agent/core/ZEVAgent.h"
 #include "agent/runtime/ZEVTrace.h"
 
@@ -34,16 +34,8 @@ const long long NumberRange = 3600;
 
 ZEVAgent::TraceNameClock ZEVAgent::setTraceNameClock(TraceNameClock clock) { return traceNameClock.exchange(clock); }
 
-RWCString ZEVAgent::getAppTraceFilePath(long long id) {
-    const ZEVAgent* agent = getAgent();
-    const ZEVAgentConfigParms* parms = agent ? agent->getConfigParms() : nullptr;
-    RWCString path(parms && *parms->getAppTraceDirectory() ? parms->getAppTraceDirectory() : "/tmp/");
-    if (path.data()[path.length() - 1] != '/') path += "/";
-    char name[40];
-    std::snprintf(name, sizeof name, "zev%lld.trc", id);
-    path += name;
-    return path;
-}
+// The servers name their trace files with the same rule, so it lives with them.
+RWCString ZEVAgent::getAppTraceFilePath(long long id) { return ZEVAppServerHost::appTraceFilePath(id); }
 
 RWCString ZEVAgent::obtainAppTraceFileName(ZEVReturnCode& rc) {
     ZEV_ENTRY("ZEVAgent::obtainAppTraceFileName", ZEV_PUBLIC);

@@ -1,7 +1,7 @@
 #include "agent/core/ZEVHouseKeeper.h"
 
 #include "agent/core/ZEVAgent.h"
-#include "agent/core/ZEVAgentTasks.h"
+#include "agent/runtime/ZEVAgentTasks.h"
 #include "agent/runtime/ZEVTrace.h"
 
 ZEV_TRACE_UNIT("ZEVCHKPR");

@@ -2,31 +2,31 @@
 
 #include "agent/config/ZEVAgentConfigParms.h"
 #include "agent/config/ZEVAppServerConfigParms.h"
-#include "agent/core/ZEVAgent.h"
-#include "agent/core/ZEVAgentTasks.h"
+#include "agent/config/ZEVConfigSource.h"
 #include "agent/events/ZEVLogFileAgentLink.h"
 #include "agent/events/ZEVLogFileCollector.h"
+#include "agent/pmi/ZEVEPMCollectorSource.h"
 #include "agent/pmi/ZEVEPMDataCollector.h"
+#include "agent/runtime/ZEVAgentTasks.h"
 
 namespace {
 
 ZEVAsynchronousTask* createCollector(int) {
     int interval = 60;
-    if (ZEVAgent* agent = ZEVAgent::getAgent())
-        if (ZEVAppServerConfigParms* defaults = agent->getConfigParms(nullptr))
+    if (ZEVConfigSource* source = ZEVConfigSource::current())
+        if (ZEVAppServerConfigParms* defaults = source->getConfigParms(nullptr))
             interval = defaults->getLogScanInterval();
     return new ZEVLogFileCollector(interval);
 }
 
 RWCString dateFormat() {
-    ZEVAgent* agent = ZEVAgent::getAgent();
-    ZEVAgentConfigParms* parms = agent ? agent->getConfigParms() : nullptr;
+    ZEVConfigSource* source = ZEVConfigSource::current();
+    ZEVAgentConfigParms* parms = source ? source->getConfigParms() : nullptr;
     return parms ? RWCString(parms->getLogScanDateFormat()) : RWCString();
 }
 
 RWCString wasVersion() {
-    ZEVAgent* agent = ZEVAgent::getAgent();
-    ZEVEPMDataCollector* collector = agent ? agent->getEPMDataCollector() : nullptr;
+    ZEVEPMDataCollector* collector = ZEVEPMCollectorSource::currentCollector();
     const char* version = collector ? collector->getWASVersion() : nullptr;
     return version ? RWCString(version) : RWCString();
 }

@@ -45,7 +45,7 @@
 class ZEVEPMConfigServices;
 class ZEVPingRequest;
 class ZEVSocketConnection;
-class ZEVApplicationServer;
+class ZEVEPMServer;
 
 class ZEVEPMDataCollector : public ZEVAsynchronousTask {
 public:
@@ -228,9 +228,13 @@ public:
     static const ZEVEPMMethodName GetASampleMethod;
     static const ZEVEPMMethodName GetTypeMethod;
 
-    // WebSphere and product paths, version and configuration services.
-    static const char* getDefaultWASPath();
-    static const char* getWASInstancePath();
+    // WebSphere and product paths, version and configuration services. Each path is read
+    // from the agent's parameters (or the environment) on this collector's first use and
+    // kept by the collector; an empty installation path is reported once per collector.
+    const char* getDefaultWASPath();
+    const char* getWASInstancePath();
+    // The installed version as the parameters name the installation now, for the start-up
+    // before any collector exists; it reports nothing.
     static RWCString getWASVersionStatic();
     virtual RWCString getTelvorPath();
     virtual RWCString getTelvorHome();
@@ -263,7 +267,7 @@ public:
     // The profiler set-up of a 3.5 or 4.0 server, on the caller's thread through the
     // configuration services (the clone set-up for a 4.0 server of a cluster): their code,
     // or 34 without services.
-    virtual unsigned setupProfiler(ZEVApplicationServer* server, int wla, int verboseGC, const char* instrFileName);
+    virtual unsigned setupProfiler(ZEVEPMServer* server, int wla, int verboseGC, const char* instrFileName);
     // The 5.x set-up and restart run on the collector thread (ZEVEPM50DataCollector); 3.5
     // and 4.0 do nothing (0).
     virtual unsigned setupV5Profiler(const char*, int, int, const char*) { return 0; }
@@ -421,6 +425,12 @@ private:
     RWCString securityPropertiesPath;
     std::once_flag configServicesOnce;
     std::atomic<ZEVEPMConfigServices*> configServices;
+    std::once_flag wasPathOnce;
+    std::once_flag instancePathOnce;
+    std::once_flag telvorHomeOnce;
+    RWCString wasPath;
+    RWCString instancePath;
+    RWCString telvorHome;
     // The command runner, guarded by the task lock: set and cleared by the collector thread,
     // read by submitters while they queue.
     ZEVJavaAsynchProcessHandler* asyncProcessHandler = nullptr;

@@ -1,8 +1,7 @@
 // The Java PMI client: its creation, the row delimiter, the data calls, Java exceptions
 // (code, report, fatal test, the rule every caller applies), the recovery after a fatal one
 // and the administrative server's status.
-#include "agent/core/ZEVAgent.h"
-#include "agent/appserver/ZEVApplicationServerBase.h"
+#include "agent/pmi/ZEVEPMServerRegistry.h"
 #include "agent/pmi/ZEVEPMAgentLink.h"
 #include "agent/pmi/EPMCollectionRequest.h"
 #include "agent/pmi/ZEVEPMConfigServices.h"
@@ -403,18 +402,15 @@ void ZEVEPMDataCollector::handleFatalEPMException() {
     int status = adminServerStatus.load(std::memory_order_acquire);
     // A Running or Unknown administrative server says nothing about the servers: marking
     // them so would make stopped servers Running. The next ping sets them instead.
-    ZEVAgent* agent = ZEVAgent::getAgent();
-    if (agent && status != StatusRunning && status != -1 && agent->lock(ZEVShared, ZEVWait) == 0) {
-        RWSlistCollectablesIterator* next = agent->getAppServerIterator();
-        while (RWCollectable* item = (*next)()) {
-            auto* server = static_cast<ZEVApplicationServerBase*>(item);
-            if (server->getServerType() == 3 && status == StatusLostContact)
-                server->setStatus(ZEVApplicationServerBase::Stopped);
+    ZEVEPMServerRegistry* registry = ZEVEPMServerRegistry::current();
+    if (registry && status != StatusRunning && status != -1 && registry->lock(ZEVShared, ZEVWait) == 0) {
+        registry->forEachEPMServer([status](ZEVEPMServer& server) {
+            if (server.getEPMServerType() == 3 && status == StatusLostContact)
+                server.setEPMStatus(ZEVEPMServer::StatusStopped);
             else
-                server->setStatus(static_cast<ZEVApplicationServerBase::_AppServerStatus>(status));
-        }
-        delete next;
-        agent->release(ZEVShared);
+                server.setEPMStatus(status);
+        });
+        registry->release(ZEVShared);
     }
     adminServerProcessId.store(0, std::memory_order_release);
 

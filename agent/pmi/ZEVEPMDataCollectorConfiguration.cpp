@@ -1,7 +1,8 @@
 // The collector's work on WebSphere's configuration rather than on PMI data: the profiler
 // set-up of a server, the restart of a server's applications and the security property
 // file lookups (which the configuration services own; the collector only asks them).
-#include "agent/appserver/ZEVApplicationServer.h"
+#include "agent/pmi/ZEVEPMCollectorSource.h"
+#include "agent/pmi/ZEVEPMServer.h"
 #include "agent/pmi/EPMConfigurationSetupRequest.h"
 #include "agent/pmi/ZEVEPM50DataCollector.h"
 #include "agent/pmi/ZEVEPMConfigServices.h"
@@ -22,13 +23,13 @@ ZEVEPMDataCollector::EPMConfigurationSetupRequest* ZEVEPMDataCollector::makeConf
     return new EPMConfigurationSetupRequest(serverName, wla, verboseGC, instrFileName);
 }
 
-unsigned ZEVEPMDataCollector::setupProfiler(ZEVApplicationServer* server, int wla, int verboseGC,
+unsigned ZEVEPMDataCollector::setupProfiler(ZEVEPMServer* server, int wla, int verboseGC,
                                             const char* instrFileName) {
     ZEV_ENTRY("ZEVEPMDataCollector::setupProfiler", ZEV_PUBLIC);
     ZEVEPMConfigServices* services = getConfigServices();
     if (!services || !server) ZEV_RETURN(static_cast<unsigned>(ZEVReturnCode::ThePMICollectorNotActive));
     const int port = services->getAdminServerBootstrapPort();
-    const RWCString cluster = server->getClusterName();
+    const RWCString cluster = server->getEPMClusterName();
     const char* version = services->getFullWASVersion();
     const char* file = instrFileName ? instrFileName : EPMConfigurationSetupRequest::DefaultInstrFileName;
     // This runs on the command's thread: the collector thread's JNI environment is never
@@ -36,7 +37,7 @@ unsigned ZEVEPMDataCollector::setupProfiler(ZEVApplicationServer* server, int wl
     JNIEnv* const noEnv = nullptr;
     const bool clone = cluster.length() > 0 && version && version[0] == '4';
     auto setup = clone ? &ZEVEPMConfigServices::setupWASCloneConfiguration : &ZEVEPMConfigServices::setupWASConfiguration;
-    ZEV_RETURN((services->*setup)(noEnv, getEPMHostName(), server->getResourceName(), port, wla, verboseGC, file));
+    ZEV_RETURN((services->*setup)(noEnv, getEPMHostName(), server->getEPMServerName(), port, wla, verboseGC, file));
 }
 
 unsigned ZEVEPM50DataCollector::setupV5Profiler(const char* serverName, int wla, int verboseGC,
@@ -134,7 +135,7 @@ RWCString ZEVEPMDataCollector::findSasServerPropsFileName() {
 }
 
 RWCString ZEVEPMDataCollector::findSasClientPropsFileName() {
-    ZEVEPMDataCollector* collector = ZEVApplicationServerBase::getEPMDataCollector();
+    ZEVEPMDataCollector* collector = ZEVEPMCollectorSource::currentCollector();
     ZEVEPMConfigServices* services = collector ? collector->getConfigServices() : nullptr;
     return services ? services->findSasClientPropsFileName() : RWCString();
 }

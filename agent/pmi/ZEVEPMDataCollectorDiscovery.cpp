@@ -1,7 +1,6 @@
 // Discovery, pings and the client's name-cache refresh: the status rows that the client
 // reports become application-server objects, or update the known ones.
-#include "agent/appserver/ZEVApplicationServer.h"
-#include "agent/core/ZEVAgent.h"
+#include "agent/pmi/ZEVEPMServerRegistry.h"
 #include "agent/pmi/ZEVEPMDataCollector.h"
 #include "agent/pmi/ZEVEPMLocalFrame.h"
 #include "agent/runtime/ZEVTrace.h"
@@ -96,7 +95,8 @@ unsigned ZEVEPMDataCollector::enumerateApplicationServers() {
     ZEV_RETURN(ZEV_EPM_FRAMED([&] {
         ZEV_TRACE_DETAIL("Making call to getWasInstances");
         if (statusCall(getWASInstancesMethodId, nullptr, 256, false) != 0 || undefinedServersReported) return;
-        if (ZEVAgent* agent = ZEVAgent::getAgent()) agent->testUndefinedAppServerDefinitions();
+        if (ZEVEPMServerRegistry* registry = ZEVEPMServerRegistry::current())
+            registry->testUndefinedAppServerDefinitions();
         undefinedServersReported = 1;
     }));
 }
@@ -131,7 +131,7 @@ unsigned ZEVEPMDataCollector::processAppServerStatusSample(jobject sampleSet) {
     unsigned result = 0;
     requireSampleSet(sampleSet);
     int count = sampleCount(sampleSet, self);
-    ZEVAgent* agent = ZEVAgent::getAgent();
+    ZEVEPMServerRegistry* registry = ZEVEPMServerRegistry::current();
     for (int index = 0; index < count; ++index) {
         RWCString row;
         if (!sampleRow(sampleSet, index, row, self)) continue;
@@ -139,7 +139,7 @@ unsigned ZEVEPMDataCollector::processAppServerStatusSample(jobject sampleSet) {
         RWCString name, stdoutFile, stderrFile, verboseFile, cluster;
         unsigned processId = 0;
         // A row that does not say gives "Unknown", not "Uninitialized".
-        int status = ZEVApplicationServerBase::Unknown;
+        int status = ZEVEPMServer::StatusUnknown;
         long long startTime = -1;
         int type = 1;
         parseAppServerSample(row.data(), name, processId, status, stdoutFile, stderrFile, verboseFile, startTime,
@@ -149,32 +149,20 @@ unsigned ZEVEPMDataCollector::processAppServerStatusSample(jobject sampleSet) {
             continue;
         }
         // A busy list skips the row: the server's next row brings its changes.
-        if (!agent || agent->lock(ZEVExclusive, ZEVNoWait) != 0) continue;
-        ZEVApplicationServerBase* server = agent->findAppServer(name.data());
-        auto newStatus = static_cast<ZEVApplicationServerBase::_AppServerStatus>(status);
-        if (server) {
-            server->setLogFile(stdoutFile.data());
-            server->setErrLogFile(stderrFile.data());
-            server->setVerboseGCLogFile(verboseFile.data());
-            server->setProcessId(processId);
-            server->setStartupTime(startTime);
-            if (cluster.length() > 0) server->setClusterName(cluster.data());
-            if (server->setStatus(newStatus) != 0) {
+        if (!registry || registry->lock(ZEVExclusive, ZEVNoWait) != 0) continue;
+        const ZEVEPMServer::StatusRow fields{name.data(),       processId, status,    stdoutFile.data(),
+                                             stderrFile.data(), verboseFile.data(), startTime, type,
+                                             cluster.data()};
+        if (ZEVEPMServer* server = registry->findEPMServer(name.data())) {
+            if (server->fileStatusRow(fields) != 0) {
                 result = refreshNameCache(name.data());
-                if (auto* pmiServer = dynamic_cast<ZEVApplicationServer*>(server)) pmiServer->setPmiEnabled();
+                server->setEPMEnabled();
                 getPMIInstrumentationLevels(name.data());
             }
         } else {
-            ZEVApplicationServer* made = ZEVApplicationServer::buildNew(
-                name.data(), newStatus, static_cast<ZEVApplicationServerBase::_AppServerType>(type), processId,
-                stdoutFile.data(), stderrFile.data(), startTime);
-            if (made) {
-                made->setVerboseGCLogFile(verboseFile.data());
-                agent->defineNewAppServer(made);
-                if (cluster.length() > 0) made->setClusterName(cluster.data());
-            }
+            registry->defineEPMServer(fields);
         }
-        agent->release(ZEVExclusive);
+        registry->release(ZEVExclusive);
     }
     ZEV_RETURN(result);
 }

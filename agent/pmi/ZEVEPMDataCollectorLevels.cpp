@@ -1,7 +1,6 @@
 // PMI instrumentation levels: setting one resource's level through the Java client (SETIL)
 // and filing the servers' current module levels from the 5.x client's levels text.
-#include "agent/appserver/ZEVApplicationServerBase.h"
-#include "agent/core/ZEVAgent.h"
+#include "agent/pmi/ZEVEPMServerRegistry.h"
 #include "agent/pmi/EPMSetInstrumentationLevelRequest.h"
 #include "agent/pmi/ZEVEPM50DataCollector.h"
 #include "agent/pmi/ZEVEPMDataCollector.h"
@@ -30,15 +29,15 @@ const SetILAnswer SetILAnswers[] = {
 class ServerLevels : public ZEVEPMInstrumentationLevels::Sink {
 public:
     bool server(const char* name) override {
-        ZEVAgent* agent = ZEVAgent::getAgent();
-        current = agent ? agent->findAppServer(name) : nullptr;
-        if (current) current->clearModuleInstrumentationLevel();
+        ZEVEPMServerRegistry* registry = ZEVEPMServerRegistry::current();
+        current = registry ? registry->findEPMServer(name) : nullptr;
+        if (current) current->clearEPMInstrumentationLevels();
         return current != nullptr;
     }
-    void level(const char* module, long long value) override { current->setModuleInstrumentationLevel(module, value); }
+    void level(const char* module, long long value) override { current->setEPMInstrumentationLevel(module, value); }
 
 private:
-    ZEVApplicationServerBase* current = nullptr;
+    ZEVEPMServer* current = nullptr;
 };
 }  // namespace
 

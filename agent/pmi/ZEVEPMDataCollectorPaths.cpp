@@ -11,48 +11,33 @@
 
 ZEV_TRACE_UNIT("ZEVEPMPA");
 
-namespace {
-// Each is read from the parameters once, on first use, and never changes afterwards.
-std::once_flag wasPathOnce;
-std::once_flag instancePathOnce;
-RWCString* pDefaultWASPath = nullptr;
-RWCString* pWASInstancePath = nullptr;
-
-std::mutex homeMutex;
-RWCString* telvorHome = nullptr;
-}  // namespace
-
+// Each path is read once per collector, on first use, and never changes afterwards; a
+// second collector (a second agent, or a test, in one process) reads its own.
 const char* ZEVEPMDataCollector::getDefaultWASPath() {
     ZEV_ENTRY("ZEVEPMDataCollector::getDefaultWASPath", ZEV_RESTRICTED);
-    std::call_once(wasPathOnce, [] {
-        pDefaultWASPath = new RWCString(ZEVEPMAgentLink::getConfigParms()->getWASAppServerRoot());
-        if (pDefaultWASPath->length() == 0)
+    std::call_once(wasPathOnce, [this] {
+        wasPath = ZEVEPMAgentLink::getConfigParms()->getWASAppServerRoot();
+        if (wasPath.length() == 0)
             ZEVLogNumberedMessage(1, __FILE__, "ZEVEPMDataCollector::getDefaultWASPath", __LINE__, 25);
     });
-    ZEV_RETURN(pDefaultWASPath->data());
+    ZEV_RETURN(wasPath.data());
 }
 
 const char* ZEVEPMDataCollector::getWASInstancePath() {
     ZEV_ENTRY("ZEVEPMDataCollector::getWASInstancePath", ZEV_RESTRICTED);
-    std::call_once(instancePathOnce, [] {
-        pWASInstancePath = new RWCString(ZEVEPMAgentLink::getConfigParms()->getWASInstanceRoot());
-    });
-    ZEV_RETURN(pWASInstancePath->data());
+    std::call_once(instancePathOnce,
+                   [this] { instancePath = ZEVEPMAgentLink::getConfigParms()->getWASInstanceRoot(); });
+    ZEV_RETURN(instancePath.data());
 }
 
 RWCString ZEVEPMDataCollector::getTelvorPath() {
     ZEV_ENTRY("ZEVEPMDataCollector::getTelvorPath", ZEV_RESTRICTED);
-    RWCString home;
-    {
-        std::lock_guard<std::mutex> hold(homeMutex);
-        if (!telvorHome) {
-            telvorHome = new RWCString(MOK6_GetEnv("TELVORHOME", "."));
-            *telvorHome += "/";
-        }
-        home = *telvorHome;
-    }
-    ZEV_TRACE_DETAIL("TELVORHOME path is %s", home.data());
-    return home;
+    std::call_once(telvorHomeOnce, [this] {
+        telvorHome = MOK6_GetEnv("TELVORHOME", ".");
+        telvorHome += "/";
+    });
+    ZEV_TRACE_DETAIL("TELVORHOME path is %s", telvorHome.data());
+    return telvorHome;
 }
 
 RWCString ZEVEPMDataCollector::getTelvorHome() { return getTelvorPath(); }
@@ -85,5 +70,6 @@ const char* ZEVEPMDataCollector::getWASVersion() {
 }
 
 RWCString ZEVEPMDataCollector::getWASVersionStatic() {
-    return ZEVEPMConfigServices::getFullWASVersionStatic(getDefaultWASPath());
+    RWCString root(ZEVEPMAgentLink::getConfigParms()->getWASAppServerRoot());
+    return ZEVEPMConfigServices::getFullWASVersionStatic(root.data());
 }

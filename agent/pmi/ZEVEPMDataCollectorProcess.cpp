@@ -1,7 +1,6 @@
 // Executing one collection request: the Java call of its collection type, the answer's
 // rows as samples in the request, the Java-exception rule of requests and the completion.
-#include "agent/appserver/ZEVApplicationServer.h"
-#include "agent/core/ZEVAgent.h"
+#include "agent/pmi/ZEVEPMServerRegistry.h"
 #include "agent/pmi/EPMCollectionRequest.h"
 #include "agent/pmi/EPMConfigurationSetupRequest.h"
 #include "agent/pmi/RestartAppsRequest.h"
@@ -140,10 +139,10 @@ unsigned ZEVEPMDataCollector::process(EPMCollectionRequest* request, _ShouldMark
             break;
         }
 
-        ZEVAgent* agent = ZEVAgent::getAgent();
-        auto* server = agent ? dynamic_cast<ZEVApplicationServer*>(agent->findAppServer(name)) : nullptr;
+        ZEVEPMServerRegistry* registry = ZEVEPMServerRegistry::current();
+        ZEVEPMServer* server = registry ? registry->findEPMServer(name) : nullptr;
         // A request for a server the agent does not know is served as for an enabled one.
-        bool pmiEnabled = !server || server->isPmiEnabled();
+        bool pmiEnabled = !server || server->isEPMEnabled();
         const DataRow* row = findDataRow(type);
         bool gated = !row || row->needsPmi;
         if (gated && !pmiEnabled) {
@@ -175,7 +174,7 @@ unsigned ZEVEPMDataCollector::process(EPMCollectionRequest* request, _ShouldMark
         if (jthrowable exception = takePendingException()) {
             // Once a server's PMI is known to be off, its 115 is no news.
             bool report = !(!pmiEnabled && getJavaExceptionCode(exception) == 115);
-            if (report && printJavaException(exception, self) == 115 && server) server->setPmiDisabled();
+            if (report && printJavaException(exception, self) == 115 && server) server->setEPMDisabled();
             raiseJavaFailure(isFatalException(exception) ? FatalJava : RecoverableJava);
         }
         if (!result) return;

@@ -1,20 +1,21 @@
 #include "agent/pmi/ZEVPMICollector.h"
 
-#include "agent/core/ZEVAgent.h"
-#include "agent/core/ZEVAgentTasks.h"
+#include "agent/config/ZEVConfigSource.h"
 #include "agent/pmi/ZEVEPM35DataCollector.h"
 #include "agent/pmi/ZEVEPM40DataCollector.h"
 #include "agent/pmi/ZEVEPM50DataCollector.h"
 #include "agent/pmi/ZEVEPM60DataCollector.h"
 #include "agent/pmi/ZEVEPM61DataCollector.h"
 #include "agent/pmi/ZEVEPMAgentLink.h"
+#include "agent/pmi/ZEVEPMCollectorSource.h"
+#include "agent/runtime/ZEVAgentTasks.h"
 
 namespace {
 // The collector reads the agent's parameters through its link; the agent has read its
 // parameter file by the time it asks for the version or a collector.
 void linkAgent() {
-    if (ZEVAgent* agent = ZEVAgent::getAgent())
-        ZEVEPMAgentLink::setSource(agent->getConfigParms(), agent->getAgentParmFilePath());
+    if (ZEVConfigSource* source = ZEVConfigSource::current())
+        ZEVEPMAgentLink::setSource(source->getConfigParms(), source->getAgentParmFilePath());
 }
 
 RWCString readWASVersion() {
@@ -25,8 +26,7 @@ RWCString readWASVersion() {
 // The restrictions are matched against the full version of the JVM the agent's collector
 // runs; "" while there is no collector or its JVM is not up yet.
 RWCString readJavaFullVersion() {
-    ZEVAgent* agent = ZEVAgent::getAgent();
-    ZEVEPMDataCollector* collector = agent ? agent->getEPMDataCollector<ZEVEPMDataCollector>() : nullptr;
+    ZEVEPMDataCollector* collector = ZEVEPMCollectorSource::currentCollector();
     return collector ? RWCString(collector->getJavaFullVersion()) : RWCString("");
 }
 

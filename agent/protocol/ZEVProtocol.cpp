@@ -1,9 +1,8 @@
 #include "agent/protocol/ZEVProtocol.h"
 
 #include "agent/config/ZEVAgentConfigParms.h"
-#include "agent/core/ZEVAgent.h"
-#include "agent/core/ZEVAgentTasks.h"
-#include "agent/protocol/ZEVAgentCollectorAdmission.h"
+#include "agent/config/ZEVConfigSource.h"
+#include "agent/runtime/ZEVAgentTasks.h"
 
 #include "agent/protocol/ZEVCollectGCData.h"
 #include "agent/protocol/ZEVCollectWorkload.h"
@@ -22,6 +21,8 @@
 #include "agent/protocol/ZEVStopTrace.h"
 #include "agent/protocol/ZEVWADetailedTrace.h"
 #include "agent/records/ZEVRecordCreators.h"
+
+#include <atomic>
 
 namespace {
 
@@ -50,17 +51,22 @@ ZEVTransportableData* createRequest(unsigned long type) {
     return nullptr;
 }
 
-ZEVAgentCollectorAdmission agentAdmission;
+std::atomic<ZEVCollectorAdmission*> agentAdmission{nullptr};
 
 // The agent's listener: the port comes from the start-up, the first-record period from the
-// agent's socket receive timeout.
+// agent's socket receive timeout, the admission from the agent (setAgentAdmission).
 ZEVAsynchronousTask* createAgentListener(int port) {
-    ZEVAgent* agent = ZEVAgent::getAgent();
-    ZEVAgentConfigParms* parms = agent ? agent->getConfigParms() : nullptr;
-    return ZEVProtocol::createListener(port, parms ? parms->getSocketReceiveTimeout() : 0, &agentAdmission);
+    ZEVConfigSource* source = ZEVConfigSource::current();
+    ZEVAgentConfigParms* parms = source ? source->getConfigParms() : nullptr;
+    return ZEVProtocol::createListener(port, parms ? parms->getSocketReceiveTimeout() : 0,
+                                       agentAdmission.load(std::memory_order_acquire));
 }
 
 }  // namespace
+
+ZEVCollectorAdmission* ZEVProtocol::setAgentAdmission(ZEVCollectorAdmission* admission) {
+    return agentAdmission.exchange(admission, std::memory_order_acq_rel);
+}
 
 void ZEVProtocol::registerProtocol() {
     for (const ZEVRequest::Layout* layout : DecodedClasses)

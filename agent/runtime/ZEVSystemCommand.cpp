@@ -32,6 +32,52 @@ void childReport(int fd, const char* prefix, int errorNumber) {
     (void)ignored;
 }
 
+// The failure of a detached child travels as its errno alone, through the report pipe.
+void childReportNumber(int fd, const char*, int errorNumber) {
+    ssize_t ignored = write(fd, &errorNumber, sizeof errorNumber);
+    (void)ignored;
+}
+
+// What a child does between fork and execv, for start and startDetached alike. Everything
+// is prepared before fork: the child only calls async-signal-safe functions.
+struct ChildSetUp {
+    const char* path;
+    char* const* argv;
+    const char* directory;
+    // The descriptor that becomes standard input, output and error; -1 keeps the inherited one.
+    int standard[3];
+    // The parent's ends of pipes, which the child must not hold; -1 for none.
+    int parentEnds[2];
+    // Where a failed dup2 or execv is reported (its text and errno), before the child ends
+    // with 127. Every other descriptor the child holds is close-on-exec.
+    int reportDescriptor;
+    void (*report)(int fd, const char* text, int errorNumber);
+    const char* dupFailure;
+    const char* execFailure;
+};
+
+[[noreturn]] void runChild(const ChildSetUp& child) {
+    // The agent's threads block the stop signals; the program starts with none blocked.
+    sigset_t none;
+    sigemptyset(&none);
+    pthread_sigmask(SIG_SETMASK, &none, nullptr);
+    for (int fd : child.parentEnds)
+        if (fd >= 0)
+            close(fd);
+    for (int target = 0; target < 3; ++target) {
+        if (child.standard[target] >= 0 && dup2(child.standard[target], target) < 0) {
+            child.report(child.reportDescriptor, child.dupFailure, errno);
+            _exit(127);
+        }
+    }
+    if (chdir(child.directory) != 0) {
+        // The program path does not depend on the working directory; run it anyway.
+    }
+    execv(child.path, child.argv);
+    child.report(child.reportDescriptor, child.execFailure, errno);
+    _exit(127);
+}
+
 int decodeStatus(int status) {
     if (WIFEXITED(status))
         return WEXITSTATUS(status);
@@ -150,27 +196,15 @@ unsigned ZEVSystemCommand::start() {
     const char* dupFailure = "Unable to set up the child's output: dup2 failed, errno=";
     ZEV_TRACE_FLOW("Std Output <%i,%i> Std Error <%i,%i>", outWrite, 1, errWrite, 2);
 
+    // The write ends are close-on-exec: after execv the child holds them only as 1 and 2.
+    const ChildSetUp setUp{path.data(), argv.data(), directory.data(), {-1, outWrite, errWrite},
+                           {outRead, errRead},  errWrite,   &childReport,      dupFailure,
+                           execFailure.data()};
+
     started = 1;
     pid_t pid = fork();
-    if (pid == 0) {
-        sigset_t none;
-        sigemptyset(&none);
-        pthread_sigmask(SIG_SETMASK, &none, nullptr);
-        close(outRead);
-        close(errRead);
-        if (dup2(outWrite, 1) < 0 || dup2(errWrite, 2) < 0) {
-            childReport(errWrite, dupFailure, errno);
-            _exit(127);
-        }
-        close(outWrite);
-        close(errWrite);
-        if (chdir(directory.data()) != 0) {
-            // The program path does not depend on the working directory; run it anyway.
-        }
-        execv(path.data(), argv.data());
-        childReport(2, execFailure.data(), errno);
-        _exit(127);
-    }
+    if (pid == 0)
+        runChild(setUp);
     if (pid < 0) {
         processId = -1;
         ZEVPipe::logSystemCallFailure(__FILE__, "ZEVSystemCommand::start", __LINE__, "fork",
@@ -210,31 +244,18 @@ unsigned ZEVSystemCommand::startDetached() {
         close(report[1]);
         ZEV_RETURN(failed);
     }
+    const ChildSetUp setUp{path.data(), argv.data(), directory.data(), {nothing, nothing, nothing},
+                           {report[0], -1},     report[1],  &childReportNumber, nullptr,
+                           nullptr};
     started = 1;
     pid_t pid = fork();
     if (pid == 0) {
-        sigset_t none;
-        sigemptyset(&none);
-        pthread_sigmask(SIG_SETMASK, &none, nullptr);
-        close(report[0]);
+        // A session of its own, and a grandchild that init adopts: nobody has to reap it.
         setsid();
         pid_t child = fork();
         if (child != 0)
             _exit(child < 0 ? 127 : 0);
-        if (dup2(nothing, 0) < 0 || dup2(nothing, 1) < 0 || dup2(nothing, 2) < 0) {
-            int error = errno;
-            ssize_t ignored = write(report[1], &error, sizeof error);
-            (void)ignored;
-            _exit(127);
-        }
-        if (chdir(directory.data()) != 0) {
-            // The program path does not depend on the working directory; run it anyway.
-        }
-        execv(path.data(), argv.data());
-        int error = errno;
-        ssize_t ignored = write(report[1], &error, sizeof error);
-        (void)ignored;
-        _exit(127);
+        runChild(setUp);
     }
     close(report[1]);
     close(nothing);

@@ -2,7 +2,6 @@
 // scripts.
 #include "agent/websphere/ZEVWAS5ConfigServices.h"
 
-#include "agent/pmi/ZEVEPMDataCollector.h"
 #include "agent/runtime/ZEVSystemCommand.h"
 #include "agent/runtime/ZEVTrace.h"
 
@@ -133,7 +132,7 @@ ZEVReturnCode ZEVWAS5ConfigServices::runServerScript(const RWCString& bin, const
 ZEVReturnCode ZEVWAS5ConfigServices::control(const char* script, const char* server, unsigned refused) {
     ZEV_ENTRY("ZEVWAS5ConfigServices::control", ZEV_RESTRICTED);
     if (!isArgumentName(server)) ZEV_RETURN(ZEVReturnCode(refused));
-    RWCString instance(ZEVEPMDataCollector::getWASInstancePath());
+    RWCString instance(getWASInstancePath());
     const char* version = getFullWASVersion();
     if (version[0] == '6') ZEV_RETURN(runServerScript(instance + "/bin", script, server, false));
     if (instance.length() == 0) ZEV_RETURN(runServerScript(RWCString(getDefaultWASPath()) + "/bin", script, server, false));
@@ -141,7 +140,7 @@ ZEVReturnCode ZEVWAS5ConfigServices::control(const char* script, const char* ser
     // installation in the background.
     ZEVReturnCode rc = runServerScript(instance + "/bin", "setupCmdLine.sh", nullptr, true);
     if (rc.bad()) ZEV_RETURN(rc);
-    ZEV_RETURN(runServerScript(RWCString(ZEVEPMDataCollector::getDefaultWASPath()) + "/bin", script, server, false));
+    ZEV_RETURN(runServerScript(RWCString(getDefaultWASPath()) + "/bin", script, server, false));
 }
 
 ZEVReturnCode ZEVWAS5ConfigServices::startAppServer(const char* server, const char*) {

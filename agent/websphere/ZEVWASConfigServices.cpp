@@ -3,7 +3,6 @@
 #include "agent/websphere/ZEVWASConfigServices.h"
 
 #include "agent/pmi/ZEVEPMAgentLink.h"
-#include "agent/pmi/ZEVEPMDataCollector.h"
 #include "agent/runtime/ZEVAgentEnvironment.h"
 #include "agent/runtime/ZEVJavaProperty.h"
 #include "agent/runtime/ZEVJavaPropertySet.h"
@@ -225,6 +224,7 @@ ZEVWASConfigServices::ZEVWASConfigServices(const char* wasPath, const char* home
                                            unsigned port, const char* fullVersion)
     : installPath_(withSlash(home ? home : "")),
       wasPath_(wasPath ? wasPath : ""),
+      instancePath_(ZEVEPMAgentLink::getConfigParms()->getWASInstanceRoot()),
       parmFile_(parmFilePath ? parmFilePath : ""),
       binPath_(binPath ? binPath : ""),
       fullVersion_(fullVersion ? fullVersion : ""),
@@ -284,8 +284,7 @@ RWCString ZEVWASConfigServices::configURLPath(const char* url) {
 }
 
 RWCString ZEVWASConfigServices::propertiesBase() const {
-    RWCString instance(ZEVEPMDataCollector::getWASInstancePath());
-    return instance.length() > 0 ? instance : wasPath_;
+    return instancePath_.length() > 0 ? instancePath_ : wasPath_;
 }
 
 RWCString ZEVWASConfigServices::findSasServerPropsFileName() const {

@@ -47,6 +47,9 @@ public:
 
     const char* getFullWASVersion() const override { return fullVersion_.data(); }
     const char* getDefaultWASPath() const { return wasPath_.data(); }
+    // The WASInstanceRoot of the agent's parameters when these services were made ("" when
+    // not set): the services keep the instance they were made for.
+    const char* getWASInstancePath() const { return instancePath_.data(); }
     const char* getInstallationPath() const { return installPath_.data(); }
     const char* getParmFilePath() const { return parmFile_.data(); }
     // Directory of the data collector's native library, inside the installation.
@@ -153,6 +156,7 @@ private:
     RWCString userControlFile_;
     RWCString javaVersion_;
     RWCString wasPath_;
+    RWCString instancePath_;
     RWCString parmFile_;
     RWCString binPath_;
     RWCString fullVersion_;

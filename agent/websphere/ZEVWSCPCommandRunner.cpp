@@ -1,15 +1,11 @@
 #include "agent/websphere/ZEVWSCPCommandRunner.h"
 
-#include "agent/core/ZEVAgent.h"
+#include "agent/pmi/ZEVEPMCollectorSource.h"
 #include "agent/pmi/ZEVEPMDataCollector.h"
 
 unsigned ZEVWSCPCommandRunner::run(int type, const char* commandLine, int mode, ZEVWSCP::Result& result) {
-    ZEVAgent* agent = ZEVAgent::getAgent();
-    // The agent keeps whichever task its creator table made; only a PMI data collector runs
-    // commands.
-    ZEVEPMDataCollector* collector =
-        agent ? dynamic_cast<ZEVEPMDataCollector*>(agent->getEPMDataCollector<ZEVAsynchronousTask>()) : nullptr;
-    return runWith(collector, type, commandLine, mode, result);
+    // Only a PMI data collector runs commands; the agent may hold a task of another class.
+    return runWith(ZEVEPMCollectorSource::currentCollector(), type, commandLine, mode, result);
 }
 
 unsigned ZEVWSCPCommandRunner::runWith(ZEVEPMDataCollector* collector, int type, const char* commandLine,

@@ -120,10 +120,10 @@ TEST_F(ExceptionAnchor, NormalReturnsKeepTheIntervalUntilTheNextOne) {
 TEST_F(ExceptionAnchor, ObsoleteOnlyWhenNothingIsLeftAndThenRetires) {
     auto a = anchor();
     file(*a, 8, 4);
-    EXPECT_EQ(a->isObsolete(4), 0);
-    EXPECT_EQ(a->isObsolete(5), 0);  // the interval is dropped, the history stays
+    EXPECT_EQ(a->dropObsoleteSamples(4), 0);
+    EXPECT_EQ(a->dropObsoleteSamples(5), 0);  // the interval is dropped, the history stays
     returned(*a, ZEVResourceAnchor::HistoricalSample, 1);
-    EXPECT_EQ(a->isObsolete(5), 1);
+    EXPECT_EQ(a->dropObsoleteSamples(5), 1);
     a->setLogicallyDeleted();
     EXPECT_EQ(a->isPendingLogicallyDeleted(), 1);
     // A new exception makes it live again.
@@ -132,12 +132,30 @@ TEST_F(ExceptionAnchor, ObsoleteOnlyWhenNothingIsLeftAndThenRetires) {
     EXPECT_EQ(a->isLogicallyDeleted(), 0);
     // Pending and empty at the next sweep: nothing left to deliver, so housekeeping may free it.
     returned(*a, ZEVResourceAnchor::HistoricalSample, 1);
-    EXPECT_EQ(a->isObsolete(7), 1);
+    EXPECT_EQ(a->dropObsoleteSamples(7), 1);
     a->setLogicallyDeleted();
-    EXPECT_EQ(a->isObsolete(8), 1);
+    EXPECT_EQ(a->dropObsoleteSamples(8), 1);
     EXPECT_EQ(a->isLogicallyDeleted(), 1);
     file(*a, 2, 9);
     EXPECT_EQ(a->isLogicallyDeleted(), 0);
+}
+
+// The query answers what the housekeeping pass would find and changes nothing: the stale
+// interval stays until the pass drops it, and a pending anchor is retired only by the pass.
+TEST_F(ExceptionAnchor, IsObsoleteOnlyAsks) {
+    auto a = anchor();
+    file(*a, 8, 4);
+    returned(*a, ZEVResourceAnchor::HistoricalSample, 1);
+    a->setLogicallyDeleted();
+    const ZEVWorkloadExceptionAnchor& asked = *a;
+    EXPECT_EQ(asked.isObsolete(4), 0);
+    EXPECT_EQ(asked.isObsolete(5), 1);
+    EXPECT_EQ(a->isPendingLogicallyDeleted(), 1);
+    EXPECT_EQ(a->isLogicallyDeleted(), 0);
+    EXPECT_EQ(returned(*a, ZEVResourceAnchor::NormalSample, 1), std::vector<long long>{8});
+    EXPECT_EQ(a->dropObsoleteSamples(5), 1);
+    EXPECT_EQ(a->isLogicallyDeleted(), 1);
+    EXPECT_EQ(returned(*a, ZEVResourceAnchor::NormalSample, 0), std::vector<long long>{});
 }
 
 TEST_F(ExceptionAnchor, OneAnchorPerWorkloadAcrossProcessesAndCloneWithoutSamples) {

@@ -1,7 +1,7 @@
 #include "AppServerTestKit.h"
 
 #include "FakeAgentTasks.h"
-#include "agent/core/ZEVAgentTasks.h"
+#include "agent/runtime/ZEVAgentTasks.h"
 #include "agent/core/ZEVTableLoader.h"
 #include "agent/runtime/ZEVRecovery.h"
 #include "platform/framework/FrameworkTest.h"

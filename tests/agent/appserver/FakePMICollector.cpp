@@ -1,7 +1,7 @@
 #include "FakePMICollector.h"
 
 #include "agent/core/ZEVAgent.h"
-#include "agent/core/ZEVAgentTasks.h"
+#include "agent/runtime/ZEVAgentTasks.h"
 #include "agent/pmi/ZEVEPMAgentLink.h"
 
 #include <cstdio>

@@ -7,7 +7,7 @@
 
 #include "agent/anchors/ZEVThreadAnchor.h"
 #include "agent/appserver/ZEVApplicationServerV5.h"
-#include "agent/protocol/ZEVAgentCollectorAdmission.h"
+#include "agent/core/ZEVAgentCollectorAdmission.h"
 #include "agent/protocol/ZEVProfilerSocketMonitor.h"
 #include "agent/protocol/ZEVProtocol.h"
 #include "agent/samples/profiler/ZEVProfilerSamples.h"

@@ -7,7 +7,7 @@
 
 #include "agent/anchors/ZEVAppServerAnchor.h"
 #include "agent/anchors/ZEVContainerAnchor.h"
-#include "agent/core/ZEVAgentTasks.h"
+#include "agent/runtime/ZEVAgentTasks.h"
 #include "agent/events/ZEVLogEventSample.h"
 #include "agent/events/ZEVLogFile.h"
 #include "agent/events/ZEVLogFileCollector.h"

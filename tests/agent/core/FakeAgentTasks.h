@@ -4,7 +4,7 @@
 // the test chooses. A task can be made to ignore shutdown, to show the shut-down watchdog.
 #pragma once
 
-#include "agent/core/ZEVAgentTasks.h"
+#include "agent/runtime/ZEVAgentTasks.h"
 #include "agent/runtime/ZEVAsynchronousTask.h"
 
 #include <string>

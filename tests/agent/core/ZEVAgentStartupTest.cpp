@@ -6,8 +6,11 @@
 #include "AnchorTestSample.h"
 
 #include "agent/anchors/ZEVWorkloadExceptionAnchor.h"
+#include "agent/appserver/ZEVApplicationServerBase.h"
 #include "agent/core/ZEVAgent.h"
 #include "agent/core/ZEVTableLoader.h"
+#include "agent/events/ZEVLogFileAgentLink.h"
+#include "agent/events/ZEVLogFileMonitoring.h"
 #include "agent/runtime/ZEVAgentFrameworkComponentTrace.h"
 #include "platform/framework/FrameworkTest.h"
 #include "platform/services/TAV6.h"
@@ -139,6 +142,24 @@ TEST_F(AgentStartup, PicksTheCollectorOfTheInstalledVersion) {
     }
 }
 
+// The creator table may make any task for a PMI kind (here a fake); the one checked accessor
+// answers it only when it is a PMI data collector, for the agent and the servers alike.
+TEST_F(AgentStartup, ATaskThatIsNoPMIDataCollectorIsNotHandedOutAsOne) {
+    auto agent = build(goodParms());
+    ASSERT_EQ(agent->isInitializationOK(), 1);
+    ASSERT_FALSE(FakeAgentTasks::journal().empty());
+    EXPECT_EQ(FakeAgentTasks::journal()[0], "start PMI data collector 6.1");
+    EXPECT_EQ(agent->getEPMDataCollector(), nullptr);
+    EXPECT_EQ(ZEVEPMCollectorSource::currentCollector(), nullptr);
+    EXPECT_EQ(ZEVApplicationServerBase::getEPMDataCollector(), nullptr);
+    EXPECT_EQ(ZEVEPMCollectorSource::current(), static_cast<ZEVEPMCollectorSource*>(agent.get()));
+    // Log-file monitoring reads the installed version through the same accessor: no version.
+    ZEVLogFileMonitoring::registerMonitoring();
+    EXPECT_TRUE(ZEVLogFileAgentLink::getWASVersion().isNull());
+    ZEVLogFileAgentLink::setVersionSource(nullptr);
+    ZEVLogFileAgentLink::setDateFormatSource(nullptr);
+}
+
 TEST_F(AgentStartup, Version6WithoutInstanceRootFailsAfterTheIdentity) {
     for (const char* version : {"6.1.0.0", "6.0.2.17"}) {
         SCOPED_TRACE(version);
@@ -154,7 +175,7 @@ TEST_F(AgentStartup, Version6WithoutInstanceRootFailsAfterTheIdentity) {
         ASSERT_EQ(calls.size(), 6u);
         EXPECT_EQ(calls[5], "AXO_SetProduct ZV 01.30.00");
         EXPECT_TRUE(FakeAgentTasks::journal().empty());
-        EXPECT_EQ(agent->getEPMDataCollector<ZEVAsynchronousTask>(), nullptr);
+        EXPECT_EQ(agent->getEPMDataCollector(), nullptr);
     }
 }
 

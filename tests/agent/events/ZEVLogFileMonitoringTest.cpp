@@ -1,7 +1,7 @@
 // The start-up wiring: the log-file collector's creator is registered with the task table,
 // and without an agent the collector waits the default interval and the log files read no
 // date format and no version (so the version-5 severities apply).
-#include "agent/core/ZEVAgentTasks.h"
+#include "agent/runtime/ZEVAgentTasks.h"
 #include "agent/events/ZEVLogEventSample.h"
 #include "agent/events/ZEVLogFileAgentLink.h"
 #include "agent/events/ZEVLogFileCollector.h"

@@ -357,7 +357,7 @@ TEST_F(ZEVEPMJvmFailureTest, EmptyInstallationPathGives48WithoutLoadingALibrary)
     expectRefusing();
     EXPECT_EQ(48u, collector->createJavaVM());
     EXPECT_EQ(1, world.count("ZEV0025E"));
-    EXPECT_STREQ("", ZEVEPMDataCollector::getDefaultWASPath());
+    EXPECT_STREQ("", collector->getDefaultWASPath());
     EXPECT_EQ(1, world.count("ZEV0025E"));
     EXPECT_EQ(nullptr, ::dlopen(ZEV_PMI_JVM_LIBRARY, RTLD_LAZY | RTLD_NOLOAD));
 }

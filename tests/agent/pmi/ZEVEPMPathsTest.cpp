@@ -1,6 +1,5 @@
 // The product home, the Java log file, the installation path's message and the one
-// configuration-services object. The paths are read once per process: ctest runs each case
-// in a process of its own.
+// configuration-services object. Each collector reads its paths once, for itself.
 #include "LoopCollector.h"
 #include "PmiTestWorld.h"
 #include "SimConfigServices.h"
@@ -48,9 +47,36 @@ TEST_F(ZEVEPMPathsTest, TheJavaLogFileLiesInTheLogPath) {
 
 TEST_F(ZEVEPMPathsTest, AnEmptyInstallationPathIsReportedOnce) {
     world.parms().setWASAppServerRoot("");
-    EXPECT_STREQ("", ZEVEPMDataCollector::getDefaultWASPath());
-    EXPECT_STREQ("", ZEVEPMDataCollector::getDefaultWASPath());
+    LoopCollector collector;
+    EXPECT_STREQ("", collector.getDefaultWASPath());
+    EXPECT_STREQ("", collector.getDefaultWASPath());
     EXPECT_EQ(1, world.count("ZEV0025E"));
+}
+
+// A second collector in one process (a second agent, or the next test) reads the parameters
+// it is made under, not the first one's.
+TEST_F(ZEVEPMPathsTest, EachCollectorKeepsThePathsItRead) {
+    unsetenv("TELVORHOME");
+    world.parms().setWASAppServerRoot("/opt/was5");
+    world.parms().setWASInstanceRoot("/opt/was5/profiles/one");
+    LoopCollector first;
+    EXPECT_STREQ("/opt/was5", first.getDefaultWASPath());
+    EXPECT_STREQ("/opt/was5/profiles/one", first.getWASInstancePath());
+    EXPECT_STREQ("./", first.getTelvorPath().data());
+
+    world.parms().setWASAppServerRoot("/opt/was61");
+    world.parms().setWASInstanceRoot("/opt/was61/profiles/two");
+    setenv("TELVORHOME", "/opt/zev", 1);
+    LoopCollector second;
+    EXPECT_STREQ("/opt/was61", second.getDefaultWASPath());
+    EXPECT_STREQ("/opt/was61/profiles/two", second.getWASInstancePath());
+    EXPECT_STREQ("/opt/zev/", second.getTelvorPath().data());
+    // The first keeps what it read.
+    EXPECT_STREQ("/opt/was5", first.getDefaultWASPath());
+    EXPECT_STREQ("/opt/was5/profiles/one", first.getWASInstancePath());
+    EXPECT_STREQ("./", first.getTelvorPath().data());
+    unsetenv("TELVORHOME");
+    EXPECT_EQ(0, world.count("ZEV0025E"));
 }
 
 TEST_F(ZEVEPMPathsTest, OneConfigurationServicesObjectAlsoUnderRaces) {

@@ -3,7 +3,7 @@
 #include "PmiTestWorld.h"
 #include "SimConfigServices.h"
 
-#include "agent/core/ZEVAgentTasks.h"
+#include "agent/runtime/ZEVAgentTasks.h"
 #include "agent/pmi/ZEVEPM35DataCollector.h"
 #include "agent/pmi/ZEVEPM40DataCollector.h"
 #include "agent/pmi/ZEVEPM50DataCollector.h"

@@ -4,7 +4,7 @@
 // sends a request on the connection at once, which the collector must read after its answer.
 #include "AppServerTestKit.h"
 
-#include "agent/protocol/ZEVAgentCollectorAdmission.h"
+#include "agent/core/ZEVAgentCollectorAdmission.h"
 #include "agent/protocol/ZEVPingRequest.h"
 #include "agent/protocol/ZEVProfilerSocketMonitor.h"
 #include "agent/protocol/ZEVProtocol.h"

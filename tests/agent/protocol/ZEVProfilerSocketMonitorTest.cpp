@@ -3,7 +3,7 @@
 // refusal and what it leaves behind, first records that are no PING, silent and oversized
 // peers, a busy port, failing accepts, shut-down in every state, and connections that outlive
 // the loop.
-#include "agent/core/ZEVAgentTasks.h"
+#include "agent/runtime/ZEVAgentTasks.h"
 #include "agent/protocol/ZEVPingRequest.h"
 #include "agent/protocol/ZEVProfilerSocketMonitor.h"
 #include "agent/protocol/ZEVProtocol.h"

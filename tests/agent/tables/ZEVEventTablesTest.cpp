@@ -7,10 +7,10 @@
 #include "AppServerTestKit.h"
 #include "FakePMICollector.h"
 
-#include "agent/core/ZEVAgentTasks.h"
 #include "agent/core/ZEVTableLoader.h"
 #include "agent/events/ZEVLogFile.h"
 #include "agent/events/ZEVLogFileMonitoring.h"
+#include "agent/runtime/ZEVAgentTasks.h"
 #include "agent/runtime/ZEVAgentEnvironment.h"
 #include "agent/samples/workload/ZEVMessageSample.h"
 #include "agent/samples/workload/ZEVWorkloadSamples.h"

@@ -1,7 +1,7 @@
 // Start and stop of version 5 and later servers with the simulated trees' scripts: which
 // scripts run for each version and instance path, one argument per name, refused names, a
-// missing script, and calls that return while the script still runs. The instance path is read
-// once per process: ctest runs each case in a process of its own.
+// missing script, and calls that return while the script still runs. Each services object
+// keeps the instance path of the parameters it was made under.
 #include "PmiTestWorld.h"
 #include "WebSphereTestFiles.h"
 

@@ -200,6 +200,19 @@ TEST_F(ZEVWASConfigServicesTest, TheInstancePathHoldsTheDefaultSecurityFiles) {
     EXPECT_STREQ("/inst/one/properties/sas.client.props", services.findSasClientPropsFileName().data());
 }
 
+// Each services object keeps the instance it was made for; a later one (a second agent, or the
+// next test, in one process) reads the parameters it is made under.
+TEST_F(ZEVWASConfigServicesTest, EachServicesObjectKeepsItsInstancePath) {
+    world.parms().setWASInstanceRoot("/inst/one");
+    ZEVWAS4ConfigServices first("/opt/was", "/opt/i", "", "", 0, "4.0.7");
+    world.parms().setWASInstanceRoot("/inst/two");
+    ZEVWAS4ConfigServices second("/opt/was", "/opt/i", "", "", 0, "4.0.7");
+    EXPECT_STREQ("/inst/one", first.getWASInstancePath());
+    EXPECT_STREQ("/inst/one/properties/sas.server.props", first.findSasServerPropsFileName().data());
+    EXPECT_STREQ("/inst/two", second.getWASInstancePath());
+    EXPECT_STREQ("/inst/two/properties/sas.server.props", second.findSasServerPropsFileName().data());
+}
+
 TEST_F(ZEVWASConfigServicesTest, TheLoginFileMergesTheServersLoginAndStaysPrivate) {
     std::string trace = world.folder() + "/trace.txt";
     setenv("ZEV_TRACE_FILE", trace.c_str(), 1);

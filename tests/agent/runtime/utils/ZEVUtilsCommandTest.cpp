@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <pthread.h>
 #include <unistd.h>
 #include <vector>
 
@@ -15,6 +17,20 @@ namespace {
 
 const char* childDirectory() { return ZEV_UTILS_CHILD_DIR; }
 const char* childProgram() { return ZEV_UTILS_CHILD_NAME; }
+
+// The first line of a file a child writes whole (by rename), waiting up to 10 s for it.
+std::string awaitLine(const std::string& path) {
+    std::string text;
+    for (int i = 0; i < 1000 && text.empty(); ++i) {
+        if (FILE* in = std::fopen(path.c_str(), "r")) {
+            char line[64] = {};
+            if (std::fgets(line, sizeof line, in)) text = line;
+            std::fclose(in);
+        }
+        if (text.empty()) usleep(10000);
+    }
+    return text;
+}
 
 std::vector<std::string> split(const char* arguments) {
     std::vector<std::string> out;
@@ -184,19 +200,46 @@ TEST(ZEVSystemCommand, ADetachedChildRunsOnInASessionOfItsOwn) {
     FILE* created = std::fopen(go.c_str(), "w");
     ASSERT_NE(created, nullptr);
     std::fclose(created);
-    std::string text;
-    for (int i = 0; i < 1000 && text.empty(); ++i) {
-        if (FILE* in = std::fopen(seen.c_str(), "r")) {
-            char line[64] = {};
-            if (std::fgets(line, sizeof line, in)) text = line;
-            std::fclose(in);
-        }
-        if (text.empty()) usleep(10000);
-    }
+    const std::string text = awaitLine(seen);
     long pid = 0, session = 0;
     ASSERT_EQ(std::sscanf(text.c_str(), "%ld %ld", &pid, &session), 2) << text;
     EXPECT_GT(pid, 0);
     EXPECT_NE(session, static_cast<long>(getsid(0)));
+    std::system(("rm -rf " + dir).c_str());
+}
+
+// The agent's threads block the stop signals; a program started either way begins with none
+// blocked, as any program does.
+TEST(ZEVSystemCommand, BothStartsHandTheProgramNoBlockedSignal) {
+    char pattern[] = "/tmp/zev-mask-XXXXXX";
+    const std::string dir = mkdtemp(pattern);
+    sigset_t stop, before;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTERM);
+    sigaddset(&stop, SIGINT);
+    sigaddset(&stop, SIGUSR1);
+    ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &stop, &before), 0);
+    const struct {
+        const char* name;
+        bool detached;
+    } cases[] = {{"start", false}, {"startDetached", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string seen = dir + "/" + c.name;
+        // The shell's own status line, read by a builtin so no other program stands between.
+        const std::string script = "while read -r key value; do [ \"$key\" = SigBlk: ] && echo $value; done "
+                                   "< /proc/self/status > " + seen + ".part; mv " + seen + ".part " + seen;
+        ZEVSystemCommand command("/bin", "sh", std::vector<RWCString>{"sh", "-c", script.c_str()});
+        if (c.detached) {
+            EXPECT_EQ(command.startDetached(), 0u);
+        } else {
+            ASSERT_EQ(command.start(), 0u);
+            EXPECT_EQ(command.stop(), 0u);
+            EXPECT_EQ(command.getExitStatus(), 0);
+        }
+        EXPECT_EQ(awaitLine(seen), "0000000000000000\n");
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
     std::system(("rm -rf " + dir).c_str());
 }
 

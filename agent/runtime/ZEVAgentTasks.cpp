@@ -1,4 +1,4 @@
-#include "agent/core/ZEVAgentTasks.h"
+#include "agent/runtime/ZEVAgentTasks.h"
 
 #include "agent/runtime/ZEVAsynchronousTask.h"
 #include "agent/runtime/ZEVTrace.h"

@@ -1,4 +1,4 @@
-#include "agent/protocol/ZEVAgentCollectorAdmission.h"
+#include "agent/core/ZEVAgentCollectorAdmission.h"
 
 #include "agent/appserver/ZEVApplicationServerBase.h"
 #include "agent/core/ZEVAgent.h"

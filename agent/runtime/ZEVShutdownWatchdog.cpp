@@ -1,4 +1,4 @@
-#include "agent/core/ZEVShutdownWatchdog.h"
+#include "agent/runtime/ZEVShutdownWatchdog.h"
 
 #include "agent/runtime/ZEVTrace.h"
 #include "platform/services/MOK6.h"

@@ -1,8 +1,8 @@
 // Where start-up finds the background tasks it makes. The subsystems that build them
 // register one creator per task kind (the PMI data collector once per WebSphere family,
 // the log-file collector, the collector listener, the housekeeper) and the reader of the
-// installed WebSphere version; the agent core never names their classes, so this folder
-// does not include the folders above it.
+// installed WebSphere version; the agent core never names their classes. The table lives
+// in the runtime, below every subsystem that fills it, so no folder includes one above it.
 //
 // Registration happens in each subsystem's registration function, which main (and every
 // test that builds an agent) calls before the agent is made; there are no static

@@ -1,0 +1,1 @@
+#include "agent/pmi/ZEVCollector.h"

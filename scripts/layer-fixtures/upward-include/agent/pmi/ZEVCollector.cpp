@@ -1,0 +1,2 @@
+#include "agent/pmi/ZEVCollector.h"
+#include "agent/appserver/ZEVServer.h"
