@@ -54,6 +54,14 @@ void pause() {
 // needs it, some several times.
 thread_local pthread_t cachedSelf{};
 
+// What getActiveThread answers, without its calls in between: every request and release
+// asks. No class overrides getCurrentThread, which answers this: get and release take it
+// inline, without the virtual call.
+inline ZEVThread* currentThread() {
+    ZEVAgentEnvironment* environment = ZEVAgentEnvironment::getEnvironment();
+    return environment ? environment->getThreadTable().findCurrentThread() : nullptr;
+}
+
 inline pthread_t selfId() {
     if (!pthread_equal(cachedSelf, NullThreadId))
         return cachedSelf;
@@ -213,10 +221,7 @@ int ZEVLock::getErrorCode() const {
 }
 
 ZEVThread* ZEVLock::getCurrentThread() const {
-    // What getActiveThread answers, without its calls in between: every request and release
-    // asks.
-    ZEVAgentEnvironment* environment = ZEVAgentEnvironment::getEnvironment();
-    return environment ? environment->getThreadTable().findCurrentThread() : nullptr;
+    return currentThread();
 }
 
 LockHolder* ZEVLock::findHolder(const pthread_t& self) const {
@@ -393,11 +398,11 @@ void ZEVLock::undoGrant(int type, LockHolder* holder) {
         giveSpareHolder(holder, selfId());
 }
 
-inline int ZEVLock::recordGrant(ZEVThread* thread, int type, LockHolder* holder, ZEVMutex* held) {
+__attribute__((always_inline)) inline int ZEVLock::recordGrant(ZEVThread* thread, int type, LockHolder* holder, ZEVMutex* held) {
     if (!thread) return 1;
     int recorded = 0;
     try {
-        recorded = thread->lockAcquired(*this, type, holder);
+        recorded = thread->recordHold(*this, type, holder);
     } catch (...) {
         // The held-lock table is full and raised: a hold the thread cannot record could
         // never be released, so it is taken back before the raise goes on.
@@ -435,8 +440,8 @@ int ZEVLock::get(_LockRequestType type, _WaitRequestType waitType) {
         ZEV_RETURN(0);
     }
 
-    ZEVThread* thread = getCurrentThread();
-    LockHolder* token = thread ? static_cast<LockHolder*>(thread->getLockToken(*this)) : nullptr;
+    ZEVThread* thread = currentThread();
+    LockHolder* token = thread ? static_cast<LockHolder*>(thread->heldToken(*this)) : nullptr;
     if (mode == ZEVShared && token) {
         token->incrReqCount();
         ZEV_RETURN(0);
@@ -656,8 +661,8 @@ inline void ZEVLock::endHoldOf(_LockRequestType type, ZEVThread* reportTo) {
         return;
     }
 
-    ZEVThread* thread = reportTo ? reportTo : getCurrentThread();
-    LockHolder* token = thread ? static_cast<LockHolder*>(thread->getLockToken(*this)) : nullptr;
+    ZEVThread* thread = reportTo ? reportTo : currentThread();
+    LockHolder* token = thread ? static_cast<LockHolder*>(thread->heldToken(*this)) : nullptr;
     if (token && token->getReqCount() > 1 && type == ZEVShared && count == 0) {
         token->decrReqCount();
         return;
@@ -669,14 +674,14 @@ inline void ZEVLock::endHoldOf(_LockRequestType type, ZEVThread* reportTo) {
     // The whole hold ends and nobody waits: one swap of the word.
     if (owner) {
         if (endExclusiveUnguarded(self)) {
-            if (thread) thread->lockFreed(*this, ZEVExclusive);
+            if (thread) thread->eraseHold(*this, ZEVExclusive);
             ZEV_TRACE_DETAIL("Thread %lX releasing exclusive lock %s at %p", systemId(), lockName,
                              static_cast<const void*>(this));
             return;
         }
     } else if (token && count == 0 && (type == ZEVAllHolds || token->getReqCount() <= 1) &&
                endSharedUnguarded()) {
-        thread->lockFreed(*this, ZEVShared);
+        thread->eraseHold(*this, ZEVShared);
         giveSpareHolder(token, self);
         ZEV_TRACE_DETAIL("Thread %lX releasing shared lock %s at %p", systemId(), lockName,
                          static_cast<const void*>(this));
@@ -725,13 +730,13 @@ void ZEVLock::endHoldGuarded(_LockRequestType type, ZEVThread* thread, LockHolde
     unlockState();
 
     if (freedShared) {
-        if (thread) thread->lockFreed(*this, ZEVShared);
+        if (thread) thread->eraseHold(*this, ZEVShared);
         giveSpareHolder(freedShared, self);
         ZEV_TRACE_DETAIL("Thread %lX releasing shared lock %s at %p", systemId(), lockName,
                          static_cast<const void*>(this));
     }
     if (freedExclusive) {
-        if (thread) thread->lockFreed(*this, ZEVExclusive);
+        if (thread) thread->eraseHold(*this, ZEVExclusive);
         ZEV_TRACE_DETAIL("Thread %lX releasing exclusive lock %s at %p", systemId(), lockName,
                          static_cast<const void*>(this));
     }

@@ -6,7 +6,10 @@
 // the lock hooks below; the held-lock tables behind them belong to the named locks.
 #pragma once
 
+#include "agent/runtime/LockHolder.h"
 #include "agent/runtime/ZEVCollectable.h"
+#include "agent/runtime/ZEVLock.h"
+#include "agent/runtime/ZEVTrace.h"
 
 #include <atomic>
 #include <cstddef>
@@ -69,6 +72,12 @@ public:
     virtual void callForEachLockHeld(void (*fn)(const ZEVLock*, const ZEVThread*, void*),
                                      void* user) const;
     virtual void freeAllLocks();
+    // What getLockToken, lockAcquired and lockFreed do, which answer through these. No class
+    // overrides those three, and every shared grant and release of a named lock calls them:
+    // the lock takes these direct, inline roads, without a virtual call.
+    void* heldToken(const ZEVLock& lock) const;
+    int recordHold(ZEVLock& lock, int type, void* token);
+    void eraseHold(const ZEVLock& lock, int type);
     // For another thread's look (deadlock test, dump): whether this thread's table records
     // a shared hold of `lock`, and the number of the grant that made it.
     bool holdsShared(const ZEVLock& lock, std::uint32_t& grantNumber) const;
@@ -227,6 +236,8 @@ protected:
     void setThreadIdToCaller();
     // The lock part of diagDump: the awaited lock and the locks held.
     void diagDumpLocks() const;
+    // The held-lock tables, made with the first grant.
+    void createHeldLockTables();
 
     std::size_t stackSize;
     EntryPoint entryFunction;
@@ -249,3 +260,31 @@ protected:
     std::atomic<HeldLockPlaceholderTable*> exclusiveTable{nullptr};
     std::atomic<HeldLockPlaceholderTable*> sharedTable{nullptr};
 };
+
+inline void* ZEVThread::heldToken(const ZEVLock& lock) const {
+    HeldLockPlaceholderTable* shared = sharedTable.load(std::memory_order_relaxed);
+    return shared ? const_cast<void*>(shared->getTokenFor(&lock)) : nullptr;
+}
+
+__attribute__((always_inline)) inline int ZEVThread::recordHold(ZEVLock& lock, int type, void* token) {
+    // A running thread's state stays as it is; setState is called all the same while it
+    // could record its entry.
+    if (getState() != Running || !ZEVEntryTraceQuiet())
+        setState(Running);
+    awaitedLock.store(nullptr, std::memory_order_relaxed);
+    if (!exclusiveTable.load(std::memory_order_relaxed)) createHeldLockTables();
+    if (type == ZEVShared) {
+        // A shared hold's token is the lock's LockHolder for this thread.
+        const std::uint32_t number = token ? static_cast<const LockHolder*>(token)->getGrantNumber() : 0;
+        return sharedTable.load(std::memory_order_relaxed)->addNewEntry(&lock, token, number);
+    }
+    if (type == ZEVExclusive)
+        return exclusiveTable.load(std::memory_order_relaxed)->addNewEntry(&lock, nullptr);
+    return 1;
+}
+
+__attribute__((always_inline)) inline void ZEVThread::eraseHold(const ZEVLock& lock, int type) {
+    HeldLockPlaceholderTable* table =
+        (type == ZEVShared ? sharedTable : exclusiveTable).load(std::memory_order_relaxed);
+    if (table && (type == ZEVShared || type == ZEVExclusive)) table->removeEntry(&lock);
+}

@@ -86,23 +86,12 @@ int ZEVThread::waitForUnavailableLock(const ZEVLock& lock, int) {
 }
 
 int ZEVThread::lockAcquired(ZEVLock& lock, int type, void* token) {
-    // A running thread's state stays as it is; setState is called all the same while it
-    // could record its entry.
-    if (getState() != Running || !ZEVEntryTraceQuiet())
-        setState(Running);
-    awaitedLock.store(nullptr, std::memory_order_relaxed);
-    if (!exclusiveTable.load(std::memory_order_relaxed)) {
-        exclusiveTable.store(new HeldLockPlaceholderTable(Table::Exclusive), std::memory_order_release);
-        sharedTable.store(new HeldLockPlaceholderTable(Table::Shared), std::memory_order_release);
-    }
-    if (type == ZEVShared) {
-        // A shared hold's token is the lock's LockHolder for this thread.
-        const std::uint32_t number = token ? static_cast<const LockHolder*>(token)->getGrantNumber() : 0;
-        return sharedTable.load(std::memory_order_relaxed)->addNewEntry(&lock, token, number);
-    }
-    if (type == ZEVExclusive)
-        return exclusiveTable.load(std::memory_order_relaxed)->addNewEntry(&lock, nullptr);
-    return 1;
+    return recordHold(lock, type, token);
+}
+
+void ZEVThread::createHeldLockTables() {
+    exclusiveTable.store(new HeldLockPlaceholderTable(Table::Exclusive), std::memory_order_release);
+    sharedTable.store(new HeldLockPlaceholderTable(Table::Shared), std::memory_order_release);
 }
 
 void ZEVThread::lockWaitAbandoned(const ZEVLock&) {
@@ -111,13 +100,11 @@ void ZEVThread::lockWaitAbandoned(const ZEVLock&) {
 }
 
 void ZEVThread::lockFreed(ZEVLock& lock, int type) {
-    Table* table = (type == ZEVShared ? sharedTable : exclusiveTable).load(std::memory_order_relaxed);
-    if (table && (type == ZEVShared || type == ZEVExclusive)) table->removeEntry(&lock);
+    eraseHold(lock, type);
 }
 
 void* ZEVThread::getLockToken(ZEVLock& lock) const {
-    Table* shared = sharedTable.load(std::memory_order_relaxed);
-    return shared ? const_cast<void*>(shared->getTokenFor(&lock)) : nullptr;
+    return heldToken(lock);
 }
 
 bool ZEVThread::holdsShared(const ZEVLock& lock, std::uint32_t& grantNumber) const {
