@@ -151,7 +151,7 @@ void ZEVLock::withdrawWait(RWSlistCollectables& list, ZEVEvent& event, ZEVThread
     noteWaiterLists();
     // A converting holder left the holders for its wait; it goes back, so that the hold the
     // thread still records is released like any other when the thread ends.
-    if (converting) rejoinHolders(thread, converting);
+    if (converting) rejoinHolders(thread, converting, false);
     // A post already taken out for this request would be lost with it: pass it on.
     if (!wasListed && !(state.load(std::memory_order_acquire) & HeldExclusive)) wakeWaiters(false);
     unlockState();
@@ -359,20 +359,20 @@ void ZEVLock::setOwner(const pthread_t& self) {
     exclusiveCount.store(1, std::memory_order_relaxed);
 }
 
-void ZEVLock::rejoinHolders(ZEVThread* thread, LockHolder* token) {
-    std::uint64_t number;
-    if (thread) {
-        number = (state.fetch_add(1 + GrantNumberOne, std::memory_order_acq_rel) >> 32) + 1;
-    } else {
-        std::uint64_t word = state.load(std::memory_order_relaxed);
-        while (!state.compare_exchange_weak(word, (word | HoldersListed) + GrantNumberOne,
-                                            std::memory_order_acq_rel)) {
-        }
-        number = (word >> 32) + 1;
-        sharedHolders.append(token);
-    }
-    token->setGrantNumber(static_cast<std::uint32_t>(number));
-    if (thread) thread->sharedHoldRenumbered(*this, static_cast<std::uint32_t>(number));
+bool ZEVLock::rejoinHolders(ZEVThread* thread, LockHolder* token, bool unlessExclusive) {
+    // A new exclusive hold is granted on the word alone, without the state guard: the look at
+    // the exclusive flag and the join are one swap, or the hold could join beside it.
+    std::uint64_t word = state.load(std::memory_order_relaxed);
+    std::uint64_t next;
+    do {
+        if (unlessExclusive && (word & HeldExclusive)) return false;
+        next = (thread ? word + 1 : word | HoldersListed) + GrantNumberOne;
+    } while (!state.compare_exchange_weak(word, next, std::memory_order_acq_rel, std::memory_order_relaxed));
+    if (!thread) sharedHolders.append(token);
+    const std::uint32_t number = static_cast<std::uint32_t>(next >> 32);
+    token->setGrantNumber(number);
+    if (thread) thread->sharedHoldRenumbered(*this, number);
+    return true;
 }
 
 void ZEVLock::noteWaiterLists() {
@@ -556,9 +556,9 @@ int ZEVLock::settleOrWait(_Grant first, int mode, _WaitRequestType waitType, ZEV
                 // the lock exclusively: wait again.
                 held->get();
                 lockState();
-                for (;;) {
+                while (!rejoinHolders(thread, token, true)) {
                     std::uint64_t word = state.load(std::memory_order_acquire);
-                    if (!(word & HeldExclusive)) break;
+                    if (!(word & HeldExclusive)) continue;
                     if (!state.compare_exchange_strong(word, word | RequestsWait,
                                                        std::memory_order_acq_rel))
                         continue;
@@ -569,7 +569,6 @@ int ZEVLock::settleOrWait(_Grant first, int mode, _WaitRequestType waitType, ZEV
                     held->get();
                     lockState();
                 }
-                rejoinHolders(thread, token);
                 unlockState();
                 withdrawal.disarm();
                 continue;

@@ -149,8 +149,9 @@ private:
     // must take it.
     bool endExclusiveUnguarded(const pthread_t& self);
     bool endSharedUnguarded();
-    // Under the state guard: `token` (back) among the holders, as the newest.
-    void rejoinHolders(ZEVThread* thread, LockHolder* token);
+    // Under the state guard: `token` (back) among the holders, as the newest; with
+    // `unlessExclusive`, only while nobody holds the lock exclusively (false then).
+    bool rejoinHolders(ZEVThread* thread, LockHolder* token, bool unlessExclusive);
     // Under the state guard: clears the waiting flag when both waiter lists are empty.
     void noteWaiterLists();
     // release, reporting to `reportTo` (the caller's thread object looked up when null).
