@@ -1,8 +1,10 @@
 #include "agent/anchors/ZEVResourceAnchor.h"
 
 #include "agent/runtime/ZEVTrace.h"
+#include "platform/rw/RWHashTable.h"
 
 #include <cstring>
+#include <initializer_list>
 
 ZEV_TRACE_UNIT("ZEVCRSCA");
 
@@ -92,6 +94,43 @@ unsigned ZEVResourceAnchor::createHashKey(const char* bytes, std::size_t length)
     return word(padded);
 }
 
+void ZEVResourceAnchor::prefetchFilings(ZEVResourceAnchor* const* probes, const RWHashTable* const* stores,
+                                        std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        if (stores[i] != nullptr) stores[i]->prefetch(probes[i]->hash());
+    }
+    // The anchor a find will compare: its first two lines hold the class's keys and the
+    // sample pointers (a larger class's rest arrives in the next stage).
+    for (std::size_t i = 0; i < count; ++i) {
+        if (stores[i] == nullptr) continue;
+        if (const RWCollectable* filed = stores[i]->firstOfHash(probes[i]->hash())) {
+            const char* at = reinterpret_cast<const char*>(filed);
+            __builtin_prefetch(at);
+            __builtin_prefetch(at + 64);
+        }
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        if (stores[i] == nullptr) continue;
+        if (const RWCollectable* filed = stores[i]->firstOfHash(probes[i]->hash()))
+            static_cast<const ZEVResourceAnchor*>(filed)->prefetchHeld();
+    }
+}
+
+void ZEVResourceAnchor::prefetchHeld() const {
+    // A sample's destruction and merge read its first lines.
+    for (const ZEVSample* sample : {lastSample, historicalSample}) {
+        if (sample == nullptr) continue;
+        __builtin_prefetch(sample);
+        __builtin_prefetch(reinterpret_cast<const char*>(sample) + 64);
+    }
+    const ZEVAnchorKeyTable* table = keyTable();
+    for (int i = 0; i < table->keyCount; ++i) {
+        const ZEVAnchorKey& key = table->keys[i];
+        if (key.kind == ZEVAnchorKey::Text && (key.flags & ZEVAnchorKey::Compared))
+            __builtin_prefetch(key.text(*this).data());
+    }
+}
+
 const ZEVSample* ZEVResourceAnchor::getLastSample() const { return lastSample; }
 
 const ZEVSample* ZEVResourceAnchor::getLastHistoricalSample() {
@@ -105,6 +144,9 @@ void ZEVResourceAnchor::saveNewSample(ZEVSample* sample, unsigned intervalId) {
     ZEV_TRACE_DETAIL("ZEVResourceAnchor::saveNewSample called with this %p sample at %p",
                      static_cast<void*>(this), static_cast<void*>(sample));
     if (sample == nullptr) return;
+    // Among many anchors the history is far in memory: its fetch overlaps the latest
+    // sample's instead of waiting for it.
+    if (historicalSample != nullptr) __builtin_prefetch(historicalSample);
     const int interval = isInterval(sample);
 
     if (intervalId != 0 && intervalId == lastIntervalId && lastSample != nullptr) {

@@ -24,6 +24,7 @@
 
 #include <cstddef>
 
+class RWHashTable;
 class ZEVKeyValueSet;
 
 class ZEVResourceAnchor : public ZEVCollectable {
@@ -76,6 +77,19 @@ public:
     // The description of this class's keys.
     virtual const ZEVAnchorKeyTable* keyTable() const;
 
+    // Filing a sample among many anchors waits for memory three times in a row: the store's
+    // index slot, then the filed anchor, then the samples it holds, each address known only
+    // once the one before it has arrived. For a group of probes about to be filed, this asks
+    // for each of the three across the whole group before the next, so the group's waits
+    // overlap. Hints only: nothing changes, and the finds and filings that follow answer as
+    // they would without it. stores[i] is the table probe i will be looked up in (null: none);
+    // the caller holds the lock those tables are read under.
+    static void prefetchFilings(ZEVResourceAnchor* const* probes, const RWHashTable* const* stores,
+                                std::size_t count);
+    // The filings a group is made of: enough misses in flight to hide most of their wait,
+    // and a short hold of the lock the group is filed under.
+    static constexpr std::size_t FilingGroup = 16;
+
     // Hash of one key string: the first and the last four bytes as big-endian words,
     // combined by exclusive or; shorter keys are padded with zero bytes.
     static unsigned createHashKey(const char* key);
@@ -110,6 +124,9 @@ protected:
     mutable int hashKeyValid = 0;
 
 private:
+    // prefetchFilings' last stage: the samples this anchor holds and the texts of the keys
+    // an equality check compares.
+    void prefetchHeld() const;
     // The second half of a historical save: a pending anchor that has delivered its
     // history becomes logically deleted and drops its latest sample.
     void finishHistoricalSave();

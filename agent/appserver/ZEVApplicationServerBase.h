@@ -359,6 +359,13 @@ public:
     virtual void setProcessId(unsigned processId);
     virtual void rollupTo(ZEVAppServerSample* sample);
     virtual void saveSample(ZEVSample* sample, ZEVResourceAnchor::_SaveSampleType type, unsigned intervalId);
+    // Files one poll's samples, in their order, as saveSample(sample, NormalSample, intervalId)
+    // files each (the server's own samples, type 1, go through saveSample itself); the
+    // samples pass to the server. They are filed in groups (ZEVResourceAnchor::FilingGroup)
+    // under one hold of the server lock, each group's anchors and samples asked of the
+    // memory together first (ZEVResourceAnchor::prefetchFilings), so that among many anchors
+    // a filing does not wait for each of its cache misses in turn. Null entries are skipped.
+    void saveSamples(ZEVSample* const* samples, std::size_t count, unsigned intervalId);
     virtual int collectingWorkloadData() const;
     // The server is also its own anchor: the anchor's form of returnSamples stays callable.
     using ZEVResourceAnchor::returnSamples;
@@ -494,6 +501,13 @@ protected:
     std::atomic<long long> moduleInstrumentationLevels[NumModules];
 
 private:
+    // A new anchor of the sample's resource to find its filed anchor by, or null when the
+    // sample names none the table can hold.
+    ZEVResourceAnchor* filingProbe(const ZEVSample* sample) const;
+    // saveSample's step under the exclusive server lock: the sample goes to the filed anchor
+    // equal to the probe, or to the probe, inserted; the probe passes to the call.
+    void fileUnderLock(ZEVSample* sample, ZEVResourceAnchor* probe, ZEVResourceAnchor::_SaveSampleType type,
+                       unsigned intervalId);
     // The PMI monitor: one collection of all PMI data, the shut-down flag read under the
     // server lock, and the steps that end the thread's body on every way out.
     void collectAllPMIData(ZEVEPMDataCollector* collector);

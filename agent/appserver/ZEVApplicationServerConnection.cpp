@@ -24,6 +24,7 @@
 
 #include <map>
 #include <mutex>
+#include <vector>
 
 ZEV_TRACE_UNIT("ZEVSASCN");
 
@@ -225,15 +226,20 @@ unsigned ZEVApplicationServer::obtainSamplesFromProfiler(ZEVPollRequest& request
 
     std::map<int, int> perType;
     ZEVMethodSummaryAnchorList summaries;
+    // Each sample is ready to file once converted and summarised, which reads nothing the
+    // filing changes; the poll's samples are then filed together, in their order.
+    std::vector<ZEVSample*> received;
+    received.reserve(samples.entries());
     RWOrderedIterator next(samples);
     while (RWCollectable* item = next()) {
         ZEVSample* sample = static_cast<ZEVSample*>(item);
         ++perType[sample->getSampleType()];
         convertAbbreviatedStringsInSample(*sample);
         if (sample->shouldCreateSummarySamples()) sample->createSummarizedSamples(&summaries);
-        saveSample(sample, ZEVResourceAnchor::NormalSample, intervalId);
+        received.push_back(sample);
     }
     samples.clear();
+    saveSamples(received.data(), received.size(), intervalId);
     if (!summaries.isEmpty()) {
         SummaryFiling filing{*this};
         RWSlistCollectablesIterator anchors(summaries);

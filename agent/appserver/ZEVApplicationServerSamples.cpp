@@ -62,23 +62,68 @@ void ZEVApplicationServerBase::saveSample(ZEVSample* sample, ZEVResourceAnchor::
                                           unsigned intervalId) {
     ZEV_ENTRY("ZEVApplicationServerBase::saveSample", ZEV_PUBLIC);
     if (!sample) return;
-    int sampleType = sample->getSampleType();
-    ZEVResourceAnchor* probe = ResourceAnchorTable::validType(sampleType)
-                                   ? static_cast<ZEVResourceAnchor*>(sample->getResourceAnchor())
-                                   : nullptr;
+    ZEVResourceAnchor* probe = filingProbe(sample);
     if (!probe) {
         // Nothing to file it under: such a sample would only leak or index out of range.
-        ZEV_TRACE_ERROR("Sample of type %d of server %s dropped: it names no anchor", sampleType,
+        ZEV_TRACE_ERROR("Sample of type %d of server %s dropped: it names no anchor", sample->getSampleType(),
                         getResourceName());
         delete sample;
         return;
     }
     ServerLockHold hold(*this, ZEVExclusive);
+    fileUnderLock(sample, probe, type, intervalId);
+}
+
+void ZEVApplicationServerBase::saveSamples(ZEVSample* const* samples, std::size_t count, unsigned intervalId) {
+    ZEV_ENTRY("ZEVApplicationServerBase::saveSamples", ZEV_PUBLIC);
+    std::size_t at = 0;
+    while (at < count) {
+        const std::size_t FilingGroup = ZEVResourceAnchor::FilingGroup;
+        ZEVSample* group[FilingGroup];
+        ZEVResourceAnchor* probes[FilingGroup];
+        const RWHashTable* stores[FilingGroup];
+        std::size_t size = 0;
+        // A group ends before a sample it does not file itself: the server's own, which
+        // saveSample may file elsewhere, or one that names no anchor.
+        ZEVSample* single = nullptr;
+        while (at < count && size < FilingGroup) {
+            ZEVSample* sample = samples[at++];
+            if (!sample) continue;
+            ZEVResourceAnchor* probe =
+                sample->getSampleType() == ZEVSample::AppServerSampleType ? nullptr : filingProbe(sample);
+            if (!probe) {
+                single = sample;
+                break;
+            }
+            group[size] = sample;
+            probes[size] = probe;
+            stores[size] = resourceAnchorTable.tableOf(probe);
+            ++size;
+        }
+        if (size != 0) {
+            ServerLockHold hold(*this, ZEVExclusive);
+            ZEVResourceAnchor::prefetchFilings(probes, stores, size);
+            for (std::size_t i = 0; i < size; ++i)
+                fileUnderLock(group[i], probes[i], ZEVResourceAnchor::NormalSample, intervalId);
+        }
+        if (single) saveSample(single, ZEVResourceAnchor::NormalSample, intervalId);
+    }
+}
+
+ZEVResourceAnchor* ZEVApplicationServerBase::filingProbe(const ZEVSample* sample) const {
+    return ResourceAnchorTable::validType(sample->getSampleType())
+               ? static_cast<ZEVResourceAnchor*>(sample->getResourceAnchor())
+               : nullptr;
+}
+
+void ZEVApplicationServerBase::fileUnderLock(ZEVSample* sample, ZEVResourceAnchor* probe,
+                                             ZEVResourceAnchor::_SaveSampleType type, unsigned intervalId) {
     ZEVResourceAnchor* anchor = static_cast<ZEVResourceAnchor*>(resourceAnchorTable.find(probe));
     if (anchor) {
         delete probe;
     } else {
-        probe->setCollectHistorical(collectingHistoricalDataForSampleType(static_cast<ZEVSample::_SampleType>(sampleType)));
+        probe->setCollectHistorical(
+            collectingHistoricalDataForSampleType(static_cast<ZEVSample::_SampleType>(sample->getSampleType())));
         if (!resourceAnchorTable.insert(probe)) {
             delete probe;
             delete sample;

@@ -17,9 +17,14 @@ int ZEVResourceAnchorTable::typeOf(const RWCollectable* anchor) {
     return anchor ? static_cast<int>(static_cast<const ZEVResourceAnchor*>(anchor)->getSampleType()) : -1;
 }
 
-RWCollectable* ZEVResourceAnchorTable::find(const RWCollectable* anchor) const {
+const RWHashTable* ZEVResourceAnchorTable::tableOf(const RWCollectable* anchor) const {
     int type = typeOf(anchor);
-    return validType(type) ? tables[type].find(anchor) : nullptr;
+    return validType(type) ? &tables[type] : nullptr;
+}
+
+RWCollectable* ZEVResourceAnchorTable::find(const RWCollectable* anchor) const {
+    const RWHashTable* table = tableOf(anchor);
+    return table ? table->find(anchor) : nullptr;
 }
 
 RWCollectable* ZEVResourceAnchorTable::insert(RWCollectable* anchor) {

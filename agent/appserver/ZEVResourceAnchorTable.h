@@ -52,6 +52,8 @@ public:
 
     // The hash table of a type (0-81), for walks and tests.
     RWHashTable& tableFor(int type) { return tables[type]; }
+    // The hash table find looks the anchor up in, or null when none would be.
+    const RWHashTable* tableOf(const RWCollectable* anchor) const;
     std::size_t entries() const;
     static bool validType(int type) { return type >= 0 && type < NumSampleTypes; }
 

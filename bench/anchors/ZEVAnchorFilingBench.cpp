@@ -4,9 +4,13 @@
 //
 // Each filing does what a server does for a profiler sample: the sample builds the anchor
 // of its resource, the store finds the equal filed anchor by hash and isEqual, the sample
-// goes to saveNewSample and the probe anchor is deleted. The store is a hash table that
-// doubles its buckets whenever it holds more than two anchors per bucket; the anchors'
-// hash values are those the store indexes by (hash()).
+// goes to saveNewSample and the probe anchor is deleted. A server files a poll's samples
+// together (saveSamples): in groups whose index slots, anchors and held samples are asked
+// of the memory first (ZEVResourceAnchor::prefetchFilings), and so do these rounds; the
+// side-by-side case also times samples filed one by one, as saveSample files a single one
+// ("ratio_one_by_one"). The store is a hash table that doubles its buckets whenever it
+// holds more than two anchors per bucket; the anchors' hash values are those the store
+// indexes by (hash()).
 #include "agent/anchors/ZEVThreadAnchor.h"
 #include "platform/rw/RWHashTable.h"
 
@@ -36,6 +40,7 @@ public:
     GrowingStore() : table(64) {}
     ~GrowingStore() { table.clearAndDestroy(); }
 
+    const RWHashTable& index() const { return table; }
     ZEVResourceAnchor* find(const ZEVResourceAnchor& probe) const {
         return static_cast<ZEVResourceAnchor*>(table.find(&probe));
     }
@@ -67,23 +72,36 @@ public:
         for (unsigned& t : threads) t = pick(rng);
         for (ZEVSample*& s : samples) s = new FilingSample();
     }
-    // Files the prepared samples as one interval.
-    void file() {
+    // Files the prepared samples as one interval, as a server files a poll's samples, or
+    // one by one.
+    void file(bool grouped = true) {
         ++interval;
-        for (int i = 0; i < FilingsPerIteration; ++i) {
-            ZEVThreadAnchor* probe = new ZEVThreadAnchor(ProcessId, threads[static_cast<std::size_t>(i)]);
-            ZEVResourceAnchor* filed = store.find(*probe);
-            if (filed != nullptr) {
-                delete probe;
-            } else {
-                store.insert(probe);
-                filed = probe;
+        const std::size_t group = grouped ? ZEVResourceAnchor::FilingGroup : 1;
+        ZEVResourceAnchor* probes[ZEVResourceAnchor::FilingGroup];
+        const RWHashTable* stores[ZEVResourceAnchor::FilingGroup];
+        for (std::size_t first = 0; first < samples.size(); first += group) {
+            const std::size_t size = std::min(group, samples.size() - first);
+            for (std::size_t i = 0; i < size; ++i) {
+                probes[i] = new ZEVThreadAnchor(ProcessId, threads[first + i]);
+                stores[i] = &store.index();
             }
-            filed->saveNewSample(samples[static_cast<std::size_t>(i)], interval);
+            if (grouped) ZEVResourceAnchor::prefetchFilings(probes, stores, size);
+            for (std::size_t i = 0; i < size; ++i) fileOne(probes[i], samples[first + i]);
         }
     }
 
 private:
+    void fileOne(ZEVResourceAnchor* probe, ZEVSample* sample) {
+        ZEVResourceAnchor* filed = store.find(*probe);
+        if (filed != nullptr) {
+            delete probe;
+        } else {
+            store.insert(probe);
+            filed = probe;
+        }
+        filed->saveNewSample(sample, interval);
+    }
+
     const unsigned anchors;
     GrowingStore store;
     std::mt19937 rng;
@@ -106,39 +124,46 @@ void BM_FileSamples(benchmark::State& state) {
 
 // The 100 000 and the 1 000 case round after round in one run, each round's time kept: the
 // medians and their ratio ("ratio"), which a busy machine moves much less than the ratio of
-// the separate runs above. The small store files an untimed round first, so that it is timed
-// as warm as in its own run and not as the large round left the caches.
+// the separate runs above; then the same for samples filed one by one. The small store files
+// an untimed round first, so that it is timed as warm as in its own run and not as the large
+// round left the caches.
 void BM_FileSamplesSideBySide(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     FilingRound large(100000);
     FilingRound small(1000);
-    std::vector<double> largeNanos;
-    std::vector<double> smallNanos;
-    auto timed = [](FilingRound& round, std::vector<double>& nanos) {
+    // Nanoseconds per sample of each timed round: [grouped or one by one][large or small].
+    std::vector<double> nanos[2][2];
+    auto timed = [](FilingRound& round, bool grouped, std::vector<double>& kept) {
         round.prepare();
         const Clock::time_point start = Clock::now();
-        round.file();
-        nanos.push_back(std::chrono::duration<double, std::nano>(Clock::now() - start).count() /
-                        FilingsPerIteration);
+        round.file(grouped);
+        kept.push_back(std::chrono::duration<double, std::nano>(Clock::now() - start).count() /
+                       FilingsPerIteration);
     };
     for (auto _ : state) {
-        timed(large, largeNanos);
-        small.prepare();
-        small.file();
-        timed(small, smallNanos);
+        for (int mode = 0; mode < 2; ++mode) {
+            const bool grouped = mode == 0;
+            timed(large, grouped, nanos[mode][0]);
+            small.prepare();
+            small.file(grouped);
+            timed(small, grouped, nanos[mode][1]);
+        }
     }
-    auto median = [](std::vector<double>& nanos) {
-        const auto middle = nanos.begin() + static_cast<std::ptrdiff_t>(nanos.size() / 2);
-        std::nth_element(nanos.begin(), middle, nanos.end());
+    auto median = [](std::vector<double>& kept) {
+        const auto middle = kept.begin() + static_cast<std::ptrdiff_t>(kept.size() / 2);
+        std::nth_element(kept.begin(), middle, kept.end());
         return *middle;
     };
-    state.SetItemsProcessed(state.iterations() * 3 * FilingsPerIteration);
-    if (largeNanos.empty()) return;
-    const double largeMedian = median(largeNanos);
-    const double smallMedian = median(smallNanos);
-    state.counters["ns_per_sample_100000"] = largeMedian;
-    state.counters["ns_per_sample_1000"] = smallMedian;
-    if (smallMedian > 0) state.counters["ratio"] = largeMedian / smallMedian;
+    state.SetItemsProcessed(state.iterations() * 6 * FilingsPerIteration);
+    if (nanos[0][0].empty()) return;
+    const char* const suffix[2] = {"", "_one_by_one"};
+    for (int mode = 0; mode < 2; ++mode) {
+        const double largeMedian = median(nanos[mode][0]);
+        const double smallMedian = median(nanos[mode][1]);
+        state.counters[std::string("ns_per_sample_100000") + suffix[mode]] = largeMedian;
+        state.counters[std::string("ns_per_sample_1000") + suffix[mode]] = smallMedian;
+        if (smallMedian > 0) state.counters[std::string("ratio") + suffix[mode]] = largeMedian / smallMedian;
+    }
 }
 
 BENCHMARK(BM_FileSamples)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);

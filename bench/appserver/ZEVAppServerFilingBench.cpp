@@ -1,7 +1,8 @@
-// Times one server's saveSample and a specific-query returnSamples with 1 000 and 100 000
-// thread anchors of one type. The 100 000-anchor cases also time the 1 000-anchor server
-// in the same run and report the cost ratio as the counter "ratio": the per-type hash
-// tables grow, so it stays near 1 (a linear store would give about 100).
+// Times one server's saveSample, saveSamples (a poll's samples filed together) and a
+// specific-query returnSamples with 1 000 and 100 000 thread anchors of one type. The
+// 100 000-anchor cases also time the 1 000-anchor server in the same run and report the
+// cost ratio as the counter "ratio": the per-type hash tables grow, so it stays near 1 (a
+// linear store would give about 100).
 #include "agent/anchors/ZEVThreadAnchor.h"
 #include "agent/appserver/ZEVApplicationServerBase.h"
 #include "agent/runtime/ZEVAgentEnvironment.h"
@@ -48,28 +49,39 @@ public:
 
 unsigned ignore(ZEVSampleCallbackParms*, const void*, const ZEVApplicationServerBase*) { return 0; }
 
-// Nanoseconds per operation of one round on the server.
+// Nanoseconds per operation of one round on the server: an operation for each of
+// OperationsPerRound threads picked at random.
 template <class Operation>
 double round(BenchServer& server, unsigned anchors, std::mt19937& rng, Operation operation) {
     std::uniform_int_distribution<unsigned> pick(1, anchors);
     std::vector<unsigned> threads(OperationsPerRound);
     for (unsigned& t : threads) t = pick(rng);
     auto start = std::chrono::steady_clock::now();
-    for (unsigned thread : threads) operation(server, thread);
+    operation(server, threads);
     auto elapsed = std::chrono::steady_clock::now() - start;
     return std::chrono::duration<double, std::nano>(elapsed).count() / OperationsPerRound;
 }
 
-void fileOne(BenchServer& server, unsigned thread) {
-    server.saveSample(new ThreadSample(thread), ZEVResourceAnchor::NormalSample, 2);
+void fileEach(BenchServer& server, const std::vector<unsigned>& threads) {
+    for (unsigned thread : threads)
+        server.saveSample(new ThreadSample(thread), ZEVResourceAnchor::NormalSample, 2);
 }
 
-void returnOne(BenchServer& server, unsigned thread) {
-    NamedThreadAnchor query(thread);
-    benchmark::DoNotOptimize(server.returnSamples(&ignore, nullptr, &query, ZEVResourceAnchor::NormalSample));
+void fileTogether(BenchServer& server, const std::vector<unsigned>& threads) {
+    std::vector<ZEVSample*> samples;
+    samples.reserve(threads.size());
+    for (unsigned thread : threads) samples.push_back(new ThreadSample(thread));
+    server.saveSamples(samples.data(), samples.size(), 2);
 }
 
-template <void (*Operation)(BenchServer&, unsigned)>
+void returnEach(BenchServer& server, const std::vector<unsigned>& threads) {
+    for (unsigned thread : threads) {
+        NamedThreadAnchor query(thread);
+        benchmark::DoNotOptimize(server.returnSamples(&ignore, nullptr, &query, ZEVResourceAnchor::NormalSample));
+    }
+}
+
+template <void (*Operation)(BenchServer&, const std::vector<unsigned>&)>
 void BM_Server(benchmark::State& state) {
     const unsigned anchors = static_cast<unsigned>(state.range(0));
     BenchServer server(anchors);
@@ -90,8 +102,9 @@ void BM_Server(benchmark::State& state) {
     if (small && smallNanos > 0) state.counters["ratio"] = nanos / smallNanos;
 }
 
-BENCHMARK_TEMPLATE(BM_Server, fileOne)->Name("saveSample")->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
-BENCHMARK_TEMPLATE(BM_Server, returnOne)->Name("returnSamples_specific")->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(BM_Server, fileEach)->Name("saveSample")->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(BM_Server, fileTogether)->Name("saveSamples")->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(BM_Server, returnEach)->Name("returnSamples_specific")->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

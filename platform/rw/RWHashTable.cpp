@@ -77,16 +77,26 @@ RWCollectable* RWHashTable::insert(RWCollectable* item) {
     return item;
 }
 
-RWCollectable* RWHashTable::find(const RWCollectable* target) const {
-    if (!target || index_.empty())
+template <class Accept>
+RWCollectable* RWHashTable::firstInIndex(unsigned hash, Accept accept) const {
+    if (index_.empty())
         return nullptr;
-    const unsigned hash = target->hash();
     const std::size_t mask = index_.size() - 1;
     for (std::size_t at = homeOf(hash); index_[at].item; at = (at + 1) & mask) {
-        if (index_[at].hash == hash && index_[at].item->isEqual(target))
+        if (index_[at].hash == hash && accept(index_[at].item))
             return index_[at].item;
     }
     return nullptr;
+}
+
+RWCollectable* RWHashTable::find(const RWCollectable* target) const {
+    if (!target)
+        return nullptr;
+    return firstInIndex(target->hash(), [target](const RWCollectable* item) { return item->isEqual(target); });
+}
+
+RWCollectable* RWHashTable::firstOfHash(unsigned hash) const {
+    return firstInIndex(hash, [](const RWCollectable*) { return true; });
 }
 
 RWCollectable* RWHashTable::remove(const RWCollectable* target) {

@@ -47,6 +47,16 @@ public:
     RWIterator* newIterator() override; // an RWHashTableIterator
 
     std::size_t buckets() const { return table_.size(); }
+
+    // Hints for a run of finds whose hashes are known ahead: they change nothing and call
+    // nothing on the elements. prefetch asks the memory for the index slot a find of this
+    // hash reads first; firstOfHash answers the first element the index holds under this
+    // very hash (equal or not; usually the one a find will answer), or null.
+    void prefetch(unsigned hash) const {
+        if (!index_.empty())
+            __builtin_prefetch(&index_[homeOf(hash)]);
+    }
+    RWCollectable* firstOfHash(unsigned hash) const;
     // Redistributes the elements over n buckets (0 is taken as 1).
     void resize(std::size_t n);
 
@@ -63,6 +73,9 @@ private:
     std::size_t homeOf(unsigned hash) const {
         return static_cast<std::size_t>((static_cast<unsigned long long>(hash) * 0x9E3779B97F4A7C15ULL) >> indexShift_);
     }
+    // The first element of the index stored under `hash` that `accept` takes, or null.
+    template <class Accept>
+    RWCollectable* firstInIndex(unsigned hash, Accept accept) const;
     void indexInsert(RWCollectable* item, unsigned hash);
     // Takes this very element (not an equal one) out of the index.
     void indexErase(const RWCollectable* item);
