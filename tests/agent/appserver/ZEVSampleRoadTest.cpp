@@ -49,6 +49,88 @@ TEST_F(SampleRoad, TwoSamplesOfOneResourceMakeOneAnchor) {
     EXPECT_EQ(RoadSample::liveCount(), 1);
 }
 
+// A server that notes the type of every sample saveSample is asked to file.
+class NotingServer : public RecordingServer {
+public:
+    NotingServer() : RecordingServer("server1", Running, MonitoredServerType) {}
+    void saveSample(ZEVSample* sample, ZEVResourceAnchor::_SaveSampleType type, unsigned intervalId) override {
+        noted.push_back(sample ? static_cast<int>(sample->getSampleType()) : -1);
+        RecordingServer::saveSample(sample, type, intervalId);
+    }
+    std::vector<int> noted;
+};
+
+// What a server holds after filing: each anchor in walk order with the marks (sample times)
+// of its latest and historical samples.
+std::vector<std::string> holdings(Server& server) {
+    std::vector<std::string> held;
+    ZEVResourceAnchorTableIterator next(server.getResourceAnchorTable());
+    while (RWCollectable* item = next()) {
+        auto* anchor = static_cast<ZEVResourceAnchor*>(item);
+        const ZEVSample* last = anchor->getLastSample();
+        const ZEVSample* history = anchor->getLastHistoricalSample();
+        held.push_back(std::to_string(anchor->getSampleType()) + "/" + anchor->getResourceName() + " last " +
+                       (last ? std::to_string(last->getNumericData(ZEVSample::SampleTimeKey)) : "-") + " history " +
+                       (history ? std::to_string(history->getNumericData(ZEVSample::SampleTimeKey)) : "-"));
+    }
+    return held;
+}
+
+// A poll's samples filed together leave the server as filing them one by one does, across
+// groups: a resource repeated within a group (its anchor made by the first) and across
+// groups, the server's own type (handed to saveSample, which a server may file under
+// itself), samples naming no anchor or outside the table's types, and null entries.
+TEST_F(SampleRoad, APollFiledTogetherLeavesWhatFilingOneByOneLeaves) {
+    startAgent("<MonitorAppServer Name=\"server1\" CollectHistorical=\"ALL\"/>\n");
+    struct Entry {
+        int type;
+        const char* name;
+        unsigned interval;  // seconds; 0 for a cumulative sample
+        bool namesAnchor;
+    };
+    std::vector<Entry> poll;
+    for (int i = 0; i < 40; ++i) poll.push_back({9, nullptr, static_cast<unsigned>(i % 3 == 0 ? 60 : 0), true});
+    const std::vector<std::pair<std::size_t, Entry>> inserted = {
+        {3, {9, "s1", 0, true}},     {5, {9, "s1", 0, true}},     {6, {1, "own", 0, true}},
+        {9, {10, "t1", 60, true}},   {11, {0, nullptr, 0, true}}, {17, {9, "lost", 0, false}},
+        {20, {82, "x", 0, true}},    {24, {9, "s4", 60, true}},   {33, {10, "t1", 60, true}},
+        {41, {1, "own", 0, true}}};
+    for (const auto& at : inserted) poll.insert(poll.begin() + static_cast<std::ptrdiff_t>(at.first), at.second);
+
+    // Marks the n-th sample by its time, so the holdings tell which sample each anchor kept.
+    auto make = [&](unsigned cycle) {
+        std::vector<ZEVSample*> samples;
+        for (std::size_t n = 0; n < poll.size(); ++n) {
+            const Entry& e = poll[n];
+            if (e.type == 0) {
+                samples.push_back(nullptr);
+                continue;
+            }
+            const std::string name = e.name ? e.name : "s" + std::to_string(n % 17);
+            samples.push_back(new RoadSample(e.type, name.c_str(), 1000 * cycle + n, e.interval, e.namesAnchor));
+        }
+        return samples;
+    };
+    NotingServer alone;
+    alone.init();
+    NotingServer together;
+    together.init();
+    for (unsigned cycle = 1; cycle <= 3; ++cycle) {
+        SCOPED_TRACE("cycle " + std::to_string(cycle));
+        const int before = RoadSample::liveCount();
+        for (ZEVSample* sample : make(cycle))
+            if (sample) alone.saveSample(sample, ZEVResourceAnchor::NormalSample, cycle);
+        const int keptAlone = RoadSample::liveCount() - before;
+        std::vector<ZEVSample*> samples = make(cycle);
+        alone.noted.clear();
+        together.noted.clear();
+        together.saveSamples(samples.data(), samples.size(), cycle);
+        EXPECT_EQ(RoadSample::liveCount() - before - keptAlone, keptAlone);
+        EXPECT_EQ(holdings(together), holdings(alone));
+        EXPECT_EQ(together.noted, (std::vector<int>{1, 9, 82, 1}));
+    }
+}
+
 TEST_F(SampleRoad, CachedRequestsSpareCollectionsWithinTheInterval) {
     startAgent("<MonitorAppServer Name=\"server1\" MinimumSamplingInterval=\"30\"/>\n");
     auto server = makeServer("server1", Server::Running);

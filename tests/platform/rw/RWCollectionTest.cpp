@@ -112,7 +112,8 @@ TEST_F(Collections, HashTableIteratesBucketByBucketInInsertionOrder) {
 
 // find answers what a search of the target's bucket in order answers, through any mix of
 // inserts (duplicates and colliding keys among them), removals by value and by the
-// iterator, and resizes, over enough elements that the index doubles several times.
+// iterator, and resizes, over enough elements that the index doubles several times. Keys
+// hash alike only when equal here, so firstOfHash answers the same element.
 TEST_F(Collections, HashTableFindAgreesWithBucketOrderThroughChanges) {
     RWHashTable table(8);
     std::mt19937 rng(47);
@@ -150,12 +151,14 @@ TEST_F(Collections, HashTableFindAgreesWithBucketOrderThroughChanges) {
         for (unsigned n = 0; n <= 400; n += 37) {
             Keyed probe(keyOf(n));
             ASSERT_EQ(bucketFirst(probe), table.find(&probe)) << "step " << step << " key " << keyOf(n);
+            ASSERT_EQ(table.find(&probe), table.firstOfHash(probe.hash())) << "step " << step << " key " << keyOf(n);
         }
     }
     EXPECT_GT(table.entries(), 500u);
     table.clearAndDestroy();
     Keyed probe(0);
     EXPECT_EQ(nullptr, table.find(&probe));
+    EXPECT_EQ(nullptr, table.firstOfHash(probe.hash()));
 }
 
 TEST_F(Collections, HashTableWithManyBuckets) {
