@@ -76,17 +76,17 @@ void ZEVApplicationServerBase::saveSample(ZEVSample* sample, ZEVResourceAnchor::
 
 void ZEVApplicationServerBase::saveSamples(ZEVSample* const* samples, std::size_t count, unsigned intervalId) {
     ZEV_ENTRY("ZEVApplicationServerBase::saveSamples", ZEV_PUBLIC);
+    constexpr std::size_t Group = ZEVResourceAnchor::FilingGroup;
     std::size_t at = 0;
     while (at < count) {
-        const std::size_t FilingGroup = ZEVResourceAnchor::FilingGroup;
-        ZEVSample* group[FilingGroup];
-        ZEVResourceAnchor* probes[FilingGroup];
-        const RWHashTable* stores[FilingGroup];
+        ZEVSample* group[Group];
+        ZEVResourceAnchor* probes[Group];
+        const RWHashTable* stores[Group];
         std::size_t size = 0;
         // A group ends before a sample it does not file itself: the server's own, which
         // saveSample may file elsewhere, or one that names no anchor.
         ZEVSample* single = nullptr;
-        while (at < count && size < FilingGroup) {
+        while (at < count && size < Group) {
             ZEVSample* sample = samples[at++];
             if (!sample) continue;
             ZEVResourceAnchor* probe =
