@@ -144,9 +144,6 @@ void ZEVResourceAnchor::saveNewSample(ZEVSample* sample, unsigned intervalId) {
     ZEV_TRACE_DETAIL("ZEVResourceAnchor::saveNewSample called with this %p sample at %p",
                      static_cast<void*>(this), static_cast<void*>(sample));
     if (sample == nullptr) return;
-    // Among many anchors the history is far in memory: its fetch overlaps the latest
-    // sample's instead of waiting for it.
-    if (historicalSample != nullptr) __builtin_prefetch(historicalSample);
     const int interval = isInterval(sample);
 
     if (intervalId != 0 && intervalId == lastIntervalId && lastSample != nullptr) {
