@@ -22,6 +22,13 @@ std::atomic<ZEVMutex*> ZEVLock::pLockMutex{nullptr};
 
 namespace {
 
+// The trace blocks of get and release, shared by their quick roads, which trace their lines
+// without a trace object.
+TAV6_FUNCTION(getTrace, "ZEVLock::get", ZEV_MINOR);
+TAV6_FUNCTION(releaseTrace, "ZEVLock::release", ZEV_MINOR);
+
+inline bool detailTraced(TAV6_Block& block) { return (TAV6_Flags(&block) & TAV6_DETAIL) != 0; }
+
 const pthread_t NullThreadId = pthread_t();
 
 // Holds the thread table's mutex for a scope: no thread object leaves the table, and so none
@@ -428,44 +435,63 @@ int ZEVLock::refuseDeadlockedWait(ZEVThread* thread) {
 }
 
 int ZEVLock::get(_LockRequestType type, _WaitRequestType waitType) {
-    ZEV_ENTRY("ZEVLock::get", ZEV_MINOR);
-    if (!usable) ZEV_RETURN(1);
-    const int mode = type == ZEVShared ? ZEVShared : ZEVExclusive;
-    const pthread_t self = selfId();
+    // Nearly every request is settled at its first look, with no entry to record: that road
+    // takes no trace object and none of the frame of the waiting road.
+    if (ZEVEntryTraceQuiet()) {
+        const int quick = getQuick(type);
+        if (quick >= 0) return quick;
+    }
+    return getTraced(type, waitType);
+}
 
+__attribute__((always_inline)) inline int ZEVLock::getQuick(_LockRequestType type) {
+    if (!usable) return -1;
+    const pthread_t self = selfId();
     // Nested hold of the exclusive owner, whatever mode it asks for.
     if (exclusiveCount.load(std::memory_order_relaxed) != 0 &&
         pthread_equal(exclusiveOwner.load(std::memory_order_relaxed), self)) {
         exclusiveCount.fetch_add(1, std::memory_order_relaxed);
-        ZEV_RETURN(0);
+        return 0;
     }
+    ZEVThread* thread = currentThread();
+    if (!thread) return -1;
+    LockHolder* token = static_cast<LockHolder*>(thread->heldToken(*this));
+    if (token) {
+        if (type != ZEVShared) return -1;
+        token->incrReqCount();
+        return 0;
+    }
+    std::uint64_t seen = 0;
+    const _Grant grant = grantNew(type == ZEVShared ? ZEVShared : ZEVExclusive, self, token, seen);
+    if (grant == GrantedShared) {
+        if (!recordGrant(thread, ZEVShared, token, nullptr)) return 4;
+        if (detailTraced(getTrace))
+            TAV6_Printf(&getTrace, __LINE__, "Thread %lX acquiring shared lock %s at %p", systemId(), name,
+                        static_cast<const void*>(this));
+        return 0;
+    }
+    if (grant == GrantedExclusive) {
+        if (detailTraced(getTrace))
+            TAV6_Printf(&getTrace, __LINE__, "Thread %lX acquiring exclusive lock %s at %p", systemId(), name,
+                        static_cast<const void*>(this));
+        return recordGrant(thread, ZEVExclusive, nullptr, nullptr) ? 0 : 4;
+    }
+    return -1;
+}
 
+int ZEVLock::getTraced(_LockRequestType type, _WaitRequestType waitType) {
+    ZEV_ENTRY_BLOCK(getTrace);
+    const int quick = getQuick(type);
+    if (quick >= 0) ZEV_RETURN(quick);
+    // The quick road has settled nested holds and first-look grants of threads with a thread
+    // object.
+    if (!usable) ZEV_RETURN(1);
+    const int mode = type == ZEVShared ? ZEVShared : ZEVExclusive;
     ZEVThread* thread = currentThread();
     LockHolder* token = thread ? static_cast<LockHolder*>(thread->heldToken(*this)) : nullptr;
-    if (mode == ZEVShared && token) {
-        token->incrReqCount();
-        ZEV_RETURN(0);
-    }
-
-    // A request that needs no wait takes this lock's state guard at most; a new hold of a
-    // thread with a thread object is decided on the state word alone.
     std::uint64_t seen = 0;
-    const _Grant first =
-        thread && !token ? grantNew(mode, self, token, seen) : grantOrQueue(thread, mode, token, nullptr);
-    if (first == GrantedShared && thread) {
-        // The most frequent grant of all, settled here.
-        if (!recordGrant(thread, ZEVShared, token, nullptr))
-            ZEV_RETURN(4);
-        ZEV_TRACE_DETAIL("Thread %lX acquiring shared lock %s at %p", systemId(), name,
-                         static_cast<const void*>(this));
-        ZEV_RETURN(0);
-    }
-    if (first == GrantedExclusive && thread) {
-        // The next most frequent, settled here as well.
-        ZEV_TRACE_DETAIL("Thread %lX acquiring exclusive lock %s at %p", systemId(), name,
-                         static_cast<const void*>(this));
-        ZEV_RETURN(recordGrant(thread, ZEVExclusive, nullptr, nullptr) ? 0 : 4);
-    }
+    const _Grant first = thread && !token ? grantNew(mode, selfId(), token, seen)
+                                          : grantOrQueue(thread, mode, token, nullptr);
     ZEV_RETURN(settleOrWait(first, mode, waitType, thread, token, zevTrace_));
 }
 
@@ -643,6 +669,8 @@ inline bool ZEVLock::endSharedUnguarded() {
 }
 
 void ZEVLock::release(_LockRequestType type) {
+    // As get: most releases end a hold with nobody to wake and nothing to record.
+    if (ZEVEntryTraceQuiet() && endHoldUnguarded(type, nullptr)) return;
     endHoldOf(type, nullptr);
 }
 
@@ -650,43 +678,50 @@ void ZEVLock::endHold(_LockRequestType type, ZEVThread* reportTo) {
     endHoldOf(type, reportTo);
 }
 
-inline void ZEVLock::endHoldOf(_LockRequestType type, ZEVThread* reportTo) {
-    ZEV_ENTRY("ZEVLock::release", ZEV_MINOR);
+void ZEVLock::endHoldOf(_LockRequestType type, ZEVThread* reportTo) {
+    ZEV_ENTRY_BLOCK(releaseTrace);
+    if (endHoldUnguarded(type, reportTo)) return;
+    ZEVThread* thread = reportTo ? reportTo : currentThread();
+    LockHolder* token = thread ? static_cast<LockHolder*>(thread->heldToken(*this)) : nullptr;
+    endHoldGuarded(type, thread, token, selfId(), zevTrace_);
+}
+
+__attribute__((always_inline)) inline bool ZEVLock::endHoldUnguarded(_LockRequestType type, ZEVThread* reportTo) {
     const pthread_t self = selfId();
     const int count = exclusiveCount.load(std::memory_order_relaxed);
     const bool owner = count != 0 && pthread_equal(exclusiveOwner.load(std::memory_order_relaxed), self);
     if (owner && count >= 2 && type != ZEVAllHolds) {
         exclusiveCount.store(count - 1, std::memory_order_relaxed);
-        return;
+        return true;
     }
 
     ZEVThread* thread = reportTo ? reportTo : currentThread();
-    LockHolder* token = thread ? static_cast<LockHolder*>(thread->heldToken(*this)) : nullptr;
-    if (token && token->getReqCount() > 1 && type == ZEVShared && count == 0) {
-        token->decrReqCount();
-        return;
-    }
-
     // Once the swap below ends the hold, the next holder may destroy the lock: the trace
     // reads its name before.
     const char* const lockName = name;
     // The whole hold ends and nobody waits: one swap of the word.
     if (owner) {
-        if (endExclusiveUnguarded(self)) {
-            if (thread) thread->eraseHold(*this, ZEVExclusive);
-            ZEV_TRACE_DETAIL("Thread %lX releasing exclusive lock %s at %p", systemId(), lockName,
-                             static_cast<const void*>(this));
-            return;
-        }
-    } else if (token && count == 0 && (type == ZEVAllHolds || token->getReqCount() <= 1) &&
-               endSharedUnguarded()) {
-        thread->eraseHold(*this, ZEVShared);
-        giveSpareHolder(token, self);
-        ZEV_TRACE_DETAIL("Thread %lX releasing shared lock %s at %p", systemId(), lockName,
-                         static_cast<const void*>(this));
-        return;
+        if (!endExclusiveUnguarded(self)) return false;
+        if (thread) thread->eraseHold(*this, ZEVExclusive);
+        if (detailTraced(releaseTrace))
+            TAV6_Printf(&releaseTrace, __LINE__, "Thread %lX releasing exclusive lock %s at %p", systemId(),
+                        lockName, static_cast<const void*>(this));
+        return true;
     }
-    endHoldGuarded(type, thread, token, self, zevTrace_);
+    LockHolder* token = thread ? static_cast<LockHolder*>(thread->heldToken(*this)) : nullptr;
+    if (!token || count != 0) return false;
+    if (token->getReqCount() > 1 && type != ZEVAllHolds) {
+        if (type != ZEVShared) return false;
+        token->decrReqCount();
+        return true;
+    }
+    if (!endSharedUnguarded()) return false;
+    thread->eraseHold(*this, ZEVShared);
+    giveSpareHolder(token, self);
+    if (detailTraced(releaseTrace))
+        TAV6_Printf(&releaseTrace, __LINE__, "Thread %lX releasing shared lock %s at %p", systemId(), lockName,
+                    static_cast<const void*>(this));
+    return true;
 }
 
 void ZEVLock::endHoldGuarded(_LockRequestType type, ZEVThread* thread, LockHolder* token,

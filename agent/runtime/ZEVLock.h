@@ -128,6 +128,13 @@ private:
     _Grant spinForGrant(ZEVThread* thread, int mode, LockHolder*& token);
     static constexpr int SpinRounds = 8;
     static constexpr int SpinPauses = 64;
+    // get's road for a request settled at its first look, taken with no trace object while
+    // no function entry is recorded: a nested hold, or a new hold of a thread with a thread
+    // object granted on the state word. -1, with nothing changed, when the request needs
+    // getTraced's road.
+    int getQuick(_LockRequestType type);
+    // get with its entry recorded; tries the quick road first.
+    int getTraced(_LockRequestType type, _WaitRequestType waitType);
     // get after its first look at the state word (`first`): settles that outcome, or waits.
     int settleOrWait(_Grant first, int mode, _WaitRequestType waitType, ZEVThread* thread, LockHolder* token,
                      ZEVFunctionTrace& trace);
@@ -156,7 +163,11 @@ private:
     void noteWaiterLists();
     // release, reporting to `reportTo` (the caller's thread object looked up when null).
     void endHold(_LockRequestType type, ZEVThread* reportTo);
+    // The same with its entry recorded; tries endHoldUnguarded first.
     void endHoldOf(_LockRequestType type, ZEVThread* reportTo);
+    // release's road for the end of a nested hold, or of a whole hold when nobody waits:
+    // true when done, false, with nothing changed, when the state guard is needed.
+    bool endHoldUnguarded(_LockRequestType type, ZEVThread* reportTo);
     // The end of a hold under the state guard, waking whom it must.
     void endHoldGuarded(_LockRequestType type, ZEVThread* thread, LockHolder* token, const pthread_t& self,
                         ZEVFunctionTrace& trace);
