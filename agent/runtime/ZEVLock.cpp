@@ -76,6 +76,15 @@ inline pthread_t selfId() {
     return cachedSelf;
 }
 
+// The number trace lines and dumps show for the calling thread, kept as selfId keeps the id:
+// every new exclusive owner is shown by it.
+thread_local unsigned long cachedPrintableId = 0;
+
+inline unsigned long selfPrintableId() {
+    if (cachedPrintableId == 0) cachedPrintableId = ZEVThread::callerPrintableId();
+    return cachedPrintableId;
+}
+
 // Shared-hold records of the calling thread that no hold uses any more, kept for its next
 // shared grant so that a grant allocates nothing. A record names its thread, so each thread
 // keeps its own. The pool is trivially destructible, so reaching it costs no per-access
@@ -101,20 +110,20 @@ struct SpareHolderReaper {
 };
 
 // A record of one hold for the calling thread; null when none can be allocated.
-inline LockHolder* takeSpareHolder(const pthread_t& self) {
+inline LockHolder* takeSpareHolder() {
     SpareHolders& pool = spareHolders;
     if (pool.count > 0) {
         LockHolder* holder = pool.spare[--pool.count];
         holder->restartReqCount();
         return holder;
     }
-    return new LockHolder(self, 1, ZEVThread::callerPrintableId());
+    return new LockHolder(selfId(), 1, selfPrintableId());
 }
 
-inline void giveSpareHolder(LockHolder* holder, const pthread_t& self) {
+inline void giveSpareHolder(LockHolder* holder) {
     SpareHolders& pool = spareHolders;
     if (pool.count < SpareHolders::Capacity && pool.reaper != SpareHolders::Reaped &&
-        pthread_equal(holder->getThreadId(), self)) {
+        pthread_equal(holder->getThreadId(), selfId())) {
         if (pool.reaper == SpareHolders::Unarmed) {
             thread_local SpareHolderReaper reaper;
             (void)reaper;
@@ -239,14 +248,14 @@ LockHolder* ZEVLock::findHolder(const pthread_t& self) const {
     return nullptr;
 }
 
-inline ZEVLock::_Grant ZEVLock::grantNew(int mode, const pthread_t& self, LockHolder*& token,
+__attribute__((always_inline)) inline ZEVLock::_Grant ZEVLock::grantNew(int mode, LockHolder*& token,
                                          std::uint64_t& seen) {
     std::uint64_t word = state.load(std::memory_order_relaxed);
     if (mode == ZEVExclusive) {
         while (!(word & (HeldExclusive | SharedCountMask | HoldersListed))) {
             if (state.compare_exchange_weak(word, word | HeldExclusive, std::memory_order_acquire,
                                             std::memory_order_relaxed)) {
-                setOwner(self);
+                setOwner();
                 return GrantedExclusive;
             }
         }
@@ -257,7 +266,7 @@ inline ZEVLock::_Grant ZEVLock::grantNew(int mode, const pthread_t& self, LockHo
         seen = word;
         return MustWait;
     }
-    LockHolder* holder = takeSpareHolder(self);
+    LockHolder* holder = takeSpareHolder();
     if (!holder) return NotRecorded;
     while (!(word & HeldExclusive)) {
         const std::uint64_t next = word + 1 + GrantNumberOne;
@@ -268,24 +277,23 @@ inline ZEVLock::_Grant ZEVLock::grantNew(int mode, const pthread_t& self, LockHo
             return GrantedShared;
         }
     }
-    giveSpareHolder(holder, self);
+    giveSpareHolder(holder);
     seen = word;
     return MustWait;
 }
 
 ZEVLock::_Grant ZEVLock::grantOrQueue(ZEVThread* thread, int mode, LockHolder*& token,
                                       ZEVEvent* event) {
-    const pthread_t self = selfId();
     std::uint64_t seen = 0;
     // A thread with a thread object asking anew needs the guard only to queue.
     if (thread && !token) {
-        _Grant outcome = grantNew(mode, self, token, seen);
+        _Grant outcome = grantNew(mode, token, seen);
         if (outcome != MustWait || !event) return outcome;
     }
     lockState();
     // A thread without a thread object keeps no token; its shared hold is found in the
     // holder list, so that it can be nested and released like any other.
-    if (!thread) token = findHolder(self);
+    if (!thread) token = findHolder(selfId());
     _Grant outcome = MustWait;
     // Every decision below is taken on one value of the word; a change of the word by a
     // grant or release outside the guard meanwhile makes it look again.
@@ -305,7 +313,7 @@ ZEVLock::_Grant ZEVLock::grantOrQueue(ZEVThread* thread, int mode, LockHolder*& 
                 if (!state.compare_exchange_strong(word, word | HeldExclusive,
                                                    std::memory_order_acquire))
                     continue;
-                setOwner(self);
+                setOwner();
                 outcome = Converted;
                 break;
             }
@@ -322,18 +330,18 @@ ZEVLock::_Grant ZEVLock::grantOrQueue(ZEVThread* thread, int mode, LockHolder*& 
             break;
         }
         if (thread) {
-            outcome = grantNew(mode, self, token, seen);
+            outcome = grantNew(mode, token, seen);
             if (outcome != MustWait) break;
             word = seen;
         } else if (!(word & HeldExclusive) && mode == ZEVShared) {
-            LockHolder* holder = takeSpareHolder(self);
+            LockHolder* holder = takeSpareHolder();
             if (!holder) {
                 outcome = NotRecorded;
                 break;
             }
             const std::uint64_t next = (word | HoldersListed) + GrantNumberOne;
             if (!state.compare_exchange_strong(word, next, std::memory_order_acquire)) {
-                giveSpareHolder(holder, self);
+                giveSpareHolder(holder);
                 continue;
             }
             holder->setGrantNumber(static_cast<std::uint32_t>(next >> 32));
@@ -345,7 +353,7 @@ ZEVLock::_Grant ZEVLock::grantOrQueue(ZEVThread* thread, int mode, LockHolder*& 
             if (!state.compare_exchange_strong(word, word | HeldExclusive,
                                                std::memory_order_acquire))
                 continue;
-            setOwner(self);
+            setOwner();
             outcome = GrantedExclusive;
             break;
         }
@@ -360,9 +368,9 @@ ZEVLock::_Grant ZEVLock::grantOrQueue(ZEVThread* thread, int mode, LockHolder*& 
     return outcome;
 }
 
-void ZEVLock::setOwner(const pthread_t& self) {
-    exclusiveOwner.store(self, std::memory_order_relaxed);
-    exclusiveOwnerPrintable.store(ZEVThread::callerPrintableId(), std::memory_order_relaxed);
+inline void ZEVLock::setOwner() {
+    exclusiveOwner.store(selfId(), std::memory_order_relaxed);
+    exclusiveOwnerPrintable.store(selfPrintableId(), std::memory_order_relaxed);
     exclusiveCount.store(1, std::memory_order_relaxed);
 }
 
@@ -402,7 +410,7 @@ void ZEVLock::undoGrant(int type, LockHolder* holder) {
     if (!(state.load(std::memory_order_acquire) & HeldExclusive)) wakeWaiters(type != ZEVShared);
     unlockState();
     if (type == ZEVShared)
-        giveSpareHolder(holder, selfId());
+        giveSpareHolder(holder);
 }
 
 __attribute__((always_inline)) inline int ZEVLock::recordGrant(ZEVThread* thread, int type, LockHolder* holder, ZEVMutex* held) {
@@ -446,10 +454,9 @@ int ZEVLock::get(_LockRequestType type, _WaitRequestType waitType) {
 
 __attribute__((always_inline)) inline int ZEVLock::getQuick(_LockRequestType type) {
     if (!usable) return -1;
-    const pthread_t self = selfId();
     // Nested hold of the exclusive owner, whatever mode it asks for.
     if (exclusiveCount.load(std::memory_order_relaxed) != 0 &&
-        pthread_equal(exclusiveOwner.load(std::memory_order_relaxed), self)) {
+        pthread_equal(exclusiveOwner.load(std::memory_order_relaxed), selfId())) {
         exclusiveCount.fetch_add(1, std::memory_order_relaxed);
         return 0;
     }
@@ -462,7 +469,7 @@ __attribute__((always_inline)) inline int ZEVLock::getQuick(_LockRequestType typ
         return 0;
     }
     std::uint64_t seen = 0;
-    const _Grant grant = grantNew(type == ZEVShared ? ZEVShared : ZEVExclusive, self, token, seen);
+    const _Grant grant = grantNew(type == ZEVShared ? ZEVShared : ZEVExclusive, token, seen);
     if (grant == GrantedShared) {
         if (!recordGrant(thread, ZEVShared, token, nullptr)) return 4;
         if (detailTraced(getTrace))
@@ -490,7 +497,7 @@ int ZEVLock::getTraced(_LockRequestType type, _WaitRequestType waitType) {
     ZEVThread* thread = currentThread();
     LockHolder* token = thread ? static_cast<LockHolder*>(thread->heldToken(*this)) : nullptr;
     std::uint64_t seen = 0;
-    const _Grant first = thread && !token ? grantNew(mode, selfId(), token, seen)
+    const _Grant first = thread && !token ? grantNew(mode, token, seen)
                                           : grantOrQueue(thread, mode, token, nullptr);
     ZEV_RETURN(settleOrWait(first, mode, waitType, thread, token, zevTrace_));
 }
@@ -687,9 +694,8 @@ void ZEVLock::endHoldOf(_LockRequestType type, ZEVThread* reportTo) {
 }
 
 __attribute__((always_inline)) inline bool ZEVLock::endHoldUnguarded(_LockRequestType type, ZEVThread* reportTo) {
-    const pthread_t self = selfId();
     const int count = exclusiveCount.load(std::memory_order_relaxed);
-    const bool owner = count != 0 && pthread_equal(exclusiveOwner.load(std::memory_order_relaxed), self);
+    const bool owner = count != 0 && pthread_equal(exclusiveOwner.load(std::memory_order_relaxed), selfId());
     if (owner && count >= 2 && type != ZEVAllHolds) {
         exclusiveCount.store(count - 1, std::memory_order_relaxed);
         return true;
@@ -701,7 +707,7 @@ __attribute__((always_inline)) inline bool ZEVLock::endHoldUnguarded(_LockReques
     const char* const lockName = name;
     // The whole hold ends and nobody waits: one swap of the word.
     if (owner) {
-        if (!endExclusiveUnguarded(self)) return false;
+        if (!endExclusiveUnguarded(selfId())) return false;
         if (thread) thread->eraseHold(*this, ZEVExclusive);
         if (detailTraced(releaseTrace))
             TAV6_Printf(&releaseTrace, __LINE__, "Thread %lX releasing exclusive lock %s at %p", systemId(),
@@ -717,7 +723,7 @@ __attribute__((always_inline)) inline bool ZEVLock::endHoldUnguarded(_LockReques
     }
     if (!endSharedUnguarded()) return false;
     thread->eraseHold(*this, ZEVShared);
-    giveSpareHolder(token, self);
+    giveSpareHolder(token);
     if (detailTraced(releaseTrace))
         TAV6_Printf(&releaseTrace, __LINE__, "Thread %lX releasing shared lock %s at %p", systemId(), lockName,
                     static_cast<const void*>(this));
@@ -765,7 +771,7 @@ void ZEVLock::endHoldGuarded(_LockRequestType type, ZEVThread* thread, LockHolde
 
     if (freedShared) {
         if (thread) thread->eraseHold(*this, ZEVShared);
-        giveSpareHolder(freedShared, self);
+        giveSpareHolder(freedShared);
         ZEV_TRACE_DETAIL("Thread %lX releasing shared lock %s at %p", systemId(), lockName,
                          static_cast<const void*>(this));
     }

@@ -148,9 +148,9 @@ private:
     _Grant grantOrQueue(ZEVThread* thread, int mode, LockHolder*& token, ZEVEvent* event);
     // A new hold for a thread with a thread object, decided on the state word alone; on
     // MustWait, `seen` is the value the decision was taken on.
-    _Grant grantNew(int mode, const pthread_t& self, LockHolder*& token, std::uint64_t& seen);
+    _Grant grantNew(int mode, LockHolder*& token, std::uint64_t& seen);
     // The caller, which won the exclusive flag, becomes the owner, count 1.
-    void setOwner(const pthread_t& self);
+    void setOwner();
     // The end of the caller's whole exclusive hold, or of its one shared hold as a thread
     // with a thread object, when nobody waits: true when done, false when the guarded road
     // must take it.
