@@ -249,7 +249,7 @@ LockHolder* ZEVLock::findHolder(const pthread_t& self) const {
 }
 
 __attribute__((always_inline)) inline ZEVLock::_Grant ZEVLock::grantNew(int mode, LockHolder*& token,
-                                         std::uint64_t& seen) {
+                                                                        std::uint64_t& seen, bool guardHeld) {
     std::uint64_t word = state.load(std::memory_order_relaxed);
     if (mode == ZEVExclusive) {
         while (!(word & (HeldExclusive | SharedCountMask | HoldersListed))) {
@@ -266,18 +266,25 @@ __attribute__((always_inline)) inline ZEVLock::_Grant ZEVLock::grantNew(int mode
         seen = word;
         return MustWait;
     }
-    LockHolder* holder = takeSpareHolder();
-    if (!holder) return NotRecorded;
     while (!(word & HeldExclusive)) {
         const std::uint64_t next = word + 1 + GrantNumberOne;
         if (state.compare_exchange_weak(word, next, std::memory_order_acquire,
                                         std::memory_order_relaxed)) {
+            // The record is taken once the grant is made, so that the swap waits for none
+            // of the pool's work; a grant that cannot be recorded is taken back.
+            LockHolder* holder = takeSpareHolder();
+            if (!holder) {
+                if (guardHeld)
+                    takeBackGrant(ZEVShared);
+                else
+                    undoGrant(ZEVShared, nullptr);
+                return NotRecorded;
+            }
             holder->setGrantNumber(static_cast<std::uint32_t>(next >> 32));
             token = holder;
             return GrantedShared;
         }
     }
-    giveSpareHolder(holder);
     seen = word;
     return MustWait;
 }
@@ -330,7 +337,7 @@ ZEVLock::_Grant ZEVLock::grantOrQueue(ZEVThread* thread, int mode, LockHolder*& 
             break;
         }
         if (thread) {
-            outcome = grantNew(mode, token, seen);
+            outcome = grantNew(mode, token, seen, true);
             if (outcome != MustWait) break;
             word = seen;
         } else if (!(word & HeldExclusive) && mode == ZEVShared) {
@@ -397,6 +404,13 @@ void ZEVLock::noteWaiterLists() {
 
 void ZEVLock::undoGrant(int type, LockHolder* holder) {
     lockState();
+    takeBackGrant(type);
+    unlockState();
+    if (type == ZEVShared && holder)
+        giveSpareHolder(holder);
+}
+
+void ZEVLock::takeBackGrant(int type) {
     if (type == ZEVShared) {
         state.fetch_sub(1, std::memory_order_acq_rel);
     } else {
@@ -408,9 +422,6 @@ void ZEVLock::undoGrant(int type, LockHolder* holder) {
     // Requests that queued while the hold stood would otherwise wait for a release that
     // never comes.
     if (!(state.load(std::memory_order_acquire) & HeldExclusive)) wakeWaiters(type != ZEVShared);
-    unlockState();
-    if (type == ZEVShared)
-        giveSpareHolder(holder);
 }
 
 __attribute__((always_inline)) inline int ZEVLock::recordGrant(ZEVThread* thread, int type, LockHolder* holder, ZEVMutex* held) {

@@ -147,8 +147,9 @@ private:
     // given. Takes the state guard for a queueing and for threads without a thread object.
     _Grant grantOrQueue(ZEVThread* thread, int mode, LockHolder*& token, ZEVEvent* event);
     // A new hold for a thread with a thread object, decided on the state word alone; on
-    // MustWait, `seen` is the value the decision was taken on.
-    _Grant grantNew(int mode, LockHolder*& token, std::uint64_t& seen);
+    // MustWait, `seen` is the value the decision was taken on. `guardHeld`: the caller holds
+    // the state guard.
+    _Grant grantNew(int mode, LockHolder*& token, std::uint64_t& seen, bool guardHeld = false);
     // The caller, which won the exclusive flag, becomes the owner, count 1.
     void setOwner();
     // The end of the caller's whole exclusive hold, or of its one shared hold as a thread
@@ -176,6 +177,8 @@ private:
     // the raise on).
     int recordGrant(ZEVThread* thread, int type, LockHolder* holder, ZEVMutex* held);
     void undoGrant(int type, LockHolder* holder);
+    // undoGrant's work under the state guard.
+    void takeBackGrant(int type);
     // Under pLockMutex: refuses a wait that would deadlock; answers 6 when nothing could be
     // raised. The mutex is released.
     int refuseDeadlockedWait(ZEVThread* thread);
