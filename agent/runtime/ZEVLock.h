@@ -7,7 +7,9 @@
 // in a list) and whether any request waits; it also numbers the shared grants, so holders
 // are shown in the order they came. A grant that needs no wait, and a release that has
 // nobody to wake, is one compare-and-swap of that word: no guard, no process-wide mutex, no
-// allocation (up to 8 spare LockHolders per thread). A shared holder with a thread object is
+// allocation (up to 8 spare LockHolders per thread). While no function entry is recorded,
+// such a grant or release is made inline in get and release, with no trace object; their
+// trace lines are the same either way. A shared holder with a thread object is
 // recorded only in its thread's held-lock table; the deadlock test and the dumps find such
 // holders there.
 //
