@@ -457,13 +457,15 @@ int ZEVLock::get(_LockRequestType type, _WaitRequestType waitType) {
     // Nearly every request is settled at its first look, with no entry to record: that road
     // takes no trace object and none of the frame of the waiting road.
     if (ZEVEntryTraceQuiet()) {
-        const int quick = getQuick(type);
+        ZEVThread* thread = nullptr;
+        const int quick = getQuick(type, thread);
         if (quick >= 0) return quick;
+        return getTraced(type, waitType, thread, true);
     }
-    return getTraced(type, waitType);
+    return getTraced(type, waitType, nullptr, false);
 }
 
-__attribute__((always_inline)) inline int ZEVLock::getQuick(_LockRequestType type) {
+__attribute__((always_inline)) inline int ZEVLock::getQuick(_LockRequestType type, ZEVThread*& thread) {
     if (!usable) return -1;
     // Nested hold of the exclusive owner, whatever mode it asks for.
     if (exclusiveCount.load(std::memory_order_relaxed) != 0 &&
@@ -471,7 +473,7 @@ __attribute__((always_inline)) inline int ZEVLock::getQuick(_LockRequestType typ
         exclusiveCount.fetch_add(1, std::memory_order_relaxed);
         return 0;
     }
-    ZEVThread* thread = currentThread();
+    thread = currentThread();
     if (!thread) return -1;
     LockHolder* token = static_cast<LockHolder*>(thread->heldToken(*this));
     if (token) {
@@ -497,15 +499,16 @@ __attribute__((always_inline)) inline int ZEVLock::getQuick(_LockRequestType typ
     return -1;
 }
 
-int ZEVLock::getTraced(_LockRequestType type, _WaitRequestType waitType) {
+int ZEVLock::getTraced(_LockRequestType type, _WaitRequestType waitType, ZEVThread* thread, bool quickTried) {
     ZEV_ENTRY_BLOCK(getTrace);
-    const int quick = getQuick(type);
-    if (quick >= 0) ZEV_RETURN(quick);
+    if (!quickTried) {
+        const int quick = getQuick(type, thread);
+        if (quick >= 0) ZEV_RETURN(quick);
+    }
     // The quick road has settled nested holds and first-look grants of threads with a thread
-    // object.
+    // object, and has looked the caller's thread object up unless the lock is not usable.
     if (!usable) ZEV_RETURN(1);
     const int mode = type == ZEVShared ? ZEVShared : ZEVExclusive;
-    ZEVThread* thread = currentThread();
     LockHolder* token = thread ? static_cast<LockHolder*>(thread->heldToken(*this)) : nullptr;
     std::uint64_t seen = 0;
     const _Grant first = thread && !token ? grantNew(mode, token, seen)
@@ -688,23 +691,27 @@ inline bool ZEVLock::endSharedUnguarded() {
 
 void ZEVLock::release(_LockRequestType type) {
     // As get: most releases end a hold with nobody to wake and nothing to record.
-    if (ZEVEntryTraceQuiet() && endHoldUnguarded(type, nullptr)) return;
-    endHoldOf(type, nullptr);
+    if (ZEVEntryTraceQuiet()) {
+        ZEVThread* thread = nullptr;
+        if (endHoldUnguarded(type, thread)) return;
+        endHoldOf(type, thread, true);
+        return;
+    }
+    endHoldOf(type, nullptr, false);
 }
 
 void ZEVLock::endHold(_LockRequestType type, ZEVThread* reportTo) {
-    endHoldOf(type, reportTo);
+    endHoldOf(type, reportTo, false);
 }
 
-void ZEVLock::endHoldOf(_LockRequestType type, ZEVThread* reportTo) {
+void ZEVLock::endHoldOf(_LockRequestType type, ZEVThread* thread, bool unguardedTried) {
     ZEV_ENTRY_BLOCK(releaseTrace);
-    if (endHoldUnguarded(type, reportTo)) return;
-    ZEVThread* thread = reportTo ? reportTo : currentThread();
+    if (!unguardedTried && endHoldUnguarded(type, thread)) return;
     LockHolder* token = thread ? static_cast<LockHolder*>(thread->heldToken(*this)) : nullptr;
     endHoldGuarded(type, thread, token, selfId(), zevTrace_);
 }
 
-__attribute__((always_inline)) inline bool ZEVLock::endHoldUnguarded(_LockRequestType type, ZEVThread* reportTo) {
+__attribute__((always_inline)) inline bool ZEVLock::endHoldUnguarded(_LockRequestType type, ZEVThread*& thread) {
     const int count = exclusiveCount.load(std::memory_order_relaxed);
     const bool owner = count != 0 && pthread_equal(exclusiveOwner.load(std::memory_order_relaxed), selfId());
     if (owner && count >= 2 && type != ZEVAllHolds) {
@@ -712,7 +719,7 @@ __attribute__((always_inline)) inline bool ZEVLock::endHoldUnguarded(_LockReques
         return true;
     }
 
-    ZEVThread* thread = reportTo ? reportTo : currentThread();
+    if (!thread) thread = currentThread();
     // Once the swap below ends the hold, the next holder may destroy the lock: the trace
     // reads its name before.
     const char* const lockName = name;

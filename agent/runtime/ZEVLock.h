@@ -133,10 +133,12 @@ private:
     // get's road for a request settled at its first look, taken with no trace object while
     // no function entry is recorded: a nested hold, or a new hold of a thread with a thread
     // object granted on the state word. -1, with nothing changed, when the request needs
-    // getTraced's road.
-    int getQuick(_LockRequestType type);
-    // get with its entry recorded; tries the quick road first.
-    int getTraced(_LockRequestType type, _WaitRequestType waitType);
+    // getTraced's road; `thread` is then the caller's thread object, unless the lock is not
+    // usable.
+    int getQuick(_LockRequestType type, ZEVThread*& thread);
+    // get with its entry recorded; tries the quick road first unless `quickTried` (which
+    // gave `thread`).
+    int getTraced(_LockRequestType type, _WaitRequestType waitType, ZEVThread* thread, bool quickTried);
     // get after its first look at the state word (`first`): settles that outcome, or waits.
     int settleOrWait(_Grant first, int mode, _WaitRequestType waitType, ZEVThread* thread, LockHolder* token,
                      ZEVFunctionTrace& trace);
@@ -166,11 +168,14 @@ private:
     void noteWaiterLists();
     // release, reporting to `reportTo` (the caller's thread object looked up when null).
     void endHold(_LockRequestType type, ZEVThread* reportTo);
-    // The same with its entry recorded; tries endHoldUnguarded first.
-    void endHoldOf(_LockRequestType type, ZEVThread* reportTo);
-    // release's road for the end of a nested hold, or of a whole hold when nobody waits:
-    // true when done, false, with nothing changed, when the state guard is needed.
-    bool endHoldUnguarded(_LockRequestType type, ZEVThread* reportTo);
+    // The same with its entry recorded, reporting to `thread`; tries endHoldUnguarded first
+    // unless `unguardedTried` (which gave `thread`).
+    void endHoldOf(_LockRequestType type, ZEVThread* thread, bool unguardedTried);
+    // release's road for the end of a nested hold, or of a whole hold when nobody waits,
+    // reporting to `thread` (the caller's thread object looked up when null): true when
+    // done; false, with nothing changed, when the state guard is needed, `thread` then being
+    // the object to report to.
+    bool endHoldUnguarded(_LockRequestType type, ZEVThread*& thread);
     // The end of a hold under the state guard, waking whom it must.
     void endHoldGuarded(_LockRequestType type, ZEVThread* thread, LockHolder* token, const pthread_t& self,
                         ZEVFunctionTrace& trace);
