@@ -22,6 +22,13 @@ std::atomic<ZEVMutex*> ZEVLock::pLockMutex{nullptr};
 
 namespace {
 
+// The trace blocks of get and release, shared by their quick roads, which trace their lines
+// without a trace object.
+TAV6_FUNCTION(getTrace, "ZEVLock::get", ZEV_MINOR);
+TAV6_FUNCTION(releaseTrace, "ZEVLock::release", ZEV_MINOR);
+
+inline bool detailTraced(TAV6_Block& block) { return (TAV6_Flags(&block) & TAV6_DETAIL) != 0; }
+
 const pthread_t NullThreadId = pthread_t();
 
 // Holds the thread table's mutex for a scope: no thread object leaves the table, and so none
@@ -69,6 +76,15 @@ inline pthread_t selfId() {
     return cachedSelf;
 }
 
+// The number trace lines and dumps show for the calling thread, kept as selfId keeps the id:
+// every new exclusive owner is shown by it.
+thread_local unsigned long cachedPrintableId = 0;
+
+inline unsigned long selfPrintableId() {
+    if (cachedPrintableId == 0) cachedPrintableId = ZEVThread::callerPrintableId();
+    return cachedPrintableId;
+}
+
 // Shared-hold records of the calling thread that no hold uses any more, kept for its next
 // shared grant so that a grant allocates nothing. A record names its thread, so each thread
 // keeps its own. The pool is trivially destructible, so reaching it costs no per-access
@@ -94,20 +110,20 @@ struct SpareHolderReaper {
 };
 
 // A record of one hold for the calling thread; null when none can be allocated.
-inline LockHolder* takeSpareHolder(const pthread_t& self) {
+inline LockHolder* takeSpareHolder() {
     SpareHolders& pool = spareHolders;
     if (pool.count > 0) {
         LockHolder* holder = pool.spare[--pool.count];
         holder->restartReqCount();
         return holder;
     }
-    return new LockHolder(self, 1, ZEVThread::callerPrintableId());
+    return new LockHolder(selfId(), 1, selfPrintableId());
 }
 
-inline void giveSpareHolder(LockHolder* holder, const pthread_t& self) {
+inline void giveSpareHolder(LockHolder* holder) {
     SpareHolders& pool = spareHolders;
     if (pool.count < SpareHolders::Capacity && pool.reaper != SpareHolders::Reaped &&
-        pthread_equal(holder->getThreadId(), self)) {
+        pthread_equal(holder->getThreadId(), selfId())) {
         if (pool.reaper == SpareHolders::Unarmed) {
             thread_local SpareHolderReaper reaper;
             (void)reaper;
@@ -232,14 +248,14 @@ LockHolder* ZEVLock::findHolder(const pthread_t& self) const {
     return nullptr;
 }
 
-inline ZEVLock::_Grant ZEVLock::grantNew(int mode, const pthread_t& self, LockHolder*& token,
-                                         std::uint64_t& seen) {
+__attribute__((always_inline)) inline ZEVLock::_Grant ZEVLock::grantNew(int mode, LockHolder*& token,
+                                                                        std::uint64_t& seen, bool guardHeld) {
     std::uint64_t word = state.load(std::memory_order_relaxed);
     if (mode == ZEVExclusive) {
         while (!(word & (HeldExclusive | SharedCountMask | HoldersListed))) {
             if (state.compare_exchange_weak(word, word | HeldExclusive, std::memory_order_acquire,
                                             std::memory_order_relaxed)) {
-                setOwner(self);
+                setOwner();
                 return GrantedExclusive;
             }
         }
@@ -250,35 +266,41 @@ inline ZEVLock::_Grant ZEVLock::grantNew(int mode, const pthread_t& self, LockHo
         seen = word;
         return MustWait;
     }
-    LockHolder* holder = takeSpareHolder(self);
-    if (!holder) return NotRecorded;
     while (!(word & HeldExclusive)) {
         const std::uint64_t next = word + 1 + GrantNumberOne;
         if (state.compare_exchange_weak(word, next, std::memory_order_acquire,
                                         std::memory_order_relaxed)) {
+            // The record is taken once the grant is made, so that the swap waits for none
+            // of the pool's work; a grant that cannot be recorded is taken back.
+            LockHolder* holder = takeSpareHolder();
+            if (!holder) {
+                if (guardHeld)
+                    takeBackGrant(ZEVShared);
+                else
+                    undoGrant(ZEVShared, nullptr);
+                return NotRecorded;
+            }
             holder->setGrantNumber(static_cast<std::uint32_t>(next >> 32));
             token = holder;
             return GrantedShared;
         }
     }
-    giveSpareHolder(holder, self);
     seen = word;
     return MustWait;
 }
 
 ZEVLock::_Grant ZEVLock::grantOrQueue(ZEVThread* thread, int mode, LockHolder*& token,
                                       ZEVEvent* event) {
-    const pthread_t self = selfId();
     std::uint64_t seen = 0;
     // A thread with a thread object asking anew needs the guard only to queue.
     if (thread && !token) {
-        _Grant outcome = grantNew(mode, self, token, seen);
+        _Grant outcome = grantNew(mode, token, seen);
         if (outcome != MustWait || !event) return outcome;
     }
     lockState();
     // A thread without a thread object keeps no token; its shared hold is found in the
     // holder list, so that it can be nested and released like any other.
-    if (!thread) token = findHolder(self);
+    if (!thread) token = findHolder(selfId());
     _Grant outcome = MustWait;
     // Every decision below is taken on one value of the word; a change of the word by a
     // grant or release outside the guard meanwhile makes it look again.
@@ -298,7 +320,7 @@ ZEVLock::_Grant ZEVLock::grantOrQueue(ZEVThread* thread, int mode, LockHolder*& 
                 if (!state.compare_exchange_strong(word, word | HeldExclusive,
                                                    std::memory_order_acquire))
                     continue;
-                setOwner(self);
+                setOwner();
                 outcome = Converted;
                 break;
             }
@@ -315,18 +337,18 @@ ZEVLock::_Grant ZEVLock::grantOrQueue(ZEVThread* thread, int mode, LockHolder*& 
             break;
         }
         if (thread) {
-            outcome = grantNew(mode, self, token, seen);
+            outcome = grantNew(mode, token, seen, true);
             if (outcome != MustWait) break;
             word = seen;
         } else if (!(word & HeldExclusive) && mode == ZEVShared) {
-            LockHolder* holder = takeSpareHolder(self);
+            LockHolder* holder = takeSpareHolder();
             if (!holder) {
                 outcome = NotRecorded;
                 break;
             }
             const std::uint64_t next = (word | HoldersListed) + GrantNumberOne;
             if (!state.compare_exchange_strong(word, next, std::memory_order_acquire)) {
-                giveSpareHolder(holder, self);
+                giveSpareHolder(holder);
                 continue;
             }
             holder->setGrantNumber(static_cast<std::uint32_t>(next >> 32));
@@ -338,7 +360,7 @@ ZEVLock::_Grant ZEVLock::grantOrQueue(ZEVThread* thread, int mode, LockHolder*& 
             if (!state.compare_exchange_strong(word, word | HeldExclusive,
                                                std::memory_order_acquire))
                 continue;
-            setOwner(self);
+            setOwner();
             outcome = GrantedExclusive;
             break;
         }
@@ -353,9 +375,9 @@ ZEVLock::_Grant ZEVLock::grantOrQueue(ZEVThread* thread, int mode, LockHolder*& 
     return outcome;
 }
 
-void ZEVLock::setOwner(const pthread_t& self) {
-    exclusiveOwner.store(self, std::memory_order_relaxed);
-    exclusiveOwnerPrintable.store(ZEVThread::callerPrintableId(), std::memory_order_relaxed);
+inline void ZEVLock::setOwner() {
+    exclusiveOwner.store(selfId(), std::memory_order_relaxed);
+    exclusiveOwnerPrintable.store(selfPrintableId(), std::memory_order_relaxed);
     exclusiveCount.store(1, std::memory_order_relaxed);
 }
 
@@ -382,6 +404,13 @@ void ZEVLock::noteWaiterLists() {
 
 void ZEVLock::undoGrant(int type, LockHolder* holder) {
     lockState();
+    takeBackGrant(type);
+    unlockState();
+    if (type == ZEVShared && holder)
+        giveSpareHolder(holder);
+}
+
+void ZEVLock::takeBackGrant(int type) {
     if (type == ZEVShared) {
         state.fetch_sub(1, std::memory_order_acq_rel);
     } else {
@@ -393,9 +422,6 @@ void ZEVLock::undoGrant(int type, LockHolder* holder) {
     // Requests that queued while the hold stood would otherwise wait for a release that
     // never comes.
     if (!(state.load(std::memory_order_acquire) & HeldExclusive)) wakeWaiters(type != ZEVShared);
-    unlockState();
-    if (type == ZEVShared)
-        giveSpareHolder(holder, selfId());
 }
 
 __attribute__((always_inline)) inline int ZEVLock::recordGrant(ZEVThread* thread, int type, LockHolder* holder, ZEVMutex* held) {
@@ -428,44 +454,65 @@ int ZEVLock::refuseDeadlockedWait(ZEVThread* thread) {
 }
 
 int ZEVLock::get(_LockRequestType type, _WaitRequestType waitType) {
-    ZEV_ENTRY("ZEVLock::get", ZEV_MINOR);
-    if (!usable) ZEV_RETURN(1);
-    const int mode = type == ZEVShared ? ZEVShared : ZEVExclusive;
-    const pthread_t self = selfId();
+    // Nearly every request is settled at its first look, with no entry to record: that road
+    // takes no trace object and none of the frame of the waiting road.
+    if (ZEVEntryTraceQuiet()) {
+        ZEVThread* thread = nullptr;
+        const int quick = getQuick(type, thread);
+        if (quick >= 0) return quick;
+        return getTraced(type, waitType, thread, true);
+    }
+    return getTraced(type, waitType, nullptr, false);
+}
 
+__attribute__((always_inline)) inline int ZEVLock::getQuick(_LockRequestType type, ZEVThread*& thread) {
+    if (!usable) return -1;
     // Nested hold of the exclusive owner, whatever mode it asks for.
     if (exclusiveCount.load(std::memory_order_relaxed) != 0 &&
-        pthread_equal(exclusiveOwner.load(std::memory_order_relaxed), self)) {
+        pthread_equal(exclusiveOwner.load(std::memory_order_relaxed), selfId())) {
         exclusiveCount.fetch_add(1, std::memory_order_relaxed);
-        ZEV_RETURN(0);
+        return 0;
     }
-
-    ZEVThread* thread = currentThread();
-    LockHolder* token = thread ? static_cast<LockHolder*>(thread->heldToken(*this)) : nullptr;
-    if (mode == ZEVShared && token) {
+    thread = currentThread();
+    if (!thread) return -1;
+    LockHolder* token = static_cast<LockHolder*>(thread->heldToken(*this));
+    if (token) {
+        if (type != ZEVShared) return -1;
         token->incrReqCount();
-        ZEV_RETURN(0);
+        return 0;
     }
-
-    // A request that needs no wait takes this lock's state guard at most; a new hold of a
-    // thread with a thread object is decided on the state word alone.
     std::uint64_t seen = 0;
-    const _Grant first =
-        thread && !token ? grantNew(mode, self, token, seen) : grantOrQueue(thread, mode, token, nullptr);
-    if (first == GrantedShared && thread) {
-        // The most frequent grant of all, settled here.
-        if (!recordGrant(thread, ZEVShared, token, nullptr))
-            ZEV_RETURN(4);
-        ZEV_TRACE_DETAIL("Thread %lX acquiring shared lock %s at %p", systemId(), name,
-                         static_cast<const void*>(this));
-        ZEV_RETURN(0);
+    const _Grant grant = grantNew(type == ZEVShared ? ZEVShared : ZEVExclusive, token, seen);
+    if (grant == GrantedShared) {
+        if (!recordGrant(thread, ZEVShared, token, nullptr)) return 4;
+        if (detailTraced(getTrace))
+            TAV6_Printf(&getTrace, __LINE__, "Thread %lX acquiring shared lock %s at %p", systemId(), name,
+                        static_cast<const void*>(this));
+        return 0;
     }
-    if (first == GrantedExclusive && thread) {
-        // The next most frequent, settled here as well.
-        ZEV_TRACE_DETAIL("Thread %lX acquiring exclusive lock %s at %p", systemId(), name,
-                         static_cast<const void*>(this));
-        ZEV_RETURN(recordGrant(thread, ZEVExclusive, nullptr, nullptr) ? 0 : 4);
+    if (grant == GrantedExclusive) {
+        if (detailTraced(getTrace))
+            TAV6_Printf(&getTrace, __LINE__, "Thread %lX acquiring exclusive lock %s at %p", systemId(), name,
+                        static_cast<const void*>(this));
+        return recordGrant(thread, ZEVExclusive, nullptr, nullptr) ? 0 : 4;
     }
+    return -1;
+}
+
+int ZEVLock::getTraced(_LockRequestType type, _WaitRequestType waitType, ZEVThread* thread, bool quickTried) {
+    ZEV_ENTRY_BLOCK(getTrace);
+    if (!quickTried) {
+        const int quick = getQuick(type, thread);
+        if (quick >= 0) ZEV_RETURN(quick);
+    }
+    // The quick road has settled nested holds and first-look grants of threads with a thread
+    // object, and has looked the caller's thread object up unless the lock is not usable.
+    if (!usable) ZEV_RETURN(1);
+    const int mode = type == ZEVShared ? ZEVShared : ZEVExclusive;
+    LockHolder* token = thread ? static_cast<LockHolder*>(thread->heldToken(*this)) : nullptr;
+    std::uint64_t seen = 0;
+    const _Grant first = thread && !token ? grantNew(mode, token, seen)
+                                          : grantOrQueue(thread, mode, token, nullptr);
     ZEV_RETURN(settleOrWait(first, mode, waitType, thread, token, zevTrace_));
 }
 
@@ -643,50 +690,62 @@ inline bool ZEVLock::endSharedUnguarded() {
 }
 
 void ZEVLock::release(_LockRequestType type) {
-    endHoldOf(type, nullptr);
+    // As get: most releases end a hold with nobody to wake and nothing to record.
+    if (ZEVEntryTraceQuiet()) {
+        ZEVThread* thread = nullptr;
+        if (endHoldUnguarded(type, thread)) return;
+        endHoldOf(type, thread, true);
+        return;
+    }
+    endHoldOf(type, nullptr, false);
 }
 
 void ZEVLock::endHold(_LockRequestType type, ZEVThread* reportTo) {
-    endHoldOf(type, reportTo);
+    endHoldOf(type, reportTo, false);
 }
 
-inline void ZEVLock::endHoldOf(_LockRequestType type, ZEVThread* reportTo) {
-    ZEV_ENTRY("ZEVLock::release", ZEV_MINOR);
-    const pthread_t self = selfId();
+void ZEVLock::endHoldOf(_LockRequestType type, ZEVThread* thread, bool unguardedTried) {
+    ZEV_ENTRY_BLOCK(releaseTrace);
+    if (!unguardedTried && endHoldUnguarded(type, thread)) return;
+    LockHolder* token = thread ? static_cast<LockHolder*>(thread->heldToken(*this)) : nullptr;
+    endHoldGuarded(type, thread, token, selfId(), zevTrace_);
+}
+
+__attribute__((always_inline)) inline bool ZEVLock::endHoldUnguarded(_LockRequestType type, ZEVThread*& thread) {
     const int count = exclusiveCount.load(std::memory_order_relaxed);
-    const bool owner = count != 0 && pthread_equal(exclusiveOwner.load(std::memory_order_relaxed), self);
+    const bool owner = count != 0 && pthread_equal(exclusiveOwner.load(std::memory_order_relaxed), selfId());
     if (owner && count >= 2 && type != ZEVAllHolds) {
         exclusiveCount.store(count - 1, std::memory_order_relaxed);
-        return;
+        return true;
     }
 
-    ZEVThread* thread = reportTo ? reportTo : currentThread();
-    LockHolder* token = thread ? static_cast<LockHolder*>(thread->heldToken(*this)) : nullptr;
-    if (token && token->getReqCount() > 1 && type == ZEVShared && count == 0) {
-        token->decrReqCount();
-        return;
-    }
-
+    if (!thread) thread = currentThread();
     // Once the swap below ends the hold, the next holder may destroy the lock: the trace
     // reads its name before.
     const char* const lockName = name;
     // The whole hold ends and nobody waits: one swap of the word.
     if (owner) {
-        if (endExclusiveUnguarded(self)) {
-            if (thread) thread->eraseHold(*this, ZEVExclusive);
-            ZEV_TRACE_DETAIL("Thread %lX releasing exclusive lock %s at %p", systemId(), lockName,
-                             static_cast<const void*>(this));
-            return;
-        }
-    } else if (token && count == 0 && (type == ZEVAllHolds || token->getReqCount() <= 1) &&
-               endSharedUnguarded()) {
-        thread->eraseHold(*this, ZEVShared);
-        giveSpareHolder(token, self);
-        ZEV_TRACE_DETAIL("Thread %lX releasing shared lock %s at %p", systemId(), lockName,
-                         static_cast<const void*>(this));
-        return;
+        if (!endExclusiveUnguarded(selfId())) return false;
+        if (thread) thread->eraseHold(*this, ZEVExclusive);
+        if (detailTraced(releaseTrace))
+            TAV6_Printf(&releaseTrace, __LINE__, "Thread %lX releasing exclusive lock %s at %p", systemId(),
+                        lockName, static_cast<const void*>(this));
+        return true;
     }
-    endHoldGuarded(type, thread, token, self, zevTrace_);
+    LockHolder* token = thread ? static_cast<LockHolder*>(thread->heldToken(*this)) : nullptr;
+    if (!token || count != 0) return false;
+    if (token->getReqCount() > 1 && type != ZEVAllHolds) {
+        if (type != ZEVShared) return false;
+        token->decrReqCount();
+        return true;
+    }
+    if (!endSharedUnguarded()) return false;
+    thread->eraseHold(*this, ZEVShared);
+    giveSpareHolder(token);
+    if (detailTraced(releaseTrace))
+        TAV6_Printf(&releaseTrace, __LINE__, "Thread %lX releasing shared lock %s at %p", systemId(), lockName,
+                    static_cast<const void*>(this));
+    return true;
 }
 
 void ZEVLock::endHoldGuarded(_LockRequestType type, ZEVThread* thread, LockHolder* token,
@@ -730,7 +789,7 @@ void ZEVLock::endHoldGuarded(_LockRequestType type, ZEVThread* thread, LockHolde
 
     if (freedShared) {
         if (thread) thread->eraseHold(*this, ZEVShared);
-        giveSpareHolder(freedShared, self);
+        giveSpareHolder(freedShared);
         ZEV_TRACE_DETAIL("Thread %lX releasing shared lock %s at %p", systemId(), lockName,
                          static_cast<const void*>(this));
     }

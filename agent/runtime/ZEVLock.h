@@ -7,7 +7,9 @@
 // in a list) and whether any request waits; it also numbers the shared grants, so holders
 // are shown in the order they came. A grant that needs no wait, and a release that has
 // nobody to wake, is one compare-and-swap of that word: no guard, no process-wide mutex, no
-// allocation (up to 8 spare LockHolders per thread). A shared holder with a thread object is
+// allocation (up to 8 spare LockHolders per thread). While no function entry is recorded,
+// such a grant or release is made inline in get and release, with no trace object; their
+// trace lines are the same either way. A shared holder with a thread object is
 // recorded only in its thread's held-lock table; the deadlock test and the dumps find such
 // holders there.
 //
@@ -128,6 +130,15 @@ private:
     _Grant spinForGrant(ZEVThread* thread, int mode, LockHolder*& token);
     static constexpr int SpinRounds = 8;
     static constexpr int SpinPauses = 64;
+    // get's road for a request settled at its first look, taken with no trace object while
+    // no function entry is recorded: a nested hold, or a new hold of a thread with a thread
+    // object granted on the state word. -1, with nothing changed, when the request needs
+    // getTraced's road; `thread` is then the caller's thread object, unless the lock is not
+    // usable.
+    int getQuick(_LockRequestType type, ZEVThread*& thread);
+    // get with its entry recorded; tries the quick road first unless `quickTried` (which
+    // gave `thread`).
+    int getTraced(_LockRequestType type, _WaitRequestType waitType, ZEVThread* thread, bool quickTried);
     // get after its first look at the state word (`first`): settles that outcome, or waits.
     int settleOrWait(_Grant first, int mode, _WaitRequestType waitType, ZEVThread* thread, LockHolder* token,
                      ZEVFunctionTrace& trace);
@@ -140,10 +151,11 @@ private:
     // given. Takes the state guard for a queueing and for threads without a thread object.
     _Grant grantOrQueue(ZEVThread* thread, int mode, LockHolder*& token, ZEVEvent* event);
     // A new hold for a thread with a thread object, decided on the state word alone; on
-    // MustWait, `seen` is the value the decision was taken on.
-    _Grant grantNew(int mode, const pthread_t& self, LockHolder*& token, std::uint64_t& seen);
+    // MustWait, `seen` is the value the decision was taken on. `guardHeld`: the caller holds
+    // the state guard.
+    _Grant grantNew(int mode, LockHolder*& token, std::uint64_t& seen, bool guardHeld = false);
     // The caller, which won the exclusive flag, becomes the owner, count 1.
-    void setOwner(const pthread_t& self);
+    void setOwner();
     // The end of the caller's whole exclusive hold, or of its one shared hold as a thread
     // with a thread object, when nobody waits: true when done, false when the guarded road
     // must take it.
@@ -156,7 +168,14 @@ private:
     void noteWaiterLists();
     // release, reporting to `reportTo` (the caller's thread object looked up when null).
     void endHold(_LockRequestType type, ZEVThread* reportTo);
-    void endHoldOf(_LockRequestType type, ZEVThread* reportTo);
+    // The same with its entry recorded, reporting to `thread`; tries endHoldUnguarded first
+    // unless `unguardedTried` (which gave `thread`).
+    void endHoldOf(_LockRequestType type, ZEVThread* thread, bool unguardedTried);
+    // release's road for the end of a nested hold, or of a whole hold when nobody waits,
+    // reporting to `thread` (the caller's thread object looked up when null): true when
+    // done; false, with nothing changed, when the state guard is needed, `thread` then being
+    // the object to report to.
+    bool endHoldUnguarded(_LockRequestType type, ZEVThread*& thread);
     // The end of a hold under the state guard, waking whom it must.
     void endHoldGuarded(_LockRequestType type, ZEVThread* thread, LockHolder* token, const pthread_t& self,
                         ZEVFunctionTrace& trace);
@@ -165,6 +184,8 @@ private:
     // the raise on).
     int recordGrant(ZEVThread* thread, int type, LockHolder* holder, ZEVMutex* held);
     void undoGrant(int type, LockHolder* holder);
+    // undoGrant's work under the state guard.
+    void takeBackGrant(int type);
     // Under pLockMutex: refuses a wait that would deadlock; answers 6 when nothing could be
     // raised. The mutex is released.
     int refuseDeadlockedWait(ZEVThread* thread);

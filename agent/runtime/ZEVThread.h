@@ -149,12 +149,11 @@ public:
         // Stores the pair in the lowest clear placeholder: 1. When all are used, raises
         // exception 4 through the current recovery element; without one answers 0.
         int addNewEntry(const ZEVLock* lock, const void* token, std::uint32_t grantNumber = 0) {
-            if (freeCount.load(std::memory_order_relaxed) <= 0)
+            if (entryCount.load(std::memory_order_relaxed) >= Size)
                 return refuseEntry();
-            for (int i = 0; i < size; ++i) {
+            for (int i = 0; i < Size; ++i) {
                 if (placeholders[i].isClear()) {
                     placeholders[i].set(lock, token, grantNumber);
-                    add(freeCount, -1);
                     add(entryCount, 1);
                     lastIndex.store(i, std::memory_order_relaxed);
                     if (i > highIndex.load(std::memory_order_relaxed))
@@ -169,7 +168,6 @@ public:
             if (i < 0)
                 return;
             placeholders[i].clear();
-            add(freeCount, 1);
             add(entryCount, -1);
             if (highIndex.load(std::memory_order_relaxed) == i)
                 highIndex.store(i - 1, std::memory_order_relaxed);
@@ -218,8 +216,6 @@ public:
         int refuseEntry();
 
         HeldLockPlaceholder placeholders[Size];
-        int size;
-        std::atomic<int> freeCount;
         std::atomic<int> entryCount;
         std::atomic<int> lastIndex;
         std::atomic<int> highIndex;

@@ -20,7 +20,7 @@ int get(const std::atomic<int>& field) {
 }  // namespace
 
 Table::HeldLockPlaceholderTable(_Mode tableMode)
-    : size(Size), freeCount(Size), entryCount(0), lastIndex(-1), highIndex(-1), mode(tableMode) {
+    : entryCount(0), lastIndex(-1), highIndex(-1), mode(tableMode) {
     ZEV_ENTRY("ZEVThread::HeldLockPlaceholderTable::HeldLockPlaceholderTable", ZEV_PRIVATE);
 }
 

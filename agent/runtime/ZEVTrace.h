@@ -117,6 +117,12 @@ private:
     TAV6_FUNCTION(zevTraceBlock_, name, (cls));                                                    \
     ZEVFunctionTrace zevTrace_(&zevTraceBlock_, __LINE__)
 
+// As ZEV_ENTRY, with the function's trace block declared by TAV6_FUNCTION at file scope:
+// for a function whose untraced quick road traces its lines through the same block.
+#define ZEV_ENTRY_BLOCK(block)                                                                     \
+    TAV6_Block& zevTraceBlock_ = (block);                                                          \
+    ZEVFunctionTrace zevTrace_(&zevTraceBlock_, __LINE__)
+
 #define ZEV_ENTRY_TRACE_ONLY(name, cls)                                                            \
     TAV6_FUNCTION(zevTraceBlock_, name, (cls));                                                    \
     ZEVFunctionTrace zevTrace_(&zevTraceBlock_, __LINE__, false)

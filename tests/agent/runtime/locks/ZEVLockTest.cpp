@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <future>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -509,6 +510,61 @@ TEST(HeldLockPlaceholderTableTest, PlaceholdersAreReusedLowestFirst) {
     Table::HeldLockPlaceholderIterator it(table);
     while (const ZEVLock* lock = it.next()) listed.push_back(lock);
     EXPECT_EQ(static_cast<std::size_t>(Table::Size), listed.size());
+}
+
+// A grant or release settled at its first look traces its line whether or not function
+// entries are recorded (which sends it another way), and as part of get or release; with
+// entries recorded, get and release record theirs around it.
+TEST_F(ZEVLockTest, GrantsAndReleasesTraceTheirLinesWhicheverRoadTheyTake) {
+    struct TraceCase {
+        unsigned flags;
+        bool entries;
+    };
+    const TraceCase traceCases[] = {{TAV6_DETAIL, false}, {TAV6_DETAIL | TAV6_ENTRY_EXIT, true}};
+    struct Expected {
+        const char* function;
+        const char* text;
+    };
+    const Expected expected[] = {{"ZEVLock::get", "acquiring shared lock Traced at "},
+                                 {"ZEVLock::release", "releasing shared lock Traced at "},
+                                 {"ZEVLock::get", "acquiring exclusive lock Traced at "},
+                                 {"ZEVLock::release", "releasing exclusive lock Traced at "}};
+    for (const TraceCase& c : traceCases) {
+        SCOPED_TRACE(c.flags);
+        ZEVLock lock("Traced");
+        LockActor actor;
+        std::vector<TAV6_CapturedLine> lines;
+        TAV6_SetFlags("ZEVCLOCK", c.flags);
+        {
+            TAV6_Capture capture;
+            EXPECT_EQ(0, actor.call([&] {
+                int rc = lock.get(S, W);
+                lock.release(S);
+                rc += lock.get(X, W);
+                lock.release(X);
+                return rc;
+            }));
+            lines = capture.lines();
+        }
+        TAV6_Configure(nullptr);
+        std::vector<TAV6_CapturedLine> details;
+        int entries = 0;
+        for (const TAV6_CapturedLine& line : lines) {
+            if (line.component != "ZEVCLOCK") continue;
+            if (line.text == "Entry") {
+                ++entries;
+                EXPECT_TRUE(line.function == "ZEVLock::get" || line.function == "ZEVLock::release") << line.function;
+            } else if (line.text.rfind("Exit", 0) != 0) {
+                details.push_back(line);
+            }
+        }
+        EXPECT_EQ(c.entries ? 4 : 0, entries);
+        ASSERT_EQ(std::size(expected), details.size());
+        for (std::size_t i = 0; i < details.size(); ++i) {
+            EXPECT_EQ(expected[i].function, details[i].function);
+            EXPECT_NE(std::string::npos, details[i].text.find(expected[i].text)) << details[i].text;
+        }
+    }
 }
 
 TEST_F(ZEVLockTest, ThreadDumpShowsTheAwaitedLockAndTheLocksHeld) {
