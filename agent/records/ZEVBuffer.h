@@ -174,6 +174,9 @@ public:
 
     // Room for `bytes` more bytes at the end, to be written by the caller; null for 0.
     char* extend(std::size_t bytes);
+    // Drops the bytes after `end`, a place in the room extend gave: an encoder that took room
+    // for the most a record can need keeps what it wrote.
+    void keepUpTo(const char* end) { resize(static_cast<std::size_t>(end - data())); }
     // Empties the buffer for the next record, keeping the room it has.
     void reset();
 

@@ -23,7 +23,9 @@
 #include "agent/records/ZEVBuffer.h"
 #include "agent/records/ZEVSample.h"
 #include "agent/records/ZEVSampleClass.h"
+#include "agent/records/ZEVSampleCodecPlan.h"
 #include "agent/runtime/ZEVMemoryManager.h"
+#include "agent/runtime/ZEVTrace.h"
 #include "platform/rw/RWCString.h"
 
 #include <cstddef>
@@ -74,10 +76,10 @@ public:
     int valueIsNull(long long value) const final { return Base::valueIsNull(value); }
     using ZEVTransportableData::valueIsNull;
 
-    int getNumStringKeys() const override {
+    int getNumStringKeys() const final {
         return ZEVTransportableData::getNumStringKeys() + description().stringKeyCount;
     }
-    void stringKeys(int* keys) const override {
+    void stringKeys(int* keys) const final {
         ZEVTransportableData::stringKeys(keys);
         int at = ZEVTransportableData::getNumStringKeys();
         for (int i = 0; i < description().stringKeyCount; ++i) keys[at++] = description().stringKeys[i];
@@ -107,15 +109,25 @@ public:
         return true;
     }
     ZEVTransportableData* clone() const override { return new Derived(static_cast<const Derived&>(*this)); }
-    const int* getKeyPlacementArray() const override { return description().pKeyPlacementArray.get(); }
+    const int* getKeyPlacementArray() const final { return description().pKeyPlacementArray.get(); }
     ZEVSample::_SampleType getSampleType() const override {
         return static_cast<ZEVSample::_SampleType>(description().sampleType);
     }
     RWCollectable* getResourceAnchor() const override { return description().buildAnchor(*this); }
     int isIntervalSample() const override { return description().intervalSample; }
 
+    // While nothing traces function entries, a record in the agent's own encoding without
+    // extra fields is written by the class's plan: the same bytes, sized once and appended
+    // at once.
+    void stream(ZEVBuffer& buffer) const override {
+        if constexpr (SendsAsDescribed) {
+            if (streamPlanned(buffer)) return;
+        }
+        Base::stream(buffer);
+    }
+
 protected:
-    std::size_t streamedNumericFields(int* keys, long long* values) const override {
+    std::size_t streamedNumericFields(int* keys, long long* values) const final {
         return this->streamSlotFields(keys, values);
     }
     // A class that keeps ZEVSample's saveNumericData and this saveStringData has its fields
@@ -124,7 +136,7 @@ protected:
         if constexpr (std::is_same_v<decltype(&Derived::saveNumericData), void (ZEVSample::*)(int, long long)> &&
                       std::is_same_v<decltype(&Derived::saveStringData),
                                      void (ZEVDescribedSample::*)(int, const char*)>)
-            this->saveSlotFields(run, &saveReceivedText);
+            this->storePlannedFields(run, plan(), &saveReceivedText);
         else
             ZEVTransportableData::saveFields(run);
     }
@@ -143,6 +155,78 @@ private:
         std::size_t length;
         bool owned;
     };
+
+    // The class's plan, built on its first use (a sample of the class exists by then, so
+    // the key table has been decided).
+    static const ZEVSampleCodecPlan& plan() {
+        static const ZEVSampleCodecPlan built(description());
+        return built;
+    }
+
+    // Whether the class writes its records as ZEVTransportableData::stream does with the
+    // answers of this template and ZEVSample: then streamPlanned can write them.
+    static constexpr bool SendsAsDescribed =
+        std::is_same_v<decltype(&Derived::streamID), void (ZEVSample::*)(ZEVBuffer&) const> &&
+        std::is_same_v<decltype(&Derived::streamData), void (ZEVTransportableData::*)(ZEVBuffer&) const> &&
+        std::is_same_v<decltype(&Derived::getDataType), ZEVTransportableData::_DataType (ZEVSample::*)() const> &&
+        std::is_same_v<decltype(&Derived::getSampleType), ZEVSample::_SampleType (ZEVDescribedSample::*)() const>;
+    // Whether the class's own members are the texts storedStringData answers for their keys.
+    static constexpr bool SendsMembers =
+        std::is_same_v<decltype(&Derived::storedStringData),
+                       bool (ZEVDescribedSample::*)(int, std::string_view&) const>;
+    // Whether the time keys read as ZEVSample keeps them.
+    static constexpr bool SendsOwnTimes =
+        std::is_same_v<decltype(&Derived::getNumericData), long long (ZEVSample::*)(int) const>;
+
+    // ZEVTransportableData::stream's bytes while nothing traces function entries, for a
+    // record in the agent's own encoding without extra fields: the texts are found first,
+    // so that the header, the numbers and the texts are written into room taken once. False,
+    // with nothing written, for any other record.
+    bool streamPlanned(ZEVBuffer& buffer) const {
+        constexpr std::size_t MaxTexts = 16;
+        const ZEVSampleCodecPlan& sendPlan = plan();
+        const std::size_t textCount = sendPlan.sentMembers.size();
+        if (!ZEVEntryTraceQuiet() || this->getOutgoingEncoding() != ZEVTransportableData::PlatformNativeFormat ||
+            this->getExtraFields() != nullptr || textCount > MaxTexts || !this->planFits(sendPlan))
+            return false;
+        struct Text {
+            int key;
+            const char* text;
+            std::size_t length;
+        };
+        Text texts[MaxTexts];
+        typename ZEVTransportableData::TextCopies copies(textCount);
+        std::size_t sent = 0;
+        std::size_t textBytes = 0;
+        for (std::size_t i = 0; i < textCount; ++i) {
+            const int key = description().stringKeys[i];
+            const int member = sendPlan.sentMembers[i];
+            std::string_view text;
+            if (SendsMembers && member >= 0) {
+                const MemberText& stored = memberAt(member);
+                if (stored.length == 0) continue;
+                text = std::string_view(stored.text, stored.length);
+            } else if (!this->textToSend(key, text, copies, i)) {
+                continue;
+            }
+            texts[sent++] = {key, text.data(), text.size()};
+            textBytes += ZEVBuffer::stringFieldBytes(text.size());
+        }
+        constexpr std::size_t HeaderBytes = 8;
+        const std::size_t numberBytes =
+            ZEVBuffer::IntFieldBytes * (static_cast<std::size_t>(ZEVSample::NumSampleIntKeys) + sendPlan.sent.size());
+        char* const begin = buffer.extend(HeaderBytes + numberBytes + textBytes);
+        // The encoding and the data type (16 bits each), then the sample type, as streamID.
+        const unsigned encoding = static_cast<unsigned short>(this->getOutgoingEncoding());
+        const unsigned dataType = static_cast<unsigned short>(this->ZEVSample::getDataType());
+        ZEVBuffer::putWord(begin, (encoding << 16) | dataType);
+        ZEVBuffer::putWord(begin + 4, static_cast<unsigned>(description().sampleType));
+        char* at = this->putPlannedNumbers(begin + HeaderBytes, sendPlan, !SendsOwnTimes);
+        for (std::size_t i = 0; i < sent; ++i)
+            at = ZEVBuffer::putStringField(at, texts[i].key, texts[i].text, texts[i].length);
+        buffer.keepUpTo(at);
+        return true;
+    }
 
     static std::size_t memberCount() {
         const int count = description().memberKeyCount;

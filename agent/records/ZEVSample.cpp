@@ -1,6 +1,7 @@
 #include "agent/records/ZEVSample.h"
 
 #include "agent/records/ZEVBuffer.h"
+#include "agent/records/ZEVSampleCodecPlan.h"
 #include "agent/runtime/ZEVMemoryManager.h"
 #include "agent/runtime/ZEVTrace.h"
 
@@ -254,6 +255,98 @@ void ZEVSample::saveSlotFields(const ZEVBuffer::FieldRun& run, TextSaver saveTex
         else
             saveText(*this, key, text, length);
     });
+}
+
+bool ZEVSample::planFits(const ZEVSampleCodecPlan& plan) const {
+    return plan.fits(keyList, keyCount, values != nullptr);
+}
+
+void ZEVSample::storePlannedFields(const ZEVBuffer::FieldRun& run, const ZEVSampleCodecPlan& plan,
+                                   TextSaver saveText) {
+    if (!planFits(plan)) {
+        saveSlotFields(run, saveText);
+        return;
+    }
+    // What storeNumeric does, with the slot and its use read from the plan.
+    for (const unsigned char* at = run.begin; at < run.end;) {
+        const unsigned long type = ZEVBuffer::getWord(at);
+        const unsigned key = static_cast<unsigned>(ZEVBuffer::getWord(at + 4));
+        if (type != ZEVBuffer::NumericField) {
+            const std::size_t length = static_cast<std::size_t>(ZEVBuffer::getWord(at + 8));
+            saveText(*this, static_cast<int>(key), reinterpret_cast<const char*>(at + 12), length);
+            at += ZEVBuffer::stringFieldBytes(length);
+            continue;
+        }
+        const long long value = static_cast<long long>(
+            (static_cast<unsigned long long>(ZEVBuffer::getWord(at + 8)) << 32) | ZEVBuffer::getWord(at + 12));
+        at += ZEVBuffer::IntFieldBytes;
+        if (key >= MaxKeyId) continue;
+        const std::uint16_t step = plan.received[key];
+        const ZEVSampleCodecPlan::Use use = ZEVSampleCodecPlan::useOf(step);
+        switch (use) {
+        case ZEVSampleCodecPlan::Unplaced:
+            break;
+        case ZEVSampleCodecPlan::Time:
+            sampleTime = ZEVTime(value >= 0 ? static_cast<unsigned long>(value)
+                                            : static_cast<unsigned long>(value & 0xFFFFFFFFLL));
+            break;
+        case ZEVSampleCodecPlan::Interval:
+            interval = static_cast<unsigned>(value & 0xFFFFFFFFLL);
+            break;
+        default: {
+            _NumericValue& slot = values[ZEVSampleCodecPlan::slotOf(step)];
+            if (value == -1) {
+                slot.hasValue = 0;
+                break;
+            }
+            slot.hasValue = 1;
+            if (use == ZEVSampleCodecPlan::SlotValue)
+                slot.area.numeric.value = value;
+            else if (use == ZEVSampleCodecPlan::SlotCount)
+                slot.area.count.total = value;
+            else if (use == ZEVSampleCodecPlan::SlotPercent)
+                slot.area.percent.total = value;
+            break;
+        }
+        }
+    }
+}
+
+char* ZEVSample::putPlannedNumbers(char* at, const ZEVSampleCodecPlan& plan, bool askTimes) const {
+    // Every field is written; only a value that is not null keeps its place.
+    auto put = [&at](unsigned key, long long value) {
+        char* const next = ZEVBuffer::putIntField(at, static_cast<int>(key), value);
+        if (value != -1) at = next;
+    };
+    put(SampleTimeKey, askTimes ? getNumericData(SampleTimeKey) : static_cast<long long>(sampleTime.seconds()));
+    put(IntervalKey, askTimes ? getNumericData(IntervalKey) : static_cast<long long>(interval));
+    for (const ZEVSampleCodecPlan::Sent& sent : plan.sent) {
+        if (sent.use == ZEVSampleCodecPlan::Unplaced) {
+            put(sent.key, getNumericData(static_cast<int>(sent.key)));
+            continue;
+        }
+        // totalOf, by the plan's use.
+        const _NumericValue& slot = values[sent.slot];
+        long long value = -1;
+        if (slot.hasValue) {
+            switch (sent.use) {
+            case ZEVSampleCodecPlan::SlotValue:
+                value = slot.area.numeric.value;
+                break;
+            case ZEVSampleCodecPlan::SlotCount:
+                value = slot.area.count.total;
+                break;
+            case ZEVSampleCodecPlan::SlotPercent:
+                value = slot.area.percent.total;
+                break;
+            default:
+                value = 0;
+                break;
+            }
+        }
+        put(sent.key, value);
+    }
+    return at;
 }
 
 // saveNumericData with the placement array (null without slots) and the key table at hand.

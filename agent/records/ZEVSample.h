@@ -30,6 +30,7 @@
 
 class ZEVBuffer;
 struct ZEVBufferFieldRun;
+struct ZEVSampleCodecPlan;
 
 class ZEVSample : public ZEVTransportableData {
 public:
@@ -324,6 +325,16 @@ protected:
     // getNumericValueForStream and valueIsNull, in one pass with the placement array and
     // the key table looked up once. For a class that keeps those four as they are here.
     std::size_t streamSlotFields(int* keys, long long* values) const;
+    // saveSlotFields by the class's plan: one step per field, looked up by key id. A sample
+    // the plan does not fit takes saveSlotFields.
+    void storePlannedFields(const ZEVBufferFieldRun& run, const ZEVSampleCodecPlan& plan, TextSaver saveText);
+    // Writes at `at` the numeric fields streamSlotFields answers, by the class's plan (which
+    // must fit the sample), and answers the end of them; room for every one of them is
+    // assumed. With `askTimes`, the time keys are read with getNumericData, for a class that
+    // answers them itself.
+    char* putPlannedNumbers(char* at, const ZEVSampleCodecPlan& plan, bool askTimes) const;
+    // Whether the plan fits the sample.
+    bool planFits(const ZEVSampleCodecPlan& plan) const;
     _NumericValue* valueSlots() { return values; }
     const _NumericValue* valueSlots() const { return values; }
     // Position of a key in the key list, or -1.

@@ -266,8 +266,7 @@ void ZEVTransportableData::streamFieldsDirect(ZEVBuffer& buffer) const {
         std::size_t length;
     };
     FieldArray<TextField, 16> sValues(stringCount);
-    // Texts a class computes rather than stores; made only for such a class.
-    std::unique_ptr<RWCString[]> copies;
+    TextCopies copies(stringCount);
     stringKeys(sKeys.data());
 
     // Null fields are left out; the rest is sized first, so the record is written straight
@@ -277,15 +276,7 @@ void ZEVTransportableData::streamFieldsDirect(ZEVBuffer& buffer) const {
     std::size_t sent = 0;
     for (std::size_t i = 0; i < stringCount; ++i) {
         std::string_view text;
-        if (!storedStringData(sKeys[i], text)) {
-            if (!copies)
-                copies.reset(new RWCString[stringCount]);
-            copies[i] = getStringData(sKeys[i]);
-            if (valueIsNull(copies[i])) continue;
-            text = std::string_view(copies[i].data(), textLength(copies[i].data()));
-        } else if (text.empty()) {
-            continue;
-        }
+        if (!textToSend(sKeys[i], text, copies, i)) continue;
         sKeys[sent] = sKeys[i];
         sValues[sent++] = {text.data(), text.size()};
         bytes += ZEVBuffer::stringFieldBytes(text.size());
@@ -303,6 +294,21 @@ void ZEVTransportableData::streamFieldsDirect(ZEVBuffer& buffer) const {
         at = number ? ZEVBuffer::putIntField(at, key, *number)
                     : ZEVBuffer::putStringField(at, key, text, textLength(text));
     });
+}
+
+RWCString& ZEVTransportableData::TextCopies::at(std::size_t i) {
+    if (!items)
+        items.reset(new RWCString[count]);
+    return items[i];
+}
+
+bool ZEVTransportableData::textToSend(int key, std::string_view& text, TextCopies& copies, std::size_t i) const {
+    if (storedStringData(key, text)) return !text.empty();
+    RWCString& copy = copies.at(i);
+    copy = getStringData(key);
+    if (valueIsNull(copy)) return false;
+    text = std::string_view(copy.data(), textLength(copy.data()));
+    return true;
 }
 
 template <class Visit>
