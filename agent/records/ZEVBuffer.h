@@ -70,6 +70,15 @@ public:
     // --- untraced forms, for record encoders and decoders that have found that nothing
     // records function entries (ZEVEntryTraceQuiet): the same bytes and the same reads as the
     // primitives above ---
+    // getNextShortIntField and getNextIntField.
+    unsigned short takeShortInt() {
+        const unsigned char* p = take(2);
+        return p ? static_cast<unsigned short>((p[0] << 8) | p[1]) : 0;
+    }
+    unsigned long takeInt() {
+        const unsigned char* p = take(4);
+        return p ? getWord(p) : 0;
+    }
     // Bytes of a numeric field, and of a string field of `length` bytes of text.
     static constexpr std::size_t IntFieldBytes = 16;
     static std::size_t stringFieldBytes(std::size_t length) { return 12 + length; }

@@ -136,7 +136,7 @@ protected:
         if constexpr (std::is_same_v<decltype(&Derived::saveNumericData), void (ZEVSample::*)(int, long long)> &&
                       std::is_same_v<decltype(&Derived::saveStringData),
                                      void (ZEVDescribedSample::*)(int, const char*)>)
-            this->storePlannedFields(run, plan(), &saveReceivedText);
+            storeFields(run);
         else
             ZEVTransportableData::saveFields(run);
     }
@@ -161,6 +161,27 @@ private:
     static const ZEVSampleCodecPlan& plan() {
         static const ZEVSampleCodecPlan built(description());
         return built;
+    }
+
+    // saveSlotFields by the class's plan, where it fits the sample: each field's slot or
+    // member found at its key id.
+    void storeFields(const ZEVBufferFieldRun& run) {
+        const ZEVSampleCodecPlan& storePlan = plan();
+        if (!this->planFits(storePlan)) {
+            this->saveSlotFields(run, &saveReceivedText);
+            return;
+        }
+        ZEVBuffer::forEachField(run, [&](unsigned long type, int key, long long value, const char* text,
+                                         std::size_t length) {
+            const unsigned id = static_cast<unsigned>(key);
+            if (type == ZEVBuffer::NumericField) {
+                if (id < ZEVSampleCodecPlan::MaxKeyId) this->storePlannedNumber(storePlan.received[id], value);
+                return;
+            }
+            const int member =
+                id < ZEVSampleCodecPlan::MaxKeyId ? storePlan.receivedMembers[id] : description().memberIndex(key);
+            storeReceivedText(member, key, text, length);
+        });
     }
 
     // Whether the class writes its records as ZEVTransportableData::stream does with the
@@ -286,14 +307,17 @@ private:
     // The decoder's store of a received text: a member keeps the text up to its first zero
     // byte, as saveStringData would; any other key goes to Base.
     static void saveReceivedText(ZEVSample& sample, int key, const char* text, std::size_t length) {
-        auto& self = static_cast<ZEVDescribedSample&>(sample);
-        const int at = description().memberIndex(key);
-        if (at < 0) {
+        static_cast<ZEVDescribedSample&>(sample).storeReceivedText(description().memberIndex(key), key, text,
+                                                                  length);
+    }
+    // The same, with the position of the key's member (-1 for none) found.
+    void storeReceivedText(int member, int key, const char* text, std::size_t length) {
+        if (member < 0) {
             RWCString copy;
-            self.Base::saveStringData(key, ZEVTransportableData::receivedText(text, length, copy));
+            Base::saveStringData(key, ZEVTransportableData::receivedText(text, length, copy));
             return;
         }
-        self.setMember(static_cast<std::size_t>(at), text, strnlen(text, length));
+        setMember(static_cast<std::size_t>(member), text, strnlen(text, length));
     }
 
     MemberText* members = nullptr;

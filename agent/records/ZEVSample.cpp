@@ -1,7 +1,6 @@
 #include "agent/records/ZEVSample.h"
 
 #include "agent/records/ZEVBuffer.h"
-#include "agent/records/ZEVSampleCodecPlan.h"
 #include "agent/runtime/ZEVMemoryManager.h"
 #include "agent/runtime/ZEVTrace.h"
 
@@ -261,57 +260,6 @@ bool ZEVSample::planFits(const ZEVSampleCodecPlan& plan) const {
     return plan.fits(keyList, keyCount, values != nullptr);
 }
 
-void ZEVSample::storePlannedFields(const ZEVBuffer::FieldRun& run, const ZEVSampleCodecPlan& plan,
-                                   TextSaver saveText) {
-    if (!planFits(plan)) {
-        saveSlotFields(run, saveText);
-        return;
-    }
-    // What storeNumeric does, with the slot and its use read from the plan.
-    for (const unsigned char* at = run.begin; at < run.end;) {
-        const unsigned long type = ZEVBuffer::getWord(at);
-        const unsigned key = static_cast<unsigned>(ZEVBuffer::getWord(at + 4));
-        if (type != ZEVBuffer::NumericField) {
-            const std::size_t length = static_cast<std::size_t>(ZEVBuffer::getWord(at + 8));
-            saveText(*this, static_cast<int>(key), reinterpret_cast<const char*>(at + 12), length);
-            at += ZEVBuffer::stringFieldBytes(length);
-            continue;
-        }
-        const long long value = static_cast<long long>(
-            (static_cast<unsigned long long>(ZEVBuffer::getWord(at + 8)) << 32) | ZEVBuffer::getWord(at + 12));
-        at += ZEVBuffer::IntFieldBytes;
-        if (key >= MaxKeyId) continue;
-        const std::uint16_t step = plan.received[key];
-        const ZEVSampleCodecPlan::Use use = ZEVSampleCodecPlan::useOf(step);
-        switch (use) {
-        case ZEVSampleCodecPlan::Unplaced:
-            break;
-        case ZEVSampleCodecPlan::Time:
-            sampleTime = ZEVTime(value >= 0 ? static_cast<unsigned long>(value)
-                                            : static_cast<unsigned long>(value & 0xFFFFFFFFLL));
-            break;
-        case ZEVSampleCodecPlan::Interval:
-            interval = static_cast<unsigned>(value & 0xFFFFFFFFLL);
-            break;
-        default: {
-            _NumericValue& slot = values[ZEVSampleCodecPlan::slotOf(step)];
-            if (value == -1) {
-                slot.hasValue = 0;
-                break;
-            }
-            slot.hasValue = 1;
-            if (use == ZEVSampleCodecPlan::SlotValue)
-                slot.area.numeric.value = value;
-            else if (use == ZEVSampleCodecPlan::SlotCount)
-                slot.area.count.total = value;
-            else if (use == ZEVSampleCodecPlan::SlotPercent)
-                slot.area.percent.total = value;
-            break;
-        }
-        }
-    }
-}
-
 char* ZEVSample::putPlannedNumbers(char* at, const ZEVSampleCodecPlan& plan, bool askTimes) const {
     // Every field is written; only a value that is not null keeps its place.
     auto put = [&at](unsigned key, long long value) {
@@ -320,31 +268,14 @@ char* ZEVSample::putPlannedNumbers(char* at, const ZEVSampleCodecPlan& plan, boo
     };
     put(SampleTimeKey, askTimes ? getNumericData(SampleTimeKey) : static_cast<long long>(sampleTime.seconds()));
     put(IntervalKey, askTimes ? getNumericData(IntervalKey) : static_cast<long long>(interval));
+    // Kept in a local: the bytes written could otherwise alias the member.
+    const _NumericValue* const slots = values;
     for (const ZEVSampleCodecPlan::Sent& sent : plan.sent) {
         if (sent.use == ZEVSampleCodecPlan::Unplaced) {
             put(sent.key, getNumericData(static_cast<int>(sent.key)));
             continue;
         }
-        // totalOf, by the plan's use.
-        const _NumericValue& slot = values[sent.slot];
-        long long value = -1;
-        if (slot.hasValue) {
-            switch (sent.use) {
-            case ZEVSampleCodecPlan::SlotValue:
-                value = slot.area.numeric.value;
-                break;
-            case ZEVSampleCodecPlan::SlotCount:
-                value = slot.area.count.total;
-                break;
-            case ZEVSampleCodecPlan::SlotPercent:
-                value = slot.area.percent.total;
-                break;
-            default:
-                value = 0;
-                break;
-            }
-        }
-        put(sent.key, value);
+        put(sent.key, sentValue(slots[sent.slot], sent.use));
     }
     return at;
 }
@@ -352,15 +283,11 @@ char* ZEVSample::putPlannedNumbers(char* at, const ZEVSampleCodecPlan& plan, boo
 // saveNumericData with the placement array (null without slots) and the key table at hand.
 inline void ZEVSample::storeNumeric(int key, long long value, const int* placement, const _KeyTable* table) {
     if (key == SampleTimeKey) {
-        // Seconds since 1901. Times keep 64 bits here, so only a negative value is cut to
-        // its low 32 bits as the collector's 32-bit clock would have it.
-        const unsigned long seconds = value >= 0 ? static_cast<unsigned long>(value)
-                                                 : static_cast<unsigned long>(value & 0xFFFFFFFFLL);
-        sampleTime = ZEVTime(seconds);
+        storeValue(ZEVSampleCodecPlan::Time, 0, value);
         return;
     }
     if (key == IntervalKey) {
-        interval = static_cast<unsigned>(value & 0xFFFFFFFFLL);
+        storeValue(ZEVSampleCodecPlan::Interval, 0, value);
         return;
     }
     // As slotOf finds it.
@@ -370,28 +297,7 @@ inline void ZEVSample::storeNumeric(int key, long long value, const int* placeme
         ZEVTransportableData::saveNumericData(key, value);
         return;
     }
-    _NumericValue* slot = &values[position - 1];
-    if (value == -1) {
-        slot->hasValue = 0;
-        return;
-    }
-    slot->hasValue = 1;
-    switch (table[key].valueType) {
-    case PlainValue:
-    case MaximumValue:
-    case MinimumValue:
-        slot->area.numeric.value = value;
-        break;
-    case CounterValue:
-    case CounterFromZeroValue:
-        slot->area.count.total = value;
-        break;
-    case PercentValue:
-        slot->area.percent.total = value;
-        break;
-    default:  // strings, and statistics, which arrive through saveStatInfoData
-        break;
-    }
+    storeValue(slotUse(table[key].valueType), static_cast<unsigned>(position - 1), value);
 }
 
 long long ZEVSample::getNumericData(int key) const {

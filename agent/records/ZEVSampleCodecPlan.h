@@ -14,7 +14,7 @@
 // decided, and kept for the life of the process; any thread may read it.
 #pragma once
 
-#include "agent/records/ZEVSample.h"
+#include "agent/records/ZEVKeyPlacementArray.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -33,6 +33,7 @@ struct ZEVSampleCodecPlan {
         SlotPercent,   // percentages: their total
         SlotFlag       // statistics and strings: a received field only marks the slot
     };
+    static constexpr unsigned MaxKeyId = ZEVKeyPlacementArray::MaxKeyId;
     // A received field's step, by key id: the use in the top bits, the slot below.
     static constexpr unsigned UseShift = 12;
     static constexpr unsigned SlotMask = (1u << UseShift) - 1;
@@ -58,7 +59,9 @@ struct ZEVSampleCodecPlan {
     bool usable = false;
     const unsigned* keyList = nullptr;
     int keyCount = 0;
-    std::uint16_t received[ZEVSample::MaxKeyId] = {};
+    std::uint16_t received[MaxKeyId] = {};
+    // The position of the class's own member for a received text, by key id; -1 for none.
+    std::int8_t receivedMembers[MaxKeyId] = {};
     std::vector<Sent> sent;
     // For each string key the class reports, the position of its own member, or -1.
     std::vector<int> sentMembers;

@@ -386,8 +386,10 @@ void ZEVTransportableData::saveFields(const ZEVBuffer::FieldRun& run) {
 
 ZEVTransportableData* ZEVTransportableData::buildFromBuffer(ZEVBuffer& buffer) {
     ZEV_ENTRY("ZEVTransportableData::buildFromBuffer", ZEV_PUBLIC);
-    unsigned short encoding = buffer.getNextShortIntField();
-    unsigned short dataType = buffer.getNextShortIntField();
+    // While nothing records function entries, the header is read without the traced reads.
+    const bool quiet = ZEVEntryTraceQuiet();
+    unsigned short encoding = quiet ? buffer.takeShortInt() : buffer.getNextShortIntField();
+    unsigned short dataType = quiet ? buffer.takeShortInt() : buffer.getNextShortIntField();
     ZEVTransportableData* record = nullptr;
     if (!buffer.overrun()) {
         if (dataType == Request)

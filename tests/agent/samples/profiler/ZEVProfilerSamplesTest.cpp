@@ -99,6 +99,10 @@ TEST(ProfilerSampleFrames, EveryTypeGivesBackEveryByteItTook) {
     for (const ZEVSampleClass* c : ZEVProfilerSamples::sampleClasses()) expectEverySampleGivesBackItsBytes(*c);
 }
 
+TEST(ProfilerSampleFrames, EveryTypeDecodesAndEncodesAlikeByItsPlanAndStepByStep) {
+    for (const ZEVSampleClass* c : ZEVProfilerSamples::sampleClasses()) expectPlanAndStepsAgree(*c);
+}
+
 TEST(ProfilerSampleFrames, ReceivedTextsAreStoredAsSaveStringDataStoresThem) {
     using std::string_literals::operator""s;
     struct Case {
