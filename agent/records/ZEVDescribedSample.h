@@ -157,10 +157,11 @@ private:
     };
 
     // The class's plan, built on its first use (a sample of the class exists by then, so
-    // the key table has been decided).
+    // the key table has been decided) and, like the placement array, never freed: threads
+    // may still be decoding while the process ends.
     static const ZEVSampleCodecPlan& plan() {
-        static const ZEVSampleCodecPlan built(description());
-        return built;
+        static const ZEVSampleCodecPlan* const built = new ZEVSampleCodecPlan(description());
+        return *built;
     }
 
     // saveSlotFields by the class's plan, where it fits the sample: each field's slot or
