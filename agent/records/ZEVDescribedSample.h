@@ -116,9 +116,9 @@ public:
     RWCollectable* getResourceAnchor() const override { return description().buildAnchor(*this); }
     int isIntervalSample() const override { return description().intervalSample; }
 
-    // While nothing traces function entries, a record in the agent's own encoding without
-    // extra fields is written by the class's plan: the same bytes, sized once and appended
-    // at once.
+    // While nothing traces function entries or the header, a record in the agent's own
+    // encoding without extra fields is written by the class's plan: the same bytes, sized
+    // once and appended at once.
     void stream(ZEVBuffer& buffer) const override {
         if constexpr (SendsAsDescribed) {
             if (streamPlanned(buffer)) return;
@@ -200,16 +200,17 @@ private:
     static constexpr bool SendsOwnTimes =
         std::is_same_v<decltype(&Derived::getNumericData), long long (ZEVSample::*)(int) const>;
 
-    // ZEVTransportableData::stream's bytes while nothing traces function entries, for a
-    // record in the agent's own encoding without extra fields: the texts are found first,
-    // so that the header, the numbers and the texts are written into room taken once. False,
-    // with nothing written, for any other record.
+    // ZEVTransportableData::stream's bytes while nothing traces function entries or the
+    // header, for a record in the agent's own encoding without extra fields: the texts are
+    // found first, so that the header, the numbers and the texts are written into room taken
+    // once. False, with nothing written, for any other record.
     bool streamPlanned(ZEVBuffer& buffer) const {
         constexpr std::size_t MaxTexts = 16;
         const ZEVSampleCodecPlan& sendPlan = plan();
         const std::size_t textCount = sendPlan.sentMembers.size();
         if (!ZEVEntryTraceQuiet() || this->getOutgoingEncoding() != ZEVTransportableData::PlatformNativeFormat ||
-            this->getExtraFields() != nullptr || textCount > MaxTexts || !this->planFits(sendPlan))
+            this->getExtraFields() != nullptr || textCount > MaxTexts || !this->planFits(sendPlan) ||
+            ZEVTransportableData::streamIDTraces())
             return false;
         struct Text {
             int key;

@@ -25,6 +25,9 @@ const int ZEVTransportableData::PlatformNativeFormat = 0;
 
 namespace {
 
+// A trace block of this component, whose flags say what streamID's block says.
+TAV6_FUNCTION(StreamIDTrace, "ZEVTransportableData::streamID", ZEV_MINOR);
+
 // Bytes for `count` elements of `size`, or 0 when the count is not positive or the product
 // would not fit.
 std::size_t arrayBytes(int count, std::size_t size) {
@@ -125,6 +128,8 @@ void ZEVTransportableData::streamID(ZEVBuffer& buffer) const {
     ZEV_TRACE_DETAIL("Data to be sent in %i format", outgoingEncoding);
     buffer.streamShortInt(static_cast<unsigned short>(getDataType()));
 }
+
+bool ZEVTransportableData::streamIDTraces() { return (TAV6_Flags(&StreamIDTrace) & TAV6_DETAIL) != 0; }
 
 void ZEVTransportableData::stream(ZEVBuffer& buffer) const {
     ZEV_ENTRY("ZEVTransportableData::stream", ZEV_MINOR);

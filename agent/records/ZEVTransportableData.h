@@ -130,6 +130,10 @@ protected:
         std::unique_ptr<RWCString[]> items;
         std::size_t count;
     };
+    // True while streamID writes its line about the encoding to the trace (its component's
+    // detail tracing is on); an encoder that writes the header itself leaves it to streamID
+    // then.
+    static bool streamIDTraces();
     // The text streamData sends for a string key: the stored text (storedStringData), or
     // getStringData's answer kept in copy `i` of `copies`. False when the key sends none.
     bool textToSend(int key, std::string_view& text, TextCopies& copies, std::size_t i) const;
