@@ -31,6 +31,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <string_view>
 #include <type_traits>
 
@@ -157,10 +158,11 @@ private:
     };
 
     // The class's plan, built on its first use (a sample of the class exists by then, so
-    // the key table has been decided) and, like the placement array, never freed: threads
-    // may still be decoding while the process ends.
+    // the key table has been decided) in static room and, like the placement array, never
+    // destroyed: threads may still be decoding while the process ends.
     static const ZEVSampleCodecPlan& plan() {
-        static const ZEVSampleCodecPlan* const built = new ZEVSampleCodecPlan(description());
+        alignas(ZEVSampleCodecPlan) static unsigned char room[sizeof(ZEVSampleCodecPlan)];
+        static const ZEVSampleCodecPlan* const built = ::new (room) ZEVSampleCodecPlan(description());
         return *built;
     }
 
