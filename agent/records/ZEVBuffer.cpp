@@ -73,48 +73,51 @@ const ZEVBuffer::FieldRun& ZEVBuffer::scanFields() {
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(data());
     if (scanned && scannedOffset == readOffset && scannedLength == size && scannedBytes == bytes)
         return scan;
-    std::size_t at = readOffset < size ? readOffset : size;
-    scan.begin = bytes + at;
-    scan.textBytes = 0;
-    scan.cut = false;
-    // The same checks as nextField's, field by field; only the end of the run is kept.
+    // The same checks as nextField's, field by field, in locals: the bytes may alias anything.
+    const unsigned char* const last = bytes + size;
+    const unsigned char* at = bytes + (readOffset < size ? readOffset : size);
+    const unsigned char* const begin = at;
+    std::size_t textBytes = 0;
+    std::size_t stopOffset = size;
+    bool cut = false;
     for (;;) {
-        scan.end = bytes + at;
-        if (at >= size) {
-            scan.stopOffset = readOffset > size ? readOffset : size;
-            break;
-        }
-        if (size - at < 4) {
-            scan.cut = true;
-            break;
-        }
-        const unsigned long type = getWord(bytes + at);
-        if (type == EndOfBuffer) {
-            scan.stopOffset = at + 4;
-            break;
-        }
-        if (type == NumericField) {
-            if (size - at < IntFieldBytes) {
-                scan.cut = true;
-                break;
-            }
+        const std::size_t left = static_cast<std::size_t>(last - at);
+        if (left >= IntFieldBytes && getWord(at) == NumericField) {
             at += IntFieldBytes;
             continue;
         }
-        if (size - at < 12) {
-            scan.cut = true;
+        if (left == 0) {
+            stopOffset = readOffset > size ? readOffset : size;
             break;
         }
-        const std::size_t textLength = static_cast<std::size_t>(getWord(bytes + at + 8));
-        if (size - at - 12 < textLength) {
-            scan.cut = true;
+        if (left < 4) {
+            cut = true;
             break;
         }
-        scan.textBytes += textLength + 1;
+        const unsigned long type = getWord(at);
+        if (type == EndOfBuffer) {
+            stopOffset = static_cast<std::size_t>(at - bytes) + 4;
+            break;
+        }
+        // A numeric field shorter than its 16 bytes, or a string field shorter than its
+        // header or its text.
+        if (type == NumericField || left < 12) {
+            cut = true;
+            break;
+        }
+        const std::size_t textLength = static_cast<std::size_t>(getWord(at + 8));
+        if (left - 12 < textLength) {
+            cut = true;
+            break;
+        }
+        textBytes += textLength + 1;
         at += stringFieldBytes(textLength);
     }
-    if (scan.cut)
-        scan.stopOffset = size;
+    scan.begin = begin;
+    scan.end = at;
+    scan.textBytes = textBytes;
+    scan.stopOffset = stopOffset;
+    scan.cut = cut;
     scanned = true;
     scannedOffset = readOffset;
     scannedLength = size;
@@ -145,16 +148,12 @@ bool ZEVBuffer::cut() {
 
 unsigned short ZEVBuffer::getNextShortIntField() {
     ZEV_ENTRY("ZEVBuffer::getNextShortIntField", ZEV_MINOR);
-    const unsigned char* p = take(2);
-    if (!p) return 0;
-    return static_cast<unsigned short>((p[0] << 8) | p[1]);
+    return takeShortInt();
 }
 
 unsigned long ZEVBuffer::getNextIntField() {
     ZEV_ENTRY("ZEVBuffer::getNextIntField", ZEV_MINOR);
-    const unsigned char* p = take(4);
-    if (!p) return 0;
-    return getWord(p);
+    return takeInt();
 }
 
 long long ZEVBuffer::getNextLongField() {

@@ -70,6 +70,15 @@ public:
     // --- untraced forms, for record encoders and decoders that have found that nothing
     // records function entries (ZEVEntryTraceQuiet): the same bytes and the same reads as the
     // primitives above ---
+    // getNextShortIntField and getNextIntField.
+    unsigned short takeShortInt() {
+        const unsigned char* p = take(2);
+        return p ? static_cast<unsigned short>((p[0] << 8) | p[1]) : 0;
+    }
+    unsigned long takeInt() {
+        const unsigned char* p = take(4);
+        return p ? getWord(p) : 0;
+    }
     // Bytes of a numeric field, and of a string field of `length` bytes of text.
     static constexpr std::size_t IntFieldBytes = 16;
     static std::size_t stringFieldBytes(std::size_t length) { return 12 + length; }
@@ -174,6 +183,9 @@ public:
 
     // Room for `bytes` more bytes at the end, to be written by the caller; null for 0.
     char* extend(std::size_t bytes);
+    // Drops the bytes after `end`, a place in the room extend gave: an encoder that took room
+    // for the most a record can need keeps what it wrote.
+    void keepUpTo(const char* end) { resize(static_cast<std::size_t>(end - data())); }
     // Empties the buffer for the next record, keeping the room it has.
     void reset();
 

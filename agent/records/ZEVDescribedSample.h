@@ -23,12 +23,15 @@
 #include "agent/records/ZEVBuffer.h"
 #include "agent/records/ZEVSample.h"
 #include "agent/records/ZEVSampleClass.h"
+#include "agent/records/ZEVSampleCodecPlan.h"
 #include "agent/runtime/ZEVMemoryManager.h"
+#include "agent/runtime/ZEVTrace.h"
 #include "platform/rw/RWCString.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <string_view>
 #include <type_traits>
 
@@ -74,10 +77,10 @@ public:
     int valueIsNull(long long value) const final { return Base::valueIsNull(value); }
     using ZEVTransportableData::valueIsNull;
 
-    int getNumStringKeys() const override {
+    int getNumStringKeys() const final {
         return ZEVTransportableData::getNumStringKeys() + description().stringKeyCount;
     }
-    void stringKeys(int* keys) const override {
+    void stringKeys(int* keys) const final {
         ZEVTransportableData::stringKeys(keys);
         int at = ZEVTransportableData::getNumStringKeys();
         for (int i = 0; i < description().stringKeyCount; ++i) keys[at++] = description().stringKeys[i];
@@ -107,15 +110,25 @@ public:
         return true;
     }
     ZEVTransportableData* clone() const override { return new Derived(static_cast<const Derived&>(*this)); }
-    const int* getKeyPlacementArray() const override { return description().pKeyPlacementArray.get(); }
+    const int* getKeyPlacementArray() const final { return description().pKeyPlacementArray.get(); }
     ZEVSample::_SampleType getSampleType() const override {
         return static_cast<ZEVSample::_SampleType>(description().sampleType);
     }
     RWCollectable* getResourceAnchor() const override { return description().buildAnchor(*this); }
     int isIntervalSample() const override { return description().intervalSample; }
 
+    // While nothing traces function entries or the header, a record in the agent's own
+    // encoding without extra fields is written by the class's plan: the same bytes, sized
+    // once and appended at once.
+    void stream(ZEVBuffer& buffer) const override {
+        if constexpr (SendsAsDescribed) {
+            if (streamPlanned(buffer)) return;
+        }
+        Base::stream(buffer);
+    }
+
 protected:
-    std::size_t streamedNumericFields(int* keys, long long* values) const override {
+    std::size_t streamedNumericFields(int* keys, long long* values) const final {
         return this->streamSlotFields(keys, values);
     }
     // A class that keeps ZEVSample's saveNumericData and this saveStringData has its fields
@@ -124,7 +137,7 @@ protected:
         if constexpr (std::is_same_v<decltype(&Derived::saveNumericData), void (ZEVSample::*)(int, long long)> &&
                       std::is_same_v<decltype(&Derived::saveStringData),
                                      void (ZEVDescribedSample::*)(int, const char*)>)
-            this->saveSlotFields(run, &saveReceivedText);
+            storeFields(run);
         else
             ZEVTransportableData::saveFields(run);
     }
@@ -143,6 +156,102 @@ private:
         std::size_t length;
         bool owned;
     };
+
+    // The class's plan, built on its first use (a sample of the class exists by then, so
+    // the key table has been decided) in static room and, like the placement array, never
+    // destroyed: threads may still be decoding while the process ends.
+    static const ZEVSampleCodecPlan& plan() {
+        alignas(ZEVSampleCodecPlan) static unsigned char room[sizeof(ZEVSampleCodecPlan)];
+        static const ZEVSampleCodecPlan* const built = ::new (room) ZEVSampleCodecPlan(description());
+        return *built;
+    }
+
+    // saveSlotFields by the class's plan, where it fits the sample: each field's slot or
+    // member found at its key id.
+    void storeFields(const ZEVBufferFieldRun& run) {
+        const ZEVSampleCodecPlan& storePlan = plan();
+        if (!this->planFits(storePlan)) {
+            this->saveSlotFields(run, &saveReceivedText);
+            return;
+        }
+        ZEVBuffer::forEachField(run, [&](unsigned long type, int key, long long value, const char* text,
+                                         std::size_t length) {
+            const unsigned id = static_cast<unsigned>(key);
+            if (type == ZEVBuffer::NumericField) {
+                if (id < ZEVSampleCodecPlan::MaxKeyId) this->storePlannedNumber(storePlan.received[id], value);
+                return;
+            }
+            const int member =
+                id < ZEVSampleCodecPlan::MaxKeyId ? storePlan.receivedMembers[id] : description().memberIndex(key);
+            storeReceivedText(member, key, text, length);
+        });
+    }
+
+    // Whether the class writes its records as ZEVTransportableData::stream does with the
+    // answers of this template and ZEVSample: then streamPlanned can write them.
+    static constexpr bool SendsAsDescribed =
+        std::is_same_v<decltype(&Derived::streamID), void (ZEVSample::*)(ZEVBuffer&) const> &&
+        std::is_same_v<decltype(&Derived::streamData), void (ZEVTransportableData::*)(ZEVBuffer&) const> &&
+        std::is_same_v<decltype(&Derived::getDataType), ZEVTransportableData::_DataType (ZEVSample::*)() const> &&
+        std::is_same_v<decltype(&Derived::getSampleType), ZEVSample::_SampleType (ZEVDescribedSample::*)() const>;
+    // Whether the class's own members are the texts storedStringData answers for their keys.
+    static constexpr bool SendsMembers =
+        std::is_same_v<decltype(&Derived::storedStringData),
+                       bool (ZEVDescribedSample::*)(int, std::string_view&) const>;
+    // Whether the time keys read as ZEVSample keeps them.
+    static constexpr bool SendsOwnTimes =
+        std::is_same_v<decltype(&Derived::getNumericData), long long (ZEVSample::*)(int) const>;
+
+    // ZEVTransportableData::stream's bytes while nothing traces function entries or the
+    // header, for a record in the agent's own encoding without extra fields: the texts are
+    // found first, so that the header, the numbers and the texts are written into room taken
+    // once. False, with nothing written, for any other record.
+    bool streamPlanned(ZEVBuffer& buffer) const {
+        constexpr std::size_t MaxTexts = 16;
+        const ZEVSampleCodecPlan& sendPlan = plan();
+        const std::size_t textCount = sendPlan.sentMembers.size();
+        if (!ZEVEntryTraceQuiet() || this->getOutgoingEncoding() != ZEVTransportableData::PlatformNativeFormat ||
+            this->getExtraFields() != nullptr || textCount > MaxTexts || !this->planFits(sendPlan) ||
+            ZEVTransportableData::streamIDTraces())
+            return false;
+        struct Text {
+            int key;
+            const char* text;
+            std::size_t length;
+        };
+        Text texts[MaxTexts];
+        typename ZEVTransportableData::TextCopies copies(textCount);
+        std::size_t sent = 0;
+        std::size_t textBytes = 0;
+        for (std::size_t i = 0; i < textCount; ++i) {
+            const int key = description().stringKeys[i];
+            const int member = sendPlan.sentMembers[i];
+            std::string_view text;
+            if (SendsMembers && member >= 0) {
+                const MemberText& stored = memberAt(member);
+                if (stored.length == 0) continue;
+                text = std::string_view(stored.text, stored.length);
+            } else if (!this->textToSend(key, text, copies, i)) {
+                continue;
+            }
+            texts[sent++] = {key, text.data(), text.size()};
+            textBytes += ZEVBuffer::stringFieldBytes(text.size());
+        }
+        constexpr std::size_t HeaderBytes = 8;
+        const std::size_t numberBytes =
+            ZEVBuffer::IntFieldBytes * (static_cast<std::size_t>(ZEVSample::NumSampleIntKeys) + sendPlan.sent.size());
+        char* const begin = buffer.extend(HeaderBytes + numberBytes + textBytes);
+        // The encoding and the data type (16 bits each), then the sample type, as streamID.
+        const unsigned encoding = static_cast<unsigned short>(this->getOutgoingEncoding());
+        const unsigned dataType = static_cast<unsigned short>(this->ZEVSample::getDataType());
+        ZEVBuffer::putWord(begin, (encoding << 16) | dataType);
+        ZEVBuffer::putWord(begin + 4, static_cast<unsigned>(description().sampleType));
+        char* at = this->putPlannedNumbers(begin + HeaderBytes, sendPlan, !SendsOwnTimes);
+        for (std::size_t i = 0; i < sent; ++i)
+            at = ZEVBuffer::putStringField(at, texts[i].key, texts[i].text, texts[i].length);
+        buffer.keepUpTo(at);
+        return true;
+    }
 
     static std::size_t memberCount() {
         const int count = description().memberKeyCount;
@@ -202,14 +311,17 @@ private:
     // The decoder's store of a received text: a member keeps the text up to its first zero
     // byte, as saveStringData would; any other key goes to Base.
     static void saveReceivedText(ZEVSample& sample, int key, const char* text, std::size_t length) {
-        auto& self = static_cast<ZEVDescribedSample&>(sample);
-        const int at = description().memberIndex(key);
-        if (at < 0) {
+        static_cast<ZEVDescribedSample&>(sample).storeReceivedText(description().memberIndex(key), key, text,
+                                                                  length);
+    }
+    // The same, with the position of the key's member (-1 for none) found.
+    void storeReceivedText(int member, int key, const char* text, std::size_t length) {
+        if (member < 0) {
             RWCString copy;
-            self.Base::saveStringData(key, ZEVTransportableData::receivedText(text, length, copy));
+            Base::saveStringData(key, ZEVTransportableData::receivedText(text, length, copy));
             return;
         }
-        self.setMember(static_cast<std::size_t>(at), text, strnlen(text, length));
+        setMember(static_cast<std::size_t>(member), text, strnlen(text, length));
     }
 
     MemberText* members = nullptr;

@@ -256,18 +256,38 @@ void ZEVSample::saveSlotFields(const ZEVBuffer::FieldRun& run, TextSaver saveTex
     });
 }
 
+bool ZEVSample::planFits(const ZEVSampleCodecPlan& plan) const {
+    return plan.fits(keyList, keyCount, values != nullptr);
+}
+
+char* ZEVSample::putPlannedNumbers(char* at, const ZEVSampleCodecPlan& plan, bool askTimes) const {
+    // Every field is written; only a value that is not null keeps its place.
+    auto put = [&at](unsigned key, long long value) {
+        char* const next = ZEVBuffer::putIntField(at, static_cast<int>(key), value);
+        if (value != -1) at = next;
+    };
+    put(SampleTimeKey, askTimes ? getNumericData(SampleTimeKey) : static_cast<long long>(sampleTime.seconds()));
+    put(IntervalKey, askTimes ? getNumericData(IntervalKey) : static_cast<long long>(interval));
+    // Kept in a local: the bytes written could otherwise alias the member.
+    const _NumericValue* const slots = values;
+    for (const ZEVSampleCodecPlan::Sent& sent : plan.sent) {
+        if (sent.use == ZEVSampleCodecPlan::Unplaced) {
+            put(sent.key, getNumericData(static_cast<int>(sent.key)));
+            continue;
+        }
+        put(sent.key, sentValue(slots[sent.slot], sent.use));
+    }
+    return at;
+}
+
 // saveNumericData with the placement array (null without slots) and the key table at hand.
 inline void ZEVSample::storeNumeric(int key, long long value, const int* placement, const _KeyTable* table) {
     if (key == SampleTimeKey) {
-        // Seconds since 1901. Times keep 64 bits here, so only a negative value is cut to
-        // its low 32 bits as the collector's 32-bit clock would have it.
-        const unsigned long seconds = value >= 0 ? static_cast<unsigned long>(value)
-                                                 : static_cast<unsigned long>(value & 0xFFFFFFFFLL);
-        sampleTime = ZEVTime(seconds);
+        storeValue(ZEVSampleCodecPlan::Time, 0, value);
         return;
     }
     if (key == IntervalKey) {
-        interval = static_cast<unsigned>(value & 0xFFFFFFFFLL);
+        storeValue(ZEVSampleCodecPlan::Interval, 0, value);
         return;
     }
     // As slotOf finds it.
@@ -277,28 +297,7 @@ inline void ZEVSample::storeNumeric(int key, long long value, const int* placeme
         ZEVTransportableData::saveNumericData(key, value);
         return;
     }
-    _NumericValue* slot = &values[position - 1];
-    if (value == -1) {
-        slot->hasValue = 0;
-        return;
-    }
-    slot->hasValue = 1;
-    switch (table[key].valueType) {
-    case PlainValue:
-    case MaximumValue:
-    case MinimumValue:
-        slot->area.numeric.value = value;
-        break;
-    case CounterValue:
-    case CounterFromZeroValue:
-        slot->area.count.total = value;
-        break;
-    case PercentValue:
-        slot->area.percent.total = value;
-        break;
-    default:  // strings, and statistics, which arrive through saveStatInfoData
-        break;
-    }
+    storeValue(slotUse(table[key].valueType), static_cast<unsigned>(position - 1), value);
 }
 
 long long ZEVSample::getNumericData(int key) const {

@@ -15,6 +15,7 @@
 #pragma once
 
 #include "agent/records/ZEVKeyPlacementArray.h"
+#include "agent/records/ZEVSampleCodecPlan.h"
 #include "agent/records/ZEVTransportableData.h"
 #include "agent/runtime/ZEVTime.h"
 #include "platform/rw/RWCString.h"
@@ -244,6 +245,37 @@ public:
     static const _KeyTable* getKeyTableEntry(unsigned key);
     static unsigned getScaleFactorMultiplier(unsigned scaleIndex);
     static void createKeyPlacementArray(int* placementArray, const unsigned* keys, unsigned count);
+    // How the slot of a key of the value type holds what is received and sent.
+    static ZEVSampleCodecPlan::Use slotUse(int valueType) {
+        switch (valueType) {
+        case PlainValue:
+        case MaximumValue:
+        case MinimumValue:
+            return ZEVSampleCodecPlan::SlotValue;
+        case CounterValue:
+        case CounterFromZeroValue:
+            return ZEVSampleCodecPlan::SlotCount;
+        case PercentValue:
+            return ZEVSampleCodecPlan::SlotPercent;
+        default:
+            return ZEVSampleCodecPlan::SlotFlag;
+        }
+    }
+    // What a slot sends and getTotalCount reads, by the way it holds its value: -1 when it
+    // has none.
+    static long long sentValue(const _NumericValue& slot, ZEVSampleCodecPlan::Use use) {
+        if (!slot.hasValue) return -1;
+        switch (use) {
+        case ZEVSampleCodecPlan::SlotValue:
+            return slot.area.numeric.value;
+        case ZEVSampleCodecPlan::SlotCount:
+            return slot.area.count.total;
+        case ZEVSampleCodecPlan::SlotPercent:
+            return slot.area.percent.total;
+        default:
+            return 0;
+        }
+    }
 
     // ---- factory and PMI text form ------------------------------------------------------
     // Registers the class a sample type builds; only types the sample-type table names
@@ -324,6 +356,18 @@ protected:
     // getNumericValueForStream and valueIsNull, in one pass with the placement array and
     // the key table looked up once. For a class that keeps those four as they are here.
     std::size_t streamSlotFields(int* keys, long long* values) const;
+    // What saveNumericData does with a received value, by the step the class's plan gives its
+    // key (ZEVSampleCodecPlan::received), in a sample the plan fits.
+    void storePlannedNumber(std::uint16_t step, long long value) {
+        storeValue(ZEVSampleCodecPlan::useOf(step), ZEVSampleCodecPlan::slotOf(step), value);
+    }
+    // Writes at `at` the numeric fields streamSlotFields answers, by the class's plan (which
+    // must fit the sample), and answers the end of them; room for every one of them is
+    // assumed. With `askTimes`, the time keys are read with getNumericData, for a class that
+    // answers them itself.
+    char* putPlannedNumbers(char* at, const ZEVSampleCodecPlan& plan, bool askTimes) const;
+    // Whether the plan fits the sample.
+    bool planFits(const ZEVSampleCodecPlan& plan) const;
     _NumericValue* valueSlots() { return values; }
     const _NumericValue* valueSlots() const { return values; }
     // Position of a key in the key list, or -1.
@@ -334,20 +378,43 @@ private:
     static long long totalOf(const _NumericValue& slot, unsigned key) {
         return totalOf(slot, getKeyTableEntry(key)->valueType);
     }
-    static long long totalOf(const _NumericValue& slot, int valueType) {
-        if (!slot.hasValue) return -1;
-        switch (valueType) {
-        case PlainValue:
-        case MaximumValue:
-        case MinimumValue:
-            return slot.area.numeric.value;
-        case CounterValue:
-        case CounterFromZeroValue:
-            return slot.area.count.total;
-        case PercentValue:
-            return slot.area.percent.total;
+    static long long totalOf(const _NumericValue& slot, int valueType) { return sentValue(slot, slotUse(valueType)); }
+    // A received value stored as saveNumericData stores it: a time, or in the slot of its
+    // key as that slot holds it (-1 makes the slot empty).
+    void storeValue(ZEVSampleCodecPlan::Use use, unsigned slotIndex, long long value) {
+        switch (use) {
+        case ZEVSampleCodecPlan::Unplaced:
+            return;
+        case ZEVSampleCodecPlan::Time:
+            // Seconds since 1901. Times keep 64 bits here, so only a negative value is cut to
+            // its low 32 bits as the collector's 32-bit clock would have it.
+            sampleTime = ZEVTime(value >= 0 ? static_cast<unsigned long>(value)
+                                            : static_cast<unsigned long>(value & 0xFFFFFFFFLL));
+            return;
+        case ZEVSampleCodecPlan::Interval:
+            interval = static_cast<unsigned>(value & 0xFFFFFFFFLL);
+            return;
         default:
-            return 0;
+            break;
+        }
+        _NumericValue& slot = values[slotIndex];
+        if (value == -1) {
+            slot.hasValue = 0;
+            return;
+        }
+        slot.hasValue = 1;
+        switch (use) {
+        case ZEVSampleCodecPlan::SlotValue:
+            slot.area.numeric.value = value;
+            break;
+        case ZEVSampleCodecPlan::SlotCount:
+            slot.area.count.total = value;
+            break;
+        case ZEVSampleCodecPlan::SlotPercent:
+            slot.area.percent.total = value;
+            break;
+        default:  // strings, and statistics, which arrive through saveStatInfoData
+            break;
         }
     }
     // getNumericValueEntry for the decoder's every field.

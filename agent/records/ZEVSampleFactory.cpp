@@ -80,7 +80,7 @@ ZEVSample* ZEVSample::buildFromType(int type) {
 }
 
 ZEVSample* ZEVSample::buildFromBuffer(ZEVBuffer& buffer) {
-    const unsigned long type = buffer.getNextIntField();
+    const unsigned long type = ZEVEntryTraceQuiet() ? buffer.takeInt() : buffer.getNextIntField();
     if (buffer.overrun() || type >= static_cast<unsigned long>(CreatorTableSize)) return nullptr;
     // A class that keeps its texts in its own block gets room for the record's texts, so that
     // decoding the record allocates once.

@@ -25,6 +25,9 @@ const int ZEVTransportableData::PlatformNativeFormat = 0;
 
 namespace {
 
+// A trace block of this component, whose flags say what streamID's block says.
+TAV6_FUNCTION(StreamIDTrace, "ZEVTransportableData::streamID", ZEV_MINOR);
+
 // Bytes for `count` elements of `size`, or 0 when the count is not positive or the product
 // would not fit.
 std::size_t arrayBytes(int count, std::size_t size) {
@@ -125,6 +128,8 @@ void ZEVTransportableData::streamID(ZEVBuffer& buffer) const {
     ZEV_TRACE_DETAIL("Data to be sent in %i format", outgoingEncoding);
     buffer.streamShortInt(static_cast<unsigned short>(getDataType()));
 }
+
+bool ZEVTransportableData::streamIDTraces() { return (TAV6_Flags(&StreamIDTrace) & TAV6_DETAIL) != 0; }
 
 void ZEVTransportableData::stream(ZEVBuffer& buffer) const {
     ZEV_ENTRY("ZEVTransportableData::stream", ZEV_MINOR);
@@ -266,8 +271,7 @@ void ZEVTransportableData::streamFieldsDirect(ZEVBuffer& buffer) const {
         std::size_t length;
     };
     FieldArray<TextField, 16> sValues(stringCount);
-    // Texts a class computes rather than stores; made only for such a class.
-    std::unique_ptr<RWCString[]> copies;
+    TextCopies copies(stringCount);
     stringKeys(sKeys.data());
 
     // Null fields are left out; the rest is sized first, so the record is written straight
@@ -277,15 +281,7 @@ void ZEVTransportableData::streamFieldsDirect(ZEVBuffer& buffer) const {
     std::size_t sent = 0;
     for (std::size_t i = 0; i < stringCount; ++i) {
         std::string_view text;
-        if (!storedStringData(sKeys[i], text)) {
-            if (!copies)
-                copies.reset(new RWCString[stringCount]);
-            copies[i] = getStringData(sKeys[i]);
-            if (valueIsNull(copies[i])) continue;
-            text = std::string_view(copies[i].data(), textLength(copies[i].data()));
-        } else if (text.empty()) {
-            continue;
-        }
+        if (!textToSend(sKeys[i], text, copies, i)) continue;
         sKeys[sent] = sKeys[i];
         sValues[sent++] = {text.data(), text.size()};
         bytes += ZEVBuffer::stringFieldBytes(text.size());
@@ -303,6 +299,21 @@ void ZEVTransportableData::streamFieldsDirect(ZEVBuffer& buffer) const {
         at = number ? ZEVBuffer::putIntField(at, key, *number)
                     : ZEVBuffer::putStringField(at, key, text, textLength(text));
     });
+}
+
+RWCString& ZEVTransportableData::TextCopies::at(std::size_t i) {
+    if (!items)
+        items.reset(new RWCString[count]);
+    return items[i];
+}
+
+bool ZEVTransportableData::textToSend(int key, std::string_view& text, TextCopies& copies, std::size_t i) const {
+    if (storedStringData(key, text)) return !text.empty();
+    RWCString& copy = copies.at(i);
+    copy = getStringData(key);
+    if (valueIsNull(copy)) return false;
+    text = std::string_view(copy.data(), textLength(copy.data()));
+    return true;
 }
 
 template <class Visit>
@@ -380,8 +391,10 @@ void ZEVTransportableData::saveFields(const ZEVBuffer::FieldRun& run) {
 
 ZEVTransportableData* ZEVTransportableData::buildFromBuffer(ZEVBuffer& buffer) {
     ZEV_ENTRY("ZEVTransportableData::buildFromBuffer", ZEV_PUBLIC);
-    unsigned short encoding = buffer.getNextShortIntField();
-    unsigned short dataType = buffer.getNextShortIntField();
+    // While nothing records function entries, the header is read without the traced reads.
+    const bool quiet = ZEVEntryTraceQuiet();
+    unsigned short encoding = quiet ? buffer.takeShortInt() : buffer.getNextShortIntField();
+    unsigned short dataType = quiet ? buffer.takeShortInt() : buffer.getNextShortIntField();
     ZEVTransportableData* record = nullptr;
     if (!buffer.overrun()) {
         if (dataType == Request)

@@ -17,6 +17,7 @@
 #include "platform/rw/RWCString.h"
 
 #include <cstddef>
+#include <memory>
 #include <string_view>
 
 class ZEVBuffer;
@@ -117,6 +118,25 @@ protected:
     // how many. The fields numericKeys, getNumericValueForStream and valueIsNull give one by
     // one; a class that holds them all itself may answer in one pass.
     virtual std::size_t streamedNumericFields(int* keys, long long* values) const;
+
+    // Copies of texts a class computes rather than stores, made only for such a class: room
+    // for `count` of them, kept while the record's fields are written.
+    class TextCopies {
+    public:
+        explicit TextCopies(std::size_t count) : count(count) {}
+        RWCString& at(std::size_t i);
+
+    private:
+        std::unique_ptr<RWCString[]> items;
+        std::size_t count;
+    };
+    // True while streamID writes its line about the encoding to the trace (its component's
+    // detail tracing is on); an encoder that writes the header itself leaves it to streamID
+    // then.
+    static bool streamIDTraces();
+    // The text streamData sends for a string key: the stored text (storedStringData), or
+    // getStringData's answer kept in copy `i` of `copies`. False when the key sends none.
+    bool textToSend(int key, std::string_view& text, TextCopies& copies, std::size_t i) const;
 
 private:
     // streamData's two roads: through the data arrays and the buffer's traced primitives, or

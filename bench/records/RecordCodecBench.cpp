@@ -92,10 +92,18 @@ void BM_ProfilerSampleEncodeDecode(benchmark::State& state) {
     ZEVBuffer probe;
     sample->stream(probe);
     const std::size_t bytes = probe.length();
-    std::vector<char> source(probe.data(), probe.data() + bytes);
-    std::vector<char> target(bytes);
+    // The source and the target of the memcpy start pages of their own: where the heap puts
+    // them otherwise decides its time (a target a little past the source, modulo the page
+    // size, makes the copy's loads wait on its stores).
+    constexpr std::size_t Page = 4096;
+    const std::size_t span = (bytes + Page - 1) / Page * Page;
+    std::vector<char> pages(2 * span + Page);
+    char* const first = pages.data() + (Page - reinterpret_cast<std::uintptr_t>(pages.data()) % Page) % Page;
+    char* const source = first;
+    char* const target = first + span;
+    std::memcpy(source, probe.data(), bytes);
     PlainRecord plain;
-    if (!plainDecode(reinterpret_cast<const unsigned char*>(source.data()), bytes, plain)) {
+    if (!plainDecode(reinterpret_cast<const unsigned char*>(source), bytes, plain)) {
         state.SkipWithError("the plain decode refused the record");
         return;
     }
@@ -116,16 +124,16 @@ void BM_ProfilerSampleEncodeDecode(benchmark::State& state) {
             },
             [&] {
                 for (int i = 0; i < Batch; ++i) {
-                    benchmark::DoNotOptimize(source.data());
-                    std::memcpy(target.data(), source.data(), bytes);
+                    benchmark::DoNotOptimize(source);
+                    std::memcpy(target, source, bytes);
                     benchmark::ClobberMemory();
                 }
             },
             [&] {
                 for (int i = 0; i < Batch; ++i) {
-                    benchmark::DoNotOptimize(source.data());
+                    benchmark::DoNotOptimize(source);
                     benchmark::DoNotOptimize(
-                        plainDecode(reinterpret_cast<const unsigned char*>(source.data()), bytes, plain));
+                        plainDecode(reinterpret_cast<const unsigned char*>(source), bytes, plain));
                     benchmark::ClobberMemory();
                 }
             });

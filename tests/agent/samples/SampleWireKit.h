@@ -8,6 +8,7 @@
 #include "agent/records/ZEVSampleClass.h"
 #include "agent/records/ZEVTransportableData.h"
 #include "agent/runtime/ZEVMemoryManager.h"
+#include "platform/services/TAV6.h"
 #include "tests/support/WireBytes.h"
 
 #include <gtest/gtest.h>
@@ -205,6 +206,130 @@ inline void expectEverySampleGivesBackItsBytes(const ZEVSampleClass& c) {
         EXPECT_EQ(ZEVTransportableData::buildFromBuffer(buffer), nullptr);
     }
     EXPECT_EQ(ZEVMemoryManager::currentAllocation(), before);
+}
+
+// While it lives, function entries are asked for (of a component no function belongs to, so
+// nothing is written): records then take the road of one traced step per field instead of
+// their class's plan.
+class StepByStepRoad {
+public:
+    StepByStepRoad() : previous(TAV6_FlagsFor(Component)) { TAV6_SetFlags(Component, previous | TAV6_ENTRY_EXIT); }
+    ~StepByStepRoad() { TAV6_SetFlags(Component, previous); }
+    StepByStepRoad(const StepByStepRoad&) = delete;
+    StepByStepRoad& operator=(const StepByStepRoad&) = delete;
+
+private:
+    static constexpr const char* Component = "ZEVTSTEP";
+    unsigned previous;
+};
+
+inline Bytes encodedBytes(const ZEVTransportableData& record) {
+    ZEVBuffer buffer;
+    record.stream(buffer);
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(buffer.data());
+    return Bytes(bytes, bytes + buffer.length());
+}
+
+// What a decoded sample holds, as the agent reads it: its time, interval, every key's total and
+// value, every text and the bytes it encodes to.
+struct Held {
+    unsigned long time = 0;
+    unsigned interval = 0;
+    std::vector<long long> numbers;
+    std::vector<std::string> texts;
+    Bytes encoded;
+    bool operator==(const Held& other) const {
+        return time == other.time && interval == other.interval && numbers == other.numbers &&
+               texts == other.texts && encoded == other.encoded;
+    }
+};
+
+inline Held heldBy(const ZEVSample& sample, const ZEVSampleClass& c) {
+    Held held;
+    held.time = sample.getTimeOfSample().seconds();
+    held.interval = sample.getInterval();
+    for (unsigned i = 0; i < c.numericKeyCount; ++i) {
+        const int key = static_cast<int>(c.numericKeys[i]);
+        held.numbers.push_back(sample.getTotalCount(key));
+        held.numbers.push_back(sample.getNumericData(key));
+    }
+    for (int i = 0; i < c.stringKeyCount; ++i) held.texts.push_back(text(sample, c.stringKeys[i]));
+    held.encoded = encodedBytes(sample);
+    return held;
+}
+
+// Records of the class that stress the decoder's rules, each decoded and encoded by the
+// class's plan and step by step: both roads build the same sample (or both none), and every
+// sample, clones included, encodes to the same bytes on either road.
+inline void expectPlanAndStepsAgree(const ZEVSampleClass& c) {
+    SCOPED_TRACE(c.sampleType);
+    using std::string_literals::operator""s;
+    const int firstKey = static_cast<int>(c.numericKeys[0]);
+    const int lastKey = static_cast<int>(c.numericKeys[c.numericKeyCount - 1]);
+    const int textKey = c.stringKeyCount > 0 ? c.stringKeys[0] : 1398;
+    // Every record carries a time: a sample without one holds the moment it was built.
+    auto timed = [&] { return frameOf(c.sampleType).numeric(20, 3877452800LL); };
+    Bytes cut = fullFrame(c, false).bytes();
+    cut.pop_back();
+    struct Case {
+        const char* what;
+        Bytes payload;
+    };
+    const Case cases[] = {
+        {"every key, and keys the class does not carry", fullFrame(c, true).bytes()},
+        {"only the time", timed().bytes()},
+        {"every key null", [&] {
+             WireWriter w = timed();
+             for (unsigned i = 0; i < c.numericKeyCount; ++i) w.numeric(static_cast<int>(c.numericKeys[i]), -1);
+             return w.bytes();
+         }()},
+        {"repeated keys, a value made null, negative and wide times",
+         timed()
+             .numeric(firstKey, 5)
+             .numeric(lastKey, 9)
+             .numeric(firstKey, 6)
+             .numeric(lastKey, -1)
+             .numeric(20, -2)
+             .numeric(21, 0x1234567890LL)
+             .numeric(-7, 3)
+             .numeric(1400, 3)
+             .bytes()},
+        {"texts under numeric keys and numbers under text keys",
+         timed().string(20, "time").string(firstKey, "first").numeric(textKey, 4).bytes()},
+        {"zero bytes, a replaced text, an empty text, field type 7",
+         timed()
+             .string(textKey, "run\0more"s)
+             .string(textKey, "again")
+             .string(textKey, "")
+             .u32(7)
+             .i32(textKey)
+             .u32(3)
+             .raw("abc")
+             .bytes()},
+        {"a field type of 0 ends the record", timed().numeric(firstKey, 1).u32(0).raw("junk").bytes()},
+        {"a cut field drops the record", cut},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.what);
+        WireWriter frame;
+        frame.raw(each.payload);
+        auto planned = decode(frame);
+        std::unique_ptr<ZEVSample> stepped;
+        {
+            StepByStepRoad road;
+            stepped = decode(frame);
+        }
+        ASSERT_EQ(planned == nullptr, stepped == nullptr);
+        if (planned == nullptr) continue;
+        std::unique_ptr<ZEVSample> copy(static_cast<ZEVSample*>(planned->clone()));
+        ASSERT_NE(copy, nullptr);
+        const Held held = heldBy(*planned, c);
+        EXPECT_TRUE(heldBy(*stepped, c) == held);
+        EXPECT_TRUE(heldBy(*copy, c) == held);
+        StepByStepRoad road;
+        EXPECT_TRUE(heldBy(*planned, c) == held);
+        EXPECT_TRUE(heldBy(*copy, c) == held);
+    }
 }
 
 // Eight threads decode their first sample of the type at once (the process's first use of

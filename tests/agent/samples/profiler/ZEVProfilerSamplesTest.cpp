@@ -99,6 +99,26 @@ TEST(ProfilerSampleFrames, EveryTypeGivesBackEveryByteItTook) {
     for (const ZEVSampleClass* c : ZEVProfilerSamples::sampleClasses()) expectEverySampleGivesBackItsBytes(*c);
 }
 
+TEST(ProfilerSampleFrames, EveryTypeDecodesAndEncodesAlikeByItsPlanAndStepByStep) {
+    for (const ZEVSampleClass* c : ZEVProfilerSamples::sampleClasses()) expectPlanAndStepsAgree(*c);
+}
+
+// The record's header names its encoding in the trace under detail tracing of "ZEVCTRAN",
+// whichever road writes the record, and the bytes stay the same.
+TEST(ProfilerSampleFrames, EncodingTracesTheHeaderOnlyWhenAskedTo) {
+    auto sample = decode(fullFrame(classOf(11), false));
+    ASSERT_NE(sample, nullptr);
+    const Bytes untraced = encodedBytes(*sample);
+    const unsigned previous = TAV6_FlagsFor("ZEVCTRAN");
+    for (const unsigned flags : {previous & ~TAV6_DETAIL, previous | TAV6_DETAIL}) {
+        TAV6_SetFlags("ZEVCTRAN", flags);
+        TAV6_Capture capture;
+        EXPECT_EQ(encodedBytes(*sample), untraced);
+        EXPECT_EQ(capture.count("Data to be sent in 0 format"), (flags & TAV6_DETAIL) != 0 ? 1u : 0u) << flags;
+    }
+    TAV6_SetFlags("ZEVCTRAN", previous);
+}
+
 TEST(ProfilerSampleFrames, ReceivedTextsAreStoredAsSaveStringDataStoresThem) {
     using std::string_literals::operator""s;
     struct Case {

@@ -135,6 +135,10 @@ TEST(WorkloadSampleFrames, EveryKeyOfEveryClass) {
     }
 }
 
+TEST(WorkloadSampleFrames, EveryTypeDecodesAndEncodesAlikeByItsPlanAndStepByStep) {
+    for (const ZEVSampleClass* c : ZEVWorkloadSamples::sampleClasses()) expectPlanAndStepsAgree(*c);
+}
+
 TEST(WorkloadSampleShape, StringKeyOrdersAndPlacement) {
     const std::pair<int, std::vector<int>> orders[] = {
         {31, {701, 702}},
