@@ -3,6 +3,7 @@
 #include "agent/runtime/ZEVTrace.h"
 #include "platform/rw/RWHashTable.h"
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 
@@ -96,23 +97,25 @@ unsigned ZEVResourceAnchor::createHashKey(const char* bytes, std::size_t length)
 
 void ZEVResourceAnchor::prefetchFilings(ZEVResourceAnchor* const* probes, const RWHashTable* const* stores,
                                         std::size_t count) {
+    // Hints for one group at most: a longer run only goes without them past its first group.
+    count = std::min(count, FilingGroup);
     for (std::size_t i = 0; i < count; ++i) {
         if (stores[i] != nullptr) stores[i]->prefetch(probes[i]->hash());
     }
     // The anchor a find will compare: its first two lines hold the class's keys and the
     // sample pointers (a larger class's rest arrives in the next stage).
+    const ZEVResourceAnchor* filed[FilingGroup];
     for (std::size_t i = 0; i < count; ++i) {
-        if (stores[i] == nullptr) continue;
-        if (const RWCollectable* filed = stores[i]->firstOfHash(probes[i]->hash())) {
-            const char* at = reinterpret_cast<const char*>(filed);
-            __builtin_prefetch(at);
-            __builtin_prefetch(at + 64);
-        }
+        filed[i] = stores[i] != nullptr
+                       ? static_cast<const ZEVResourceAnchor*>(stores[i]->firstOfHash(probes[i]->hash()))
+                       : nullptr;
+        if (filed[i] == nullptr) continue;
+        const char* at = reinterpret_cast<const char*>(filed[i]);
+        __builtin_prefetch(at);
+        __builtin_prefetch(at + 64);
     }
     for (std::size_t i = 0; i < count; ++i) {
-        if (stores[i] == nullptr) continue;
-        if (const RWCollectable* filed = stores[i]->firstOfHash(probes[i]->hash()))
-            static_cast<const ZEVResourceAnchor*>(filed)->prefetchHeld();
+        if (filed[i] != nullptr) filed[i]->prefetchHeld();
     }
 }
 

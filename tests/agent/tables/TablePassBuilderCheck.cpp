@@ -41,20 +41,21 @@ constexpr ZEVTableDescription::Identity zvbpushIdentity{
 constexpr std::array<const char*, 0> noFilters{};
 constexpr std::array<ZEVAgent::_KeywordTable, 0> noKeywords{};
 
+// Each case leaves one table without its row builder.
 #if ZEV_BUILDER_CASE == 2
-constexpr ZEVTableOwnSource<zev_zvbpull_agent, CheckItem> zvbpullSource{
-    ZEVTableRowSource::OncePerRequest, ZEVTableRowSource::ParmaNotTaken, &zvbpullPass, nullptr};
+#define ZVBPULL_BUILDER nullptr
 #else
-constexpr ZEVTableOwnSource<zev_zvbpull_agent, CheckItem> zvbpullSource{
-    ZEVTableRowSource::OncePerRequest, ZEVTableRowSource::ParmaNotTaken, &zvbpullPass, &setRow};
+#define ZVBPULL_BUILDER &setRow
 #endif
 #if ZEV_BUILDER_CASE == 1
-constexpr ZEVTableOwnSource<zev_zvbpush_agent, CheckItem> zvbpushSource{
-    ZEVTableRowSource::EverySubnode, ZEVTableRowSource::ParmaNotTaken, &zvbpushPass, nullptr};
+#define ZVBPUSH_BUILDER nullptr
 #else
-constexpr ZEVTableOwnSource<zev_zvbpush_agent, CheckItem> zvbpushSource{
-    ZEVTableRowSource::EverySubnode, ZEVTableRowSource::ParmaNotTaken, &zvbpushPass, &setRow};
+#define ZVBPUSH_BUILDER &setRow
 #endif
+constexpr ZEVTableOwnSource<zev_zvbpull_agent, CheckItem> zvbpullSource{
+    ZEVTableRowSource::OncePerRequest, ZEVTableRowSource::ParmaNotTaken, &zvbpullPass, ZVBPULL_BUILDER};
+constexpr ZEVTableOwnSource<zev_zvbpush_agent, CheckItem> zvbpushSource{
+    ZEVTableRowSource::EverySubnode, ZEVTableRowSource::ParmaNotTaken, &zvbpushPass, ZVBPUSH_BUILDER};
 }  // namespace
 
 ZEV_TABLE_DEFINE_PASS(zvbpull, ZVBPULL, ZVBPULL_COLUMNS, zvbpullIdentity, noFilters, noKeywords, zvbpullSource)
