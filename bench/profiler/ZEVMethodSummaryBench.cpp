@@ -1,9 +1,11 @@
 // Summarises one poll of method usage samples (two threads per method) over 100, 1 000 and
-// 10 000 distinct methods, as a server does: each usage sample adds itself to its method's
-// summary in the poll's anchor list, and the list is destroyed at the end of the poll. The
-// counter "ratio" is the cost per usage sample against the 100-method case; it stays near 1
-// because the list finds a method's anchor by hash (a search of the list would grow tenfold
-// per step).
+// 10 000 distinct methods, as a server does: the poll's samples are decoded from their
+// records, each usage sample adds itself to its method's summary in the poll's anchor list,
+// and the list is destroyed at the end of the poll. The counter "ratio" is the cost per usage
+// sample against the 100-method case; it stays near 1 because the list finds a method's
+// anchor by hash (a search of the list would grow tenfold per step).
+#include "agent/records/ZEVBuffer.h"
+#include "agent/records/ZEVTransportableData.h"
 #include "agent/samples/profiler/ZEVMethodSummaryAnchorList.h"
 #include "agent/samples/profiler/ZEVMethodUsageSample.h"
 #include "agent/samples/profiler/ZEVProfilerSamples.h"
@@ -20,6 +22,16 @@ namespace {
 const int ThreadsPerMethod = 2;
 double BaseNanosPerSample = 0;
 
+// The sample as a poll holds it: decoded from its record, as the collector connection does.
+std::unique_ptr<ZEVSample> received(const ZEVSample& sent) {
+    ZEVBuffer buffer;
+    sent.stream(buffer);
+    std::unique_ptr<ZEVTransportableData> record(ZEVTransportableData::buildFromBuffer(buffer));
+    auto* sample = dynamic_cast<ZEVSample*>(record.get());
+    if (sample != nullptr) record.release();
+    return std::unique_ptr<ZEVSample>(sample);
+}
+
 std::vector<std::unique_ptr<ZEVSample>> pollOf(int methods) {
     std::vector<std::unique_ptr<ZEVSample>> poll;
     for (int thread = 1; thread <= ThreadsPerMethod; ++thread) {
@@ -33,7 +45,9 @@ std::vector<std::unique_ptr<ZEVSample>> pollOf(int methods) {
             usage->saveStringData(10, ("com/example/shop/Service" + std::to_string(m / 10)).c_str());
             usage->saveStringData(11, ("handle" + std::to_string(m)).c_str());
             usage->saveStringData(320, "(Ljava/lang/String;)V");
-            poll.push_back(std::move(usage));
+            std::unique_ptr<ZEVSample> decoded = received(*usage);
+            if (!decoded) return {};
+            poll.push_back(std::move(decoded));
         }
     }
     return poll;
@@ -42,6 +56,10 @@ std::vector<std::unique_ptr<ZEVSample>> pollOf(int methods) {
 void BM_SummariseOnePoll(benchmark::State& state) {
     const int methods = static_cast<int>(state.range(0));
     const std::vector<std::unique_ptr<ZEVSample>> poll = pollOf(methods);
+    if (poll.empty()) {
+        state.SkipWithError("a usage sample's record did not decode");
+        return;
+    }
     double nanos = 0;
     long long samples = 0;
     for (auto _ : state) {

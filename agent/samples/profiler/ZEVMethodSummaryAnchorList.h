@@ -2,6 +2,11 @@
 // the end-of-poll filing walk it, with a hash index on (class, method, signature) beside it,
 // so that finding a method's summary anchor does not search the list.
 //
+// The index is one array of slots, each the key's hash and the anchor, probed in order from
+// the hash's place and doubled before it is half full: a lookup reads one or two slots and
+// compares the texts of an anchor only when the whole hash matches. It is built as the poll's
+// methods arrive and dropped with the list.
+//
 // find, insert, remove, clear and clearAndDestroy keep the index; the other list operations
 // (append, prepend, get, ...) bypass it and are not for this list. Elements that are not
 // method-summary anchors are kept and found as in a plain list. The list owns nothing
@@ -11,12 +16,22 @@
 #include "platform/rw/RWSlistCollectables.h"
 
 #include <cstddef>
-#include <functional>
+#include <cstdint>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
-class ZEVMethodSummaryAnchorList : public RWSlistCollectables {
+class ZEVMethodSummaryAnchor;
+
+class ZEVMethodSummaryAnchorList final : public RWSlistCollectables {
 public:
+    // A method's class, method and signature, each without a zero byte: the texts a summary
+    // anchor holds (up to their first zero byte).
+    struct MethodKey {
+        std::string_view className;
+        std::string_view methodName;
+        std::string_view signature;
+    };
+
     ZEVMethodSummaryAnchorList() = default;
     ZEVMethodSummaryAnchorList(const ZEVMethodSummaryAnchorList&) = delete;
     ZEVMethodSummaryAnchorList& operator=(const ZEVMethodSummaryAnchorList&) = delete;
@@ -28,28 +43,29 @@ public:
     void clear() override;
     void clearAndDestroy() override;
 
-private:
-    // An anchor's class, method and signature, seen where the anchor keeps them (each text
-    // up to its first zero byte): a lookup copies nothing. An indexed key views the texts of
-    // the anchor it maps to, which stays in the list while it is indexed.
-    struct Key {
-        std::string_view className;
-        std::string_view methodName;
-        std::string_view signature;
-        bool operator==(const Key& other) const {
-            return className == other.className && methodName == other.methodName && signature == other.signature;
-        }
-    };
-    struct KeyHash {
-        std::size_t operator()(const Key& key) const {
-            const std::hash<std::string_view> hash;
-            std::size_t h = hash(key.className);
-            h = h * 31 + hash(key.methodName);
-            return h * 31 + hash(key.signature);
-        }
-    };
-    // The index key of a method-summary anchor; false for any other element.
-    static bool indexKey(const RWCollectable* item, Key& key);
+    // The hash the index files a key under; each text is read once.
+    static std::uint64_t hashOf(const MethodKey& key);
+    // The anchor find answers for an anchor of this key (the first such in the list), found
+    // with the key's hashOf; null when there is none.
+    ZEVMethodSummaryAnchor* findMethod(const MethodKey& key, std::uint64_t hash) const;
 
-    std::unordered_map<Key, RWCollectable*, KeyHash> index;
+private:
+    struct Slot {
+        std::uint64_t hash;
+        ZEVMethodSummaryAnchor* anchor;  // null: free
+    };
+
+    static MethodKey keyOf(const ZEVMethodSummaryAnchor& anchor);
+    static bool holds(const ZEVMethodSummaryAnchor& anchor, const MethodKey& key);
+    static bool isSummaryAnchor(const RWCollectable* item);
+    // The method-summary anchor an element is, or null.
+    static ZEVMethodSummaryAnchor* summaryAnchor(RWCollectable* item);
+    // The slot of the key's indexed anchor, or of the free slot where its probe ends.
+    std::size_t slotOf(const MethodKey& key, std::uint64_t hash) const;
+    void index(ZEVMethodSummaryAnchor* anchor, std::uint64_t hash);
+    void unindex(std::size_t at);
+    void grow();
+
+    std::vector<Slot> slots;
+    std::size_t indexed = 0;
 };

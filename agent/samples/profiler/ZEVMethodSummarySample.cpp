@@ -28,8 +28,19 @@ const ZEVSampleClass ZEVMethodSummarySample::Class = {
     create,
     {MethodSummarySampleIntKeys, NumMethodSummarySampleIntKeys}};
 
+ZEVMethodSummarySample* ZEVMethodSummarySample::summaryOf(const ZEVMethodUsageSample& usage) {
+    std::size_t textRoom = 0;
+    for (int key : MethodSummarySampleStringKeys) {
+        std::string_view text;
+        if (usage.storedStringData(key, text)) textRoom += text.size() + 1;
+    }
+    auto* summary = static_cast<ZEVMethodSummarySample*>(createWithTextRoom(textRoom));
+    if (summary != nullptr) *summary = usage;
+    return summary;
+}
+
 ZEVMethodSummarySample& ZEVMethodSummarySample::operator=(const ZEVMethodUsageSample& usage) {
-    for (int key : {10, 11, 320}) saveStringData(key, usage.getStringData(key).data());
+    for (int key : MethodSummarySampleStringKeys) saveStringData(key, usage.getStringData(key).data());
     mergeSampleData(&usage);
     return *this;
 }

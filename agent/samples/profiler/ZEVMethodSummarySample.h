@@ -9,6 +9,9 @@ class ZEVMethodUsageSample;
 class ZEVMethodSummarySample : public ZEVDescribedSample<ZEVMethodSummarySample> {
 public:
     using ZEVDescribedSample::operator=;
+    // A new summary of the usage sample (as assigned below) in one block of the memory
+    // manager, its texts included; null without memory.
+    static ZEVMethodSummarySample* summaryOf(const ZEVMethodUsageSample& usage);
     // Takes the usage sample's class, method and signature and merges its values; the
     // summary keeps its own time (its creation) and interval 0.
     ZEVMethodSummarySample& operator=(const ZEVMethodUsageSample& usage);

@@ -1,7 +1,9 @@
 #include "agent/samples/profiler/ZEVMethodUsageSample.h"
 
 #include "agent/anchors/ZEVMethodAnchor.h"
+#include "agent/anchors/ZEVMethodSummaryAnchor.h"
 #include "agent/runtime/ZEVTrace.h"
+#include "agent/samples/profiler/ZEVMethodSummaryAnchorList.h"
 #include "agent/samples/profiler/ZEVMethodSummarySample.h"
 
 ZEV_TRACE_UNIT("ZEVCMUSA");
@@ -30,9 +32,18 @@ const ZEVSampleClass ZEVMethodUsageSample::Class = {
 void ZEVMethodUsageSample::createSummarizedSamples(RWCollection* summaryAnchors) {
     ZEV_ENTRY("ZEVMethodUsageSample::createSummarizedSamples", ZEV_RESTRICTED);
     if (summaryAnchors == nullptr) return;
-    ZEVMethodSummarySample* summary = new ZEVMethodSummarySample();
+    ZEVMethodSummarySample* summary = ZEVMethodSummarySample::summaryOf(*this);
     if (summary == nullptr) return;
-    *summary = *this;
+    // A method already summarised is found by this sample's own texts, the ones its summary
+    // anchor holds, without building that anchor to look it up; built, it would trace.
+    auto* list = dynamic_cast<ZEVMethodSummaryAnchorList*>(summaryAnchors);
+    if (list != nullptr && ZEVResourceAnchor::lifeUntraced()) {
+        const ZEVMethodSummaryAnchorList::MethodKey key = {keyText(10), keyText(11), keyText(320)};
+        if (ZEVResourceAnchor* known = list->findMethod(key, ZEVMethodSummaryAnchorList::hashOf(key))) {
+            known->saveNewSample(summary, 1);
+            return;
+        }
+    }
     auto* anchor = static_cast<ZEVResourceAnchor*>(summary->getResourceAnchor());
     if (anchor == nullptr) {
         delete summary;
@@ -45,4 +56,10 @@ void ZEVMethodUsageSample::createSummarizedSamples(RWCollection* summaryAnchors)
         summaryAnchors->insert(anchor);
     }
     anchor->saveNewSample(summary, 1);
+}
+
+std::string_view ZEVMethodUsageSample::keyText(int key) const {
+    std::string_view text;
+    ZEVDescribedSample::storedStringData(key, text);
+    return text;
 }

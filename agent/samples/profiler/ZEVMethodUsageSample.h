@@ -5,12 +5,15 @@
 
 #include "agent/records/ZEVDescribedSample.h"
 
+#include <string_view>
+
 class ZEVMethodUsageSample : public ZEVDescribedSample<ZEVMethodUsageSample> {
 public:
     int shouldCreateSummarySamples() const override { return 1; }
     // Adds this sample to its method's summary in the poll's list of summary anchors (the
-    // caller's list and anchors; a ZEVMethodSummaryAnchorList finds the anchor by hash). A
-    // new method gets a new anchor at the end of the list. This sample is not changed.
+    // caller's list and anchors; a ZEVMethodSummaryAnchorList finds the anchor by hash of
+    // this sample's texts). A new method gets a new anchor at the end of the list. This
+    // sample is not changed.
     void createSummarizedSamples(RWCollection* summaryAnchors) override;
 
     static const unsigned MethodUsageSampleIntKeys[];
@@ -18,4 +21,8 @@ public:
     static const int MethodUsageSampleStringKeys[];
     static const int NumMethodUsageSampletStringKeys;
     static const ZEVSampleClass Class;
+
+private:
+    // The stored text of one of the class's own string keys.
+    std::string_view keyText(int key) const;
 };

@@ -5,6 +5,7 @@
 #include "tests/agent/samples/SampleWireKit.h"
 
 #include "agent/anchors/ZEVHeapObjectReferenceResourceAnchor.h"
+#include "agent/anchors/ZEVMethodSummaryAnchor.h"
 #include "agent/anchors/ZEVWorkloadHeapAllocByMethodResourceAnchor.h"
 #include "agent/samples/profiler/ZEVCThreadSample.h"
 #include "agent/samples/profiler/ZEVClassHeapUsageDetailSample.h"
@@ -19,6 +20,7 @@
 #include "agent/samples/profiler/ZEVProfilerSamples.h"
 #include "agent/anchors/ZEVProfilerResourceAnchor.h"
 #include "agent/anchors/ZEVResourceAnchor.h"
+#include "platform/rw/RWSlistCollectables.h"
 #include "platform/services/TAV6.h"
 
 #include <gtest/gtest.h>
@@ -482,6 +484,142 @@ TEST(MethodSummaries, ListFindsByIndexAndKeepsFilingOrder) {
     EXPECT_EQ(list.entries(), 24u);
     list.clearAndDestroy();
     EXPECT_EQ(list.entries(), 0u);
+}
+
+// The poll's index answers as a search of the list would, whatever the keys have in common
+// and however often the index has grown or lost elements: each step is checked against a
+// plain list holding the same anchors.
+TEST(MethodSummaries, IndexFindsWhatASearchOfTheListFinds) {
+    struct Key {
+        std::string className;
+        std::string methodName;
+        std::string signature;
+    };
+    std::vector<Key> keys = {
+        // Texts whose boundaries alone tell them apart.
+        {"ab", "c", ""}, {"a", "bc", ""}, {"", "abc", ""}, {"abc", "", ""}, {"a", "b", "c"},
+        // Empty texts, and texts of the lengths the hash reads in whole words and in parts.
+        {"", "", ""}, {"12345678", "12345678", "12345678"}, {"1234567", "812345678", "12345678"},
+        {"com/example/LongerThanSixteen", "run", "()V"}, {"com/example/LongerThanSixteen", "run", "()J"},
+        // Letter case counts.
+        {"Shop", "order", "()V"}, {"shop", "order", "()V"},
+    };
+    // Many methods of one class and many classes of one method: the index grows past
+    // several sizes while their places crowd each other.
+    for (int i = 0; i < 150; ++i) keys.push_back({"com/example/Shop", "m" + std::to_string(i), "()V"});
+    for (int i = 0; i < 150; ++i) keys.push_back({"com/example/C" + std::to_string(i), "run", "(I)V"});
+
+    std::vector<std::unique_ptr<ZEVMethodSummaryAnchor>> made;
+    auto anchorOfKey = [&](const Key& key) {
+        made.push_back(std::make_unique<ZEVMethodSummaryAnchor>(key.className.c_str(), key.methodName.c_str(),
+                                                                key.signature.c_str()));
+        return made.back().get();
+    };
+    ZEVMethodSummaryAnchorList list;
+    RWSlistCollectables plain;
+    auto expectFindsAgree = [&](const char* step) {
+        SCOPED_TRACE(step);
+        ASSERT_EQ(list.entries(), plain.entries());
+        for (const auto& probe : made) {
+            EXPECT_EQ(list.find(probe.get()), plain.find(probe.get()))
+                << probe->getClassName() << " " << probe->getMethodName() << " " << probe->getMethodSignature();
+            const ZEVMethodSummaryAnchorList::MethodKey key = {probe->getClassName(), probe->getMethodName(),
+                                                               probe->getMethodSignature()};
+            EXPECT_EQ(list.findMethod(key, ZEVMethodSummaryAnchorList::hashOf(key)), plain.find(probe.get()));
+        }
+    };
+    auto insertBoth = [&](ZEVMethodSummaryAnchor* anchor) {
+        EXPECT_EQ(list.insert(anchor), anchor);
+        plain.insert(anchor);
+    };
+    auto removeBoth = [&](const RWCollectable* target) {
+        RWCollectable* expected = plain.remove(target);
+        EXPECT_EQ(list.remove(target), expected);
+    };
+
+    expectFindsAgree("empty");
+    for (const Key& key : keys) insertBoth(anchorOfKey(key));
+    expectFindsAgree("one anchor per key");
+    // An equal anchor filed later is found only once the earlier one has gone.
+    for (std::size_t i = 0; i < keys.size(); i += 3) insertBoth(anchorOfKey(keys[i]));
+    expectFindsAgree("equal anchors filed later");
+    for (std::size_t i = 0; i < keys.size(); i += 2) removeBoth(made[i].get());
+    expectFindsAgree("every other first anchor removed");
+    for (std::size_t i = 0; i < keys.size(); i += 3) removeBoth(made[i].get());
+    expectFindsAgree("removed again, equal anchors included");
+    // Removed keys come back at the end of the list.
+    for (std::size_t i = 0; i < keys.size(); i += 4) insertBoth(anchorOfKey(keys[i]));
+    expectFindsAgree("removed keys filed again");
+    list.clear();
+    plain.clear();
+    expectFindsAgree("cleared");
+    for (std::size_t i = 0; i < 40; ++i) insertBoth(made[i].get());
+    expectFindsAgree("filled again after clearing");
+    list.clear();
+}
+
+// Summarising builds and drops one summary anchor per usage sample while that shows in the
+// trace, as the anchor's entry and detail lines; the summaries are the same either way.
+TEST(MethodSummaries, TraceSettingsChangeNeitherTheSummariesNorTheAnchorLines) {
+    struct TraceCase {
+        const char* what;
+        unsigned flags;  // of the anchors' trace unit
+    };
+    const TraceCase cases[] = {
+        {"untraced", 0},
+        {"anchor details", TAV6_DETAIL},
+        {"anchor entries", TAV6_ENTRY_EXIT},
+    };
+    const std::vector<Usage> usages = {
+        {1, "()V", {{304, 3}, {310, 400}, {321, 100}}}, {1, "(I)V", {{304, 5}}},
+        {2, "()V", {{304, 4}, {310, 900}, {321, 300}}}, {2, "(I)V", {{304, 6}, {314, 70}}},
+        {3, "()V", {{304, 1}}},
+    };
+    const int keys[] = {304, 310, 314, 321};
+    const unsigned previous = TAV6_FlagsFor("ZEVCRSCA");
+    std::vector<std::vector<long long>> untraced;
+    for (const TraceCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::unique_ptr<ZEVSample>> samples;
+        for (const Usage& u : usages) samples.push_back(usageSample(u));
+        ZEVMethodSummaryAnchorList list;
+        std::vector<TAV6_CapturedLine> lines;
+        TAV6_SetFlags("ZEVCRSCA", c.flags);
+        {
+            TAV6_Capture capture;
+            for (const auto& usage : samples) usage->createSummarizedSamples(&list);
+            lines = capture.lines();
+        }
+        TAV6_SetFlags("ZEVCRSCA", previous);
+        std::size_t built = 0;
+        std::size_t dropped = 0;
+        std::size_t constructorEntries = 0;
+        for (const TAV6_CapturedLine& line : lines) {
+            built += line.text.find("ZEVResourceAnchor constructor 2 called") != std::string::npos;
+            dropped += line.text.find("ZEVResourceAnchor destructor called") != std::string::npos;
+            constructorEntries += line.function == "ZEVResourceAnchor::ZEVResourceAnchor" && line.text == "Entry";
+        }
+        const bool details = (c.flags & TAV6_DETAIL) != 0;
+        const bool entries = (c.flags & TAV6_ENTRY_EXIT) != 0;
+        // Two methods: the other three samples' anchors are found in the list and dropped.
+        EXPECT_EQ(built, details ? usages.size() : 0u);
+        EXPECT_EQ(dropped, details ? usages.size() - 2 : 0u);
+        EXPECT_EQ(constructorEntries, entries ? usages.size() : 0u);
+
+        std::vector<std::vector<long long>> summaries;
+        for (std::size_t i = 0; i < list.entries(); ++i) {
+            const ZEVSample* summary = static_cast<ZEVResourceAnchor*>(list.at(i))->getLastSample();
+            ASSERT_NE(summary, nullptr);
+            summaries.emplace_back();
+            for (int key : keys) summaries.back().push_back(summary->getTotalCount(key));
+        }
+        if (untraced.empty()) untraced = summaries;
+        EXPECT_EQ(summaries, untraced);
+        list.clearAndDestroy();
+    }
+    ASSERT_EQ(untraced.size(), 2u);
+    EXPECT_EQ(untraced[0], (std::vector<long long>{8, 400, -1, 400}));
+    EXPECT_EQ(untraced[1], (std::vector<long long>{11, -1, 70, -1}));
 }
 
 // ---- heap and garbage collection --------------------------------------------------------------
