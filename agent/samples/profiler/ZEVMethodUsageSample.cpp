@@ -61,5 +61,6 @@ void ZEVMethodUsageSample::createSummarizedSamples(RWCollection* summaryAnchors)
 std::string_view ZEVMethodUsageSample::keyText(int key) const {
     std::string_view text;
     ZEVDescribedSample::storedStringData(key, text);
-    return text;
+    // The anchor keeps a received text up to its first zero byte, and is compared as such.
+    return text.substr(0, text.find('\0'));
 }

@@ -23,6 +23,6 @@ public:
     static const ZEVSampleClass Class;
 
 private:
-    // The stored text of one of the class's own string keys.
+    // One of the class's own string keys, as its anchor keeps it: up to the first zero byte.
     std::string_view keyText(int key) const;
 };
