@@ -289,12 +289,13 @@ TEST_F(SessionTest, OneTimeLimitCoversTheWholeFrame) {
         bool readWhole;
         long limit;  // seconds
     };
-    // The steady sender needs about a second; its limit leaves a wide margin so that a loaded
-    // machine stretching the pauses cannot turn it into a stall.
+    // The steady sender's pauses keep its bytes arriving one by one, over about a fifth of a
+    // second; its limit is three hundred times that, so that however far a loaded machine
+    // stretches the pauses, the sender still finishes well inside it.
     const Case cases[] = {
         {"stalled inside the length", 2, 0, false, 2},
         {"stalled inside the payload", 6, 0, false, 2},
-        {"slow but steady, inside the limit", frame.size(), 15, true, 10},
+        {"slow but steady, inside the limit", frame.size(), 5, true, 60},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
