@@ -165,10 +165,11 @@ TEST_F(Collections, HashTableFindAgreesWithBucketOrderThroughChanges) {
                 Keyed probe(keyOf(n));
                 RWCollectable* found = table.find(&probe);
                 ASSERT_EQ(bucketFirst(probe), found) << "step " << step << " key " << keyOf(n);
-                if (c.distinctTags)
+                if (c.distinctTags) {
                     ASSERT_EQ(found, table.firstOfHash(probe.hash())) << "step " << step << " key " << keyOf(n);
-                else if (found)
+                } else if (found) {
                     ASSERT_NE(nullptr, table.firstOfHash(probe.hash())) << "step " << step << " key " << keyOf(n);
+                }
             }
         }
         EXPECT_GT(table.entries(), 500u);
