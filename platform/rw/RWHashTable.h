@@ -11,11 +11,10 @@
 //
 // Beside the buckets, an index finds elements: an open-addressing table of slots, linear
 // probing, at most half full, doubled as it fills. A slot is one word: the element's
-// address and 16 bits of its hash (its tag), so the index of a large table stays a quarter
-// the size of the elements' pointers and hashes side by side, and a find mostly reads slots
-// the cache still holds. A find reads the slots from the target's place on, comparing
-// tags, and asks hash() and isEqual only of an element of the same tag: a bounded number of
-// cache lines whatever the size. Elements of one hash lie in the index in the order they
+// address and 16 bits of its hash (its tag), half the room of a pointer and a hash side by
+// side, so more of a large table's index stays cached. A find reads the slots from the
+// target's place on, comparing tags, and asks hash() and isEqual only of an element of the
+// same tag: a bounded number of cache lines whatever the size. Elements of one hash lie in the index in the order they
 // came, as in their bucket, so find and remove answer the same element the bucket's order
 // gives (equal elements have equal hashes).
 
@@ -71,8 +70,8 @@ private:
     friend class RWHashTableIterator;
     std::size_t bucketOf(const RWCollectable* item) const { return item->hash() % table_.size(); }
 
-    // 0: empty; else tagOf(hash) << TagShift | the element's address. Heap addresses of
-    // user space fit below bit 48 on the 64-bit systems this runs on; insert checks it.
+    // 0: empty; else tagOf(hash) | the element's address. Heap addresses of user space fit
+    // below bit 48 on the 64-bit systems this runs on; insert checks it.
     using IndexSlot = std::uint64_t;
     static constexpr unsigned TagShift = 48;
     static constexpr IndexSlot AddressMask = (IndexSlot(1) << TagShift) - 1;
