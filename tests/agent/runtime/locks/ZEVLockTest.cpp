@@ -484,26 +484,31 @@ TEST(HeldLockPlaceholderTableTest, PlaceholdersAreReusedLowestFirst) {
     std::vector<std::unique_ptr<ZEVLock>> locks;
     for (int i = 0; i < 53; ++i) locks.push_back(std::make_unique<ZEVLock>("placeholder"));
     Table table(Table::Shared);
-    int token = 0;
-    for (int i = 0; i < 3; ++i) ASSERT_EQ(1, table.addNewEntry(locks[i].get(), &token));
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(1, table.addNewEntry(locks[i].get(), 10 + i));
+    // A shared hold's token is its placeholder, which keeps the hold's count and grant number.
+    SharedHold* token = table.getTokenFor(locks[1].get());
+    ASSERT_NE(nullptr, token);
+    EXPECT_EQ(11u, token->getGrantNumber());
+    EXPECT_EQ(1, token->getReqCount());
     EXPECT_EQ(2, table.getHighIndex());
     table.removeEntry(locks[2].get());
     EXPECT_EQ(1, table.getHighIndex());
     table.removeEntry(locks[0].get());
     EXPECT_EQ(1, table.getHighIndex());
     EXPECT_EQ(1, table.entries());
-    ASSERT_EQ(1, table.addNewEntry(locks[3].get(), nullptr));
+    ASSERT_EQ(1, table.addNewEntry(locks[3].get()));
     EXPECT_EQ(locks[3].get(), table.first());  // took placeholder 0 again
-    EXPECT_EQ(&token, table.getTokenFor(locks[1].get()));
+    EXPECT_EQ(token, table.getTokenFor(locks[1].get()));
+    EXPECT_EQ(11u, token->getGrantNumber());
     EXPECT_EQ(nullptr, table.getTokenFor(locks[2].get()));
     EXPECT_EQ(0, table.isLockOwned(locks[0].get()));
     table.removeEntry(locks[0].get());  // not there: nothing changes
     EXPECT_EQ(2, table.entries());
 
     for (int i = 4; i < 52 && table.entries() < Table::Size; ++i)
-        ASSERT_EQ(1, table.addNewEntry(locks[i].get(), nullptr));
+        ASSERT_EQ(1, table.addNewEntry(locks[i].get()));
     EXPECT_EQ(Table::Size, table.entries());
-    EXPECT_EQ(0, table.addNewEntry(locks[52].get(), nullptr));
+    EXPECT_EQ(0, table.addNewEntry(locks[52].get()));
     EXPECT_EQ(0, table.isLockOwned(locks[52].get()));
 
     std::vector<const ZEVLock*> listed;
