@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <future>
 #include <iterator>
@@ -77,6 +78,12 @@ const std::vector<Case>& cases() {
         {"the only shared holder converts at once and keeps its shared hold",
          {get(0, S), get(0, X), probe(S, 4), release(0, X), probe(X, 4), probe(S, 0),
           release(0, S), probe(X, 0)}},
+        {"a holder that waited to convert keeps its nested shared holds",
+         {get(0, S), get(0, S), get(1, S), start(0, X), release(1, S), await(0), release(0, X),
+          probe(X, 4), probe(S, 0), release(0, S), probe(X, 4), release(0, S), probe(X, 0)}},
+        {"release all by a nested shared holder wakes the waiter",
+         {get(0, S), get(0, S), get(0, S), start(1, X), release(0, All), await(1), release(1, X),
+          probe(X, 0)}},
         {"a waiting conversion is served before an ordinary waiter",
          {get(0, S), get(1, S), start(2, X), start(0, X), release(1, S), await(0), waiting(2),
           release(0, X), waiting(2), release(0, S), await(2), release(2, X), probe(X, 0)}},
@@ -343,6 +350,37 @@ TEST_F(ZEVLockTest, ConversionThatClosesACycleIsRefusedAndKeepsTheSharedHold) {
         if (rc == 0) shared.release(X);
         return rc;
     }));
+}
+
+// A holder that had to wait to convert rejoined the holders when it was woken: it is numbered
+// as the newest holder, as the deadlock test and the dumps read it from its held-lock table.
+TEST_F(ZEVLockTest, AHolderThatWaitedToConvertIsNumberedAsItRejoined) {
+    ZEVLock lock("Renumbered");
+    LockActor a, b;
+    LockActor::ReleaseAtExit releases[] = {{a, lock}, {b, lock}};
+    ASSERT_EQ(0, a.call([&] { return lock.get(S, W); }));
+    ASSERT_EQ(0, b.call([&] { return lock.get(S, W); }));
+    std::uint32_t first = 0, other = 0, rejoined = 0;
+    ASSERT_TRUE(a.object()->holdsShared(lock, first));
+    ASSERT_TRUE(b.object()->holdsShared(lock, other));
+    EXPECT_LT(first, other);
+    std::future<int> converts = a.post([&] { return lock.get(X, W); });
+    ASSERT_TRUE(a.waitUntilWaitingForLock());
+    b.call([&] {
+        lock.release(S);
+        return 0;
+    });
+    EXPECT_EQ(0, LockActor::await(std::move(converts)));
+    ASSERT_TRUE(a.object()->holdsShared(lock, rejoined));
+    EXPECT_LT(other, rejoined);
+    a.call([&] {
+        lock.release(X);
+        return 0;
+    });
+    // Still held shared under that number.
+    ASSERT_TRUE(a.object()->holdsShared(lock, first));
+    EXPECT_EQ(rejoined, first);
+    EXPECT_FALSE(b.object()->holdsShared(lock, other));
 }
 
 // A lock whose deadlock test always finds a cycle, to reach the path of a thread that has
