@@ -412,10 +412,16 @@ __attribute__((always_inline)) inline int ZEVLock::getQuick(_LockRequestType typ
         token->incrReqCount();
         return 0;
     }
+    // Where a shared grant will be recorded is found before the grant, which then has only
+    // stores after it.
+    const int placeholder = type == ZEVShared ? thread->placeholderForSharedHold() : -1;
     std::uint64_t seen = 0;
     const _Grant grant = grantNew(type == ZEVShared ? ZEVShared : ZEVExclusive, seen);
     if (grant == GrantedShared) {
-        if (!recordGrant(thread, ZEVShared, grantNumberOf(seen), nullptr)) return 4;
+        if (placeholder >= 0)
+            thread->recordSharedHold(placeholder, *this, grantNumberOf(seen));
+        else if (!recordGrant(thread, ZEVShared, grantNumberOf(seen), nullptr))
+            return 4;
         if (detailTraced(getTrace))
             TAV6_Printf(&getTrace, __LINE__, "Thread %lX acquiring shared lock %s at %p", systemId(), name,
                         static_cast<const void*>(this));
@@ -670,7 +676,7 @@ __attribute__((always_inline)) inline bool ZEVLock::endHoldUnguarded(_LockReques
         return true;
     }
     if (!endSharedUnguarded()) return false;
-    thread->eraseHold(*this, ZEVShared);
+    thread->eraseSharedHold(token);
     if (detailTraced(releaseTrace))
         TAV6_Printf(&releaseTrace, __LINE__, "Thread %lX releasing shared lock %s at %p", systemId(), lockName,
                     static_cast<const void*>(this));

@@ -81,6 +81,14 @@ public:
     // A shared hold is recorded with the number of the grant that made it, and one request.
     int recordHold(ZEVLock& lock, int type, std::uint32_t grantNumber);
     void eraseHold(const ZEVLock& lock, int type);
+    // recordHold of a shared hold in two steps, so that the grant in between is followed by
+    // stores alone: before it, the placeholder the hold will take, or -1 when recording it
+    // needs recordHold (the thread is not marked running, has no tables yet, or holds as
+    // many locks shared as its table has room for); after it, the record.
+    int placeholderForSharedHold() const;
+    void recordSharedHold(int placeholder, const ZEVLock& lock, std::uint32_t grantNumber);
+    // eraseHold of the shared hold whose token heldToken gave.
+    void eraseSharedHold(const SharedHold* token);
     // For another thread's look (deadlock test, dump): whether this thread's table records
     // a shared hold of `lock`, and the number of the grant that made it.
     bool holdsShared(const ZEVLock& lock, std::uint32_t& grantNumber) const;
@@ -143,29 +151,37 @@ public:
         // Records `lock` in the lowest clear placeholder: 1. When all are used, raises
         // exception 4 through the current recovery element; without one answers 0.
         int addNewEntry(const ZEVLock* lock, std::uint32_t grantNumber = 0) {
-            if (entryCount.load(std::memory_order_relaxed) >= Size)
+            if (isFull())
                 return refuseEntry();
-            for (int i = 0; i < Size; ++i) {
-                if (placeholders[i].isClear()) {
-                    placeholders[i].set(lock, grantNumber);
-                    add(entryCount, 1);
-                    lastIndex.store(i, std::memory_order_relaxed);
-                    if (i > highIndex.load(std::memory_order_relaxed))
-                        highIndex.store(i, std::memory_order_relaxed);
-                    return 1;
-                }
-            }
-            return 0;
+            const int i = lowestClear();
+            if (i < 0)
+                return 0;
+            fill(i, lock, grantNumber);
+            return 1;
+        }
+        bool isFull() const { return entryCount.load(std::memory_order_relaxed) >= Size; }
+        // The lowest clear placeholder, or -1.
+        int lowestClear() const {
+            for (int i = 0; i < Size; ++i)
+                if (placeholders[i].isClear()) return i;
+            return -1;
+        }
+        // Records `lock` in placeholder `i`, which is clear.
+        void fill(int i, const ZEVLock* lock, std::uint32_t grantNumber) {
+            placeholders[i].set(lock, grantNumber);
+            add(entryCount, 1);
+            lastIndex.store(i, std::memory_order_relaxed);
+            if (i > highIndex.load(std::memory_order_relaxed))
+                highIndex.store(i, std::memory_order_relaxed);
         }
         void removeEntry(const ZEVLock* lock) {
             const int i = find(lock);
-            if (i < 0)
-                return;
-            placeholders[i].clear();
-            add(entryCount, -1);
-            if (highIndex.load(std::memory_order_relaxed) == i)
-                highIndex.store(i - 1, std::memory_order_relaxed);
-            lastIndex.store(-1, std::memory_order_relaxed);
+            if (i >= 0)
+                clearAt(i);
+        }
+        // Removes the entry whose placeholder `token` is (as getTokenFor gave it).
+        void removeToken(const SharedHold* token) {
+            clearAt(static_cast<int>(static_cast<const HeldLockPlaceholder*>(token) - placeholders));
         }
         // The placeholder of `lock`, or null.
         SharedHold* getTokenFor(const ZEVLock* lock) {
@@ -204,6 +220,13 @@ public:
         // needs.
         static void add(std::atomic<int>& field, int delta) {
             field.store(field.load(std::memory_order_relaxed) + delta, std::memory_order_relaxed);
+        }
+        void clearAt(int i) {
+            placeholders[i].clear();
+            add(entryCount, -1);
+            if (highIndex.load(std::memory_order_relaxed) == i)
+                highIndex.store(i - 1, std::memory_order_relaxed);
+            lastIndex.store(-1, std::memory_order_relaxed);
         }
         // A full table: raises exception 4 through the current recovery element; without one
         // answers 0.
@@ -268,6 +291,22 @@ __attribute__((always_inline)) inline int ZEVThread::recordHold(ZEVLock& lock, i
     if (type == ZEVExclusive)
         return exclusiveTable.load(std::memory_order_relaxed)->addNewEntry(&lock);
     return 1;
+}
+
+inline int ZEVThread::placeholderForSharedHold() const {
+    if (getState() != Running || !ZEVEntryTraceQuiet() || !exclusiveTable.load(std::memory_order_relaxed))
+        return -1;
+    const HeldLockPlaceholderTable* shared = sharedTable.load(std::memory_order_relaxed);
+    return shared->isFull() ? -1 : shared->lowestClear();
+}
+
+inline void ZEVThread::recordSharedHold(int placeholder, const ZEVLock& lock, std::uint32_t grantNumber) {
+    awaitedLock.store(nullptr, std::memory_order_relaxed);
+    sharedTable.load(std::memory_order_relaxed)->fill(placeholder, &lock, grantNumber);
+}
+
+inline void ZEVThread::eraseSharedHold(const SharedHold* token) {
+    sharedTable.load(std::memory_order_relaxed)->removeToken(token);
 }
 
 __attribute__((always_inline)) inline void ZEVThread::eraseHold(const ZEVLock& lock, int type) {
