@@ -407,19 +407,20 @@ __attribute__((always_inline)) inline int ZEVLock::getQuick(_LockRequestType typ
     }
     thread = currentThread();
     if (!thread) return -1;
-    if (SharedHold* token = thread->heldToken(*this)) {
+    ZEVThread::HeldLockPlaceholderTable* const holds = thread->sharedHolds();
+    if (SharedHold* token = holds ? holds->getTokenFor(this) : nullptr) {
         if (type != ZEVShared) return -1;
         token->incrReqCount();
         return 0;
     }
     // Where a shared grant will be recorded is found before the grant, which then has only
     // stores after it.
-    const int placeholder = type == ZEVShared ? thread->placeholderForSharedHold() : -1;
+    const int placeholder = type == ZEVShared && holds ? thread->placeholderForSharedHold(*holds) : -1;
     std::uint64_t seen = 0;
     const _Grant grant = grantNew(type == ZEVShared ? ZEVShared : ZEVExclusive, seen);
     if (grant == GrantedShared) {
         if (placeholder >= 0)
-            thread->recordSharedHold(placeholder, *this, grantNumberOf(seen));
+            thread->recordSharedHold(*holds, placeholder, *this, grantNumberOf(seen));
         else if (!recordGrant(thread, ZEVShared, grantNumberOf(seen), nullptr))
             return 4;
         if (detailTraced(getTrace))
@@ -668,7 +669,8 @@ __attribute__((always_inline)) inline bool ZEVLock::endHoldUnguarded(_LockReques
                         lockName, static_cast<const void*>(this));
         return true;
     }
-    SharedHold* token = thread ? thread->heldToken(*this) : nullptr;
+    ZEVThread::HeldLockPlaceholderTable* const holds = thread ? thread->sharedHolds() : nullptr;
+    SharedHold* token = holds ? holds->getTokenFor(this) : nullptr;
     if (!token || count != 0) return false;
     if (token->getReqCount() > 1 && type != ZEVAllHolds) {
         if (type != ZEVShared) return false;
@@ -676,7 +678,7 @@ __attribute__((always_inline)) inline bool ZEVLock::endHoldUnguarded(_LockReques
         return true;
     }
     if (!endSharedUnguarded()) return false;
-    thread->eraseSharedHold(token);
+    holds->removeToken(token);
     if (detailTraced(releaseTrace))
         TAV6_Printf(&releaseTrace, __LINE__, "Thread %lX releasing shared lock %s at %p", systemId(), lockName,
                     static_cast<const void*>(this));

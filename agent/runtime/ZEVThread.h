@@ -81,14 +81,16 @@ public:
     // A shared hold is recorded with the number of the grant that made it, and one request.
     int recordHold(ZEVLock& lock, int type, std::uint32_t grantNumber);
     void eraseHold(const ZEVLock& lock, int type);
+    class HeldLockPlaceholderTable;
+    // The table of shared holds; null before the first grant.
+    HeldLockPlaceholderTable* sharedHolds() const { return sharedTable.load(std::memory_order_relaxed); }
     // recordHold of a shared hold in two steps, so that the grant in between is followed by
-    // stores alone: before it, the placeholder the hold will take, or -1 when recording it
-    // needs recordHold (the thread is not marked running, has no tables yet, or holds as
-    // many locks shared as its table has room for); after it, the record.
-    int placeholderForSharedHold() const;
-    void recordSharedHold(int placeholder, const ZEVLock& lock, std::uint32_t grantNumber);
-    // eraseHold of the shared hold whose token heldToken gave.
-    void eraseSharedHold(const SharedHold* token);
+    // stores alone: before it, the placeholder of `holds` (sharedHolds) the hold will take,
+    // or -1 when recording it needs recordHold (the thread is not marked running, or holds as
+    // many locks shared as the table has room for); after it, the record.
+    int placeholderForSharedHold(const HeldLockPlaceholderTable& holds) const;
+    void recordSharedHold(HeldLockPlaceholderTable& holds, int placeholder, const ZEVLock& lock,
+                          std::uint32_t grantNumber);
     // For another thread's look (deadlock test, dump): whether this thread's table records
     // a shared hold of `lock`, and the number of the grant that made it.
     bool holdsShared(const ZEVLock& lock, std::uint32_t& grantNumber) const;
@@ -275,7 +277,7 @@ protected:
 };
 
 inline SharedHold* ZEVThread::heldToken(const ZEVLock& lock) const {
-    HeldLockPlaceholderTable* shared = sharedTable.load(std::memory_order_relaxed);
+    HeldLockPlaceholderTable* shared = sharedHolds();
     return shared ? shared->getTokenFor(&lock) : nullptr;
 }
 
@@ -293,20 +295,16 @@ __attribute__((always_inline)) inline int ZEVThread::recordHold(ZEVLock& lock, i
     return 1;
 }
 
-inline int ZEVThread::placeholderForSharedHold() const {
-    if (getState() != Running || !ZEVEntryTraceQuiet() || !exclusiveTable.load(std::memory_order_relaxed))
-        return -1;
-    const HeldLockPlaceholderTable* shared = sharedTable.load(std::memory_order_relaxed);
-    return shared->isFull() ? -1 : shared->lowestClear();
+inline int ZEVThread::placeholderForSharedHold(const HeldLockPlaceholderTable& holds) const {
+    // The exclusive table is made with the shared one, and recordHold would leave the state.
+    if (getState() != Running || !ZEVEntryTraceQuiet() || holds.isFull()) return -1;
+    return holds.lowestClear();
 }
 
-inline void ZEVThread::recordSharedHold(int placeholder, const ZEVLock& lock, std::uint32_t grantNumber) {
+inline void ZEVThread::recordSharedHold(HeldLockPlaceholderTable& holds, int placeholder, const ZEVLock& lock,
+                                        std::uint32_t grantNumber) {
     awaitedLock.store(nullptr, std::memory_order_relaxed);
-    sharedTable.load(std::memory_order_relaxed)->fill(placeholder, &lock, grantNumber);
-}
-
-inline void ZEVThread::eraseSharedHold(const SharedHold* token) {
-    sharedTable.load(std::memory_order_relaxed)->removeToken(token);
+    holds.fill(placeholder, &lock, grantNumber);
 }
 
 __attribute__((always_inline)) inline void ZEVThread::eraseHold(const ZEVLock& lock, int type) {

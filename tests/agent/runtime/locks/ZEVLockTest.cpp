@@ -383,6 +383,34 @@ TEST_F(ZEVLockTest, AHolderThatWaitedToConvertIsNumberedAsItRejoined) {
     EXPECT_FALSE(b.object()->holdsShared(lock, other));
 }
 
+// A grant marks its thread running, whichever state the thread was in and whichever road the
+// grant takes (a first hold, or one beside other shared holds).
+TEST_F(ZEVLockTest, AGrantMarksTheThreadRunning) {
+    struct MarkCase {
+        _LockRequestType mode;
+        bool othersHoldShared;
+    } markCases[] = {{S, false}, {S, true}, {X, false}};
+    for (const MarkCase& c : markCases) {
+        SCOPED_TRACE(std::to_string(c.mode) + (c.othersHoldShared ? " beside others" : ""));
+        ZEVLock lock("Marked");
+        LockActor actor, other;
+        LockActor::ReleaseAtExit releases[] = {{actor, lock}, {other, lock}};
+        if (c.othersHoldShared) {
+            ASSERT_EQ(0, other.call([&] { return lock.get(S, W); }));
+        }
+        for (ZEVThread::_ThreadState before : {ZEVThread::Paused, ZEVThread::Suspended, ZEVThread::Running}) {
+            EXPECT_EQ(ZEVThread::Running, actor.call([&] {
+                ZEVThread* self = ZEVAgentEnvironment::getActiveThread();
+                self->setState(before);
+                if (lock.get(c.mode, W) != 0) return -1;
+                const int after = self->getState();
+                lock.release(c.mode);
+                return after;
+            }));
+        }
+    }
+}
+
 // A lock whose deadlock test always finds a cycle, to reach the path of a thread that has
 // no recovery element to raise through.
 class AlwaysDeadlockedLock : public ZEVLock {
