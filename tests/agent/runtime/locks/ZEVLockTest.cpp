@@ -364,13 +364,23 @@ TEST_F(ZEVLockTest, AHolderThatWaitedToConvertIsNumberedAsItRejoined) {
     ASSERT_TRUE(a.object()->holdsShared(lock, first));
     ASSERT_TRUE(b.object()->holdsShared(lock, other));
     EXPECT_LT(first, other);
-    std::future<int> converts = a.post([&] { return lock.get(X, W); });
-    ASSERT_TRUE(a.waitUntilWaitingForLock());
-    b.call([&] {
-        lock.release(S);
-        return 0;
-    });
-    EXPECT_EQ(0, LockActor::await(std::move(converts)));
+    {
+        // A request is marked waiting a moment before it is queued; its trace line tells when
+        // it is, and so that it will rejoin.
+        TAV6_SetFlags("ZEVCLOCK", TAV6_DETAIL);
+        TAV6_Capture capture;
+        std::future<int> converts = a.post([&] { return lock.get(X, W); });
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (capture.count("must wait to convert") == 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        TAV6_Configure(nullptr);
+        ASSERT_EQ(1u, capture.count("must wait to convert"));
+        b.call([&] {
+            lock.release(S);
+            return 0;
+        });
+        EXPECT_EQ(0, LockActor::await(std::move(converts)));
+    }
     ASSERT_TRUE(a.object()->holdsShared(lock, rejoined));
     EXPECT_LT(other, rejoined);
     a.call([&] {
