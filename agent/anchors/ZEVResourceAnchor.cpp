@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <initializer_list>
 
 ZEV_TRACE_UNIT("ZEVCRSCA");
 
@@ -129,12 +128,7 @@ void ZEVResourceAnchor::prefetchFilings(ZEVResourceAnchor* const* probes, const 
 }
 
 void ZEVResourceAnchor::prefetchHeld() const {
-    // A sample's destruction and merge read its first lines.
-    for (const ZEVSample* sample : {lastSample, historicalSample}) {
-        if (sample == nullptr) continue;
-        __builtin_prefetch(sample);
-        __builtin_prefetch(reinterpret_cast<const char*>(sample) + 64);
-    }
+    prefetchSamples();
     const ZEVAnchorKeyTable* table = keyTable();
     for (int i = 0; i < table->keyCount; ++i) {
         const ZEVAnchorKey& key = table->keys[i];

@@ -23,6 +23,7 @@
 #include "platform/rw/RWCString.h"
 
 #include <cstddef>
+#include <cstdint>
 
 class RWHashTable;
 class ZEVKeyValueSet;
@@ -86,6 +87,13 @@ public:
     // the caller holds the lock those tables are read under.
     static void prefetchFilings(ZEVResourceAnchor* const* probes, const RWHashTable* const* stores,
                                 std::size_t count);
+    // Asks the memory for the first two lines of the samples this anchor holds, which a
+    // filing or a return reads next: found among many anchors, they are seldom cached, and
+    // both lines then arrive in one wait. A hint only.
+    void prefetchSamples() const {
+        prefetchTwoLines(lastSample);
+        prefetchTwoLines(historicalSample);
+    }
     // The filings a group is made of: enough misses in flight to hide most of their wait,
     // and a short hold of the lock the group is filed under.
     static constexpr std::size_t FilingGroup = 16;
@@ -128,6 +136,13 @@ protected:
     mutable int hashKeyValid = 0;
 
 private:
+    // Unconditional, as a prefetch of a null address is harmless and a compiler may drop
+    // prefetches it finds under a test.
+    static void prefetchTwoLines(const void* at) {
+        const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(at);
+        __builtin_prefetch(reinterpret_cast<const void*>(address));
+        __builtin_prefetch(reinterpret_cast<const void*>(address + 64));
+    }
     // prefetchFilings' last stage: the samples this anchor holds and the texts of the keys
     // an equality check compares.
     void prefetchHeld() const;

@@ -24,7 +24,10 @@ const RWHashTable* ZEVResourceAnchorTable::tableOf(const RWCollectable* anchor) 
 
 RWCollectable* ZEVResourceAnchorTable::find(const RWCollectable* anchor) const {
     const RWHashTable* table = tableOf(anchor);
-    return table ? table->find(anchor) : nullptr;
+    RWCollectable* found = table ? table->find(anchor) : nullptr;
+    // Whoever finds an anchor reads or replaces its samples next.
+    if (found) static_cast<const ZEVResourceAnchor*>(found)->prefetchSamples();
+    return found;
 }
 
 RWCollectable* ZEVResourceAnchorTable::insert(RWCollectable* anchor) {

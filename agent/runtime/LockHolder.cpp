@@ -1,7 +1,7 @@
 #include "agent/runtime/LockHolder.h"
 
 LockHolder::LockHolder(const pthread_t& id, int count, unsigned long printable)
-    : requestCount(count), threadId(id), printableId(printable) {}
+    : SharedHold(count), threadId(id), printableId(printable) {}
 
 LockHolder::~LockHolder() = default;
 

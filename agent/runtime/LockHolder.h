@@ -1,16 +1,39 @@
-// The record of one thread's shared hold of a ZEVLock: the thread and how many nested
-// shared holds it has. The record doubles as the hold's token in the thread's held-lock
-// table, which is how a thread finds its own hold again without the lock mutex. It also
-// keeps the number of the grant that put it among the lock's holders, so holders are shown
-// in the order they came.
+// How one thread holds a ZEVLock shared: how many nested shared holds it has, and the number
+// of the grant that put it among the lock's holders, so holders are shown in the order they
+// came. A thread with a thread object keeps this in its held-lock table's entry for the lock
+// (so a shared hold allocates nothing); a thread without one keeps it in a LockHolder, which
+// the lock lists. Either record is the hold's token: how a thread finds its own hold again
+// without the lock's guard.
 #pragma once
 
 #include "agent/runtime/ZEVCollectable.h"
 
+#include <atomic>
 #include <cstdint>
 #include <pthread.h>
 
-class LockHolder : public ZEVCollectable {
+class SharedHold {
+public:
+    explicit SharedHold(int count = 1) : requestCount(count) {}
+    SharedHold(const SharedHold&) = delete;
+    SharedHold& operator=(const SharedHold&) = delete;
+
+    void incrReqCount() { ++requestCount; }
+    int decrReqCount() { return --requestCount; }
+    int getReqCount() const { return requestCount; }
+    std::uint32_t getGrantNumber() const { return grantNumber.load(std::memory_order_relaxed); }
+    void setGrantNumber(std::uint32_t number) { grantNumber.store(number, std::memory_order_relaxed); }
+
+protected:
+    // Changed and read only by the holding thread.
+    int requestCount;
+    // Written by the holding thread, or under the lock's state guard for a listed holder;
+    // other threads' deadlock tests and dumps read it.
+    std::atomic<std::uint32_t> grantNumber{0};
+};
+
+// The listed record of a thread without a thread object.
+class LockHolder : public ZEVCollectable, public SharedHold {
 public:
     // `printableId` is the number trace lines show for the thread.
     LockHolder(const pthread_t& threadId, int requestCount, unsigned long printableId = 0);
@@ -22,21 +45,10 @@ public:
     // Two records are equal when they name the same thread.
     bool isEqual(const RWCollectable* other) const override;
 
-    void incrReqCount() { ++requestCount; }
-    // Back to one hold, for a record used again for a new hold of the same thread.
-    void restartReqCount() { requestCount = 1; }
-    int decrReqCount() { return --requestCount; }
-    int getReqCount() const { return requestCount; }
     const pthread_t& getThreadId() const { return threadId; }
     unsigned long getPrintableId() const { return printableId; }
-    std::uint32_t getGrantNumber() const { return grantNumber; }
-    void setGrantNumber(std::uint32_t number) { grantNumber = number; }
 
 private:
-    // Changed only by the holding thread.
-    int requestCount;
     const pthread_t threadId;
     const unsigned long printableId;
-    // Written by the holding thread, or under the lock's state guard for a holder in its list.
-    std::uint32_t grantNumber = 0;
 };

@@ -85,56 +85,6 @@ inline unsigned long selfPrintableId() {
     return cachedPrintableId;
 }
 
-// Shared-hold records of the calling thread that no hold uses any more, kept for its next
-// shared grant so that a grant allocates nothing. A record names its thread, so each thread
-// keeps its own. The pool is trivially destructible, so reaching it costs no per-access
-// initialisation test; the records left at the thread's end are freed by a second
-// thread-local object, armed when the first record goes into the pool. Once that has run,
-// records are freed at once.
-struct SpareHolders {
-    static constexpr int Capacity = 8;
-    enum : unsigned char { Unarmed, Armed, Reaped };
-    LockHolder* spare[Capacity];
-    int count;
-    unsigned char reaper;
-};
-
-thread_local SpareHolders spareHolders{};
-
-struct SpareHolderReaper {
-    ~SpareHolderReaper() {
-        while (spareHolders.count > 0)
-            delete spareHolders.spare[--spareHolders.count];
-        spareHolders.reaper = SpareHolders::Reaped;
-    }
-};
-
-// A record of one hold for the calling thread; null when none can be allocated.
-inline LockHolder* takeSpareHolder() {
-    SpareHolders& pool = spareHolders;
-    if (pool.count > 0) {
-        LockHolder* holder = pool.spare[--pool.count];
-        holder->restartReqCount();
-        return holder;
-    }
-    return new LockHolder(selfId(), 1, selfPrintableId());
-}
-
-inline void giveSpareHolder(LockHolder* holder) {
-    SpareHolders& pool = spareHolders;
-    if (pool.count < SpareHolders::Capacity && pool.reaper != SpareHolders::Reaped &&
-        pthread_equal(holder->getThreadId(), selfId())) {
-        if (pool.reaper == SpareHolders::Unarmed) {
-            thread_local SpareHolderReaper reaper;
-            (void)reaper;
-            pool.reaper = SpareHolders::Armed;
-        }
-        pool.spare[pool.count++] = holder;
-    } else {
-        delete holder;
-    }
-}
-
 }  // namespace
 
 // Withdraws a request whose wait unwinds (its thread was cancelled): its event lives on the
@@ -142,7 +92,7 @@ inline void giveSpareHolder(LockHolder* holder) {
 class ZEVLock::WaitWithdrawal {
 public:
     WaitWithdrawal(ZEVLock& l, RWSlistCollectables& list, ZEVEvent& e, ZEVThread* t,
-                   LockHolder* converting)
+                   SharedHold* converting)
         : lock(l), waiterList(list), event(e), thread(t), holder(converting) {}
     ~WaitWithdrawal() {
         if (armed) lock.withdrawWait(waiterList, event, thread, holder);
@@ -156,12 +106,12 @@ private:
     RWSlistCollectables& waiterList;
     ZEVEvent& event;
     ZEVThread* thread;
-    LockHolder* holder;
+    SharedHold* holder;
     bool armed = true;
 };
 
 void ZEVLock::withdrawWait(RWSlistCollectables& list, ZEVEvent& event, ZEVThread* thread,
-                           LockHolder* converting) {
+                           SharedHold* converting) {
     lockState();
     const bool wasListed = list.removeReference(&event) != nullptr;
     noteWaiterLists();
@@ -248,8 +198,7 @@ LockHolder* ZEVLock::findHolder(const pthread_t& self) const {
     return nullptr;
 }
 
-__attribute__((always_inline)) inline ZEVLock::_Grant ZEVLock::grantNew(int mode, LockHolder*& token,
-                                                                        std::uint64_t& seen, bool guardHeld) {
+__attribute__((always_inline)) inline ZEVLock::_Grant ZEVLock::grantNew(int mode, std::uint64_t& seen) {
     std::uint64_t word = state.load(std::memory_order_relaxed);
     if (mode == ZEVExclusive) {
         while (!(word & (HeldExclusive | SharedCountMask | HoldersListed))) {
@@ -262,26 +211,12 @@ __attribute__((always_inline)) inline ZEVLock::_Grant ZEVLock::grantNew(int mode
         seen = word;
         return MustWait;
     }
-    if (word & HeldExclusive) {
-        seen = word;
-        return MustWait;
-    }
     while (!(word & HeldExclusive)) {
         const std::uint64_t next = word + 1 + GrantNumberOne;
         if (state.compare_exchange_weak(word, next, std::memory_order_acquire,
                                         std::memory_order_relaxed)) {
-            // The record is taken once the grant is made, so that the swap waits for none
-            // of the pool's work; a grant that cannot be recorded is taken back.
-            LockHolder* holder = takeSpareHolder();
-            if (!holder) {
-                if (guardHeld)
-                    takeBackGrant(ZEVShared);
-                else
-                    undoGrant(ZEVShared, nullptr);
-                return NotRecorded;
-            }
-            holder->setGrantNumber(static_cast<std::uint32_t>(next >> 32));
-            token = holder;
+            // The hold is recorded in the thread's table, with this number, once granted.
+            seen = next;
             return GrantedShared;
         }
     }
@@ -289,14 +224,17 @@ __attribute__((always_inline)) inline ZEVLock::_Grant ZEVLock::grantNew(int mode
     return MustWait;
 }
 
-ZEVLock::_Grant ZEVLock::grantOrQueue(ZEVThread* thread, int mode, LockHolder*& token,
-                                      ZEVEvent* event) {
+ZEVLock::_Grant ZEVLock::grantOrQueue(ZEVThread* thread, int mode, SharedHold*& token,
+                                      ZEVEvent* event, std::uint32_t& granted) {
     std::uint64_t seen = 0;
     // A thread with a thread object asking anew needs the guard only to queue.
     if (thread && !token) {
-        _Grant outcome = grantNew(mode, token, seen);
+        _Grant outcome = grantNew(mode, seen);
+        if (outcome == GrantedShared) granted = grantNumberOf(seen);
         if (outcome != MustWait || !event) return outcome;
     }
+    // A listed holder's record, made under the guard and kept across the looks below.
+    LockHolder* fresh = nullptr;
     lockState();
     // A thread without a thread object keeps no token; its shared hold is found in the
     // holder list, so that it can be nested and released like any other.
@@ -331,29 +269,28 @@ ZEVLock::_Grant ZEVLock::grantOrQueue(ZEVThread* thread, int mode, LockHolder*& 
             else if (sharedHolders.entries() == 1)
                 next &= ~HoldersListed;
             if (!state.compare_exchange_strong(word, next, std::memory_order_acq_rel)) continue;
-            if (!thread) sharedHolders.removeReference(token);
+            if (!thread) sharedHolders.removeReference(static_cast<LockHolder*>(token));
             convertWaiters.append(event);
             outcome = QueuedToConvert;
             break;
         }
         if (thread) {
-            outcome = grantNew(mode, token, seen, true);
+            outcome = grantNew(mode, seen);
+            if (outcome == GrantedShared) granted = grantNumberOf(seen);
             if (outcome != MustWait) break;
             word = seen;
         } else if (!(word & HeldExclusive) && mode == ZEVShared) {
-            LockHolder* holder = takeSpareHolder();
-            if (!holder) {
+            if (!fresh) fresh = new LockHolder(selfId(), 1, selfPrintableId());
+            if (!fresh) {
                 outcome = NotRecorded;
                 break;
             }
             const std::uint64_t next = (word | HoldersListed) + GrantNumberOne;
-            if (!state.compare_exchange_strong(word, next, std::memory_order_acquire)) {
-                giveSpareHolder(holder);
-                continue;
-            }
-            holder->setGrantNumber(static_cast<std::uint32_t>(next >> 32));
-            sharedHolders.append(holder);
-            token = holder;
+            if (!state.compare_exchange_strong(word, next, std::memory_order_acquire)) continue;
+            fresh->setGrantNumber(grantNumberOf(next));
+            sharedHolders.append(fresh);
+            token = fresh;
+            fresh = nullptr;
             outcome = GrantedShared;
             break;
         } else if (!(word & (HeldExclusive | SharedCountMask | HoldersListed))) {
@@ -372,6 +309,7 @@ ZEVLock::_Grant ZEVLock::grantOrQueue(ZEVThread* thread, int mode, LockHolder*& 
         break;
     }
     unlockState();
+    delete fresh;
     return outcome;
 }
 
@@ -381,7 +319,7 @@ inline void ZEVLock::setOwner() {
     exclusiveCount.store(1, std::memory_order_relaxed);
 }
 
-bool ZEVLock::rejoinHolders(ZEVThread* thread, LockHolder* token, bool unlessExclusive) {
+bool ZEVLock::rejoinHolders(ZEVThread* thread, SharedHold* token, bool unlessExclusive) {
     // A new exclusive hold is granted on the word alone, without the state guard: the look at
     // the exclusive flag and the join are one swap, or the hold could join beside it.
     std::uint64_t word = state.load(std::memory_order_relaxed);
@@ -390,10 +328,9 @@ bool ZEVLock::rejoinHolders(ZEVThread* thread, LockHolder* token, bool unlessExc
         if (unlessExclusive && (word & HeldExclusive)) return false;
         next = (thread ? word + 1 : word | HoldersListed) + GrantNumberOne;
     } while (!state.compare_exchange_weak(word, next, std::memory_order_acq_rel, std::memory_order_relaxed));
-    if (!thread) sharedHolders.append(token);
-    const std::uint32_t number = static_cast<std::uint32_t>(next >> 32);
-    token->setGrantNumber(number);
-    if (thread) thread->sharedHoldRenumbered(*this, number);
+    if (!thread) sharedHolders.append(static_cast<LockHolder*>(token));
+    // A thread with a thread object renumbers its table's entry, which other threads read.
+    token->setGrantNumber(grantNumberOf(next));
     return true;
 }
 
@@ -402,15 +339,8 @@ void ZEVLock::noteWaiterLists() {
         state.fetch_and(~RequestsWait, std::memory_order_acq_rel);
 }
 
-void ZEVLock::undoGrant(int type, LockHolder* holder) {
+void ZEVLock::undoGrant(int type) {
     lockState();
-    takeBackGrant(type);
-    unlockState();
-    if (type == ZEVShared && holder)
-        giveSpareHolder(holder);
-}
-
-void ZEVLock::takeBackGrant(int type) {
     if (type == ZEVShared) {
         state.fetch_sub(1, std::memory_order_acq_rel);
     } else {
@@ -422,21 +352,23 @@ void ZEVLock::takeBackGrant(int type) {
     // Requests that queued while the hold stood would otherwise wait for a release that
     // never comes.
     if (!(state.load(std::memory_order_acquire) & HeldExclusive)) wakeWaiters(type != ZEVShared);
+    unlockState();
 }
 
-__attribute__((always_inline)) inline int ZEVLock::recordGrant(ZEVThread* thread, int type, LockHolder* holder, ZEVMutex* held) {
+__attribute__((always_inline)) inline int ZEVLock::recordGrant(ZEVThread* thread, int type, std::uint32_t grantNumber,
+                                                               ZEVMutex* held) {
     if (!thread) return 1;
     int recorded = 0;
     try {
-        recorded = thread->recordHold(*this, type, holder);
+        recorded = thread->recordHold(*this, type, grantNumber);
     } catch (...) {
         // The held-lock table is full and raised: a hold the thread cannot record could
         // never be released, so it is taken back before the raise goes on.
-        undoGrant(type, holder);
+        undoGrant(type);
         if (held) held->release();
         throw;
     }
-    if (!recorded) undoGrant(type, holder);
+    if (!recorded) undoGrant(type);
     return recorded;
 }
 
@@ -475,16 +407,22 @@ __attribute__((always_inline)) inline int ZEVLock::getQuick(_LockRequestType typ
     }
     thread = currentThread();
     if (!thread) return -1;
-    LockHolder* token = static_cast<LockHolder*>(thread->heldToken(*this));
-    if (token) {
+    ZEVThread::HeldLockPlaceholderTable* const holds = thread->sharedHolds();
+    if (SharedHold* token = holds ? holds->getTokenFor(this) : nullptr) {
         if (type != ZEVShared) return -1;
         token->incrReqCount();
         return 0;
     }
+    // Where a shared grant will be recorded is found before the grant, which then has only
+    // stores after it.
+    const int placeholder = type == ZEVShared && holds ? thread->placeholderForSharedHold(*holds) : -1;
     std::uint64_t seen = 0;
-    const _Grant grant = grantNew(type == ZEVShared ? ZEVShared : ZEVExclusive, token, seen);
+    const _Grant grant = grantNew(type == ZEVShared ? ZEVShared : ZEVExclusive, seen);
     if (grant == GrantedShared) {
-        if (!recordGrant(thread, ZEVShared, token, nullptr)) return 4;
+        if (placeholder >= 0)
+            thread->recordSharedHold(*holds, placeholder, *this, grantNumberOf(seen));
+        else if (!recordGrant(thread, ZEVShared, grantNumberOf(seen), nullptr))
+            return 4;
         if (detailTraced(getTrace))
             TAV6_Printf(&getTrace, __LINE__, "Thread %lX acquiring shared lock %s at %p", systemId(), name,
                         static_cast<const void*>(this));
@@ -494,7 +432,7 @@ __attribute__((always_inline)) inline int ZEVLock::getQuick(_LockRequestType typ
         if (detailTraced(getTrace))
             TAV6_Printf(&getTrace, __LINE__, "Thread %lX acquiring exclusive lock %s at %p", systemId(), name,
                         static_cast<const void*>(this));
-        return recordGrant(thread, ZEVExclusive, nullptr, nullptr) ? 0 : 4;
+        return recordGrant(thread, ZEVExclusive, 0, nullptr) ? 0 : 4;
     }
     return -1;
 }
@@ -509,15 +447,14 @@ int ZEVLock::getTraced(_LockRequestType type, _WaitRequestType waitType, ZEVThre
     // object, and has looked the caller's thread object up unless the lock is not usable.
     if (!usable) ZEV_RETURN(1);
     const int mode = type == ZEVShared ? ZEVShared : ZEVExclusive;
-    LockHolder* token = thread ? static_cast<LockHolder*>(thread->heldToken(*this)) : nullptr;
-    std::uint64_t seen = 0;
-    const _Grant first = thread && !token ? grantNew(mode, token, seen)
-                                          : grantOrQueue(thread, mode, token, nullptr);
-    ZEV_RETURN(settleOrWait(first, mode, waitType, thread, token, zevTrace_));
+    SharedHold* token = thread ? thread->heldToken(*this) : nullptr;
+    std::uint32_t granted = 0;
+    const _Grant first = grantOrQueue(thread, mode, token, nullptr, granted);
+    ZEV_RETURN(settleOrWait(first, mode, waitType, thread, token, granted, zevTrace_));
 }
 
 int ZEVLock::settleOrWait(_Grant first, int mode, _WaitRequestType waitType, ZEVThread* thread,
-                          LockHolder* token, ZEVFunctionTrace& zevTrace_) {
+                          SharedHold* token, std::uint32_t granted, ZEVFunctionTrace& zevTrace_) {
     // Traces as part of get.
     TAV6_Block& zevTraceBlock_ = *zevTrace_.block();
     ZEVMutex* held = nullptr;
@@ -532,14 +469,14 @@ int ZEVLock::settleOrWait(_Grant first, int mode, _WaitRequestType waitType, ZEV
         case GrantedExclusive:
             ZEV_TRACE_DETAIL("Thread %lX acquiring exclusive lock %s at %p", systemId(), name,
                              static_cast<const void*>(this));
-            return recordGrant(thread, ZEVExclusive, nullptr, held) ? 0 : 4;
+            return recordGrant(thread, ZEVExclusive, 0, held) ? 0 : 4;
         case GrantedShared:
-            if (!recordGrant(thread, ZEVShared, token, held)) return 4;
+            if (!recordGrant(thread, ZEVShared, granted, held)) return 4;
             ZEV_TRACE_DETAIL("Thread %lX acquiring shared lock %s at %p", systemId(), name,
                              static_cast<const void*>(this));
             return 0;
         case Converted:
-            if (!recordGrant(thread, ZEVExclusive, nullptr, held)) return 4;
+            if (!recordGrant(thread, ZEVExclusive, 0, held)) return 4;
             ZEV_TRACE_DETAIL("Thread %lX convert shared to exclusive access for lock %s at %p",
                              systemId(), name, static_cast<const void*>(this));
             return 0;
@@ -553,7 +490,7 @@ int ZEVLock::settleOrWait(_Grant first, int mode, _WaitRequestType waitType, ZEV
     if (waitType == ZEVNoWait) ZEV_RETURN(4);
     // A hold is mostly short: a while of spinning often finds the lock free, without the lock
     // mutex, the deadlock test and a sleep.
-    result = settle(spinForGrant(thread, mode, token));
+    result = settle(spinForGrant(thread, mode, token, granted));
     if (result >= 0) ZEV_RETURN(result);
 
     // A request that must wait takes the lock mutex, which orders every wait and every
@@ -565,11 +502,11 @@ int ZEVLock::settleOrWait(_Grant first, int mode, _WaitRequestType waitType, ZEV
             held = m;
             held->get();
         }
-        result = settle(grantOrQueue(thread, mode, token, nullptr));
+        result = settle(grantOrQueue(thread, mode, token, nullptr, granted));
         if (result < 0 && thread && !thread->waitForUnavailableLock(*this, mode)) result = 4;
         if (result < 0) {
             if (testDeadlockCondition()) ZEV_RETURN(refuseDeadlockedWait(thread));
-            _Grant outcome = grantOrQueue(thread, mode, token, &event);
+            _Grant outcome = grantOrQueue(thread, mode, token, &event, granted);
             if (outcome == Queued) {
                 ZEV_TRACE_DETAIL("Thread %lX waiting for lock %s at %p", systemId(), name,
                                  static_cast<const void*>(this));
@@ -587,7 +524,7 @@ int ZEVLock::settleOrWait(_Grant first, int mode, _WaitRequestType waitType, ZEV
                 // A grant now needs no deadlock test and so no lock mutex; the thread stays
                 // marked waiting until the grant is recorded, as it did while it waited for
                 // the mutex. Only a request that must wait again takes the mutex and tests.
-                result = settle(spinForGrant(thread, mode, token));
+                result = settle(spinForGrant(thread, mode, token, granted));
                 if (result >= 0) ZEV_RETURN(result);
                 continue;
             }
@@ -630,14 +567,14 @@ int ZEVLock::settleOrWait(_Grant first, int mode, _WaitRequestType waitType, ZEV
     }
 }
 
-ZEVLock::_Grant ZEVLock::spinForGrant(ZEVThread* thread, int mode, LockHolder*& token) {
+ZEVLock::_Grant ZEVLock::spinForGrant(ZEVThread* thread, int mode, SharedHold*& token, std::uint32_t& granted) {
     // Looks again whenever the word seems to allow the request; a holder that does not
     // release within the rounds of pauses is given the processor once (it may be waiting
     // for it on this very core), and then the request goes to sleep.
     const std::uint64_t blocking =
         mode == ZEVShared ? HeldExclusive : HeldExclusive | SharedCountMask | HoldersListed;
     for (int round = 0;; ++round) {
-        const _Grant outcome = grantOrQueue(thread, mode, token, nullptr);
+        const _Grant outcome = grantOrQueue(thread, mode, token, nullptr, granted);
         if (outcome != MustWait || round == SpinRounds) return outcome;
         for (int i = 0; i < SpinPauses && (state.load(std::memory_order_relaxed) & blocking); ++i) pause();
         if (round == SpinRounds / 2) sched_yield();
@@ -707,7 +644,7 @@ void ZEVLock::endHold(_LockRequestType type, ZEVThread* reportTo) {
 void ZEVLock::endHoldOf(_LockRequestType type, ZEVThread* thread, bool unguardedTried) {
     ZEV_ENTRY_BLOCK(releaseTrace);
     if (!unguardedTried && endHoldUnguarded(type, thread)) return;
-    LockHolder* token = thread ? static_cast<LockHolder*>(thread->heldToken(*this)) : nullptr;
+    SharedHold* token = thread ? thread->heldToken(*this) : nullptr;
     endHoldGuarded(type, thread, token, selfId(), zevTrace_);
 }
 
@@ -732,7 +669,8 @@ __attribute__((always_inline)) inline bool ZEVLock::endHoldUnguarded(_LockReques
                         lockName, static_cast<const void*>(this));
         return true;
     }
-    LockHolder* token = thread ? static_cast<LockHolder*>(thread->heldToken(*this)) : nullptr;
+    ZEVThread::HeldLockPlaceholderTable* const holds = thread ? thread->sharedHolds() : nullptr;
+    SharedHold* token = holds ? holds->getTokenFor(this) : nullptr;
     if (!token || count != 0) return false;
     if (token->getReqCount() > 1 && type != ZEVAllHolds) {
         if (type != ZEVShared) return false;
@@ -740,15 +678,14 @@ __attribute__((always_inline)) inline bool ZEVLock::endHoldUnguarded(_LockReques
         return true;
     }
     if (!endSharedUnguarded()) return false;
-    thread->eraseHold(*this, ZEVShared);
-    giveSpareHolder(token);
+    holds->removeToken(token);
     if (detailTraced(releaseTrace))
         TAV6_Printf(&releaseTrace, __LINE__, "Thread %lX releasing shared lock %s at %p", systemId(), lockName,
                     static_cast<const void*>(this));
     return true;
 }
 
-void ZEVLock::endHoldGuarded(_LockRequestType type, ZEVThread* thread, LockHolder* token,
+void ZEVLock::endHoldGuarded(_LockRequestType type, ZEVThread* thread, SharedHold* token,
                              const pthread_t& self, ZEVFunctionTrace& zevTrace_) {
     // Traces as part of release.
     TAV6_Block& zevTraceBlock_ = *zevTrace_.block();
@@ -757,7 +694,8 @@ void ZEVLock::endHoldGuarded(_LockRequestType type, ZEVThread* thread, LockHolde
     lockState();
     if (!thread) token = findHolder(self);
     bool exclusiveReleased = false;
-    LockHolder* freedShared = nullptr;
+    bool freedShared = false;
+    LockHolder* listedFreed = nullptr;
     bool freedExclusive = false;
     if (exclusiveCount.load(std::memory_order_relaxed) == 0) {
         if (token) {
@@ -766,11 +704,12 @@ void ZEVLock::endHoldGuarded(_LockRequestType type, ZEVThread* thread, LockHolde
                 if (thread) {
                     state.fetch_sub(1, std::memory_order_acq_rel);
                 } else {
-                    sharedHolders.removeReference(token);
+                    listedFreed = static_cast<LockHolder*>(token);
+                    sharedHolders.removeReference(listedFreed);
                     if (sharedHolders.isEmpty())
                         state.fetch_and(~HoldersListed, std::memory_order_acq_rel);
                 }
-                freedShared = token;
+                freedShared = true;
             }
         }
     } else if (pthread_equal(exclusiveOwner.load(std::memory_order_relaxed), self)) {
@@ -788,8 +727,9 @@ void ZEVLock::endHoldGuarded(_LockRequestType type, ZEVThread* thread, LockHolde
     unlockState();
 
     if (freedShared) {
+        // A thread object's table entry was the hold's record.
         if (thread) thread->eraseHold(*this, ZEVShared);
-        giveSpareHolder(freedShared);
+        delete listedFreed;
         ZEV_TRACE_DETAIL("Thread %lX releasing shared lock %s at %p", systemId(), lockName,
                          static_cast<const void*>(this));
     }
@@ -823,7 +763,7 @@ bool ZEVLock::gatherHolders(std::vector<Holder>& holders, ZEVAgentEnvironment* e
                             int* waiting) const {
     lockState();
     const std::uint64_t word = state.load(std::memory_order_acquire);
-    const std::uint32_t latest = static_cast<std::uint32_t>(word >> 32);
+    const std::uint32_t latest = grantNumberOf(word);
     const bool exclusive = (word & HeldExclusive) != 0;
     if (exclusive) {
         holders.push_back({nullptr, exclusiveOwner.load(std::memory_order_relaxed),

@@ -7,11 +7,11 @@
 // in a list) and whether any request waits; it also numbers the shared grants, so holders
 // are shown in the order they came. A grant that needs no wait, and a release that has
 // nobody to wake, is one compare-and-swap of that word: no guard, no process-wide mutex, no
-// allocation (up to 8 spare LockHolders per thread). While no function entry is recorded,
-// such a grant or release is made inline in get and release, with no trace object; their
-// trace lines are the same either way. A shared holder with a thread object is
-// recorded only in its thread's held-lock table; the deadlock test and the dumps find such
-// holders there.
+// allocation. While no function entry is recorded, such a grant or release is made inline in
+// get and release, with no trace object; their trace lines are the same either way. A shared
+// holder with a thread object is recorded only in its thread's held-lock table, whose entry
+// keeps its nested count and grant number; the deadlock test and the dumps find such holders
+// there.
 //
 // Everything else (the waiter lists, the list of holders without a thread object, waking
 // waiters) changes under the lock's own state guard (a short spin lock); a decision to wait
@@ -47,6 +47,7 @@
 #include <vector>
 
 class LockHolder;
+class SharedHold;
 class ZEVEvent;
 class ZEVMutex;
 class ZEVAgentEnvironment;
@@ -118,16 +119,16 @@ private:
         MustWait,          // cannot be granted now (and was not queued)
         NestedShared,      // a further shared hold of a thread without a thread object
         GrantedExclusive,
-        GrantedShared,     // the new record is in the token
+        GrantedShared,     // listed in the token, or (thread object) numbered in `granted`
         Converted,         // the only shared holder now holds the lock exclusively too
-        NotRecorded,       // no record could be allocated for a shared hold
+        NotRecorded,       // no record could be allocated for a listed shared hold
         Queued,            // the event is in the waiter list
         QueuedToConvert    // the event is in the convert list, the token out of the holders
     };
 
     // Asks again for a while, spinning between looks, before a request goes the waiting
     // road; MustWait when it found no chance.
-    _Grant spinForGrant(ZEVThread* thread, int mode, LockHolder*& token);
+    _Grant spinForGrant(ZEVThread* thread, int mode, SharedHold*& token, std::uint32_t& granted);
     static constexpr int SpinRounds = 8;
     static constexpr int SpinPauses = 64;
     // get's road for a request settled at its first look, taken with no trace object while
@@ -139,9 +140,10 @@ private:
     // get with its entry recorded; tries the quick road first unless `quickTried` (which
     // gave `thread`).
     int getTraced(_LockRequestType type, _WaitRequestType waitType, ZEVThread* thread, bool quickTried);
-    // get after its first look at the state word (`first`): settles that outcome, or waits.
-    int settleOrWait(_Grant first, int mode, _WaitRequestType waitType, ZEVThread* thread, LockHolder* token,
-                     ZEVFunctionTrace& trace);
+    // get after its first look at the state word (`first`, which gave `granted`): settles that
+    // outcome, or waits.
+    int settleOrWait(_Grant first, int mode, _WaitRequestType waitType, ZEVThread* thread, SharedHold* token,
+                     std::uint32_t granted, ZEVFunctionTrace& trace);
     static ZEVMutex* lockMutex();
     void lockState() const;
     void unlockState() const;
@@ -149,11 +151,13 @@ private:
     LockHolder* findHolder(const pthread_t& self) const;
     // Grants the request when nothing stands in its way; otherwise queues `event` when one is
     // given. Takes the state guard for a queueing and for threads without a thread object.
-    _Grant grantOrQueue(ZEVThread* thread, int mode, LockHolder*& token, ZEVEvent* event);
-    // A new hold for a thread with a thread object, decided on the state word alone; on
-    // MustWait, `seen` is the value the decision was taken on. `guardHeld`: the caller holds
-    // the state guard.
-    _Grant grantNew(int mode, LockHolder*& token, std::uint64_t& seen, bool guardHeld = false);
+    // A new shared hold of a thread with a thread object is given its number in `granted`.
+    _Grant grantOrQueue(ZEVThread* thread, int mode, SharedHold*& token, ZEVEvent* event, std::uint32_t& granted);
+    // A new hold for a thread with a thread object, decided on the state word alone. `seen`
+    // is the word the decision was taken on, or on GrantedShared the word the grant made.
+    _Grant grantNew(int mode, std::uint64_t& seen);
+    // The number of the latest shared grant that `word` records.
+    static std::uint32_t grantNumberOf(std::uint64_t word) { return static_cast<std::uint32_t>(word >> 32); }
     // The caller, which won the exclusive flag, becomes the owner, count 1.
     void setOwner();
     // The end of the caller's whole exclusive hold, or of its one shared hold as a thread
@@ -163,7 +167,7 @@ private:
     bool endSharedUnguarded();
     // Under the state guard: `token` (back) among the holders, as the newest; with
     // `unlessExclusive`, only while nobody holds the lock exclusively (false then).
-    bool rejoinHolders(ZEVThread* thread, LockHolder* token, bool unlessExclusive);
+    bool rejoinHolders(ZEVThread* thread, SharedHold* token, bool unlessExclusive);
     // Under the state guard: clears the waiting flag when both waiter lists are empty.
     void noteWaiterLists();
     // release, reporting to `reportTo` (the caller's thread object looked up when null).
@@ -177,15 +181,13 @@ private:
     // the object to report to.
     bool endHoldUnguarded(_LockRequestType type, ZEVThread*& thread);
     // The end of a hold under the state guard, waking whom it must.
-    void endHoldGuarded(_LockRequestType type, ZEVThread* thread, LockHolder* token, const pthread_t& self,
+    void endHoldGuarded(_LockRequestType type, ZEVThread* thread, SharedHold* token, const pthread_t& self,
                         ZEVFunctionTrace& trace);
-    // Tells the thread object about a grant; takes the grant back when the hold cannot be
-    // recorded (answers 0) or the recording raised (releases `held`, when given, and passes
-    // the raise on).
-    int recordGrant(ZEVThread* thread, int type, LockHolder* holder, ZEVMutex* held);
-    void undoGrant(int type, LockHolder* holder);
-    // undoGrant's work under the state guard.
-    void takeBackGrant(int type);
+    // Tells the thread object about a grant (a shared one with its number); takes the grant
+    // back when the hold cannot be recorded (answers 0) or the recording raised (releases
+    // `held`, when given, and passes the raise on).
+    int recordGrant(ZEVThread* thread, int type, std::uint32_t grantNumber, ZEVMutex* held);
+    void undoGrant(int type);
     // Under pLockMutex: refuses a wait that would deadlock; answers 6 when nothing could be
     // raised. The mutex is released.
     int refuseDeadlockedWait(ZEVThread* thread);
@@ -200,7 +202,7 @@ private:
     class WaitWithdrawal;
     // Takes the event of a request whose wait unwinds out of `list` under pLockMutex.
     void withdrawWait(RWSlistCollectables& list, ZEVEvent& event, ZEVThread* thread,
-                      LockHolder* converting);
+                      SharedHold* converting);
 
     std::atomic<std::uint64_t> state;
     // Written by the thread that won the exclusive flag, or under the state guard.

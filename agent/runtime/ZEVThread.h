@@ -62,12 +62,14 @@ public:
 
     // Lock hooks, called by ZEVLock on the requesting thread's own object.
     virtual int waitForUnavailableLock(const ZEVLock& lock, int type);
-    // 1 when the hold was recorded, 0 when it could not be (the lock then takes it back).
+    // 1 when the hold was recorded, 0 when it could not be (the lock then takes it back). For
+    // a shared hold, `token`, when given, is a SharedHold whose grant number the record takes.
     virtual int lockAcquired(ZEVLock& lock, int type, void* token);
     // The thread gave up waiting for the lock (a refused deadlock): it runs again.
     virtual void lockWaitAbandoned(const ZEVLock& lock);
     virtual void lockFreed(ZEVLock& lock, int type);
     virtual void diagDump() const;
+    // The thread's shared hold of `lock` (its SharedHold), or null.
     virtual void* getLockToken(ZEVLock& lock) const;
     virtual void callForEachLockHeld(void (*fn)(const ZEVLock*, const ZEVThread*, void*),
                                      void* user) const;
@@ -75,14 +77,23 @@ public:
     // What getLockToken, lockAcquired and lockFreed do, which answer through these. No class
     // overrides those three, and every shared grant and release of a named lock calls them:
     // the lock takes these direct, inline roads, without a virtual call.
-    void* heldToken(const ZEVLock& lock) const;
-    int recordHold(ZEVLock& lock, int type, void* token);
+    SharedHold* heldToken(const ZEVLock& lock) const;
+    // A shared hold is recorded with the number of the grant that made it, and one request.
+    int recordHold(ZEVLock& lock, int type, std::uint32_t grantNumber);
     void eraseHold(const ZEVLock& lock, int type);
+    class HeldLockPlaceholderTable;
+    // The table of shared holds; null before the first grant.
+    HeldLockPlaceholderTable* sharedHolds() const { return sharedTable.load(std::memory_order_relaxed); }
+    // recordHold of a shared hold in two steps, so that the grant in between is followed by
+    // stores alone: before it, the placeholder of `holds` (sharedHolds) the hold will take,
+    // or -1 when recording it needs recordHold (the thread is not marked running, or holds as
+    // many locks shared as the table has room for); after it, the record.
+    int placeholderForSharedHold(const HeldLockPlaceholderTable& holds) const;
+    void recordSharedHold(HeldLockPlaceholderTable& holds, int placeholder, const ZEVLock& lock,
+                          std::uint32_t grantNumber);
     // For another thread's look (deadlock test, dump): whether this thread's table records
     // a shared hold of `lock`, and the number of the grant that made it.
     bool holdsShared(const ZEVLock& lock, std::uint32_t& grantNumber) const;
-    // The shared hold of `lock` rejoined the lock's holders under a new grant number.
-    void sharedHoldRenumbered(const ZEVLock& lock, std::uint32_t grantNumber);
 
     static void* ThreadDispatcher(void* thread);
     void enterNewThread();
@@ -97,40 +108,33 @@ public:
     // The text of a state value, "Unknown" beyond the table.
     static const char* stateText(int value);
 
-    // The locks a thread holds in one mode: 50 placeholders of (lock, token). Nested holds
-    // of one lock take one placeholder. Changed and searched only by the owning thread; a
-    // dump from another thread reads it as it stands, so every field is a relaxed atomic.
+    // The locks a thread holds in one mode: 50 placeholders. Nested holds of one lock take one
+    // placeholder. A shared table's placeholder is the thread's SharedHold of its lock, and so
+    // the hold's token; an exclusive table's has no use for its count and grant number.
+    // Changed and searched only by the owning thread; a dump from another thread reads the
+    // lock and grant number as they stand, so those are relaxed atomics.
     class HeldLockPlaceholderTable {
     public:
         // The reverse of _LockRequestType's numbering.
         enum _Mode { Exclusive = 0, Shared = 1 };
         static constexpr int Size = 50;
 
-        class HeldLockPlaceholder {
+        class HeldLockPlaceholder : public SharedHold {
         public:
-            HeldLockPlaceholder() : lock(nullptr), token(nullptr), grantNumber(0) {}
-            HeldLockPlaceholder(const HeldLockPlaceholder&) = delete;
-            HeldLockPlaceholder& operator=(const HeldLockPlaceholder&) = delete;
-            void set(const ZEVLock* l, const void* t, std::uint32_t number) {
-                token.store(t, std::memory_order_relaxed);
-                grantNumber.store(number, std::memory_order_relaxed);
+            HeldLockPlaceholder() : lock(nullptr) {}
+            // One request; the grant number is in place before the lock shows.
+            void set(const ZEVLock* l, std::uint32_t number) {
+                requestCount = 1;
+                setGrantNumber(number);
                 lock.store(l, std::memory_order_relaxed);
             }
             bool operator==(const ZEVLock* other) const { return getLock() == other; }
             bool isClear() const { return getLock() == nullptr; }
             void clear() { lock.store(nullptr, std::memory_order_relaxed); }
             const ZEVLock* getLock() const { return lock.load(std::memory_order_relaxed); }
-            const void* getToken() const { return token.load(std::memory_order_relaxed); }
-            std::uint32_t getGrantNumber() const { return grantNumber.load(std::memory_order_relaxed); }
-            void setGrantNumber(std::uint32_t number) {
-                grantNumber.store(number, std::memory_order_relaxed);
-            }
 
         private:
             std::atomic<const ZEVLock*> lock;
-            std::atomic<const void*> token;
-            // Copied from the shared hold's LockHolder, for other threads to read.
-            std::atomic<std::uint32_t> grantNumber;
         };
 
         class HeldLockPlaceholderIterator {
@@ -146,42 +150,50 @@ public:
         };
 
         explicit HeldLockPlaceholderTable(_Mode mode);
-        // Stores the pair in the lowest clear placeholder: 1. When all are used, raises
+        // Records `lock` in the lowest clear placeholder: 1. When all are used, raises
         // exception 4 through the current recovery element; without one answers 0.
-        int addNewEntry(const ZEVLock* lock, const void* token, std::uint32_t grantNumber = 0) {
-            if (entryCount.load(std::memory_order_relaxed) >= Size)
+        int addNewEntry(const ZEVLock* lock, std::uint32_t grantNumber = 0) {
+            if (isFull())
                 return refuseEntry();
-            for (int i = 0; i < Size; ++i) {
-                if (placeholders[i].isClear()) {
-                    placeholders[i].set(lock, token, grantNumber);
-                    add(entryCount, 1);
-                    lastIndex.store(i, std::memory_order_relaxed);
-                    if (i > highIndex.load(std::memory_order_relaxed))
-                        highIndex.store(i, std::memory_order_relaxed);
-                    return 1;
-                }
-            }
-            return 0;
+            const int i = lowestClear();
+            if (i < 0)
+                return 0;
+            fill(i, lock, grantNumber);
+            return 1;
+        }
+        bool isFull() const { return entryCount.load(std::memory_order_relaxed) >= Size; }
+        // The lowest clear placeholder, or -1.
+        int lowestClear() const {
+            for (int i = 0; i < Size; ++i)
+                if (placeholders[i].isClear()) return i;
+            return -1;
+        }
+        // Records `lock` in placeholder `i`, which is clear.
+        void fill(int i, const ZEVLock* lock, std::uint32_t grantNumber) {
+            placeholders[i].set(lock, grantNumber);
+            add(entryCount, 1);
+            lastIndex.store(i, std::memory_order_relaxed);
+            if (i > highIndex.load(std::memory_order_relaxed))
+                highIndex.store(i, std::memory_order_relaxed);
         }
         void removeEntry(const ZEVLock* lock) {
             const int i = find(lock);
-            if (i < 0)
-                return;
-            placeholders[i].clear();
-            add(entryCount, -1);
-            if (highIndex.load(std::memory_order_relaxed) == i)
-                highIndex.store(i - 1, std::memory_order_relaxed);
-            lastIndex.store(-1, std::memory_order_relaxed);
+            if (i >= 0)
+                clearAt(i);
         }
-        const void* getTokenFor(const ZEVLock* lock) {
+        // Removes the entry whose placeholder `token` is (as getTokenFor gave it).
+        void removeToken(const SharedHold* token) {
+            clearAt(static_cast<int>(static_cast<const HeldLockPlaceholder*>(token) - placeholders));
+        }
+        // The placeholder of `lock`, or null.
+        SharedHold* getTokenFor(const ZEVLock* lock) {
             const int i = find(lock);
-            return i >= 0 ? placeholders[i].getToken() : nullptr;
+            return i >= 0 ? &placeholders[i] : nullptr;
         }
         int isLockOwned(const ZEVLock* lock) { return find(lock) >= 0 ? 1 : 0; }
         // For another thread: whether `lock` is in the table, and its grant number. Unlike
         // find, leaves the owner's search hint alone.
         bool peek(const ZEVLock* lock, std::uint32_t& grantNumber) const;
-        void setGrantNumber(const ZEVLock* lock, std::uint32_t grantNumber);
         int entries() const { return entryCount.load(std::memory_order_relaxed); }
         // The lock of the lowest used placeholder, or null.
         const ZEVLock* first() const;
@@ -210,6 +222,13 @@ public:
         // needs.
         static void add(std::atomic<int>& field, int delta) {
             field.store(field.load(std::memory_order_relaxed) + delta, std::memory_order_relaxed);
+        }
+        void clearAt(int i) {
+            placeholders[i].clear();
+            add(entryCount, -1);
+            if (highIndex.load(std::memory_order_relaxed) == i)
+                highIndex.store(i - 1, std::memory_order_relaxed);
+            lastIndex.store(-1, std::memory_order_relaxed);
         }
         // A full table: raises exception 4 through the current recovery element; without one
         // answers 0.
@@ -257,26 +276,35 @@ protected:
     std::atomic<HeldLockPlaceholderTable*> sharedTable{nullptr};
 };
 
-inline void* ZEVThread::heldToken(const ZEVLock& lock) const {
-    HeldLockPlaceholderTable* shared = sharedTable.load(std::memory_order_relaxed);
-    return shared ? const_cast<void*>(shared->getTokenFor(&lock)) : nullptr;
+inline SharedHold* ZEVThread::heldToken(const ZEVLock& lock) const {
+    HeldLockPlaceholderTable* shared = sharedHolds();
+    return shared ? shared->getTokenFor(&lock) : nullptr;
 }
 
-__attribute__((always_inline)) inline int ZEVThread::recordHold(ZEVLock& lock, int type, void* token) {
+__attribute__((always_inline)) inline int ZEVThread::recordHold(ZEVLock& lock, int type, std::uint32_t grantNumber) {
     // A running thread's state stays as it is; setState is called all the same while it
     // could record its entry.
     if (getState() != Running || !ZEVEntryTraceQuiet())
         setState(Running);
     awaitedLock.store(nullptr, std::memory_order_relaxed);
     if (!exclusiveTable.load(std::memory_order_relaxed)) createHeldLockTables();
-    if (type == ZEVShared) {
-        // A shared hold's token is the lock's LockHolder for this thread.
-        const std::uint32_t number = token ? static_cast<const LockHolder*>(token)->getGrantNumber() : 0;
-        return sharedTable.load(std::memory_order_relaxed)->addNewEntry(&lock, token, number);
-    }
+    if (type == ZEVShared)
+        return sharedTable.load(std::memory_order_relaxed)->addNewEntry(&lock, grantNumber);
     if (type == ZEVExclusive)
-        return exclusiveTable.load(std::memory_order_relaxed)->addNewEntry(&lock, nullptr);
+        return exclusiveTable.load(std::memory_order_relaxed)->addNewEntry(&lock);
     return 1;
+}
+
+inline int ZEVThread::placeholderForSharedHold(const HeldLockPlaceholderTable& holds) const {
+    // The exclusive table is made with the shared one, and recordHold would leave the state.
+    if (getState() != Running || !ZEVEntryTraceQuiet() || holds.isFull()) return -1;
+    return holds.lowestClear();
+}
+
+inline void ZEVThread::recordSharedHold(HeldLockPlaceholderTable& holds, int placeholder, const ZEVLock& lock,
+                                        std::uint32_t grantNumber) {
+    awaitedLock.store(nullptr, std::memory_order_relaxed);
+    holds.fill(placeholder, &lock, grantNumber);
 }
 
 __attribute__((always_inline)) inline void ZEVThread::eraseHold(const ZEVLock& lock, int type) {

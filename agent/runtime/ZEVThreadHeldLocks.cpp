@@ -43,11 +43,6 @@ bool Table::peek(const ZEVLock* lock, std::uint32_t& grantNumber) const {
     return false;
 }
 
-void Table::setGrantNumber(const ZEVLock* lock, std::uint32_t grantNumber) {
-    const int i = find(lock);
-    if (i >= 0) placeholders[i].setGrantNumber(grantNumber);
-}
-
 const ZEVLock* Table::first() const {
     const int high = get(highIndex);
     for (int i = 0; i <= high; ++i)
@@ -86,7 +81,7 @@ int ZEVThread::waitForUnavailableLock(const ZEVLock& lock, int) {
 }
 
 int ZEVThread::lockAcquired(ZEVLock& lock, int type, void* token) {
-    return recordHold(lock, type, token);
+    return recordHold(lock, type, token ? static_cast<const SharedHold*>(token)->getGrantNumber() : 0);
 }
 
 void ZEVThread::createHeldLockTables() {
@@ -110,10 +105,6 @@ void* ZEVThread::getLockToken(ZEVLock& lock) const {
 bool ZEVThread::holdsShared(const ZEVLock& lock, std::uint32_t& grantNumber) const {
     Table* shared = sharedTable.load(std::memory_order_acquire);
     return shared && shared->peek(&lock, grantNumber);
-}
-
-void ZEVThread::sharedHoldRenumbered(const ZEVLock& lock, std::uint32_t grantNumber) {
-    if (Table* shared = sharedTable.load(std::memory_order_relaxed)) shared->setGrantNumber(&lock, grantNumber);
 }
 
 void ZEVThread::callForEachLockHeld(void (*fn)(const ZEVLock*, const ZEVThread*, void*),

@@ -1,6 +1,8 @@
 #include "platform/rw/RWHashTable.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <stdexcept>
 
 #include "platform/rw/RWHashTableIterator.h"
 
@@ -19,9 +21,9 @@ RWCollectable* RWHashTable::copy() const {
 void RWHashTable::indexInsert(RWCollectable* item, unsigned hash) {
     const std::size_t mask = index_.size() - 1;
     std::size_t at = homeOf(hash);
-    while (index_[at].item)
+    while (index_[at])
         at = (at + 1) & mask;
-    index_[at] = IndexSlot{item, hash};
+    index_[at] = tagOf(hash) | reinterpret_cast<std::uintptr_t>(item);
 }
 
 void RWHashTable::indexErase(const RWCollectable* item) {
@@ -29,16 +31,16 @@ void RWHashTable::indexErase(const RWCollectable* item) {
         return;
     const std::size_t mask = index_.size() - 1;
     std::size_t at = homeOf(item->hash());
-    while (index_[at].item != item) {
-        if (!index_[at].item)
+    while (itemOf(index_[at]) != item) {
+        if (!index_[at])
             return;
         at = (at + 1) & mask;
     }
     // Backward shift: each later slot of the run moves into the hole when its home allows,
     // so no run is broken and elements of one hash keep their order.
     std::size_t hole = at;
-    for (std::size_t next = (hole + 1) & mask; index_[next].item; next = (next + 1) & mask) {
-        const std::size_t home = homeOf(index_[next].hash);
+    for (std::size_t next = (hole + 1) & mask; index_[next]; next = (next + 1) & mask) {
+        const std::size_t home = homeOf(itemOf(index_[next])->hash());
         // The element may move back to `hole` when its home is not within (hole, next].
         const bool movable = hole <= next ? (home <= hole || home > next) : (home <= hole && home > next);
         if (movable) {
@@ -46,11 +48,11 @@ void RWHashTable::indexErase(const RWCollectable* item) {
             hole = next;
         }
     }
-    index_[hole] = IndexSlot{nullptr, 0};
+    index_[hole] = 0;
 }
 
 void RWHashTable::rebuildIndex(std::size_t capacity) {
-    index_.assign(capacity, IndexSlot{nullptr, 0});
+    index_.assign(capacity, 0);
     if (capacity == 0)
         return;
     unsigned bits = 0;
@@ -67,6 +69,8 @@ void RWHashTable::rebuildIndex(std::size_t capacity) {
 RWCollectable* RWHashTable::insert(RWCollectable* item) {
     if (!item)
         return nullptr;
+    if (reinterpret_cast<std::uintptr_t>(item) & ~AddressMask)
+        throw std::length_error("RWHashTable: element address beyond 48 bits");
     const unsigned hash = item->hash();
     table_[hash % table_.size()].push_back(item);
     ++entries_;
@@ -82,9 +86,17 @@ RWCollectable* RWHashTable::firstInIndex(unsigned hash, Accept accept) const {
     if (index_.empty())
         return nullptr;
     const std::size_t mask = index_.size() - 1;
-    for (std::size_t at = homeOf(hash); index_[at].item; at = (at + 1) & mask) {
-        if (index_[at].hash == hash && accept(index_[at].item))
-            return index_[at].item;
+    const IndexSlot tag = tagOf(hash);
+    for (std::size_t at = homeOf(hash); index_[at]; at = (at + 1) & mask) {
+        if ((index_[at] & ~AddressMask) != tag)
+            continue;
+        RWCollectable* item = itemOf(index_[at]);
+        // Asked for together, the element's first two lines arrive in one wait rather than
+        // one after the other as hash() and isEqual reach them.
+        __builtin_prefetch(item);
+        __builtin_prefetch(reinterpret_cast<const char*>(item) + 64);
+        if (accept(item))
+            return item;
     }
     return nullptr;
 }
@@ -92,7 +104,10 @@ RWCollectable* RWHashTable::firstInIndex(unsigned hash, Accept accept) const {
 RWCollectable* RWHashTable::find(const RWCollectable* target) const {
     if (!target)
         return nullptr;
-    return firstInIndex(target->hash(), [target](const RWCollectable* item) { return item->isEqual(target); });
+    const unsigned hash = target->hash();
+    return firstInIndex(hash, [target, hash](const RWCollectable* item) {
+        return item->hash() == hash && item->isEqual(target);
+    });
 }
 
 RWCollectable* RWHashTable::firstOfHash(unsigned hash) const {

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <future>
 #include <iterator>
@@ -77,6 +78,12 @@ const std::vector<Case>& cases() {
         {"the only shared holder converts at once and keeps its shared hold",
          {get(0, S), get(0, X), probe(S, 4), release(0, X), probe(X, 4), probe(S, 0),
           release(0, S), probe(X, 0)}},
+        {"a holder that waited to convert keeps its nested shared holds",
+         {get(0, S), get(0, S), get(1, S), start(0, X), release(1, S), await(0), release(0, X),
+          probe(X, 4), probe(S, 0), release(0, S), probe(X, 4), release(0, S), probe(X, 0)}},
+        {"release all by a nested shared holder wakes the waiter",
+         {get(0, S), get(0, S), get(0, S), start(1, X), release(0, All), await(1), release(1, X),
+          probe(X, 0)}},
         {"a waiting conversion is served before an ordinary waiter",
          {get(0, S), get(1, S), start(2, X), start(0, X), release(1, S), await(0), waiting(2),
           release(0, X), waiting(2), release(0, S), await(2), release(2, X), probe(X, 0)}},
@@ -345,6 +352,75 @@ TEST_F(ZEVLockTest, ConversionThatClosesACycleIsRefusedAndKeepsTheSharedHold) {
     }));
 }
 
+// A holder that had to wait to convert rejoined the holders when it was woken: it is numbered
+// as the newest holder, as the deadlock test and the dumps read it from its held-lock table.
+TEST_F(ZEVLockTest, AHolderThatWaitedToConvertIsNumberedAsItRejoined) {
+    ZEVLock lock("Renumbered");
+    LockActor a, b;
+    LockActor::ReleaseAtExit releases[] = {{a, lock}, {b, lock}};
+    ASSERT_EQ(0, a.call([&] { return lock.get(S, W); }));
+    ASSERT_EQ(0, b.call([&] { return lock.get(S, W); }));
+    std::uint32_t first = 0, other = 0, rejoined = 0;
+    ASSERT_TRUE(a.object()->holdsShared(lock, first));
+    ASSERT_TRUE(b.object()->holdsShared(lock, other));
+    EXPECT_LT(first, other);
+    {
+        // A request is marked waiting a moment before it is queued; its trace line tells when
+        // it is, and so that it will rejoin.
+        TAV6_SetFlags("ZEVCLOCK", TAV6_DETAIL);
+        TAV6_Capture capture;
+        std::future<int> converts = a.post([&] { return lock.get(X, W); });
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (capture.count("must wait to convert") == 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        TAV6_Configure(nullptr);
+        ASSERT_EQ(1u, capture.count("must wait to convert"));
+        b.call([&] {
+            lock.release(S);
+            return 0;
+        });
+        EXPECT_EQ(0, LockActor::await(std::move(converts)));
+    }
+    ASSERT_TRUE(a.object()->holdsShared(lock, rejoined));
+    EXPECT_LT(other, rejoined);
+    a.call([&] {
+        lock.release(X);
+        return 0;
+    });
+    // Still held shared under that number.
+    ASSERT_TRUE(a.object()->holdsShared(lock, first));
+    EXPECT_EQ(rejoined, first);
+    EXPECT_FALSE(b.object()->holdsShared(lock, other));
+}
+
+// A grant marks its thread running, whichever state the thread was in and whichever road the
+// grant takes (a first hold, or one beside other shared holds).
+TEST_F(ZEVLockTest, AGrantMarksTheThreadRunning) {
+    struct MarkCase {
+        _LockRequestType mode;
+        bool othersHoldShared;
+    } markCases[] = {{S, false}, {S, true}, {X, false}};
+    for (const MarkCase& c : markCases) {
+        SCOPED_TRACE(std::to_string(c.mode) + (c.othersHoldShared ? " beside others" : ""));
+        ZEVLock lock("Marked");
+        LockActor actor, other;
+        LockActor::ReleaseAtExit releases[] = {{actor, lock}, {other, lock}};
+        if (c.othersHoldShared) {
+            ASSERT_EQ(0, other.call([&] { return lock.get(S, W); }));
+        }
+        for (ZEVThread::_ThreadState before : {ZEVThread::Paused, ZEVThread::Suspended, ZEVThread::Running}) {
+            EXPECT_EQ(ZEVThread::Running, actor.call([&] {
+                ZEVThread* self = ZEVAgentEnvironment::getActiveThread();
+                self->setState(before);
+                if (lock.get(c.mode, W) != 0) return -1;
+                const int after = self->getState();
+                lock.release(c.mode);
+                return after;
+            }));
+        }
+    }
+}
+
 // A lock whose deadlock test always finds a cycle, to reach the path of a thread that has
 // no recovery element to raise through.
 class AlwaysDeadlockedLock : public ZEVLock {
@@ -484,26 +560,31 @@ TEST(HeldLockPlaceholderTableTest, PlaceholdersAreReusedLowestFirst) {
     std::vector<std::unique_ptr<ZEVLock>> locks;
     for (int i = 0; i < 53; ++i) locks.push_back(std::make_unique<ZEVLock>("placeholder"));
     Table table(Table::Shared);
-    int token = 0;
-    for (int i = 0; i < 3; ++i) ASSERT_EQ(1, table.addNewEntry(locks[i].get(), &token));
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(1, table.addNewEntry(locks[i].get(), 10 + i));
+    // A shared hold's token is its placeholder, which keeps the hold's count and grant number.
+    SharedHold* token = table.getTokenFor(locks[1].get());
+    ASSERT_NE(nullptr, token);
+    EXPECT_EQ(11u, token->getGrantNumber());
+    EXPECT_EQ(1, token->getReqCount());
     EXPECT_EQ(2, table.getHighIndex());
     table.removeEntry(locks[2].get());
     EXPECT_EQ(1, table.getHighIndex());
     table.removeEntry(locks[0].get());
     EXPECT_EQ(1, table.getHighIndex());
     EXPECT_EQ(1, table.entries());
-    ASSERT_EQ(1, table.addNewEntry(locks[3].get(), nullptr));
+    ASSERT_EQ(1, table.addNewEntry(locks[3].get()));
     EXPECT_EQ(locks[3].get(), table.first());  // took placeholder 0 again
-    EXPECT_EQ(&token, table.getTokenFor(locks[1].get()));
+    EXPECT_EQ(token, table.getTokenFor(locks[1].get()));
+    EXPECT_EQ(11u, token->getGrantNumber());
     EXPECT_EQ(nullptr, table.getTokenFor(locks[2].get()));
     EXPECT_EQ(0, table.isLockOwned(locks[0].get()));
     table.removeEntry(locks[0].get());  // not there: nothing changes
     EXPECT_EQ(2, table.entries());
 
     for (int i = 4; i < 52 && table.entries() < Table::Size; ++i)
-        ASSERT_EQ(1, table.addNewEntry(locks[i].get(), nullptr));
+        ASSERT_EQ(1, table.addNewEntry(locks[i].get()));
     EXPECT_EQ(Table::Size, table.entries());
-    EXPECT_EQ(0, table.addNewEntry(locks[52].get(), nullptr));
+    EXPECT_EQ(0, table.addNewEntry(locks[52].get()));
     EXPECT_EQ(0, table.isLockOwned(locks[52].get()));
 
     std::vector<const ZEVLock*> listed;
