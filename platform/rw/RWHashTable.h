@@ -14,9 +14,9 @@
 // address and 16 bits of its hash (its tag), half the room of a pointer and a hash side by
 // side, so more of a large table's index stays cached. A find reads the slots from the
 // target's place on, comparing tags, and asks hash() and isEqual only of an element of the
-// same tag: a bounded number of cache lines whatever the size. Elements of one hash lie in the index in the order they
-// came, as in their bucket, so find and remove answer the same element the bucket's order
-// gives (equal elements have equal hashes).
+// same tag: a bounded number of cache lines whatever the size. Elements of one hash lie in
+// the index in the order they came, as in their bucket, so find and remove answer the same
+// element the bucket's order gives (equal elements have equal hashes).
 
 #include <cstddef>
 #include <cstdint>
