@@ -474,7 +474,9 @@ T* ZEVSample::buildInBlock(unsigned keyCount, std::size_t textRoom) {
     char* after = static_cast<char*>(block) + sizeof(T);
     const _BlockRoom room = {block, reinterpret_cast<_NumericValue*>(after), count, after + slotBytes, textRoom};
     OfferedRoom = &room;
-    T* sample = ::new (block) T();
+    // Default-initialised: every member of a sample class starts from its constructor or its
+    // own initialiser, so the object is not cleared first as `T()` would clear it.
+    T* sample = ::new (block) T;
     OfferedRoom = nullptr;
     // The whole block goes back when the sample is deleted, whatever its construction took.
     static_cast<ZEVSample*>(sample)->blockExtra = extra;

@@ -4,16 +4,21 @@
 // reads into a fixed struct, bounds-checked as the codec's). The memcpy's speed differs much
 // from machine to machine, the plain decode's much less. One run reports, as counters, the
 // median nanoseconds per record of each and the ratios (encode+decode / memcpy, encode+decode
-// / plain decode).
+// / plain decode). A second run splits the figure: the encoding alone, the decoding alone (a
+// received record built into a sample and released), and the memory manager's allocation and
+// release of a block of the sample's size against malloc and free, each beside the same plain
+// decode.
 #include "agent/records/ZEVBuffer.h"
 #include "agent/records/ZEVTransportableData.h"
 #include "agent/runtime/ZEVAgentEnvironment.h"
+#include "agent/runtime/ZEVMemoryManager.h"
 #include "agent/samples/profiler/ZEVProfilerSamples.h"
 #include "bench/support/PairedTiming.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -147,6 +152,103 @@ void BM_ProfilerSampleEncodeDecode(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ProfilerSampleEncodeDecode);
+
+// The parts of the figure above, each timed in batches beside the plain decode.
+void BM_ProfilerSampleCodecParts(benchmark::State& state) {
+    std::unique_ptr<ZEVSample> sample = profilerSample();
+    ZEVBuffer probe;
+    sample->stream(probe);
+    const std::size_t bytes = probe.length();
+    std::vector<unsigned char> source(probe.data(), probe.data() + bytes);
+    PlainRecord plain;
+    if (!plainDecode(source.data(), bytes, plain)) {
+        state.SkipWithError("the plain decode refused the record");
+        return;
+    }
+    // A decoded record's sample is one block of about this size.
+    std::size_t blockBytes = 0;
+    {
+        const std::size_t before = ZEVMemoryManager::currentAllocation();
+        ZEVBuffer received;
+        std::memcpy(received.extend(bytes), source.data(), bytes);
+        std::unique_ptr<ZEVTransportableData> decoded(ZEVTransportableData::buildFromBuffer(received));
+        blockBytes = ZEVMemoryManager::currentAllocation() - before;
+    }
+    auto plainBatch = [&] {
+        for (int i = 0; i < Batch; ++i) {
+            benchmark::DoNotOptimize(source.data());
+            benchmark::DoNotOptimize(plainDecode(source.data(), bytes, plain));
+            benchmark::ClobberMemory();
+        }
+    };
+    // The received bytes are put back into one buffer for each record; that refill is timed
+    // on its own and taken off the decoding's time.
+    ZEVBuffer buffer;
+    auto refill = [&] {
+        buffer.reset();
+        std::memcpy(buffer.extend(bytes), source.data(), bytes);
+    };
+    PairedTiming encoding;
+    PairedTiming decoding;
+    PairedTiming memory;
+    for (auto _ : state) {
+        encoding.batch(
+            [&] {
+                for (int i = 0; i < Batch; ++i) {
+                    buffer.reset();
+                    sample->stream(buffer);
+                    benchmark::DoNotOptimize(buffer.data());
+                }
+            },
+            plainBatch);
+        decoding.batch(
+            [&] {
+                for (int i = 0; i < Batch; ++i) {
+                    refill();
+                    std::unique_ptr<ZEVTransportableData> decoded(ZEVTransportableData::buildFromBuffer(buffer));
+                    benchmark::DoNotOptimize(decoded.get());
+                }
+            },
+            plainBatch,
+            [&] {
+                for (int i = 0; i < Batch; ++i) {
+                    refill();
+                    benchmark::DoNotOptimize(buffer.data());
+                }
+            });
+        memory.batch(
+            [&] {
+                for (int i = 0; i < Batch; ++i) {
+                    void* block = ZEVMemoryManager::operator new(blockBytes);
+                    benchmark::DoNotOptimize(block);
+                    ZEVMemoryManager::operator delete(block, blockBytes);
+                }
+            },
+            [&] {
+                for (int i = 0; i < Batch; ++i) {
+                    void* block = std::malloc(blockBytes);
+                    benchmark::DoNotOptimize(block);
+                    std::free(block);
+                }
+            },
+            plainBatch);
+    }
+    encoding.report(state, Batch, "encode", "plain_decode", "encode_to_plain_decode");
+    decoding.report(state, Batch, "refill_and_decode", "plain_decode", "refill_and_decode_to_plain_decode");
+    decoding.reportSecond(state, Batch, "refill", "refill_and_decode_to_refill");
+    // The decoding's own time: the refill's taken off.
+    const auto& counters = state.counters;
+    if (counters.count("refill_and_decode_ns") && counters.count("refill_ns") && counters.count("plain_decode_ns")) {
+        const double decodeNs = counters.at("refill_and_decode_ns").value - counters.at("refill_ns").value;
+        state.counters["decode_ns"] = decodeNs;
+        state.counters["decode_to_plain_decode"] = decodeNs / counters.at("plain_decode_ns").value;
+    }
+    memory.report(state, Batch, "block", "malloc", "block_to_malloc");
+    memory.reportSecond(state, Batch, "memory_plain_decode", "block_to_plain_decode");
+    state.counters["block_bytes"] = static_cast<double>(blockBytes);
+}
+
+BENCHMARK(BM_ProfilerSampleCodecParts);
 
 }  // namespace
 

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -154,6 +155,55 @@ inline void expectMissingKeysReadNull(const ZEVSampleClass& c) {
     for (unsigned i = 0; i < c.numericKeyCount; ++i)
         EXPECT_EQ(sample->getNumericData(static_cast<int>(c.numericKeys[i])), -1) << c.numericKeys[i];
     for (int i = 0; i < c.stringKeyCount; ++i) EXPECT_EQ(text(*sample, c.stringKeys[i]), "");
+}
+
+// A new sample reads as empty whatever its block held before: the memory manager gives a
+// freed block of the same size back first (the allocator here does; under the address
+// sanitizer a new block is filled with its own pattern instead), and this one was dirtied.
+inline void expectNewSampleIgnoresWhatItsBlockHeld(const ZEVSampleClass& c) {
+    SCOPED_TRACE(c.sampleType);
+    std::size_t blockBytes = 0;
+    {
+        const std::size_t before = ZEVMemoryManager::currentAllocation();
+        std::unique_ptr<ZEVSample> probe(c.create());
+        ASSERT_NE(probe, nullptr);
+        blockBytes = ZEVMemoryManager::currentAllocation() - before;
+    }
+    for (const unsigned char dirt : {0x00, 0xA5, 0xFF}) {
+        void* block = ZEVMemoryManager::operator new(blockBytes);
+        ASSERT_NE(block, nullptr);
+        std::memset(block, dirt, blockBytes);
+        ZEVMemoryManager::operator delete(block, blockBytes);
+        std::unique_ptr<ZEVSample> sample(c.create());
+        ASSERT_NE(sample, nullptr);
+        EXPECT_EQ(sample->getInterval(), 0u);
+        EXPECT_EQ(sample->wereRatesCalculated(), 0);
+        EXPECT_EQ(static_cast<int>(sample->getSampleType()), c.sampleType);
+        EXPECT_EQ(sample->getStoredSampleType(), 0);
+        EXPECT_EQ(sample->getExtraFields(), nullptr);
+        EXPECT_EQ(sample->getIncomingEncoding(), ZEVTransportableData::PlatformNativeFormat);
+        EXPECT_EQ(sample->getOutgoingEncoding(), ZEVTransportableData::PlatformNativeFormat);
+        for (unsigned i = 0; i < c.numericKeyCount; ++i) {
+            const int key = static_cast<int>(c.numericKeys[i]);
+            if (key == ZEVSample::SampleTimeKey || key == ZEVSample::IntervalKey) continue;
+            EXPECT_EQ(sample->getNumericData(key), -1) << key;
+            EXPECT_EQ(sample->getTotalCount(key), -1) << key;
+        }
+        for (int i = 0; i < c.stringKeyCount; ++i) EXPECT_EQ(text(*sample, c.stringKeys[i]), "");
+        // Given a time, it sends what a received record of only that time sends; a text
+        // saved and the sample cloned and released work as in any sample.
+        constexpr long long Time = 3877452800LL;
+        sample->saveNumericData(ZEVSample::SampleTimeKey, Time);
+        auto received = decode(frameOf(c.sampleType).numeric(ZEVSample::SampleTimeKey, Time));
+        ASSERT_NE(received, nullptr);
+        EXPECT_TRUE(encodedFields(*sample) == encodedFields(*received));
+        if (c.stringKeyCount > 0) {
+            sample->saveStringData(c.stringKeys[0], "kept");
+            std::unique_ptr<ZEVSample> copy(static_cast<ZEVSample*>(sample->clone()));
+            ASSERT_NE(copy, nullptr);
+            EXPECT_EQ(text(*copy, c.stringKeys[0]), "kept");
+        }
+    }
 }
 
 // A clone has every value and text, its own slots and strings, and the shared key list;

@@ -105,6 +105,10 @@ TEST(ProfilerSampleFrames, EveryTypeDecodesAndEncodesAlikeByItsPlanAndStepByStep
     for (const ZEVSampleClass* c : ZEVProfilerSamples::sampleClasses()) expectPlanAndStepsAgree(*c);
 }
 
+TEST(ProfilerSampleFrames, EveryTypeStartsEmptyWhateverItsMemoryHeld) {
+    for (const ZEVSampleClass* c : ZEVProfilerSamples::sampleClasses()) expectNewSampleIgnoresWhatItsBlockHeld(*c);
+}
+
 // The record's header names its encoding in the trace under detail tracing of "ZEVCTRAN",
 // whichever road writes the record, and the bytes stay the same.
 TEST(ProfilerSampleFrames, EncodingTracesTheHeaderOnlyWhenAskedTo) {

@@ -139,6 +139,10 @@ TEST(WorkloadSampleFrames, EveryTypeDecodesAndEncodesAlikeByItsPlanAndStepByStep
     for (const ZEVSampleClass* c : ZEVWorkloadSamples::sampleClasses()) expectPlanAndStepsAgree(*c);
 }
 
+TEST(WorkloadSampleFrames, EveryTypeStartsEmptyWhateverItsMemoryHeld) {
+    for (const ZEVSampleClass* c : ZEVWorkloadSamples::sampleClasses()) expectNewSampleIgnoresWhatItsBlockHeld(*c);
+}
+
 TEST(WorkloadSampleShape, StringKeyOrdersAndPlacement) {
     const std::pair<int, std::vector<int>> orders[] = {
         {31, {701, 702}},
