@@ -31,7 +31,7 @@ const _WaitRequestType NW = ZEVNoWait;
 
 enum Op {
     Get,      // the actor asks and gets the expected result at once
-    Start,    // the actor asks and is seen waiting
+    Start,    // the actor asks and is seen queued, waiting
     Await,    // the actor's waiting request ends with the expected result
     Waiting,  // the actor's waiting request has not ended
     Release,  // the actor releases
@@ -124,10 +124,25 @@ TEST_F(ZEVLockTest, ScriptedCases) {
             case Get:
                 EXPECT_EQ(step.expect, actors[step.actor].call([=] { return l->get(type, wait); }));
                 break;
-            case Start:
+            case Start: {
+                // A request is marked waiting a moment before it is queued, and a release in
+                // that moment would grant it without a wait. The lock's trace says when it is
+                // queued; only this request runs while it is on, and a request that waits
+                // takes the same road traced or not.
+                TAV6_SetFlags("ZEVCLOCK", TAV6_DETAIL);
+                TAV6_Capture capture;
                 pending[step.actor] = actors[step.actor].post([=] { return l->get(type, W); });
                 EXPECT_TRUE(actors[step.actor].waitUntilWaitingForLock());
+                auto queued = [&] {
+                    return capture.count("waiting for lock") + capture.count("must wait to convert");
+                };
+                auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+                while (queued() == 0 && std::chrono::steady_clock::now() < deadline)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                TAV6_Configure(nullptr);
+                EXPECT_EQ(1u, queued());
                 break;
+            }
             case Await:
                 ASSERT_TRUE(pending.count(step.actor));
                 EXPECT_EQ(step.expect, LockActor::await(std::move(pending[step.actor])));
