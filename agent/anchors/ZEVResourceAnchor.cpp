@@ -117,10 +117,7 @@ void ZEVResourceAnchor::prefetchFilings(ZEVResourceAnchor* const* probes, const 
         filed[i] = stores[i] != nullptr
                        ? static_cast<const ZEVResourceAnchor*>(stores[i]->firstOfHash(probes[i]->hash()))
                        : nullptr;
-        if (filed[i] == nullptr) continue;
-        const char* at = reinterpret_cast<const char*>(filed[i]);
-        __builtin_prefetch(at);
-        __builtin_prefetch(at + 64);
+        prefetchTwoLines(filed[i]);
     }
     for (std::size_t i = 0; i < count; ++i) {
         if (filed[i] != nullptr) filed[i]->prefetchHeld();

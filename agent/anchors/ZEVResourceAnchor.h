@@ -82,9 +82,10 @@ public:
     // index slot, then the filed anchor, then the samples it holds, each address known only
     // once the one before it has arrived. For a group of probes about to be filed (at most
     // FilingGroup; any further probes get no hints), this asks for each of the three across
-    // the whole group before the next, so the group's waits overlap. Hints only: nothing changes, and the finds and filings that follow answer as
-    // they would without it. stores[i] is the table probe i will be looked up in (null: none);
-    // the caller holds the lock those tables are read under.
+    // the whole group before the next, so the group's waits overlap. Hints only: nothing
+    // changes, and the finds and filings that follow answer as they would without it.
+    // stores[i] is the table probe i will be looked up in (null: none); the caller holds the
+    // lock those tables are read under.
     static void prefetchFilings(ZEVResourceAnchor* const* probes, const RWHashTable* const* stores,
                                 std::size_t count);
     // Asks the memory for the first two lines of the samples this anchor holds, which a

@@ -77,6 +77,15 @@ bool plainDecode(const unsigned char* bytes, std::size_t size, PlainRecord& reco
     return true;
 }
 
+// One batch of plain decodes of the same bytes: the reference every figure is set against.
+void plainDecodeBatch(const unsigned char* source, std::size_t bytes, PlainRecord& plain) {
+    for (int i = 0; i < Batch; ++i) {
+        benchmark::DoNotOptimize(source);
+        benchmark::DoNotOptimize(plainDecode(source, bytes, plain));
+        benchmark::ClobberMemory();
+    }
+}
+
 std::unique_ptr<ZEVSample> profilerSample() {
     std::unique_ptr<ZEVSample> sample(ZEVSample::buildFromType(ZEVSample::MethodUsageSampleType));
     sample->saveNumericData(ZEVSample::SampleTimeKey, 3374213896LL);
@@ -134,14 +143,7 @@ void BM_ProfilerSampleEncodeDecode(benchmark::State& state) {
                     benchmark::ClobberMemory();
                 }
             },
-            [&] {
-                for (int i = 0; i < Batch; ++i) {
-                    benchmark::DoNotOptimize(source);
-                    benchmark::DoNotOptimize(
-                        plainDecode(reinterpret_cast<const unsigned char*>(source), bytes, plain));
-                    benchmark::ClobberMemory();
-                }
-            });
+            [&] { plainDecodeBatch(reinterpret_cast<const unsigned char*>(source), bytes, plain); });
         records += Batch;
     }
     state.SetItemsProcessed(records);
@@ -174,13 +176,7 @@ void BM_ProfilerSampleCodecParts(benchmark::State& state) {
         std::unique_ptr<ZEVTransportableData> decoded(ZEVTransportableData::buildFromBuffer(received));
         blockBytes = ZEVMemoryManager::currentAllocation() - before;
     }
-    auto plainBatch = [&] {
-        for (int i = 0; i < Batch; ++i) {
-            benchmark::DoNotOptimize(source.data());
-            benchmark::DoNotOptimize(plainDecode(source.data(), bytes, plain));
-            benchmark::ClobberMemory();
-        }
-    };
+    auto plainBatch = [&] { plainDecodeBatch(source.data(), bytes, plain); };
     // The received bytes are put back into one buffer for each record; that refill is timed
     // on its own and taken off the decoding's time.
     ZEVBuffer buffer;
