@@ -22,8 +22,11 @@ void ZEVProductEventSample::setFile(const char* name) {
         file = "";
         return;
     }
-    const char* dot = std::strchr(name, '.');
-    file = dot ? RWCString(name, static_cast<std::size_t>(dot - name)) : RWCString(name);
+    // Log lines name a source by its path in the project; the event names the file alone.
+    const char* slash = std::strrchr(name, '/');
+    const char* base = slash ? slash + 1 : name;
+    const char* dot = std::strchr(base, '.');
+    file = dot ? RWCString(base, static_cast<std::size_t>(dot - base)) : RWCString(base);
 }
 
 namespace {

@@ -28,7 +28,8 @@ public:
     void setTimeStamp(const std::tm* time);
     void setMsgId(const char* text) { msgId = text ? text : ""; }
     void setMsgDesc(const char* text) { msgDesc = text ? text : ""; }
-    // Keeps the name up to its first '.': a source file name without its extension.
+    // Keeps the base name (after the last '/') up to its first '.': a source file name
+    // without its folder and its extension.
     void setFile(const char* name);
     void setFunction(const char* name) { function = name ? name : ""; }
     void setSeverity(const int value) { severity = value; }

@@ -331,6 +331,28 @@ TEST_F(EventTables, AProductEventGivesTheSameGoldenBytesPushedAndPulled) {
     EXPECT_EQ(other->RowCount(), 0);
 }
 
+// The agent's own numbered message, logged where its code runs: the row names the source
+// file that logged it, never the folder of the path the log line shows.
+TEST_F(EventTables, AnAgentMessageShowsItsSourceFileName) {
+    build();
+    auto open = FrameworkTest::Open("ZEVPREV", RequestDetail());
+    ASSERT_TRUE(open);
+    defineServer("server1");  // logs ZEV0007I
+    auto defined = [](const Rows& rows) {
+        Rows found;
+        for (const std::string& row : rows)
+            if (row.substr(276, 8) == "ZEV0007I") found.push_back(row);
+        return found;
+    };
+    const Rows pushed = defined(pushedRows(*open));
+    ASSERT_EQ(pushed.size(), 1u);
+    EXPECT_EQ(pushed[0].substr(540, 8), "ZEVAgent");
+    EXPECT_EQ(std::string(pushed[0].substr(552, 32).c_str()), "ZEVAgent::defineNewAppServer");
+    auto later = FrameworkTest::Open("ZEVPREV", RequestDetail());
+    ASSERT_TRUE(later && later->TakeSample());
+    EXPECT_EQ(defined(later->Rows()), pushed);
+}
+
 // An event posted before LoadAgents registered the table is neither pushed nor pending: the
 // first request finds it in the history, and no later push repeats it.
 TEST_F(EventTables, AStartUpEventComesBackInTheFirstQueryAndIsNeverPushed) {

@@ -84,7 +84,8 @@ TEST(ZEVProductEventSampleTest, TextsSplitIntoIdAndDescription) {
 TEST(ZEVProductEventSampleTest, FileNamesStampsAndCopies) {
     ZEVProductEventSample sample;
     const std::pair<const char*, const char*> files[] = {
-        {"zevclgfi.cpp", "zevclgfi"}, {"a.b.c", "a"}, {"noextension", "noextension"}, {".hidden", ""}};
+        {"zevclgfi.cpp", "zevclgfi"}, {"a.b.c", "a"}, {"noextension", "noextension"}, {".hidden", ""},
+        {"agent/core/ZEVAgent.cpp", "ZEVAgent"}, {"dir.v2/name.cpp", "name"}, {"folder/", ""}};
     for (const auto& f : files) {
         sample.setFile(f.first);
         EXPECT_EQ(std::string(f.second), sample.getFile().data());
