@@ -62,6 +62,14 @@ long long secondsAsMilliseconds(long long seconds) {
     return std::max(-limit, std::min(limit, seconds)) * 1000;
 }
 
+// Seconds from the summary's start to the file's last change, -1 when the change came first. A
+// start near either end of the 64-bit range is the file's text, not a clock: the gap saturates.
+int elapsedSeconds(long long modified, long long start) {
+    long long interval = 0;
+    if (__builtin_sub_overflow(modified, start, &interval)) interval = start < 0 ? LLONG_MAX : LLONG_MIN;
+    return interval < 0 ? -1 : heldToInt(interval);
+}
+
 // The run of digits that ends right before the path's last ".".
 int traceIdOf(const char* path) {
     const char* dot = std::strrchr(path, '.');
@@ -158,8 +166,7 @@ int zev_zevapptf_agent::getSummaryInfo(const char* path, zev_zevapptf_data_t* ro
             case 2: {
                 const long long start = decimal(value);
                 putStamp(row->st_time, secondsAsMilliseconds(start));
-                const long long interval = modified - start;
-                row->int_time = interval < 0 ? -1 : heldToInt(interval);
+                row->int_time = elapsedSeconds(modified, start);
                 break;
             }
             case 3:

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -82,6 +83,12 @@ TEST_F(AppTraceTables, TheSummaryReaderFillsItsColumnsAndLeavesBlankFieldsAsThey
         {"fewer fields fill what is there", "zev12.trc", "srv#i#100", 100, "srv", stampOf(100000), "", 0, 12, -1, -1},
         {"an empty file", "zev13.trc", "", 100, "", "", "", -1, 13, -1, -1},
         {"no digits before the ending", "trace.trc", "srv#i#x#y#wl#z\n", 100, "srv", stampOf(0), "wl", 100, 0, 0, 0},
+        {"a start below the 64-bit range holds the elapsed time at its top", "zev14.trc",
+         "s#i#-9999999999999999999#1#w#1\n", 100, "s", stampOf(-(LLONG_MAX / 1000) * 1000), "w", INT_MAX, 14, 1, 1},
+        {"a start above the 64-bit range is after the change", "zev15.trc", "s#i#9999999999999999999#1#w#1\n", 100,
+         "s", stampOf(LLONG_MAX / 1000 * 1000), "w", -1, 15, 1, 1},
+        {"an elapsed time past the int range holds at its top", "zev16.trc", "s#i#-3000000000#1#w#1\n", 100, "s",
+         stampOf(-3000000000LL * 1000), "w", INT_MAX, 16, 1, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
