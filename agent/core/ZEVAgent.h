@@ -338,9 +338,13 @@ public:
     // maximum below 3 keeps that many characters without "..."; 0 or less gives "".
     static RWCString getTruncatedString(const char* text, int maximum, _StringTruncationType type);
     // 0 when the name is a simple file name of a regular file in the product home's
-    // "config" folder; 157 for a name with a directory part, ".", ".." or control
-    // characters; 158 when there is no such regular file.
+    // "config" folder; otherwise the code of checkZEVIUSERFileName, or 158 when there is
+    // no such regular file.
     static unsigned verifyZEVIUSERFile(const RWCString name);
+    // The name alone: 0 for a simple file name; 158 for a name that would be one but is
+    // longer than NAME_MAX (no such file can be opened); 157 for a name with a directory
+    // part, ".", ".." or control characters.
+    static unsigned checkZEVIUSERFileName(const RWCString& name);
     // 1 for a simple file name: not empty, at most NAME_MAX bytes, no "/", not "." or "..",
     // no control characters (a zero byte included).
     static int isSimpleFileName(const RWCString& name);

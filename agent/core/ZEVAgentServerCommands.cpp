@@ -129,8 +129,10 @@ unsigned ZEVAgent::handleConfigurationSetupCommand(ZEVQuotedStringParser& parser
     });
     if (rc != 0) ZEV_RETURN(rc);
     // The name reaches the server's WebSphere configuration, switched on or not: never a path.
-    if (!file.isNull() && !isSimpleFileName(file))
-        ZEV_RETURN(static_cast<unsigned>(ZEVReturnCode::InvalidInstrumentationControlFileSpecifiedInstrumentationControl));
+    if (!file.isNull()) {
+        rc = checkZEVIUSERFileName(file);
+        if (rc != 0) ZEV_RETURN(rc);
+    }
     const Parms::YesNo workloadAnswer = Parms::yesNo(workload);
     const Parms::YesNo verboseGCAnswer = Parms::yesNo(verboseGC);
     if (!file.isNull() && (workloadAnswer == Parms::Yes || verboseGCAnswer == Parms::Yes)) {

@@ -6,8 +6,9 @@
 #include "agent/runtime/ZEVTrace.h"
 #include "platform/services/MOK6.h"
 
-#include <cstring>
+#include <algorithm>
 #include <climits>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +17,9 @@ ZEV_TRACE_UNIT("ZEVCUTIL");
 
 namespace {
 const std::size_t EllipsisLength = 3;
+
+// A directory part or a control character: no simple file name holds one.
+bool breaksFileName(unsigned char c) { return c == '/' || c < 0x20 || c == 0x7F; }
 }  // namespace
 
 int ZEVAgent::isSimpleFileName(const RWCString& name) {
@@ -23,8 +27,19 @@ int ZEVAgent::isSimpleFileName(const RWCString& name) {
     // Longer than a directory entry can be, it names no file: refused alike on every path.
     if (text.empty() || text.size() > NAME_MAX || text == "." || text == "..") return 0;
     for (unsigned char c : text)
-        if (c == '/' || c < 0x20 || c == 0x7F) return 0;
+        if (breaksFileName(c)) return 0;
     return 1;
+}
+
+unsigned ZEVAgent::checkZEVIUSERFileName(const RWCString& name) {
+    if (isSimpleFileName(name)) return 0;
+    const std::string& text = name.stdString();
+    // A plain name too long for a directory entry is a file that cannot be opened, not a path.
+    if (text.size() > NAME_MAX && std::none_of(text.begin(), text.end(), [](char c) {
+            return breaksFileName(static_cast<unsigned char>(c));
+        }))
+        return static_cast<unsigned>(ZEVReturnCode::CanNotOpenInstrumentationControlFileSpecified);
+    return static_cast<unsigned>(ZEVReturnCode::InvalidInstrumentationControlFileSpecifiedInstrumentationControl);
 }
 
 void ZEVAgent::removeObsoleteResourceAnchorsByTime(ZEVSample::_DataSource source) {
@@ -58,9 +73,8 @@ RWCString ZEVAgent::getTruncatedString(const char* text, int maximum, _StringTru
 
 unsigned ZEVAgent::verifyZEVIUSERFile(const RWCString name) {
     ZEV_ENTRY("ZEVAgent::verifyZEVIUSERFile", ZEV_PUBLIC);
-    if (!isSimpleFileName(name))
-        ZEV_RETURN(static_cast<unsigned>(
-            ZEVReturnCode::InvalidInstrumentationControlFileSpecifiedInstrumentationControl));
+    const unsigned named = checkZEVIUSERFileName(name);
+    if (named != 0) ZEV_RETURN(named);
     // The product home, as the PMI data collector names it.
     RWCString path(MOK6_GetEnv("TELVORHOME", "."));
     path.append("/config/");

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -60,12 +61,15 @@ TEST(InstrumentationControlFile, OnlySimpleNamesOfRegularFilesInTheConfigFolder)
     ASSERT_EQ(mkdir((home + "/config/sub").c_str(), 0700), 0);
     std::ofstream(home + "/config/instr.xml") << "<x/>\n";
     setenv("TELVORHOME", home.c_str(), 1);
+    const std::string tooLong(NAME_MAX + 1, 'n');
     struct Case {
-        const char* name;
+        std::string name;
         unsigned rc;
     } cases[] = {{"dir/x.xml", 157}, {"..", 157}, {".", 157}, {"a\nb", 157}, {"", 157},
-                 {"missing.xml", 158}, {"sub", 158}, {"instr.xml", 0}};
-    for (const Case& c : cases) EXPECT_EQ(ZEVAgent::verifyZEVIUSERFile(RWCString(c.name)), c.rc) << c.name;
+                 {"missing.xml", 158}, {"sub", 158}, {"instr.xml", 0}, {tooLong, 158},
+                 {"dir/" + tooLong, 157}, {tooLong + "\n", 157}};
+    for (const Case& c : cases)
+        EXPECT_EQ(ZEVAgent::verifyZEVIUSERFile(RWCString(c.name.c_str())), c.rc) << c.name.substr(0, 40);
     unsetenv("TELVORHOME");
     std::string command = "rm -rf " + home;
     EXPECT_EQ(std::system(command.c_str()), 0);

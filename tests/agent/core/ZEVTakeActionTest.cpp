@@ -384,8 +384,9 @@ TEST_F(TakeAction, EachCommandReachesItsServerOperationOrStopsWithItsCode) {
 }
 
 // A control-file name longer than a file name can be is refused alike on every path, whether
-// or not the file is looked for. (The command's message line is cut, so only the code and
-// the server's calls are compared.)
+// or not the file is looked for: a plain name as a file that cannot be opened, one with a
+// directory part as a path. (The command's message line is cut, so only the code and the
+// server's calls are compared.)
 TEST_F(TakeAction, ControlFileNamesLongerThanAFileNameAreRefusedOnEveryPath) {
     start();
     const std::string longest(255, 'n'), tooLong(256, 'n');
@@ -395,9 +396,13 @@ TEST_F(TakeAction, ControlFileNamesLongerThanAFileNameAreRefusedOnEveryPath) {
         std::string calls;
     } cases[] = {
         {"ConfigurationSetup Workload=N VerboseGC=N File=" + longest, 0, "setupProfiler(0,0," + longest + ")"},
-        {"ConfigurationSetup Workload=N VerboseGC=N File=" + tooLong, 157, ""},
-        {"ConfigurationSetup Workload=Y VerboseGC=N File=" + tooLong, 157, ""},
-        {"ConfigurationSetup Workload=N VerboseGC=N File=" + std::string(7000, 'n'), 157, ""},
+        {"ConfigurationSetup Workload=N VerboseGC=N File=" + tooLong, 158, ""},
+        {"ConfigurationSetup Workload=Y VerboseGC=N File=" + tooLong, 158, ""},
+        {"ConfigurationSetup Workload=N VerboseGC=Y File=" + tooLong, 158, ""},
+        {"ConfigurationSetup Workload=N VerboseGC=N File=" + std::string(7000, 'n'), 158, ""},
+        {"ConfigurationSetup Workload=Y VerboseGC=N File=dir/" + tooLong, 157, ""},
+        {"ConfigurationSetup Workload=N VerboseGC=N File=dir/" + tooLong, 157, ""},
+        {"ConfigurationSetup Workload=Y VerboseGC=N File=" + tooLong + "/x", 157, ""},
         {"RefreshInstrumentation FileName=" + tooLong, 157, ""},
     };
     for (const Case& c : cases) {
