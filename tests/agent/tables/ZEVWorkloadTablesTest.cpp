@@ -52,7 +52,7 @@ const long long Time1901 = 1772446500LL + 2177452800LL;
 Frame dataSource(const std::string& name, long long connWait, long long query, long long update) {
     Frame f{34,
             {{20, Time1901}, {21, 60}, {4, 4711}, {783, 40}, {785, 95}, {786, 300}, {788, 12}},
-            {{8, name}, {781, "DB2"}, {782, "SQL09075"}}};
+            {{8, name}, {781, "ZDB"}, {782, "ZDB09075"}}};
     if (connWait != -1) f.numbers[784] = connWait;
     if (query != -1) f.numbers[787] = query;
     if (update != -1) f.numbers[789] = update;
@@ -211,8 +211,8 @@ TEST_F(WorkloadTables, DataSourceGoldenRow) {
     const std::string& row = rows[0];
     EXPECT_EQ(trimmed(row.substr(128, 256)), "server1");
     EXPECT_EQ(trimmed(row.substr(532, 256)), "jdbc/TradeDataSource");
-    EXPECT_EQ(trimmed(row.substr(788, 128)), "DB2");
-    EXPECT_EQ(trimmed(row.substr(916, 128)), "SQL09075");
+    EXPECT_EQ(trimmed(row.substr(788, 128)), "ZDB");
+    EXPECT_EQ(trimmed(row.substr(916, 128)), "ZDB09075");
     const std::pair<std::size_t, int> integers[] = {
         {528, 60},    {1044, 10800}, {1048, 40},  {1056, 1200}, {1064, 95},  {1068, 300},
         {1076, 9000}, {1084, 12},    {1092, 600}, {1100, 4711},

@@ -427,7 +427,7 @@ final class ShopActivity {
         long connections = queries / 2 + 1;
         return row(314, elapsedMillis(c), 783, connections, 784, connections * (2 + c.pollNumber % 4),
                    785, 9L + c.pollNumber % 11, 786, queries, 787, queries * (12 + c.pollNumber % 7), 788, updates,
-                   789, updates * (25 + c.pollNumber % 9), 8, "jdbc/ShopDB", 781, "DB2/LINUXX8664", 782, "SQL09075");
+                   789, updates * (25 + c.pollNumber % 9), 8, "jdbc/ShopDB", 781, "ZDB/LINUX64", 782, "ZDB09075");
     }
 
     private Map<Integer, Object> queue(SampleCatalog.Context c) {
