@@ -102,6 +102,12 @@ void ZEVApplicationServerBase::shutdown() {
     shutdownSocket();
 }
 
+void ZEVApplicationServerBase::endCollectorSession() {
+    ZEV_ENTRY("ZEVApplicationServerBase::endCollectorSession", ZEV_PUBLIC);
+    collectorSessionEnded = 1;
+    cutBlockedExchange();
+}
+
 const char* ZEVApplicationServerBase::getStatusText(_AppServerStatus value) {
     int index = static_cast<int>(value) + 1;
     return index >= 0 && index < NumStatusValues ? StatusValues[index] : "";

@@ -112,6 +112,10 @@ public:
     // connection. The agent calls it before it deletes the server; calling it again does
     // nothing more.
     void shutdown();
+    // The agent is stopping: ends the data collector's session, an exchange blocked on it
+    // included, and takes no new one, so that no command or query waits on a collector that
+    // does not answer while the agent stops. Everything else stays for shutdown().
+    void endCollectorSession();
 
     int lock(_LockRequestType type, _WaitRequestType wait = ZEVWait) { return serverLock.get(type, wait); }
     void release(_LockRequestType type) { serverLock.release(type); }
@@ -412,6 +416,8 @@ protected:
     // Ends an exchange with the data collector that may be blocked on the connection, so that
     // stopping the monitors never waits for a peer that does not answer (shutdown's first step).
     virtual void cutBlockedExchange();
+    // Set for good by endCollectorSession: a collector that connects later is refused.
+    std::atomic<int> collectorSessionEnded{0};
     // Ends the PMI monitor thread; waits.
     void stopEPMMonitorThread();
     // Makes and starts the PMI monitor thread.

@@ -77,6 +77,8 @@ int ZEVApplicationServer::foundProfiler(ZEVSocketConnection* connection, const Z
     ZEV_ENTRY("ZEVApplicationServer::foundProfiler", ZEV_PUBLIC);
     if (excluded || !connection) ZEV_RETURN(0);
     ZEVLockHold hold(profilerLock, ZEVExclusive);
+    // Asked again under the lock: an ended session may have been the exchange waited for.
+    if (collectorSessionEnded) ZEV_RETURN(0);
     if (profilerConnection.load()) shutdownSocket();
     // A collector that stops reading must not hold a sender longer than a reader waits.
     connection->setSendTimeout(socketReceiveTimeout);

@@ -121,6 +121,12 @@ public:
     // Logs message 1 and runs the framework's loop; answers what it answers, or 0 when an
     // exception ended it.
     int Process(int argc, char** argv);
+    // The stop was asked for: every server ends its data collector's session and takes no
+    // new one. The framework's loop waits for the commands and queries in flight before it
+    // returns, and one of them may wait on a collector that does not answer (for up to the
+    // socket receive timeout); so that the stop does not, this runs as soon as the stop is
+    // asked for, under the agent lock (shared).
+    void endCollectorSessions();
     int isInitializationOK() const { return initializationOK; }
 
     // Null when the process environment is not an agent (a tool or test that hosts servers

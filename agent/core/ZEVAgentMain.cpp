@@ -26,10 +26,12 @@ sigset_t stopSignals() {
     return set;
 }
 
-// Takes the stop signals while the framework's loop runs.
+// Takes the stop signals while the framework's loop runs. After the stop is asked for, the
+// agent's data collectors are no longer talked to: the loop's end waits for the commands in
+// flight, which must not wait on a collector that does not answer.
 class SignalThread {
 public:
-    SignalThread() : thread(&SignalThread::run, this) {}
+    explicit SignalThread(ZEVAgent& agent) : agent(agent), thread(&SignalThread::run, this) {}
     ~SignalThread() {
         finished.store(true);
         // Wakes the sigwait; the thread sees `finished` and ends without stopping anything.
@@ -45,8 +47,10 @@ private:
             if (sigwait(&set, &signalNumber) != 0) continue;
             if (finished.load()) return;
             ZEVShutdownSignalHandler(signalNumber);
+            agent.endCollectorSessions();
         }
     }
+    ZEVAgent& agent;
     std::atomic<bool> finished{false};
     std::thread thread;
 };
@@ -67,7 +71,7 @@ int ZEVAgentMain(int argc, char** argv) {
     ZEVAgent* agent = new ZEVAgent(path);
     int status = 0;
     if (agent && agent->isInitializationOK()) {
-        SignalThread signals;
+        SignalThread signals(*agent);
         agent->Process(argc, argv);
         ZEV_TRACE_ALWAYS("Agent shutdown occurred");
     } else {

@@ -84,6 +84,14 @@ ZEVEPMServer* ZEVAgent::defineEPMServer(const ZEVEPMServer::StatusRow& row) {
     return made;
 }
 
+void ZEVAgent::endCollectorSessions() {
+    ZEV_ENTRY("ZEVAgent::endCollectorSessions", ZEV_PUBLIC);
+    if (lock(ZEVShared) != 0) return;
+    RWSlistCollectablesIterator next(appServers);
+    while (RWCollectable* item = next()) static_cast<ZEVApplicationServerBase*>(item)->endCollectorSession();
+    release(ZEVShared);
+}
+
 void ZEVAgent::destroyAppServers() {
     ZEV_ENTRY("ZEVAgent::destroyAppServers", ZEV_PUBLIC);
     lock(ZEVExclusive);

@@ -13,6 +13,7 @@
 
 #include "platform/framework/ConsoleRequest.h"
 #include "platform/framework/ConsoleSession.h"
+#include "platform/framework/FrameworkState.h"
 #include "platform/services/MOK6.h"
 #include "platform/services/TAV6.h"
 
@@ -23,6 +24,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 const int kMaxConnections = 32;
+// Commands in flight on one subnode's share.
+const int kMaxCommandsPerShare = 32;
+// The share of the commands for names that are no registered subnode.
+const char* const kUnknownSubnodes = "";
 // Refused connections being told why on a thread each, which waits for the client to read the
 // line; beyond these a refused one is told at once and closed.
 const int kMaxRefusing = 32;
@@ -121,6 +126,17 @@ bool peerIdentity(int fd, ConsoleIdentity& who) {
     who.uid = cred.uid;
     who.account = ConsoleAccountName(cred.uid);
     return true;
+}
+
+// The share a command waits on: its subnode, when the framework serves one of that name.
+std::string shareOf(const std::string& subnode) {
+    std::size_t first = subnode.find_first_not_of(' ');
+    std::size_t last = subnode.find_last_not_of(' ');
+    std::string name = first == std::string::npos ? std::string() : subnode.substr(first, last - first + 1);
+    for (const FrameworkState::Subnode& known : FrameworkState::instance().subnodes())
+        if (!name.empty() && known.name == name)
+            return name;
+    return kUnknownSubnodes;
 }
 
 void traceError(const char* what, const std::string& detail) {
@@ -224,7 +240,7 @@ void ConsoleServer::AcceptOne() {
     bool busy;
     {
         std::lock_guard<std::mutex> hold(mutex_);
-        busy = active_ - refusing_ >= kMaxConnections || stopping_.load();
+        busy = active_ - refusing_ - parked_ >= kMaxConnections || stopping_.load();
         if (busy && refusing_ >= kMaxRefusing) {
             // A fresh connection's buffer takes the line whole, so the send never waits.
             static const char line[] = "ERROR the console is busy\n";
@@ -285,14 +301,45 @@ void ConsoleServer::serve(int fd) {
     if (!readLine(fd, line, error, deadline, stopping_)) {
         refuse(fd, error);
         return;
-    } else {
-        auto write = [&](const std::string& text) {
-            return sendAll(fd, text + "\n", Clock::now() + std::chrono::milliseconds(clientTimeoutMs_), stopping_);
-        };
-        auto wanted = [&] { return !stopping_.load() && clientPresent(fd); };
+    }
+    auto write = [&](const std::string& text) {
+        return sendAll(fd, text + "\n", Clock::now() + std::chrono::milliseconds(clientTimeoutMs_), stopping_);
+    };
+    auto wanted = [&] { return !stopping_.load() && clientPresent(fd); };
+    ConsoleRequest request;
+    if (!ParseConsoleRequest(line, request, error)) {
+        // The session answers the malformed line with its reason.
         ConsoleSession::Run(line, write, wanted, who);
+    } else if (request.verb != ConsoleVerb::Action) {
+        ConsoleSession::Run(request, write, wanted, who);
+    } else {
+        const std::string share = shareOf(request.subnode);
+        if (!enterShare(share)) {
+            refuse(fd, "the console is busy");
+            return;
+        }
+        ConsoleSession::Run(request, write, wanted, who);
+        leaveShare(share);
     }
     ::close(fd);
+}
+
+bool ConsoleServer::enterShare(const std::string& share) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    int& inFlight = shares_[share];
+    if (inFlight >= kMaxCommandsPerShare)
+        return false;
+    ++inFlight;
+    ++parked_;
+    return true;
+}
+
+void ConsoleServer::leaveShare(const std::string& share) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    auto entry = shares_.find(share);
+    if (entry != shares_.end() && --entry->second == 0)
+        shares_.erase(entry);
+    --parked_;
 }
 
 void ConsoleServer::Stop() {

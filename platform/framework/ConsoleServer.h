@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <string>
 #include <sys/types.h>
@@ -10,6 +11,16 @@
 // thread of its own, so a long stream does not hold up other requests. Only the agent's own
 // user (or root) is served; the account of the connecting process (its peer credentials) is
 // the user of its Take Action commands.
+//
+// Room: 32 connections share the console's slots while they send their request line and
+// while a HELP, TABLES, SUBNODES, QUERY or STREAM is answered; beyond them a connection is
+// refused as busy. An ACTION leaves those slots once its line is read and waits for its
+// answer on the share of its subnode: up to 32 commands in flight per registered subnode, and
+// 32 more for every name the framework does not serve. A command may wait long on the
+// product (a server whose peer does not answer holds every command aimed at it), so commands
+// held up by one subnode cost only that subnode's share: queries, listings and the other
+// subnodes' commands keep their room. A command beyond its subnode's share is refused as
+// busy. Every connection, a waiting command too, is a thread of its own.
 //
 // Time limits: a client has one deadline, the client limit, to send its whole request line,
 // and the same limit for each answer line it is sent. A client that is refused (all
@@ -38,10 +49,16 @@ public:
     // Accepts one waiting connection and starts serving it.
     void AcceptOne();
     // Stops accepting, ends the streams, waits for every connection and removes the socket.
+    // A command that waits on the product is waited for: the product ends its waits once it
+    // is asked to shut down.
     void Stop();
 
 private:
     void serve(int fd);
+    // Moves a read ACTION from the console's slots to its subnode's share; false when the
+    // share is full.
+    bool enterShare(const std::string& share);
+    void leaveShare(const std::string& share);
     // Sends the ERROR line, ends the writing side, drains briefly and closes.
     void refuse(int fd, const std::string& reason);
     // Runs `work` on a thread of its own counted in active_; false (nothing started) when no
@@ -58,5 +75,8 @@ private:
     std::condition_variable idle_;
     int active_ = 0;
     int refusing_ = 0;
+    // Commands on their subnode's share, in all and by share.
+    int parked_ = 0;
+    std::map<std::string, int> shares_;
     const int clientTimeoutMs_;
 };

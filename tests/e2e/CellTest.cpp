@@ -151,31 +151,13 @@ TEST(EndToEndCell, FaultsOfTheCellCostOnlyTheirOwnData) {
     expectCleanStop(agent);
 }
 
-// Starts the data-collector stand-in as the collector of server1's JVM and waits until server1
-// shows it connected. The agent takes a PING only from the process it names, so the simulated
-// cell is told, through its state file, that server1 runs in the stand-in's process; the
-// stand-in tries its PING again until the agent has read that status.
-void connectToServer1(const SimAgentProcess& agent, CollectorStandIn& collector) {
-    ASSERT_TRUE(collector.start(agent.collectorPort(), {"-Dzev.collector.retryRefused=true"}));
-    const std::filesystem::path logs = agent.folder() / "was" / "was61" / "profiles" / "AppSrv01" / "logs";
-    const long long now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                              std::chrono::system_clock::now().time_since_epoch()).count();
-    {
-        std::ofstream state(logs / "zevsim.state.e2e");
-        state << "server1 3 " << collector.pid() << " " << now << "\n";
-    }
-    std::filesystem::rename(logs / "zevsim.state.e2e", logs / "zevsim.state");
-    ASSERT_TRUE(SimAgentProcess::waitFor([&] { return serverRow(agent, "server1")["prof_aval"] == "1"; }))
-        << agent.output();
-}
-
 TEST(EndToEndCell, TheDataCollectorOfAServerConnectsAndCollects) {
     SimAgentProcess agent;
     ASSERT_NO_FATAL_FAILURE(startAndSettle(agent));
 
     {
         CollectorStandIn collector("e2e", ZEV_JAVA, ZEV_COLLECTOR_JAR, ZEV_ZEVPROF_DIR);
-        ASSERT_NO_FATAL_FAILURE(connectToServer1(agent, collector));
+        ASSERT_NO_FATAL_FAILURE(connectCollector(agent, collector, "server1"));
         // Thread samples come only with a profiler collection; the agent's trace shows what
         // each poll of server1's collector filed.
         const char* filedThreads = "Collection Sample Type Thread with ";
@@ -253,7 +235,7 @@ TEST(EndToEndCell, EveryCommandWordAnswersThroughZevctl) {
     SimAgentProcess agent;
     ASSERT_NO_FATAL_FAILURE(startAndSettle(agent));
     CollectorStandIn collector("e2e", ZEV_JAVA, ZEV_COLLECTOR_JAR, ZEV_ZEVPROF_DIR);
-    ASSERT_NO_FATAL_FAILURE(connectToServer1(agent, collector));
+    ASSERT_NO_FATAL_FAILURE(connectCollector(agent, collector, "server1"));
 
     auto marks = [&](const CommandCase& c) -> std::size_t {
         switch (c.reaches) {

@@ -1,6 +1,7 @@
 #include "SimAgentProcess.h"
 
 #include "tests/support/ChildProcess.h"
+#include "tests/support/CollectorStandIn.h"
 
 #include <gtest/gtest.h>
 
@@ -174,6 +175,22 @@ std::size_t countLines(const std::vector<std::string>& lines, const std::string&
 
 bool anyLine(const std::vector<std::string>& lines, const std::string& part) { return countLines(lines, part) > 0; }
 
+void connectCollector(const SimAgentProcess& agent, CollectorStandIn& collector, const std::string& server) {
+    ASSERT_TRUE(collector.start(agent.collectorPort(), {"-Dzev.collector.retryRefused=true"}));
+    const fs::path logs = agent.folder() / "was" / "was61" / "profiles" / "AppSrv01" / "logs";
+    const long long now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              std::chrono::system_clock::now().time_since_epoch()).count();
+    {
+        std::ofstream state(logs / "zevsim.state.e2e");
+        state << server << " 3 " << collector.pid() << " " << now << "\n";
+    }
+    fs::rename(logs / "zevsim.state.e2e", logs / "zevsim.state");
+    ASSERT_TRUE(SimAgentProcess::waitFor([&] {
+        auto rows = agent.query({"ZEVAPPSRV"}).where("server_nam", server);
+        return !rows.empty() && rows.front()["prof_aval"] == "1";
+    })) << agent.output();
+}
+
 void expectCleanStop(SimAgentProcess& agent) {
     ASSERT_TRUE(agent.running()) << agent.output();
     EXPECT_EQ(agent.stop(), 0) << agent.output();
@@ -245,8 +262,9 @@ bool SimAgentProcess::start() {
         "ZEV_CONSOLE_SOCKET=" + consoleSocket().string(),
         // The agent's own watchdog bounds the shut-down: beyond it the exit status is 2.
         "ZEV_SHUTDOWN_LIMIT=10",
-        // What a poll of a data collector filed, per sample type, goes to the output.
-        "ZEV_TRACE=ZEVSASCN=0x01",
+        // What a poll of a data collector filed, per sample type, and each Take Action
+        // command as it reaches the agent go to the output.
+        "ZEV_TRACE=ZEVSASCN=0x01,ZEVCACMD=0x01",
     };
     Child started = spawn({ZEV_E2E_AGENT, (root / "zev.xml").string()}, env, root, out);
     close(out);

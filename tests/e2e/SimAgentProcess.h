@@ -119,6 +119,14 @@ std::vector<std::string> readLines(const std::filesystem::path& file);
 bool anyLine(const std::vector<std::string>& lines, const std::string& part);
 std::size_t countLines(const std::vector<std::string>& lines, const std::string& part);
 
+class CollectorStandIn;
+
+// Starts the data-collector stand-in as the collector of the server's JVM and waits until the
+// server shows it connected. The agent takes a PING only from the process it names, so the
+// simulated cell is told, through its state file, that the server runs in the stand-in's
+// process; the stand-in tries its PING again until the agent has read that status.
+void connectCollector(const SimAgentProcess& agent, CollectorStandIn& collector, const std::string& server);
+
 // SIGTERM ends the agent with status 0 inside its shut-down limit (beyond it the agent's
 // watchdog ends it with 2), every thread of its thread table ended, its console socket gone.
 void expectCleanStop(SimAgentProcess& agent);

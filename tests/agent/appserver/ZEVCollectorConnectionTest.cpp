@@ -1,8 +1,8 @@
 // A server's data-collector connection end to end: the real listener hands the tests/support
 // peer's connection to a real server (WebSphere 5 class) through an admission that walks the
 // servers as the agent's does. PING matching, the hand-over with its restart and replays,
-// exchanges and their failures, polls on the wire, retirement, the collection control and a
-// destruction that does not wait for a silent collector.
+// exchanges and their failures, polls on the wire, retirement, the collection control, and a
+// stop and a destruction that do not wait for a silent collector.
 #include "AppServerTestKit.h"
 #include "CollectorSessionKit.h"
 
@@ -29,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
 #include <iterator>
 #include <map>
 #include <string>
@@ -480,6 +481,35 @@ TEST_F(CollectorConnection, DestroyingAServerDoesNotWaitForASilentCollector) {
     servers.back()->shutdown();
     servers.clear();
     EXPECT_LT(Clock::now() - started, std::chrono::seconds(10));
+}
+
+// The agent's stop ends the session of a collector stalled on a poll at once: a command that
+// waits behind the poll answers as for a server without a collector, and a collector that
+// comes back is not taken.
+TEST_F(CollectorConnection, AnEndedSessionLetsWaitingCommandsGoAndTakesNoNewCollector) {
+    startAgent("<MonitorAppServer Name=\"server1\" JVMProfilerSampleInterval=\"1\" JVMProfilerCollect=\"T\" "
+               "JVMProfilerCollectStopAfter=\"0\"/>\n",
+               "", "SocketReceiveTimeout=\"300\"");
+    session = std::make_unique<ListenerSession>();
+    TestServer& server = add();
+    auto peer = connectPeer(*session, Pid);
+    std::optional<SentRecord> initiate = readRecord(peer->peer);
+    ASSERT_TRUE(initiate.has_value());
+    ASSERT_TRUE(peer->peer.sendRecord(response(initiate->numeric(13), true)));
+    std::optional<SentRecord> poll = readRecord(peer->peer);
+    ASSERT_TRUE(poll.has_value());
+    EXPECT_EQ(poll->kind, 2);
+
+    std::future<unsigned> waiting = std::async(std::launch::async, [&] { return server.dumpJVM(); });
+    server.endCollectorSession();
+    EXPECT_EQ(waiting.get(), static_cast<unsigned>(ZEVReturnCode::RequestedProfilingNotActiveNotConnectedOr));
+    EXPECT_FALSE(server.isConnectedWithProfiler());
+    EXPECT_TRUE(peer->peer.seesEndOfStream(Patient));
+
+    auto again = connectPeer(*session, Pid);
+    ASSERT_TRUE(eventually([&] { return session->admission.handOversDone.load() == 2; }));
+    EXPECT_FALSE(server.isConnectedWithProfiler());
+    EXPECT_TRUE(again->peer.seesEndOfStream(Patient));
 }
 
 }  // namespace

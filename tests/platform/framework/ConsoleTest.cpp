@@ -5,13 +5,17 @@
 #include "platform/framework/ConsoleSession.h"
 #include "platform/framework/FrameworkState.h"
 #include "platform/framework/TableManager.h"
+#include "platform/framework/VuaxoAutomationCapsule.h"
+#include "platform/framework/vuaxo.h"
 #include "platform/services/TAV6.h"
 #include "tests/platform/framework/FrameworkTestFixture.h"
 
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <poll.h>
 #include <stdexcept>
 #include <sys/socket.h>
@@ -389,4 +393,127 @@ TEST_F(ConsoleServerTest, OneDeadlineCoversTheWholeRequestLine) {
     ::close(fd);
     EXPECT_EQ(answer, "ERROR no request received\n");
     EXPECT_LT(took, 8000);
+}
+
+namespace {
+
+// A product whose commands for one subnode wait until the test lets them go, as commands for
+// a server whose peer does not answer do; every other command answers at once.
+const char* const HeldSubnode = "held:h:ZEVB";
+std::mutex heldMutex;
+std::condition_variable heldChanged;
+int heldCommands = 0;
+bool heldReleased = false;
+
+long HoldingCommand(VuaxoAutomationCapsule* capsule) {
+    vuaxo* request = capsule->Request();
+    long result = 0;
+    if (request && std::string(request->DestinationNode()) == HeldSubnode) {
+        std::unique_lock<std::mutex> hold(heldMutex);
+        ++heldCommands;
+        heldChanged.notify_all();
+        heldChanged.wait(hold, [] { return heldReleased; });
+        result = 21;
+    }
+    capsule->SetResults(result);
+    capsule->SetMessage("done");
+    if (request)
+        request->FinishedAutomationCommand(capsule);
+    return result;
+}
+
+// Lets the held commands go when the test ends, also when it fails half way.
+struct HeldCommandsRelease {
+    HeldCommandsRelease() {
+        std::lock_guard<std::mutex> hold(heldMutex);
+        heldCommands = 0;
+        heldReleased = false;
+    }
+    ~HeldCommandsRelease() { release(); }
+    void release() {
+        std::lock_guard<std::mutex> hold(heldMutex);
+        heldReleased = true;
+        heldChanged.notify_all();
+    }
+};
+
+// Everything the console sends on the connection until it closes it.
+std::string answerOf(int fd) {
+    std::string text;
+    char buffer[512];
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < giveUp) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 100) <= 0)
+            continue;
+        ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0)
+            break;
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    return text;
+}
+
+}  // namespace
+
+// Commands that one subnode holds up fill only that subnode's share of the console: while a
+// full share of them waits, listings, queries and another subnode's command are answered and
+// one command too many for the held subnode is refused as busy; the held commands are
+// answered once they are let go.
+TEST_F(ConsoleServerTest, CommandsHeldUpByOneSubnodeLeaveRoomForEverythingElse) {
+    for (const char* name : {HeldSubnode, "other:h:ZEVB"})
+        AXO_Subnode_Register(name, "aff", "ZV", "01.30.00");
+    AXO_Subnode_SendRequest();
+    AXO_RegisterCommandCallback("ZV", HoldingCommand);
+    HeldCommandsRelease release;
+    const std::string user = ConsoleAccountName(::geteuid());
+    auto ask = [&](const std::string& line) {
+        int fd = connectClient();
+        EXPECT_EQ(::send(fd, line.data(), line.size(), MSG_NOSIGNAL), static_cast<ssize_t>(line.size()));
+        return fd;
+    };
+
+    const int Held = 32;
+    std::vector<int> held;
+    for (int i = 0; i < Held; ++i)
+        held.push_back(ask("ACTION " + std::string(HeldSubnode) + " " + user + " ZV DUMPJVM\n"));
+    {
+        std::unique_lock<std::mutex> hold(heldMutex);
+        ASSERT_TRUE(heldChanged.wait_for(hold, std::chrono::seconds(60), [&] { return heldCommands == Held; }))
+            << heldCommands << " commands reached the product";
+    }
+
+    struct Case {
+        std::string line;
+        std::string answerStart;
+        std::string answerEnd;
+    };
+    const Case others[] = {
+        {"SUBNODES\n", "SUBNODE held:h:ZEVB", "OK 2 subnodes\n"},
+        {"TABLES\n", "TABLE ZVS.SAMPLE", "OK 2 tables\n"},
+        {"QUERY SAMPLE\n", "originnode", "OK 0 rows\n"},
+        {"ACTION other:h:ZEVB " + user + " ZV DUMPJVM\n", "RESULT 0", "OK\n"},
+        {"ACTION " + std::string(HeldSubnode) + " " + user + " ZV DUMPJVM\n", "ERROR the console is busy\n",
+         "ERROR the console is busy\n"},
+    };
+    for (const Case& c : others) {
+        SCOPED_TRACE(c.line);
+        int fd = ask(c.line);
+        std::string text = answerOf(fd);
+        ::close(fd);
+        EXPECT_EQ(text.rfind(c.answerStart, 0), 0u) << text;
+        ASSERT_GE(text.size(), c.answerEnd.size()) << text;
+        EXPECT_EQ(text.substr(text.size() - c.answerEnd.size()), c.answerEnd) << text;
+    }
+
+    // Nothing was answered for the held commands meanwhile; once let go, each is.
+    for (int fd : held) {
+        pollfd p{fd, POLLIN, 0};
+        EXPECT_EQ(::poll(&p, 1, 0), 0);
+    }
+    release.release();
+    for (int fd : held) {
+        EXPECT_EQ(answerOf(fd), "RESULT 21\nMESSAGE done\nOK\n");
+        ::close(fd);
+    }
 }

@@ -1,0 +1,184 @@
+// One data collector that reads a poll and never answers: it holds every Take Action command
+// aimed at its server until the poll's time limit, and costs nothing else. While a full
+// console's worth of such commands waits, queries, listings and the other server's commands
+// are answered; the waiting commands end as for a server whose collector is gone, when the
+// poll's time limit passes or when the agent is stopped.
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "SimAgentProcess.h"
+#include "tests/support/CollectorStandIn.h"
+
+namespace zevtest {
+namespace {
+
+// server1's subnode (sim/zev.xml); server2 is monitored here too, under its own name.
+const char* const Shop = "shop:demo:ZEV5";
+// As many commands as the console has connections.
+const int HeldCommands = 32;
+// What a command to a server without a connected data collector answers.
+const char* const NotConnected = "RESULT 21 ";
+
+using Clock = std::chrono::steady_clock;
+
+long long millisSince(Clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+// A connection to the agent's console that has sent its request line.
+int sendRequest(const SimAgentProcess& agent, const std::string& line) {
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, agent.consoleSocket().c_str(), sizeof address.sun_path - 1);
+    EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << std::strerror(errno);
+    const std::string text = line + "\n";
+    EXPECT_EQ(::send(fd, text.data(), text.size(), MSG_NOSIGNAL), static_cast<ssize_t>(text.size()));
+    return fd;
+}
+
+// True while the console has sent nothing on the connection.
+bool unanswered(int fd) {
+    pollfd p{fd, POLLIN, 0};
+    return ::poll(&p, 1, 0) == 0;
+}
+
+// Everything the console sends until it closes the connection (a hang shows as the limit).
+std::string answerOf(int fd, std::chrono::seconds limit) {
+    std::string text;
+    char buffer[512];
+    const auto giveUp = Clock::now() + limit;
+    while (Clock::now() < giveUp) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 200) <= 0)
+            continue;
+        ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0)
+            break;
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    return text;
+}
+
+// server1's data collector stalled on a poll, and a full console's worth of commands for
+// server1 waiting in the agent behind it.
+class StalledCollector {
+public:
+    explicit StalledCollector(int pollLimitSeconds)
+        : agent({{"SocketReceiveTimeout", std::to_string(pollLimitSeconds)}}, {{"server2", {{"Exclude", "No"}}}}),
+          collector("stalled", ZEV_JAVA, ZEV_COLLECTOR_JAR, ZEV_ZEVPROF_DIR) {}
+    ~StalledCollector() {
+        for (int fd : held)
+            ::close(fd);
+    }
+
+    void stall() {
+        ASSERT_TRUE(agent.start());
+        ASSERT_TRUE(SimAgentProcess::waitFor([&] {
+            server2 = subnodeOf("server2");
+            return !server2.empty() && !subnodeOf(Shop).empty();
+        })) << agent.ctl({"SUBNODES"}).text() << agent.output();
+        collector.scenario("on Poll\n  silence\nend\n");
+        ASSERT_NO_FATAL_FAILURE(connectCollector(agent, collector, "server1"));
+        ASSERT_TRUE(SimAgentProcess::waitFor([&] { return anyLine(collector.journal(), "received(Poll "); }))
+            << agent.output();
+        const std::string command = "ACTION " + std::string(Shop) + " admin DUMPJVM";
+        for (int i = 0; i < HeldCommands; ++i)
+            held.push_back(sendRequest(agent, command));
+        // Each has reached the agent, which holds it behind the poll.
+        ASSERT_TRUE(SimAgentProcess::waitFor([&] {
+            return countLines(outputLines(), "Take Action command [DUMPJVM]") == static_cast<std::size_t>(HeldCommands);
+        })) << agent.output();
+        for (int fd : held)
+            ASSERT_TRUE(unanswered(fd));
+    }
+
+    std::vector<std::string> outputLines() const {
+        std::vector<std::string> lines;
+        std::string out = agent.output();
+        for (std::size_t start = 0, end; start < out.size(); start = end + 1) {
+            end = out.find('\n', start);
+            if (end == std::string::npos)
+                end = out.size();
+            lines.push_back(out.substr(start, end - start));
+        }
+        return lines;
+    }
+
+    // The subnode listed for the server's name, or "" while there is none.
+    std::string subnodeOf(const std::string& name) const {
+        for (const std::string& line : agent.ctl({"SUBNODES"}).lines)
+            if (line.rfind("SUBNODE " + name, 0) == 0)
+                return line.substr(8, line.find(' ', 8) - 8);
+        return {};
+    }
+
+    SimAgentProcess agent;
+    CollectorStandIn collector;
+    std::string server2;
+    std::vector<int> held;
+};
+
+TEST(StalledCollectorCell, CommandsHeldByASilentCollectorCostOnlyTheirOwnServer) {
+    const int PollLimit = 60;
+    StalledCollector cell(PollLimit);
+    ASSERT_NO_FATAL_FAILURE(cell.stall());
+    SimAgentProcess& agent = cell.agent;
+
+    // Requests that need no word with server1's collector are answered meanwhile: listings,
+    // queries of both servers' tables, server2's command.
+    const auto asked = Clock::now();
+    EXPECT_EQ(agent.ctl({"SUBNODES"}).status, 0);
+    EXPECT_EQ(agent.ctl({"TABLES"}).status, 0);
+    QueryRows servers = agent.query({"ZEVAPPSRV"});
+    EXPECT_TRUE(servers.ok) << servers.error;
+    EXPECT_EQ(servers.where("server_nam", "server1").size(), 1u);
+    QueryRows threads = agent.query({"ZEVTHREAD", "SUBNODE=" + std::string(Shop)});
+    EXPECT_TRUE(threads.ok) << threads.error;
+    EXPECT_EQ(agent.action(cell.server2, "admin", "DUMPJVM").rfind(NotConnected, 0), 0u);
+    const long long answeredIn = millisSince(asked);
+    std::printf("with %d commands held by server1's silent collector, the other requests took %lld ms\n",
+                HeldCommands, answeredIn);
+    // ... before the poll's time limit: every held command still waits.
+    for (int fd : cell.held)
+        EXPECT_TRUE(unanswered(fd));
+
+    // The poll's time limit ends the session, and each held command then answers as for a
+    // server whose collector is not connected.
+    for (int fd : cell.held) {
+        std::string answer = answerOf(fd, std::chrono::seconds(PollLimit * 3));
+        EXPECT_EQ(answer.rfind(NotConnected, 0), 0u) << answer;
+    }
+    expectCleanStop(agent);
+}
+
+TEST(StalledCollectorCell, TheAgentStopsWhileCommandsWaitOnASilentCollector) {
+    const int PollLimit = 300;
+    StalledCollector cell(PollLimit);
+    ASSERT_NO_FATAL_FAILURE(cell.stall());
+
+    // The stop ends the collector's session at once, not at the poll's time limit; the held
+    // commands answer as for a server whose collector is gone.
+    const auto stopping = Clock::now();
+    expectCleanStop(cell.agent);
+    const long long stoppedIn = millisSince(stopping);
+    std::printf("stopped in %lld ms with %d commands waiting\n", stoppedIn, HeldCommands);
+    EXPECT_LT(stoppedIn, PollLimit * 1000LL / 3);
+    for (int fd : cell.held) {
+        std::string answer = answerOf(fd, std::chrono::seconds(10));
+        EXPECT_EQ(answer.rfind(NotConnected, 0), 0u) << answer;
+    }
+}
+
+}  // namespace
+}  // namespace zevtest
