@@ -77,6 +77,13 @@ TEST(EndToEnd, TheReadmeSessionGivesWhatTheReadmeShows) {
     ASSERT_TRUE(SimAgentProcess::waitFor([&] { return anyLine(agent.ctl({"SUBNODES"}).lines, "shop:demo:ZEV5"); }))
         << agent.ctl({"SUBNODES"}).text();
     replaySession(agent, sessions.front());
+    // A command word the agent does not know: its RESULT code says so, and so does zevctl's exit
+    // status (the session's own ACTION answered 0 and exited 0).
+    CtlAnswer refused = agent.ctl({"ACTION", "shop:demo:ZEV5", "admin", "FOO"});
+    EXPECT_EQ(refused.status, 3) << refused.text();
+    ASSERT_EQ(refused.lines.size(), 2u) << refused.text();
+    EXPECT_EQ(refused.lines[0].rfind("RESULT 52 ", 0), 0u) << refused.text();
+    EXPECT_EQ(refused.lines[1], "OK");
     expectCleanStop(agent);
 }
 
