@@ -113,6 +113,7 @@ int ZEVAgent::startTasks() {
     // The console shows a command's result with its text.
     ConsoleSession::SetResultDescriber(
         [](long rc) { return ZEVReturnCode::getDescription(static_cast<unsigned>(rc)); });
+    ConsoleSession::SetActionHelp(commandHelp());
     AXO_SetCurrency(2, 10);
     ZEV_RETURN(1);
 }

@@ -46,12 +46,14 @@
 #include "agent/runtime/ZEVLock.h"
 #include "agent/runtime/ZEVMutex.h"
 #include "agent/runtime/ZEVStringMask.h"
+#include "platform/framework/FrameworkState.h"
 #include "platform/rw/RWCString.h"
 #include "platform/rw/RWSlistCollectables.h"
 #include "platform/rw/RWSlistCollectablesIterator.h"
 
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 class RWBinaryTree;
 struct GIR6_FILTERINFO;
@@ -177,6 +179,9 @@ public:
     static RWCString DetermineName(vuaxo& request, int dataRow);
     // The result text of a command: "TYPE=ATR;ATTR=ZEVCOMND.RESULT;ENUM=<rc>;~".
     static RWCString formatCommandResult(unsigned rc);
+    // Every command word with its parameters and an example, from the command-word table, in
+    // its order: what the console's HELP ACTIONS lists.
+    static std::vector<ConsoleActionHelp> commandHelp();
 
     // ---- component trace ----------------------------------------------------------------
     int isComponentTraceActive() const { return componentTrace != nullptr ? 1 : 0; }

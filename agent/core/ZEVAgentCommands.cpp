@@ -56,65 +56,103 @@ unsigned withProcessServer(ZEVQuotedStringParser& parser, ZEVApplicationServerBa
 struct ZEVAgent::CommandRow {
     const char* word;
     unsigned (*run)(ZEVQuotedStringParser& parser, ZEVApplicationServerBase* server);
+    // What the console's HELP ACTIONS shows: the parameters as the command text takes them
+    // (keywords in any order) and one whole command text.
+    const char* parameters;
+    const char* example;
 };
 
 // In the order the words are tried; each is compared whole, in any case.
 const ZEVAgent::CommandRow ZEVAgent::CommandTable[] = {
-    {"JVMSTAT", &ZEVAgent::handleJVMSTATCommand},
-    {"CollectWorkload", &ZEVAgent::handleCollectWorkloadCommand},
-    {"StartAppTrace", &ZEVAgent::handleStartAppTraceCommand},
-    {"StopAppTrace", &ZEVAgent::handleStopAppTraceCommand},
-    {"DeleteTrace", &ZEVAgent::handleDeleteAppTraceCommand},
-    {"SetExceptionWorkload", &ZEVAgent::handleSetExceptionWorkloadCommand},
+    {"JVMSTAT", &ZEVAgent::handleJVMSTATCommand,
+     "Type=<collection letters> StopAfter=<seconds> CPUSampleInterval=<seconds> Frequency=<seconds> "
+     "Classes=(<class masks>)",
+     "JVMSTAT Type=T"},
+    {"CollectWorkload", &ZEVAgent::handleCollectWorkloadCommand,
+     "ClassType=<type> ClassNames=(<class masks>) ShowAllCalls=Y|N MaxDepth=<n>",
+     "CollectWorkload ClassType=Servlet ClassNames=(com.telvor.shop.*)"},
+    {"StartAppTrace", &ZEVAgent::handleStartAppTraceCommand,
+     "WorkloadType=<type> ClassNames=<class masks> MaxEntries=<n> MaxTime=<n> IPAddresses=<addresses> "
+     "UserIds=<users> TraceLockAccess=Y|N",
+     "StartAppTrace WorkloadType=Servlet MaxEntries=10"},
+    {"StopAppTrace", &ZEVAgent::handleStopAppTraceCommand, "", "StopAppTrace"},
+    {"DeleteTrace", &ZEVAgent::handleDeleteAppTraceCommand, "ID=<trace id>", "DeleteTrace ID=1"},
+    {"SetExceptionWorkload", &ZEVAgent::handleSetExceptionWorkloadCommand,
+     "Name=(<workload names>) Max=<n> MinRespTime=<n>",
+     "SetExceptionWorkload Name=(java.lang.IllegalStateException) Max=5"},
     {"StartWATrace",
      [](ZEVQuotedStringParser& p, ZEVApplicationServerBase* s) {
          return handleWADetailedTraceCommand(p, s, ZEVWADetailedTrace::StartWATrace);
-     }},
+     },
+     "[<word for the data collector>]", "StartWATrace"},
     {"StopWATrace",
      [](ZEVQuotedStringParser& p, ZEVApplicationServerBase* s) {
          return handleWADetailedTraceCommand(p, s, ZEVWADetailedTrace::StopWATrace);
-     }},
-    {"StartHeapCollection", &ZEVAgent::handleCollectHeapDataCommand},
-    {"SetLockAnalysisLevel", &ZEVAgent::handleCollectMonitorAccessCommand},
+     },
+     "[<word for the data collector>]", "StopWATrace"},
+    {"StartHeapCollection", &ZEVAgent::handleCollectHeapDataCommand, "Classes=(<class masks>) Level=<level>",
+     "StartHeapCollection Classes=(com.telvor.shop.*) Level=low"},
+    {"SetLockAnalysisLevel", &ZEVAgent::handleCollectMonitorAccessCommand,
+     "CollectionLevel=HIGH|ENABLED|DISABLED MinimumCost=<n>", "SetLockAnalysisLevel CollectionLevel=high MinimumCost=0"},
     {"AgentHeapDump",
      [](ZEVQuotedStringParser&, ZEVApplicationServerBase*) {
          ZEVMemoryManager::heapWalk();
          return 0u;
-     }},
+     },
+     "", "AgentHeapDump"},
     {"AgentHeapStats",
      [](ZEVQuotedStringParser&, ZEVApplicationServerBase*) {
          ZEVMemoryManager::displayMemoryUse();
          return 0u;
-     }},
-    {"RefreshInstrumentation", &ZEVAgent::handleRefreshInstrumentationRequest},
-    {"DiscoverServers", [](ZEVQuotedStringParser& p, ZEVApplicationServerBase*) { return handleDiscoverServersCommand(p); }},
-    {"GCCollect", &ZEVAgent::handleGCCollectCommand},
-    {"SetInflightThreshold", &ZEVAgent::handleSetInflightThresholdCommand},
-    {"SetCapturePercent", &ZEVAgent::handleSetCapturePercentCommand},
-    {"SETIL", &ZEVAgent::handleSetILCommand},
-    {"ConfigurationSetup", &ZEVAgent::handleConfigurationSetupCommand},
+     },
+     "", "AgentHeapStats"},
+    {"RefreshInstrumentation", &ZEVAgent::handleRefreshInstrumentationRequest,
+     "FileName=(<instrumentation file>) RestartApps=<application mask>", "RefreshInstrumentation FileName=(shop.xml)"},
+    {"DiscoverServers", [](ZEVQuotedStringParser& p, ZEVApplicationServerBase*) { return handleDiscoverServersCommand(p); },
+     "", "DiscoverServers"},
+    {"GCCollect", &ZEVAgent::handleGCCollectCommand, "Collect=Y|N Discard=Y|N PollFrequency=<n> MaxRecords=<n>",
+     "GCCollect Collect=Y"},
+    {"SetInflightThreshold", &ZEVAgent::handleSetInflightThresholdCommand, "Value=<n>", "SetInflightThreshold Value=5"},
+    {"SetCapturePercent", &ZEVAgent::handleSetCapturePercentCommand, "Workload=<percent> Heap=<percent>",
+     "SetCapturePercent Workload=50"},
+    {"SETIL", &ZEVAgent::handleSetILCommand,
+     "NONE|LOW|MEDIUM|HIGH|MAX <resource type> [<name> ...] (blank-separated positions)", "SETIL HIGH 1"},
+    {"ConfigurationSetup", &ZEVAgent::handleConfigurationSetupCommand,
+     "Profiler=Y|N Workload=Y|N VerboseGC=Y|N File=<name>", "ConfigurationSetup Workload=N VerboseGC=N"},
     {"StartAppSvr",
      [](ZEVQuotedStringParser& p, ZEVApplicationServerBase* s) {
          return withProcessServer(p, s, &ZEVAgent::handleAppServerStartCommand);
-     }},
+     },
+     "", "StartAppSvr"},
     {"StopAppSvr",
      [](ZEVQuotedStringParser& p, ZEVApplicationServerBase* s) {
          return withProcessServer(p, s, &ZEVAgent::handleAppServerStopCommand);
-     }},
+     },
+     "", "StopAppSvr"},
     {"RecycleAppSvr",
      [](ZEVQuotedStringParser& p, ZEVApplicationServerBase* s) {
          return withProcessServer(p, s, &ZEVAgent::handleAppServerRecycleCommand);
-     }},
+     },
+     "", "RecycleAppSvr"},
     {"Kill",
      [](ZEVQuotedStringParser& p, ZEVApplicationServerBase* s) {
          return withProcessServer(p, s, &ZEVAgent::handleKillThreadCommand);
-     }},
+     },
+     "<thread id>", "Kill 123"},
     {"DUMPJVM",
      [](ZEVQuotedStringParser& p, ZEVApplicationServerBase* s) {
          return withProcessServer(p, s, &ZEVAgent::handleDumpJVMCommand);
-     }},
+     },
+     "", "DUMPJVM"},
 };
 const int ZEVAgent::CommandTableSize = static_cast<int>(sizeof CommandTable / sizeof CommandTable[0]);
+
+std::vector<ConsoleActionHelp> ZEVAgent::commandHelp() {
+    std::vector<ConsoleActionHelp> commands;
+    for (int i = 0; i < CommandTableSize; ++i)
+        commands.push_back({CommandTable[i].word, CommandTable[i].parameters, CommandTable[i].example});
+    return commands;
+}
 
 unsigned ZEVAgent::dispatchCommand(const RWCString& word, ZEVQuotedStringParser& parser,
                                    ZEVApplicationServerBase* server) {

@@ -7,7 +7,8 @@
 #include <strings.h>
 
 const ConsoleKeyword ConsoleKeywords[] = {
-    {"HELP", ConsoleVerb::Help, 0, "", "describe the requests"},
+    {"HELP", ConsoleVerb::Help, 0, "[ACTIONS]",
+     "describe the requests; with ACTIONS, list the agent's Take Action commands with their parameters"},
     {"TABLES", ConsoleVerb::Tables, 0, "", "list the registered tables with their columns"},
     {"SUBNODES", ConsoleVerb::Subnodes, 0, "", "list the registered subnodes"},
     {"QUERY", ConsoleVerb::Query, 0, "<table> [option=value ...] [WHERE <column> <op> <value> [AND ...]]",
@@ -268,6 +269,14 @@ bool ParseConsoleRequest(const std::string& input, ConsoleRequest& request, std:
     request.verb = keyword->verb;
     switch (keyword->verb) {
     case ConsoleVerb::Help:
+        if (nextWord(line, pos, word, error)) {
+            request.helpActions = sameWord(word, "ACTIONS");
+            if (!request.helpActions || nextWord(line, pos, word, error) || !error.empty()) {
+                error = "HELP takes no argument but ACTIONS";
+                return false;
+            }
+        }
+        return error.empty();
     case ConsoleVerb::Tables:
     case ConsoleVerb::Subnodes:
         if (nextWord(line, pos, word, error) || !error.empty()) {

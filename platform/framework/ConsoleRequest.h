@@ -1,7 +1,7 @@
 #pragma once
 // The request language of dovmain's local console: one line per connection.
 //
-//   HELP
+//   HELP [ACTIONS]
 //   TABLES
 //   SUBNODES
 //   QUERY  <table> [option=value ...] [WHERE <column> <op> <value> [AND ...]]
@@ -74,6 +74,7 @@ struct ConsoleRequest {
     std::string subnode;  // ACTION
     std::string user;     // ACTION
     std::string command;  // ACTION
+    bool helpActions = false;  // HELP ACTIONS
 };
 
 // Parses one request line (a trailing line end is allowed). False, with the reason in error,

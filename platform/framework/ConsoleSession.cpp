@@ -111,14 +111,17 @@ std::string fieldText(const std::string& row, const ColumnInfo& info) {
     return printable(std::string(field, len), false);
 }
 
-// Rows as aligned columns: a head line of column names, then one line per row.
+// Rows as aligned columns: a head line of column names (unless `head` is false), then one line
+// per row. A column is as wide as its name or its widest value, or, for a stream, whose head
+// line comes once, as its `fixed` width, so that every later row keeps the head's places.
 bool writeRows(const Catalogue& catalogue, const std::vector<std::string>& rows,
-               const ConsoleSession::Writer& write) {
+               const ConsoleSession::Writer& write, const std::vector<std::size_t>* fixed = nullptr,
+               bool head = true) {
     std::size_t n = catalogue.columns.size();
     std::vector<std::vector<std::string>> cells;
     std::vector<std::size_t> widths(n);
     for (std::size_t c = 0; c < n; ++c)
-        widths[c] = catalogue.columns[c].name.size();
+        widths[c] = fixed ? (*fixed)[c] : catalogue.columns[c].name.size();
     for (const std::string& row : rows) {
         std::vector<std::string> line;
         for (std::size_t c = 0; c < n; ++c) {
@@ -138,15 +141,28 @@ bool writeRows(const Catalogue& catalogue, const std::vector<std::string>& rows,
             text.pop_back();
         return text;
     };
-    std::vector<std::string> head;
-    for (const Column& c : catalogue.columns)
-        head.push_back(c.name);
-    if (!write(render(head)))
-        return false;
+    if (head) {
+        std::vector<std::string> names;
+        for (const Column& c : catalogue.columns)
+            names.push_back(c.name);
+        if (!write(render(names)))
+            return false;
+    }
     for (const auto& line : cells)
         if (!write(render(line)))
             return false;
     return true;
+}
+
+// The widths of a stream's columns: what any value of the column can take, or its name.
+std::vector<std::size_t> streamWidths(const Catalogue& catalogue) {
+    const std::size_t widestInteger = std::to_string(INT_MIN).size();
+    std::vector<std::size_t> widths;
+    for (const Column& c : catalogue.columns) {
+        std::size_t value = c.info.type == COLUMNINFO_TYPE_INTEGER ? widestInteger : c.info.size;
+        widths.push_back(std::max(c.name.size(), value));
+    }
+    return widths;
 }
 
 bool buildDetail(const ConsoleRequest& request, const Catalogue& catalogue,
@@ -239,6 +255,24 @@ void runHelp(const ConsoleSession::Writer& write) {
     write("OK");
 }
 
+void runHelpActions(const ConsoleSession::Writer& write) {
+    std::vector<ConsoleActionHelp> commands = FrameworkState::instance().actionHelp();
+    if (commands.empty()) {
+        write("ERROR the agent lists no Take Action commands");
+        return;
+    }
+    if (!write("Take Action commands (ACTION <subnode> <user> <command text>; words ignore case):"))
+        return;
+    for (const ConsoleActionHelp& c : commands) {
+        std::string line = "  " + printable(c.word, false);
+        if (!c.parameters.empty())
+            line += " " + printable(c.parameters, false);
+        if (!write(line) || !write("      example: " + printable(c.example, false)))
+            return;
+    }
+    write("OK " + std::to_string(commands.size()) + " commands");
+}
+
 void runTables(const ConsoleSession::Writer& write) {
     std::vector<TableManager*> managers = FrameworkState::instance().managers();
     for (TableManager* manager : managers) {
@@ -305,7 +339,7 @@ vuaxo* openTable(const ConsoleRequest& request, const ConsoleSession::Writer& wr
     FrameworkState& state = FrameworkState::instance();
     table.manager = state.findManager(request.table);
     if (!table.manager) {
-        write("ERROR unknown table " + request.table);
+        write("ERROR unknown table " + request.table + " (TABLES lists them)");
         return nullptr;
     }
     std::string error;
@@ -361,14 +395,17 @@ void runStream(const ConsoleRequest& request, const ConsoleSession::Writer& writ
     vuaxo* open = openTable(request, write, table);
     if (!open)
         return;
-    bool alive = write("STREAMING " + qualifiedName(table.manager));
+    // One head line for the whole stream; every row keeps its places.
+    std::vector<std::size_t> widths = streamWidths(table.catalogue);
+    bool alive = write("STREAMING " + qualifiedName(table.manager)) &&
+                 writeRows(table.catalogue, {}, write, &widths);
     while (alive && wanted()) {
         if (!open->WaitForBatch(200))
             continue;
         for (const auto& batch : open->TakeDispatchedBatches()) {
             if (batch.empty())
                 continue;
-            if (!writeRows(table.catalogue, batch, write)) {
+            if (!writeRows(table.catalogue, batch, write, &widths, false)) {
                 alive = false;
                 break;
             }
@@ -418,6 +455,10 @@ void ConsoleSession::SetResultDescriber(const char* (*describer)(long result)) {
     FrameworkState::instance().setResultDescriber(describer);
 }
 
+void ConsoleSession::SetActionHelp(std::vector<ConsoleActionHelp> commands) {
+    FrameworkState::instance().setActionHelp(std::move(commands));
+}
+
 void ConsoleSession::Run(const std::string& line, const Writer& write,
                          const StillWanted& wanted, const ConsoleIdentity& who) {
     ConsoleRequest request;
@@ -433,7 +474,12 @@ void ConsoleSession::Run(const ConsoleRequest& request, const Writer& write,
                          const StillWanted& wanted, const ConsoleIdentity& who) {
     try {
         switch (request.verb) {
-        case ConsoleVerb::Help: runHelp(write); break;
+        case ConsoleVerb::Help:
+            if (request.helpActions)
+                runHelpActions(write);
+            else
+                runHelp(write);
+            break;
         case ConsoleVerb::Tables: runTables(write); break;
         case ConsoleVerb::Subnodes: runSubnodes(write); break;
         case ConsoleVerb::Query: runQuery(request, write); break;

@@ -3,7 +3,10 @@
 #include <string>
 #include <sys/types.h>
 
+#include <vector>
+
 #include "platform/framework/ConsoleRequest.h"
+#include "platform/framework/FrameworkState.h"
 
 // Who sent a console request: the account of the connecting process, from its peer
 // credentials. It is the user of a Take Action command; only root may name another user.
@@ -32,4 +35,6 @@ public:
     // The product's text of a command result, shown after the code of an ACTION's answer
     // ("RESULT 47 <text>"); null (and a framework reset) shows the code alone.
     static void SetResultDescriber(const char* (*describer)(long result));
+    // The product's Take Action commands, which HELP ACTIONS lists in this order.
+    static void SetActionHelp(std::vector<ConsoleActionHelp> commands);
 };

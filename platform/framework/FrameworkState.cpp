@@ -274,6 +274,16 @@ ConsoleResultDescriber FrameworkState::resultDescriber() {
     return resultDescriber_;
 }
 
+void FrameworkState::setActionHelp(std::vector<ConsoleActionHelp> commands) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    actionHelp_ = std::move(commands);
+}
+
+std::vector<ConsoleActionHelp> FrameworkState::actionHelp() {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return actionHelp_;
+}
+
 FrameworkState::CommandOutcome FrameworkState::deliver(vuaxo* request, int dataRow,
                                                        const std::string& command,
                                                        const std::string& user) {
@@ -430,6 +440,7 @@ void FrameworkState::reset() {
     loaderCalled_ = false;
     callbacks_.clear();
     resultDescriber_ = nullptr;
+    actionHelp_.clear();
     subnodes_.clear();
     pendingSubnodes_.clear();
     failRegistrations_ = 0;

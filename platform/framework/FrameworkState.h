@@ -15,6 +15,12 @@ typedef long (*AXO_AgentLoader)();
 typedef long (*AXO_CommandCallback)(VuaxoAutomationCapsule*);
 // The product's text of a command result (never null).
 typedef const char* (*ConsoleResultDescriber)(long result);
+// A Take Action command the product accepts, as the console's HELP ACTIONS lists it.
+struct ConsoleActionHelp {
+    std::string word;
+    std::string parameters;  // as the command text takes them; empty for none
+    std::string example;     // one whole command text
+};
 
 // The framework's process-wide state: registered tables, open requests by handle, the
 // product's identity and callbacks, registered subnodes, faults asked for by tests, and the
@@ -92,6 +98,9 @@ public:
     // What the console shows after a command's result code; null for the code alone.
     void setResultDescriber(ConsoleResultDescriber describer);
     ConsoleResultDescriber resultDescriber();
+    // The product's own list of its commands, for HELP ACTIONS; empty until it gives one.
+    void setActionHelp(std::vector<ConsoleActionHelp> commands);
+    std::vector<ConsoleActionHelp> actionHelp();
 
     // Subnodes: Register keeps one pending registration, SendRequest completes it.
     int subnodeRegister(const char* name, const char* affinity, const char* product,
@@ -130,6 +139,7 @@ private:
     bool loaderCalled_ = false;
     std::vector<std::pair<std::string, AXO_CommandCallback>> callbacks_;
     ConsoleResultDescriber resultDescriber_ = nullptr;
+    std::vector<ConsoleActionHelp> actionHelp_;
     std::vector<Subnode> subnodes_;
     std::vector<Subnode> pendingSubnodes_;
     int failRegistrations_ = 0;

@@ -2,6 +2,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <strings.h>
@@ -17,23 +18,26 @@ namespace {
 
 void usage(FILE* out) {
     std::fprintf(out,
-                 "usage: zevctl [--socket PATH] REQUEST [ARGUMENTS ...]\n"
+                 "usage: zevctl [--socket PATH] [--verbose] REQUEST [ARGUMENTS ...]\n"
                  "       zevctl --help\n"
                  "\n"
                  "Sends one request to the local console of a running zevagent and prints the\n"
                  "answer. The socket is PATH, else $ZEV_CONSOLE_SOCKET, else zevagent.sock in\n"
                  "$VUAXO_LOG_PATH (or in the working directory). Arguments are sent as words;\n"
-                 "an argument with blanks stays one word.\n"
+                 "an argument with blanks stays one word. With -v or --verbose, ACTION also\n"
+                 "prints the command's raw MESSAGE line.\n"
                  "\n%s\n"
                  "Examples:\n"
                  "  zevctl TABLES\n"
+                 "  zevctl HELP ACTIONS\n"
                  "  zevctl QUERY ZEV.ZEVAPPSRV WHERE SERVER_NAM EQ server1\n"
                  "  zevctl QUERY ZEVAPPSRV SUBNODE=server1:host:ZEVB FORMAT=PRINTSELF\n"
                  "  zevctl STREAM ZEVASERR\n"
                  "  zevctl ACTION server1:host:ZEVB admin JVMSTAT Type=T\n"
                  "\n"
                  "Exit status: 0 when the agent answered OK (or a stream ended), 1 when it\n"
-                 "answered ERROR, 2 when the request could not be sent.\n",
+                 "answered ERROR, 2 when the request could not be sent, 3 when an ACTION's\n"
+                 "command answered a RESULT code other than 0.\n",
                  ConsoleUsage().c_str());
 }
 
@@ -58,6 +62,7 @@ std::string requestLine(int argc, char** argv, int first) {
 int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
     std::string path;
+    bool verbose = false;
     int first = 1;
     while (first < argc && argv[first][0] == '-') {
         std::string option = argv[first];
@@ -65,7 +70,17 @@ int main(int argc, char** argv) {
             usage(stdout);
             return 0;
         }
-        if (option == "--socket" && first + 1 < argc) {
+        if (option == "--verbose" || option == "-v") {
+            verbose = true;
+            ++first;
+            continue;
+        }
+        if (option == "--socket") {
+            if (first + 1 >= argc || argv[first + 1][0] == '\0') {
+                std::fprintf(stderr, "zevctl: --socket needs a value: the path of the agent's console socket\n");
+                usage(stderr);
+                return 2;
+            }
             path = argv[first + 1];
             first += 2;
             continue;
@@ -95,8 +110,14 @@ int main(int argc, char** argv) {
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        std::fprintf(stderr, "zevctl: cannot connect to %s: %s\n", path.c_str(),
-                     std::strerror(errno));
+        int error = errno;
+        std::fprintf(stderr, "zevctl: cannot connect to %s: %s\n", path.c_str(), std::strerror(error));
+        // Nothing listens there: most often the agent is not running, or runs with another socket.
+        if (error == ECONNREFUSED || error == ENOENT)
+            std::fprintf(stderr, "zevctl: is zevagent running? ");
+        else
+            std::fprintf(stderr, "zevctl: ");
+        std::fprintf(stderr, "Name its console socket with --socket PATH or ZEV_CONSOLE_SOCKET.\n");
         return 2;
     }
     // A request may carry a command for the agent: it goes only to a console served by this
@@ -133,8 +154,21 @@ int main(int argc, char** argv) {
         sent += static_cast<std::size_t>(n);
     }
 
+    // An ACTION's answer: its RESULT line says how the command ended, and its MESSAGE line
+    // repeats that code in the raw form the framework passes on, shown only on request.
+    bool action = strcasecmp(argv[first], "ACTION") == 0;
     std::string pending;
     std::string last;
+    long result = 0;
+    auto take = [&](const std::string& text) {
+        last = text;
+        if (action && text.compare(0, 7, "RESULT ") == 0)
+            result = std::strtol(text.c_str() + 7, nullptr, 10);
+        if (action && !verbose && text.compare(0, 8, "MESSAGE ") == 0)
+            return;
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        std::fputc('\n', stdout);
+    };
     char buffer[4096];
     for (;;) {
         ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
@@ -145,24 +179,20 @@ int main(int argc, char** argv) {
         pending.append(buffer, static_cast<std::size_t>(n));
         std::size_t nl;
         while ((nl = pending.find('\n')) != std::string::npos) {
-            last = pending.substr(0, nl);
-            std::fwrite(pending.data(), 1, nl + 1, stdout);
+            take(pending.substr(0, nl));
             pending.erase(0, nl + 1);
         }
         std::fflush(stdout);
     }
-    if (!pending.empty()) {
-        last = pending;
-        std::fwrite(pending.data(), 1, pending.size(), stdout);
-        std::fputc('\n', stdout);
-    }
+    if (!pending.empty())
+        take(pending);
     ::close(fd);
     if (last.empty() && sendError != 0) {
         std::fprintf(stderr, "zevctl: cannot send to %s: %s\n", path.c_str(), std::strerror(sendError));
         return 2;
     }
     if (last.compare(0, 2, "OK") == 0 || last == "END")
-        return 0;
+        return result != 0 ? 3 : 0;
     if (last.compare(0, 5, "ERROR") == 0)
         return 1;
     std::fprintf(stderr, "zevctl: the agent gave no answer\n");

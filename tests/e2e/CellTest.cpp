@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <iterator>
+#include <regex>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -236,6 +238,23 @@ TEST(EndToEndCell, EveryCommandWordAnswersThroughZevctl) {
     ASSERT_NO_FATAL_FAILURE(startAndSettle(agent));
     CollectorStandIn collector("e2e", ZEV_JAVA, ZEV_COLLECTOR_JAR, ZEV_ZEVPROF_DIR);
     ASSERT_NO_FATAL_FAILURE(connectCollector(agent, collector, "server1"));
+
+    // The agent's own list of its commands (HELP ACTIONS) names each word once, with an example
+    // that is one of the commands run here, so every example it shows is seen to work.
+    CtlAnswer help = agent.ctl({"HELP", "ACTIONS"});
+    ASSERT_EQ(help.status, 0) << help.text();
+    std::size_t examples = 0;
+    for (const std::string& line : help.lines) {
+        const std::string lead = "      example: ";
+        if (line.rfind(lead, 0) != 0) continue;
+        ++examples;
+        std::string example = std::regex_replace(line.substr(lead.size()), std::regex("^DeleteTrace ID=\\d+$"),
+                                                 "DeleteTrace ID=<trace>");
+        EXPECT_TRUE(std::any_of(std::begin(CommandWords), std::end(CommandWords),
+                                [&](const CommandCase& c) { return example == c.command; }))
+            << example << " is not among the commands run here";
+    }
+    EXPECT_EQ(examples, std::size(CommandWords)) << help.text();
 
     auto marks = [&](const CommandCase& c) -> std::size_t {
         switch (c.reaches) {

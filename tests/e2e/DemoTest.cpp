@@ -239,5 +239,18 @@ TEST(EndToEndDemo, EveryRegisteredTableAnswersWithARowOfServer1) {
     expectCleanStop(agent);
 }
 
+// The README's second session, typed as its reader would once server1's data collector is
+// connected: threads, workloads, an application trace and its records.
+TEST(EndToEndDemo, TheReadmeSessionWithServer1sCollectorGivesWhatTheReadmeShows) {
+    std::vector<std::vector<ReadmeCommand>> sessions = readmeSessions();
+    ASSERT_GE(sessions.size(), 2u);
+    SimAgentProcess agent;
+    ASSERT_TRUE(agent.startServer("server1"));
+    ASSERT_TRUE(agent.start());
+    ASSERT_TRUE(SimAgentProcess::waitFor([&] { return collectorAvailable(agent); })) << agent.output();
+    replaySession(agent, sessions[1], std::chrono::seconds(180));
+    expectCleanStop(agent);
+}
+
 }  // namespace
 }  // namespace zevtest

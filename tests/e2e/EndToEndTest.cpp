@@ -65,101 +65,25 @@ TEST(EndToEnd, StartsServesItsConsoleAndStopsOnSigterm) {
     expectCleanStop(agent);
 }
 
-// A line as the README's session compares it: blanks collapsed, every number read as "N".
-std::string normalised(const std::string& line) {
-    std::string out;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        char c = line[i];
-        if (c == ' ' || c == '\t') {
-            if (!out.empty() && out.back() != ' ')
-                out += ' ';
-        } else if (std::isdigit(static_cast<unsigned char>(c))) {
-            if (out.empty() || out.back() != 'N')
-                out += 'N';
-        } else {
-            out += c;
-        }
-    }
-    while (!out.empty() && out.back() == ' ')
-        out.pop_back();
-    return out;
-}
-
-// The words of a session command as a shell would split them (double quotes only).
-std::vector<std::string> shellWords(const std::string& text) {
-    std::vector<std::string> words;
-    std::string word;
-    bool quoted = false, any = false;
-    for (char c : text) {
-        if (c == '"') {
-            quoted = !quoted;
-            any = true;
-        } else if (c == ' ' && !quoted) {
-            if (any)
-                words.push_back(word);
-            word.clear();
-            any = false;
-        } else {
-            word += c;
-            any = true;
-        }
-    }
-    if (any)
-        words.push_back(word);
-    return words;
-}
-
-// Whether the answer shows the README's lines in order: "..." stands for any lines, a line
-// ending in "..." for any line that begins so.
-bool showsSession(const std::vector<std::string>& shown, const std::vector<std::string>& actual) {
-    std::size_t at = 0;
-    bool skipping = false;
-    for (const std::string& expected : shown) {
-        if (expected == "...") {
-            skipping = true;
-            continue;
-        }
-        bool prefix = expected.size() > 3 && expected.compare(expected.size() - 3, 3, "...") == 0;
-        std::string want = normalised(prefix ? expected.substr(0, expected.size() - 3) : expected);
-        auto matches = [&](const std::string& line) {
-            std::string have = normalised(line);
-            return prefix ? have.compare(0, want.size(), want) == 0 : have == want;
-        };
-        while (at < actual.size() && !matches(actual[at]) && skipping)
-            ++at;
-        if (at == actual.size() || !matches(actual[at]))
-            return false;
-        ++at;
-        skipping = false;
-    }
-    return skipping || at == actual.size();
-}
-
 TEST(EndToEnd, TheReadmeSessionGivesWhatTheReadmeShows) {
-    // The session is the README's "console" block: "$ zevctl ..." lines and what they print.
-    std::vector<std::string> readme = readLines(std::filesystem::path(ZEV_E2E_SOURCE) / "README.md");
-    auto open = std::find(readme.begin(), readme.end(), "```console");
-    ASSERT_NE(open, readme.end());
-    auto close = std::find(open + 1, readme.end(), "```");
-    std::vector<std::pair<std::string, std::vector<std::string>>> session;
-    for (auto line = open + 1; line != close; ++line) {
-        if (line->rfind("$ zevctl ", 0) == 0)
-            session.push_back({line->substr(9), {}});
-        else if (!session.empty())
-            session.back().second.push_back(*line);
-    }
-    ASSERT_GE(session.size(), 6u);
+    // The first session of the README: typed once server1 has been discovered, as its reader
+    // would see it.
+    std::vector<std::vector<ReadmeCommand>> sessions = readmeSessions();
+    ASSERT_FALSE(sessions.empty());
+    ASSERT_GE(sessions.front().size(), 6u);
 
     SimAgentProcess agent;
     ASSERT_TRUE(agent.start());
-    // The session is typed once server1 has been discovered, as its reader would see it.
     ASSERT_TRUE(SimAgentProcess::waitFor([&] { return anyLine(agent.ctl({"SUBNODES"}).lines, "shop:demo:ZEV5"); }))
         << agent.ctl({"SUBNODES"}).text();
-    for (const auto& [command, shown] : session) {
-        CtlAnswer answer = agent.ctl(shellWords(command));
-        EXPECT_EQ(answer.status, 0) << command << "\n" << answer.text();
-        EXPECT_TRUE(showsSession(shown, answer.lines)) << "zevctl " << command << " gave:\n" << answer.text();
-    }
+    replaySession(agent, sessions.front());
+    // A command word the agent does not know: its RESULT code says so, and so does zevctl's exit
+    // status (the session's own ACTION answered 0 and exited 0).
+    CtlAnswer refused = agent.ctl({"ACTION", "shop:demo:ZEV5", "admin", "FOO"});
+    EXPECT_EQ(refused.status, 3) << refused.text();
+    ASSERT_EQ(refused.lines.size(), 2u) << refused.text();
+    EXPECT_EQ(refused.lines[0].rfind("RESULT 52 ", 0), 0u) << refused.text();
+    EXPECT_EQ(refused.lines[1], "OK");
     expectCleanStop(agent);
 }
 

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -411,5 +412,154 @@ std::vector<std::string> SimAgentProcess::scriptsLog() const {
 }
 
 std::string SimAgentProcess::output() const { return readFile(root / "agent.out"); }
+
+namespace {
+
+// A line as the README's session compares it: blanks collapsed, every number read as "N".
+std::string normalised(const std::string& line) {
+    std::string out;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        char c = line[i];
+        if (c == ' ' || c == '\t') {
+            if (!out.empty() && out.back() != ' ')
+                out += ' ';
+        } else if (std::isdigit(static_cast<unsigned char>(c))) {
+            if (out.empty() || out.back() != 'N')
+                out += 'N';
+        } else {
+            out += c;
+        }
+    }
+    while (!out.empty() && out.back() == ' ')
+        out.pop_back();
+    return out;
+}
+
+// The words of a session command as a shell would split them (double quotes only).
+std::vector<std::string> shellWords(const std::string& text) {
+    std::vector<std::string> words;
+    std::string word;
+    bool quoted = false, any = false;
+    for (char c : text) {
+        if (c == '"') {
+            quoted = !quoted;
+            any = true;
+        } else if (c == ' ' && !quoted) {
+            if (any)
+                words.push_back(word);
+            word.clear();
+            any = false;
+        } else {
+            word += c;
+            any = true;
+        }
+    }
+    if (any)
+        words.push_back(word);
+    return words;
+}
+
+// Whether the answer shows the README's lines in order: "..." stands for any lines, a line
+// ending in "..." for any line that begins so.
+bool showsSession(const std::vector<std::string>& shown, const std::vector<std::string>& actual) {
+    std::size_t at = 0;
+    bool skipping = false;
+    for (const std::string& expected : shown) {
+        if (expected == "...") {
+            skipping = true;
+            continue;
+        }
+        bool prefix = expected.size() > 3 && expected.compare(expected.size() - 3, 3, "...") == 0;
+        std::string want = normalised(prefix ? expected.substr(0, expected.size() - 3) : expected);
+        auto matches = [&](const std::string& line) {
+            std::string have = normalised(line);
+            return prefix ? have.compare(0, want.size(), want) == 0 : have == want;
+        };
+        while (at < actual.size() && !matches(actual[at]) && skipping)
+            ++at;
+        if (at == actual.size() || !matches(actual[at]))
+            return false;
+        ++at;
+        skipping = false;
+    }
+    return skipping || at == actual.size();
+}
+
+// The column a PARMA "TOP;COLUMN;<column>;..." predicate sorts on, or "".
+std::string topColumn(const std::vector<std::string>& words) {
+    std::smatch m;
+    for (const std::string& word : words)
+        if (std::regex_search(word, m, std::regex("(^|;)COLUMN;([A-Za-z0-9_]+)")))
+            return m[2];
+    return std::string();
+}
+
+}  // namespace
+
+std::vector<std::vector<ReadmeCommand>> readmeSessions() {
+    std::vector<std::vector<ReadmeCommand>> sessions;
+    std::vector<std::string> readme = readLines(fs::path(ZEV_E2E_SOURCE) / "README.md");
+    bool inside = false;
+    for (const std::string& line : readme) {
+        if (!inside && line == "```console") {
+            inside = true;
+            sessions.emplace_back();
+        } else if (inside && line == "```") {
+            inside = false;
+        } else if (inside && line.rfind("$ zevctl ", 0) == 0) {
+            sessions.back().push_back({line.substr(9), {}});
+        } else if (inside && !sessions.back().empty()) {
+            sessions.back().back().shown.push_back(line);
+        }
+    }
+    return sessions;
+}
+
+void replaySession(const SimAgentProcess& agent, const std::vector<ReadmeCommand>& session, std::chrono::seconds limit) {
+    for (const ReadmeCommand& step : session) {
+        std::vector<std::string> words = shellWords(step.command);
+        // A stream runs until it is interrupted; the console's own tests follow one.
+        if (!words.empty() && words.front() == "STREAM")
+            continue;
+        // The trace id the README shows is one run's: this run's is the one ZEVAPPTF lists. With
+        // it the query shows the trace's records.
+        bool traceRecords = false;
+        for (std::size_t i = 0; i + 2 < words.size(); ++i) {
+            if (words[i] == "TRACE_ID" && words[i + 1] == "EQ") {
+                traceRecords = true;
+                auto files = agent.query({"ZEVAPPTF"}).where("server_nam", "server1");
+                ASSERT_FALSE(files.empty()) << agent.ctl({"QUERY", "ZEVAPPTF"}).text();
+                words[i + 2] = files.front()["trace_id"];
+            }
+        }
+        // A PARMA example sorts on a column that has values in the rows it shows.
+        const std::string sorted = topColumn(words);
+        auto valued = [&](const CtlAnswer& answer) {
+            QueryRows rows = parseQuery(answer);
+            if (traceRecords && rows.rows.empty())
+                return false;
+            if (sorted.empty())
+                return true;
+            return std::any_of(rows.rows.begin(), rows.rows.end(), [&](const auto& row) {
+                auto cell = row.find(sorted);
+                return cell != row.end() && !cell->second.empty() && cell->second != "-1";
+            });
+        };
+        CtlAnswer answer;
+        // A command is typed once; a query may be asked again until the rows it shows have come.
+        bool once = words.front() == "ACTION";
+        bool shown = SimAgentProcess::waitFor(
+            [&] {
+                answer = agent.ctl(words);
+                return once || (answer.status == 0 && showsSession(step.shown, answer.lines) && valued(answer));
+            },
+            limit);
+        EXPECT_TRUE(shown) << "zevctl " << step.command << " gave:\n" << answer.text();
+        EXPECT_EQ(answer.status, 0) << step.command << "\n" << answer.text();
+        EXPECT_TRUE(showsSession(step.shown, answer.lines)) << "zevctl " << step.command << " gave:\n" << answer.text();
+        EXPECT_TRUE(valued(answer)) << "no rows, or " << sorted << " has no value in them: zevctl " << step.command
+                                    << ":\n" << answer.text();
+    }
+}
 
 }  // namespace zevtest

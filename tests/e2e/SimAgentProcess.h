@@ -127,6 +127,22 @@ class CollectorStandIn;
 // process; the stand-in tries its PING again until the agent has read that status.
 void connectCollector(const SimAgentProcess& agent, CollectorStandIn& collector, const std::string& server);
 
+// A zevctl command of a "console" block of the README and the lines the README shows it print.
+struct ReadmeCommand {
+    std::string command;  // the words after "$ zevctl ", as a shell takes them
+    std::vector<std::string> shown;
+};
+// The README's "console" blocks, in order.
+std::vector<std::vector<ReadmeCommand>> readmeSessions();
+// Runs a session's commands against the agent and checks that each prints what the README
+// shows ("..." stands for any lines, a line ending in "..." for any line that begins so; blanks
+// are collapsed and every number reads alike). A query is asked again until its rows have come,
+// within `limit`; an ACTION is sent once; a STREAM is not run. A TRACE_ID condition takes this
+// run's trace id of server1 (from ZEVAPPTF), and a PARMA TOP example must sort on a column with
+// values.
+void replaySession(const SimAgentProcess& agent, const std::vector<ReadmeCommand>& session,
+                   std::chrono::seconds limit = std::chrono::seconds(120));
+
 // SIGTERM ends the agent with status 0 inside its shut-down limit (beyond it the agent's
 // watchdog ends it with 2), every thread of its thread table ended, its console socket gone.
 void expectCleanStop(SimAgentProcess& agent);

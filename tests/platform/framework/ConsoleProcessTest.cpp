@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -242,10 +243,21 @@ TEST_F(ConsoleProcessTest, ZevctlQueriesTheAgentWhichStopsCleanlyOnSigterm) {
                                              "srv1:host:ZEVB  gamma-long-name  300",
                                              "OK 2 rows"}));
 
-    EXPECT_EQ(zevctl({"ACTION", "srv1:host:ZEVB", "admin", "ZV", "JVMSTAT", "Type=T"}, out), 0);
+    // A command that answers a result other than 0 makes zevctl's exit status say so; the
+    // raw MESSAGE line repeats the code and is shown only when asked for.
+    EXPECT_EQ(zevctl({"ACTION", "srv1:host:ZEVB", "admin", "ZV", "JVMSTAT", "Type=T"}, out), 3);
+    EXPECT_EQ(out, (std::vector<std::string>{"RESULT 52", "OK"}));
+    EXPECT_EQ(zevctl({"-v", "ACTION", "srv1:host:ZEVB", "admin", "ZV", "JVMSTAT", "Type=T"}, out), 3);
     EXPECT_EQ(out, (std::vector<std::string>{"RESULT 52",
                                              "MESSAGE TYPE=ATR;ATTR=ZEVCOMND.RESULT;ENUM=52;~",
                                              "OK"}));
+    EXPECT_EQ(zevctl({"ACTION", "srv1:host:ZEVB", "admin", "ZV EMIT done"}, out), 0);
+    EXPECT_EQ(out, (std::vector<std::string>{"RESULT 0", "OK"}));
+    EXPECT_EQ(zevctl({"--verbose", "ACTION", "srv1:host:ZEVB", "admin", "ZV EMIT done"}, out), 0);
+    EXPECT_EQ(out.size(), 3u) << joined(out);
+    zevctl({"--help"}, out);
+    EXPECT_NE(joined(out).find("3 when an ACTION's\ncommand answered a RESULT code other than 0"), std::string::npos)
+        << joined(out);
 
     // A malformed request gets an error line, and the console keeps serving.
     EXPECT_EQ(zevctl({"QUERY"}, out), 1);
@@ -258,19 +270,24 @@ TEST_F(ConsoleProcessTest, ZevctlQueriesTheAgentWhichStopsCleanlyOnSigterm) {
     EXPECT_EQ(zevctl({"QUERY", "SAMPLE", "WHERE", "name", "EQ", "alpha"}, out), 0);
     EXPECT_EQ(out.back(), "OK 1 rows");
 
-    // Streamed rows of the event table: a command makes the agent push one.
+    // Streamed rows of the event table: each command makes the agent push one. The head line
+    // comes once, at the start, and every row, however long its values, keeps its places (the
+    // columns are as wide as their fields: originnode 32, text 24).
     std::vector<std::string> streamArgs{zevctlProgram_, "STREAM", "ZVS.SAMPEVT"};
     Child stream = spawn(streamArgs, {"ZEV_CONSOLE_SOCKET=" + socket_}, false);
     ASSERT_GT(stream.pid, 0) << stream.error;
     std::string pending, line;
     ASSERT_TRUE(readLine(stream.out, pending, line, 60000));
     EXPECT_EQ(line, "STREAMING ZVS.SAMPEVT");
-    EXPECT_EQ(zevctl({"ACTION", "srv1:host:ZEVB", "admin", "ZV EMIT hello there"}, out), 0);
-    EXPECT_EQ(out.front(), "RESULT 0");
     ASSERT_TRUE(readLine(stream.out, pending, line, 60000));
-    EXPECT_EQ(line, "originnode      text         severity");
-    ASSERT_TRUE(readLine(stream.out, pending, line, 60000));
-    EXPECT_EQ(line, "srv1:host:ZEVB  hello there  1");
+    const std::string head = "originnode" + std::string(24, ' ') + "text" + std::string(22, ' ') + "severity";
+    EXPECT_EQ(line, head);
+    for (const std::string& text : {std::string("hello there"), std::string("longer, with blanks")}) {
+        EXPECT_EQ(zevctl({"ACTION", "srv1:host:ZEVB", "admin", "ZV EMIT " + text}, out), 0);
+        EXPECT_EQ(out.front(), "RESULT 0");
+        ASSERT_TRUE(readLine(stream.out, pending, line, 60000));
+        EXPECT_EQ(line, "srv1:host:ZEVB" + std::string(20, ' ') + text + std::string(26 - text.size(), ' ') + "1");
+    }
     kill(stream.pid, SIGTERM);
     waitExit(stream.pid);
     close(stream.out);
@@ -280,6 +297,53 @@ TEST_F(ConsoleProcessTest, ZevctlQueriesTheAgentWhichStopsCleanlyOnSigterm) {
     EXPECT_EQ(waitExit(agent_.pid), 0);
     stopped_ = true;
     EXPECT_NE(lstat(socket_.c_str(), &st), 0);
+}
+
+// What zevctl says when it is called wrongly or finds no agent: each answer names what to do.
+TEST_F(ConsoleProcessTest, ZevctlsErrorsTellWhatToDo) {
+    const std::string missing = dir_ + "/nosuch.sock";
+    // A path through a plain file: no directory, so no agent could serve it.
+    const std::string plainFile = dir_ + "/plain-file";
+    { std::FILE* f = std::fopen(plainFile.c_str(), "w"); ASSERT_NE(f, nullptr); std::fclose(f); }
+    const std::string noFolder = plainFile + "/zevagent.sock";
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::vector<std::string> says;  // parts of its output (standard output and error)
+        std::vector<std::string> never;
+    };
+    const Case cases[] = {
+        {{"--socket"}, 2, {"zevctl: --socket needs a value"}, {"unknown option"}},
+        {{"--socket", missing, "TABLES"}, 2,
+         {"cannot connect to " + missing, "is zevagent running?", "--socket PATH", "ZEV_CONSOLE_SOCKET"}, {}},
+        // Not a path a socket can have: the way to name the right one, no guess why.
+        {{"--socket", noFolder, "TABLES"}, 2,
+         {"cannot connect to " + noFolder, "--socket PATH", "ZEV_CONSOLE_SOCKET"}, {"is zevagent running?"}},
+        {{"QUERY", "NOSUCH"}, 1, {"ERROR unknown table NOSUCH (TABLES lists them)"}, {}},
+    };
+    for (const Case& c : cases) {
+        std::string shown;
+        for (const std::string& a : c.args)
+            shown += a + " ";
+        SCOPED_TRACE(shown);
+        std::vector<std::string> argv{zevctlProgram_};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        zevtest::ChildLaunch launch;
+        launch.args = argv;
+        launch.env = {"ZEV_CONSOLE_SOCKET=" + socket_};
+        launch.stderrTo = zevtest::ChildLaunch::Pipe;  // with standard output, into one pipe
+        Child child = zevtest::launchChild(launch);
+        ASSERT_GT(child.pid, 0) << child.error;
+        std::string pending, line, all;
+        while (readLine(child.out, pending, line, 60000))
+            all += line + "\n";
+        close(child.out);
+        EXPECT_EQ(waitExit(child.pid), c.status) << all;
+        for (const std::string& part : c.says)
+            EXPECT_NE(all.find(part), std::string::npos) << part << "\n" << all;
+        for (const std::string& part : c.never)
+            EXPECT_EQ(all.find(part), std::string::npos) << part << "\n" << all;
+    }
 }
 
 TEST_F(ConsoleProcessTest, OtherUsersCannotConnect) {
@@ -381,12 +445,12 @@ protected:
 
 TEST_F(ConsoleOfAnotherUserTest, TakeActionRunsAsTheSendersAccountAndOnlyRootNamesAnother) {
     std::vector<std::string> out;
-    EXPECT_EQ(zevctl({"ACTION", "srv1:host:ZEVB", "nobody", "ZV", "JVMSTAT"}, out, Nobody), 0);
+    EXPECT_EQ(zevctl({"ACTION", "srv1:host:ZEVB", "nobody", "ZV", "EMIT", "x"}, out, Nobody), 0);
     EXPECT_EQ(out.back(), "OK");
     EXPECT_EQ(zevctl({"ACTION", "srv1:host:ZEVB", "admin", "ZV", "JVMSTAT"}, out, Nobody), 1);
     EXPECT_EQ(out, (std::vector<std::string>{"ERROR only root may run a command as another user: you are nobody"}));
     // Root is served by the agent of any account, and may act for any user.
-    EXPECT_EQ(zevctl({"ACTION", "srv1:host:ZEVB", "admin", "ZV", "JVMSTAT"}, out), 0);
+    EXPECT_EQ(zevctl({"ACTION", "srv1:host:ZEVB", "admin", "ZV", "EMIT", "x"}, out), 0);
     EXPECT_EQ(out.back(), "OK");
 }
 

@@ -61,6 +61,12 @@ TEST(ConsoleRequestTest, WellFormedRequestsParse) {
     EXPECT_EQ(r.user, "admin");
     EXPECT_EQ(r.command, "ZV JVMSTAT 'Type=a b' \"q");  // the command text stays raw
 
+    ASSERT_TRUE(ParseConsoleRequest("help actions", r, error)) << error;
+    EXPECT_EQ(r.verb, ConsoleVerb::Help);
+    EXPECT_TRUE(r.helpActions);
+    ASSERT_TRUE(ParseConsoleRequest("HELP", r, error)) << error;
+    EXPECT_FALSE(r.helpActions);
+
     ASSERT_TRUE(ParseConsoleRequest("STREAM ZEVASERR", r, error));
     EXPECT_EQ(r.verb, ConsoleVerb::Stream);
 }
@@ -71,6 +77,8 @@ TEST(ConsoleRequestTest, MalformedRequestsGetAReason) {
         {"   ", "empty request"},
         {"FROB", "unknown request FROB"},
         {"TABLES now", "takes no arguments"},
+        {"HELP TABLES", "HELP takes no argument but ACTIONS"},
+        {"HELP ACTIONS now", "HELP takes no argument but ACTIONS"},
         {"QUERY", "table name is missing"},
         {"QUERY bad/name", "invalid table name"},
         {"QUERY T WHERE", "needs <column> <op> <value>"},
@@ -177,7 +185,7 @@ TEST_F(ConsoleSessionTest, QueryPrintsAlignedColumnsOfTheFilteredRows) {
 }
 
 TEST_F(ConsoleSessionTest, BadRequestsAnswerWithOneErrorLine) {
-    EXPECT_EQ(Run("QUERY NOSUCH"), (std::vector<std::string>{"ERROR unknown table NOSUCH"}));
+    EXPECT_EQ(Run("QUERY NOSUCH"), (std::vector<std::string>{"ERROR unknown table NOSUCH (TABLES lists them)"}));
     EXPECT_EQ(Run("QUERY SAMPLE WHERE colour EQ red"),
               (std::vector<std::string>{"ERROR the table has no column COLOUR"}));
     EXPECT_EQ(Run("QUERY SAMPLE WHERE value EQ ten"),
@@ -207,6 +215,18 @@ TEST_F(ConsoleSessionTest, ActionPrintsTheResultAndMessage) {
     EXPECT_EQ(Run("ACTION n1:h:ZEVB admin ZV JVMSTAT").front(), "RESULT 52");
     EXPECT_EQ(seen[0].user, "admin");
     EXPECT_EQ(seen[0].destination, "n1:h:ZEVB");
+}
+
+// HELP ACTIONS shows the list the product handed over, as it is, and says when there is none.
+TEST_F(ConsoleSessionTest, HelpActionsListsTheProductsOwnCommands) {
+    EXPECT_EQ(Run("HELP ACTIONS"), (std::vector<std::string>{"ERROR the agent lists no Take Action commands"}));
+    ConsoleSession::SetActionHelp({{"JVMSTAT", "[Type=<letters>]", "JVMSTAT Type=T"}, {"DUMPJVM", "", "DUMPJVM"}});
+    EXPECT_EQ(Run("help actions"),
+              (std::vector<std::string>{"Take Action commands (ACTION <subnode> <user> <command text>; words ignore case):",
+                                        "  JVMSTAT [Type=<letters>]", "      example: JVMSTAT Type=T", "  DUMPJVM",
+                                        "      example: DUMPJVM", "OK 2 commands"}));
+    FrameworkTest::Reset();
+    EXPECT_EQ(Run("HELP ACTIONS").back(), "ERROR the agent lists no Take Action commands");
 }
 
 TEST_F(ConsoleSessionTest, TheUserOfAnActionIsTheSendersAccountUnlessRootNamesAnother) {
