@@ -117,6 +117,11 @@ private:
     TAV6_FUNCTION(zevTraceBlock_, name, (cls));                                                    \
     ZEVFunctionTrace zevTrace_(&zevTraceBlock_, __LINE__)
 
+// As ZEV_ENTRY, for a function of another unit record of the same file (TAV6_UnitAs).
+#define ZEV_ENTRY_IN(unitRecord, name, cls)                                                        \
+    TAV6_FUNCTION_IN(zevTraceBlock_, unitRecord, name, (cls));                                     \
+    ZEVFunctionTrace zevTrace_(&zevTraceBlock_, __LINE__)
+
 // As ZEV_ENTRY, with the function's trace block declared by TAV6_FUNCTION at file scope:
 // for a function whose untraced quick road traces its lines through the same block.
 #define ZEV_ENTRY_BLOCK(block)                                                                     \

@@ -10,6 +10,7 @@
 // lock; the lock admits them again. Their counts live in the request object and are reset
 // before each query. See ZEVTableTemplate.h for what the declaration generates and its
 // ownership and locking.
+// Trace and recovery component: the table id, "ZEVAPPSRV" (no component is named for its unit).
 #pragma once
 
 #include "agent/tables/ZEVTableTemplate.h"

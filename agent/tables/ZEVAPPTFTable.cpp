@@ -116,8 +116,9 @@ void setRow(zev_zevapptf_data_t* row, const zev_zevapptf_data_t* file, const ZEV
 
 namespace {
 
-constexpr auto zevapptfIdentity = ZEVTableDescription::Identity{
-    "@(#) AXO: ZEV.ZEVAPPTF", 0, 688, 20, ZEVTableDescription::SortOnKey};
+constexpr auto zevapptfIdentity =
+    ZEVTableDescription::Identity{"@(#) AXO: ZEV.ZEVAPPTF", 0, 688, 20, ZEVTableDescription::SortOnKey}
+        .withTakeSampleName("ZEVAPPTF_AGENT_NAME::TakeSample");
 constexpr std::array<const char*, 0> zevapptfFilters{};
 constexpr std::array<ZEVAgent::_KeywordTable, 0> zevapptfExtraKeywords{};
 constexpr ZEVTableOwnSource<zev_zevapptf_agent, zev_zevapptf_data_t> zevapptfSource{

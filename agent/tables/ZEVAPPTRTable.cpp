@@ -13,7 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
-ZEV_TRACE_UNIT("DOV130");
+ZEV_TRACE_UNIT("ZEVAPPTR");
 
 namespace {
 

@@ -15,6 +15,7 @@
 // the text routines write buffers of the calling thread, valid until that routine is called
 // again on the same thread. Requests take no lock; a file the collector is still writing
 // shows what it holds when it is read.
+// Trace and recovery component: the table id, "ZEVAPPTR" (no component is named for its unit).
 #pragma once
 
 #include "agent/tables/ZEVEventsQueue.h"

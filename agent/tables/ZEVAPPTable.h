@@ -1,6 +1,7 @@
 // ZEVAPP: one row per web application of a virtual host of a monitored application server,
 // from the servers' web-application samples (type 8). See ZEVTableTemplate.h for what the
 // declaration generates and its ownership and locking.
+// Trace and recovery component: the table id, "ZEVAPP" (no component is named for its unit).
 #pragma once
 
 #include "agent/tables/ZEVTableTemplate.h"

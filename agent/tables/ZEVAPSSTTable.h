@@ -5,6 +5,7 @@
 // managed-system name, and every row of one request carries the same sdate_time. Pulled
 // only, once per request whatever its subnodes. See ZEVTableTemplate.h and ZEVTablePass.h
 // for what the declaration generates and its ownership and locking.
+// Trace and recovery component: the table id, "ZEVAPSST" (no component is named for its unit).
 #pragma once
 
 #include "agent/tables/ZEVTableTemplate.h"

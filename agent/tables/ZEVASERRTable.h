@@ -5,6 +5,7 @@
 // subnodes' log file still retains, oldest first, whether it asks for history or not. See
 // ZEVTableTemplate.h and ZEVTablePass.h for what the declaration generates and its
 // ownership and locking.
+// Trace and recovery component: the table id, "ZEVASERR" (no component is named for its unit).
 #pragma once
 
 #include "agent/events/ZEVLogEventSample.h"

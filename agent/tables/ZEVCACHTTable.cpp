@@ -2,12 +2,14 @@
 
 #include "agent/anchors/ZEVCacheTemplateAnchor.h"
 
-ZEV_TRACE_UNIT("ZEVCACHT");
+ZEV_TRACE_UNIT("ZEV51AGT");
 
 namespace {
-constexpr ZEVTableDescription::Identity zevcachtIdentity{
-    "@(#) AXO: ZEV.ZEVCACHT, version: 0412 on 03/19/04 17:12:26", 68, 928, 20,
-    ZEVTableDescription::SortOnKey};
+constexpr auto zevcachtIdentity =
+    ZEVTableDescription::Identity{"@(#) AXO: ZEV.ZEVCACHT, version: 0412 on 03/19/04 17:12:26", 68,
+                                  928, 20, ZEVTableDescription::SortOnKey}
+        .withTakeSampleName("ZEVCACHT_AGENT_NAME :: TakeSample")
+        .withBindingComponent("DOV130");
 constexpr std::array<const char*, 2> zevcachtFilters{{"CACHET_NAM", "SUMMARY"}};
 constexpr std::array<ZEVAgent::_KeywordTable, 0> zevcachtExtraKeywords{};
 // pct_used sorts by its plain value, after the entries.

@@ -2,7 +2,7 @@
 
 #include "agent/anchors/ZEVContentionAnchor.h"
 
-ZEV_TRACE_UNIT("ZEVCONTN");
+ZEV_TRACE_UNIT("ZEV10AGT");
 
 namespace {
 constexpr auto zevcontnIdentity =

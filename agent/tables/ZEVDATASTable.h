@@ -2,6 +2,7 @@
 // seen in use (connections, queries, updates, their rates and waiting times), from the
 // servers' data-source samples (type 34). See ZEVTableTemplate.h for what the declaration
 // generates and its ownership and locking.
+// Trace and recovery component: the table id, "ZEVDATAS" (no component is named for its unit).
 #pragma once
 
 #include "agent/tables/ZEVTableTemplate.h"

@@ -2,6 +2,7 @@
 // server, from the servers' connection-pool samples (type 7). max_size stands where other
 // tables keep their first reserved column, so the reserved ones start at dummy_2. See
 // ZEVTableTemplate.h for what the declaration generates and its ownership and locking.
+// Trace and recovery component: the table id, "ZEVDBCONP" (no component is named for its unit).
 #pragma once
 
 #include "agent/tables/ZEVTableTemplate.h"

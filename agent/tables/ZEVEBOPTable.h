@@ -2,6 +2,7 @@
 // with the pool's counters, their rates, the average drain size and the pool size. Rows
 // come from the servers' object-pool samples (type 4); see ZEVTableTemplate.h for what the
 // declaration generates and its ownership and locking.
+// Trace and recovery component: the table id, "ZEVEBOP" (no component is named for its unit).
 #pragma once
 
 #include "agent/tables/ZEVTableTemplate.h"

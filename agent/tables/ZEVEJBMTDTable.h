@@ -2,6 +2,7 @@
 // application server, from the servers' EJB-method samples (type 6): calls, response time
 // and the call rate, and the bean and method names joined as one. See ZEVTableTemplate.h for
 // what the declaration generates and its ownership and locking.
+// Trace and recovery component: the table id, "ZEVEJBMTD" (no component is named for its unit).
 #pragma once
 
 #include "agent/tables/ZEVTableTemplate.h"

@@ -3,6 +3,7 @@
 // samples (type 5). A ROWS limit cuts (and sorts) the rows of each subnode also without a
 // sort column. See ZEVTableTemplate.h for what the declaration generates and its ownership
 // and locking.
+// Trace and recovery component: the table id, "ZEVEJB" (no component is named for its unit).
 #pragma once
 
 #include "agent/tables/ZEVTableTemplate.h"

@@ -3,6 +3,7 @@
 // collection, what the collections freed and moved, and three totals computed from them.
 // Rows come from the servers' allocation-failure samples (type 53); see
 // ZEVTableTemplate.h for what the declaration generates and its ownership and locking.
+// Trace and recovery component: the table id, "ZEVGCAFB" (no component is named for its unit).
 #pragma once
 
 #include "agent/tables/ZEVTableTemplate.h"

@@ -3,6 +3,7 @@
 // around it, its phase times and the references it cleared. Rows come from the servers'
 // cycle samples (type 54); see ZEVTableTemplate.h for what the declaration generates and
 // its ownership and locking.
+// Trace and recovery component: the table id, "ZEVGCCYC" (no component is named for its unit).
 #pragma once
 
 #include "agent/tables/ZEVTableTemplate.h"

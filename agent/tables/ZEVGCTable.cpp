@@ -2,7 +2,7 @@
 
 #include "agent/anchors/ZEVGCAnchor.h"
 
-ZEV_TRACE_UNIT("ZEVGC");
+ZEV_TRACE_UNIT("ZEV12AGT");
 
 namespace {
 constexpr auto zevgcIdentity =

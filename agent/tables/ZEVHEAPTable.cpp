@@ -2,7 +2,7 @@
 
 #include "agent/anchors/ZEVHeapAnchor.h"
 
-ZEV_TRACE_UNIT("ZEVHEAP");
+ZEV_TRACE_UNIT("DOV130");
 
 namespace {
 constexpr auto zevheapIdentity =

@@ -4,6 +4,7 @@
 // the row's number within its pass. A session id is a credential: the rows show it, every
 // trace copy and dump of a row masks it. See ZEVTableTemplate.h for what the declaration
 // generates and its ownership and locking.
+// Trace and recovery component: the table id, "ZEVHTTPS" (no component is named for its unit).
 #pragma once
 
 #include "agent/tables/ZEVTableTemplate.h"

@@ -2,7 +2,7 @@
 
 #include "agent/anchors/ZEVClassHeapUsageDetailResourceAnchor.h"
 
-ZEV_TRACE_UNIT("ZEVHUDTL");
+ZEV_TRACE_UNIT("ZEV48AGT");
 
 namespace {
 // PARMA's NEW_SAMP decides (0 without PARMA): a request may collect the details on demand.

@@ -17,6 +17,7 @@
 // The pass holds the level-4 summaries (clones) while their details are read and frees
 // them on every way out. See ZEVTableTemplate.h and ZEVTablePass.h for the frame, its
 // ownership and locking.
+// Trace and recovery component: the table id, "ZEVHUPML" (no component is named for its unit).
 #pragma once
 
 #include "agent/tables/ZEVHeapTables.h"

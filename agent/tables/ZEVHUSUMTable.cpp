@@ -4,7 +4,7 @@
 
 #include "agent/anchors/ZEVClassHeapUsageSummaryResourceAnchor.h"
 
-ZEV_TRACE_UNIT("ZEVHUSUM");
+ZEV_TRACE_UNIT("ZEV46AGT");
 
 namespace {
 // Stored summaries only: an on-demand sample would start a heap collection per request,

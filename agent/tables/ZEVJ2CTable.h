@@ -2,6 +2,7 @@
 // server, summary and per-factory samples alike, from the servers' J2C connection-pool
 // samples (type 69). row_num numbers the rows of each subnode's pass. See
 // ZEVTableTemplate.h for what the declaration generates and its ownership and locking.
+// Trace and recovery component: the table id, "ZEVJ2C" (no component is named for its unit).
 #pragma once
 
 #include "agent/tables/ZEVTableTemplate.h"

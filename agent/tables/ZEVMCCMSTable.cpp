@@ -3,13 +3,14 @@
 #include "agent/anchors/ZEVMonitorAccessByMethodSummeryResourceAnchor.h"
 #include "agent/records/ZEVSample.h"
 
-ZEV_TRACE_UNIT("ZEVMCCMS");
+ZEV_TRACE_UNIT("ZEV53AGT");
 
 namespace {
 constexpr auto zevmccmsIdentity =
     ZEVTableDescription::Identity{"@(#) AXO: ZEV.ZEVMCCMS, version: 0409 on 02/23/04 14:29:07", 78, 936,
                                   20, ZEVTableDescription::SortOnKey}
-        .withAbsentInteger(0);
+        .withAbsentInteger(0)
+        .withTakeSampleName("TakeSample");
 constexpr std::array<const char*, 3> zevmccmsFilters{{"PID", "CLAS_NAME", "MTD_NAME"}};
 // avg_loc sorts by the total time; num_wld sorts by a key no column shows.
 constexpr std::array<ZEVAgent::_KeywordTable, 8> zevmccmsKeywords{{{"pid", 4, 0},

@@ -2,13 +2,14 @@
 
 #include "agent/anchors/ZEVContentionByMethodResourceAnchor.h"
 
-ZEV_TRACE_UNIT("ZEVMCDCM");
+ZEV_TRACE_UNIT("DOV130");
 
 namespace {
 constexpr auto zevmcdcmIdentity =
     ZEVTableDescription::Identity{"@(#) AXO: ZEV.ZEVMCDCM, version: 0405 on 01/30/04 11:41:48", 77, 1460,
                                   20, ZEVTableDescription::SortOnKey}
-        .withAbsentInteger(0);
+        .withAbsentInteger(0)
+        .withTakeSampleName("TakeSample");
 constexpr std::array<const char*, 10> zevmcdcmFilters{{"PID", "CLAS_NAME", "MTD_NAME", "WORK_NM1",
                                                         "WORK_NM2", "WORK_TYPE", "WLD_NM21", "WLD_NM22",
                                                         "WLD_TYPE2", "LOC_CLS"}};

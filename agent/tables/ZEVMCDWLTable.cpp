@@ -2,13 +2,14 @@
 
 #include "agent/anchors/ZEVContentionByWorkloadResourceAnchor.h"
 
-ZEV_TRACE_UNIT("ZEVMCDWL");
+ZEV_TRACE_UNIT("DOV130");
 
 namespace {
 constexpr auto zevmcdwlIdentity =
     ZEVTableDescription::Identity{"@(#) AXO: ZEV.ZEVMCDWL, version: 0405 on 01/30/04 11:41:48", 76, 1456,
                                   20, ZEVTableDescription::SortOnKey}
-        .withAbsentInteger(0);
+        .withAbsentInteger(0)
+        .withTakeSampleName("TakeSample");
 constexpr std::array<const char*, 9> zevmcdwlFilters{{"PID", "CLAS_NAME1", "MTD_NAME1", "CLAS_NAME2",
                                                        "MTD_NAME2", "WORK_NM1", "WORK_NM2", "WORK_TYPE",
                                                        "LOC_CLS"}};

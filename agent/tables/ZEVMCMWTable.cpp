@@ -2,7 +2,7 @@
 
 #include "agent/anchors/ZEVMonitorAccessByMethodNWorkloadResourceAnchor.h"
 
-ZEV_TRACE_UNIT("ZEVMCMW");
+ZEV_TRACE_UNIT("DOV130");
 
 namespace {
 // The traces, the row dump and the component-trace entry know the table as ZEVMCCMW.
@@ -12,7 +12,8 @@ constexpr auto zevmcmwIdentity =
         .withAbsentInteger(0)
         .withEntryName("ZEVMCCMW")
         .withEnteredName("ZEVMCCMW")
-        .withDumpName("zevmccmw");
+        .withDumpName("zevmccmw")
+        .withTakeSampleName("TakeSample");
 constexpr std::array<const char*, 7> zevmcmwFilters{
     {"PID", "CLAS_NAME", "MTD_NAME", "WORK_NM1", "WORK_NM2", "WORK_TYPE", "LOC_CLS"}};
 // The workload columns sort under their own names; loc_class sorts by a key the sample lacks.

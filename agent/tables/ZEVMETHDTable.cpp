@@ -2,7 +2,7 @@
 
 #include "agent/anchors/ZEVMethodAnchor.h"
 
-ZEV_TRACE_UNIT("ZEVMETHD");
+ZEV_TRACE_UNIT("ZEV09AGT");
 
 namespace {
 // Always the latest samples, and a fresh one may be taken first: a history request and

@@ -2,7 +2,7 @@
 
 #include "agent/anchors/ZEVMethodSummaryAnchor.h"
 
-ZEV_TRACE_UNIT("ZEVMETHS");
+ZEV_TRACE_UNIT("ZEV28AGT");
 
 namespace {
 // Always the latest summaries, and a fresh poll may be taken first: a history request and

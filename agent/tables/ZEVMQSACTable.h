@@ -2,6 +2,7 @@
 // used in the last collection interval (gets, puts, browses, their rates and times), from the
 // servers' MQ access samples (type 35). See ZEVTableTemplate.h for what the declaration
 // generates and its ownership and locking.
+// Trace and recovery component: the table id, "ZEVMQSAC" (no component is named for its unit).
 #pragma once
 
 #include "agent/tables/ZEVTableTemplate.h"

@@ -3,7 +3,7 @@
 #include "agent/anchors/ZEVHeapObjectReferenceResourceAnchor.h"
 #include "agent/config/ZEVAgentConfigParms.h"
 
-ZEV_TRACE_UNIT("ZEVOBJRF");
+ZEV_TRACE_UNIT("ZEV49AGT");
 
 namespace {
 // PARMA's NEW_SAMP decides (0 without PARMA): a request may search the references on demand.

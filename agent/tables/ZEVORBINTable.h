@@ -2,6 +2,7 @@
 // server, summary and per-interceptor samples alike, with its processing time, from the
 // servers' ORB interceptor samples (type 71). See ZEVTableTemplate.h for what the
 // declaration generates and its ownership and locking.
+// Trace and recovery component: the table id, "ZEVORBIN" (no component is named for its unit).
 #pragma once
 
 #include "agent/tables/ZEVTableTemplate.h"

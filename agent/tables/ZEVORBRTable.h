@@ -2,6 +2,7 @@
 // (concurrent requests, requests and their rate, reference lookup time), from the servers'
 // ORB samples (type 70); the rows do not show the name the samples are filed under. See
 // ZEVTableTemplate.h for what the declaration generates and its ownership and locking.
+// Trace and recovery component: the table id, "ZEVORBR" (no component is named for its unit).
 #pragma once
 
 #include "agent/tables/ZEVTableTemplate.h"

@@ -6,6 +6,7 @@
 // events, oldest first, whether it asks for history or not. The rows belong to the agent:
 // originnode is its managed-system name. See ZEVTableTemplate.h and ZEVTablePass.h for
 // what the declaration generates and its ownership and locking.
+// Trace and recovery component: the table id, "ZEVPREV" (no component is named for its unit).
 #pragma once
 
 #include "agent/runtime/ZEVProductEventSample.h"

@@ -2,6 +2,7 @@
 // monitored application server, from the servers' servlet samples (type 9): requests,
 // errors, response time and concurrency, their rates, the load time and the servlet type.
 // See ZEVTableTemplate.h for what the declaration generates and its ownership and locking.
+// Trace and recovery component: the table id, "ZEVSERVLT" (no component is named for its unit).
 #pragma once
 
 #include "agent/tables/ZEVTableTemplate.h"

@@ -3,6 +3,7 @@
 // sizes, the serialised session sizes, the time since the last activation), summary and
 // per-application samples alike, from the servers' servlet-sessions samples (type 72). See
 // ZEVTableTemplate.h for what the declaration generates and its ownership and locking.
+// Trace and recovery component: the table id, "ZEVSERVS" (no component is named for its unit).
 #pragma once
 
 #include "agent/tables/ZEVTableTemplate.h"

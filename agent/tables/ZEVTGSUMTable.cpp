@@ -6,7 +6,7 @@
 
 #include <string>
 
-ZEV_TRACE_UNIT("ZEVTGSUM");
+ZEV_TRACE_UNIT("ZEV64AGT");
 
 namespace {
 constexpr auto zevtgsumIdentity =

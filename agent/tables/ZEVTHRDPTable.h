@@ -1,6 +1,7 @@
 // ZEVTHRDP: one row per thread pool of a monitored application server, summary and
 // per-pool samples alike, from the servers' thread-pool samples (type 73). See
 // ZEVTableTemplate.h for what the declaration generates and its ownership and locking.
+// Trace and recovery component: the table id, "ZEVTHRDP" (no component is named for its unit).
 #pragma once
 
 #include "agent/tables/ZEVTableTemplate.h"

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-ZEV_TRACE_UNIT("ZEVTHREAD");
+ZEV_TRACE_UNIT("ZEV08AGT");
 
 namespace {
 constexpr auto zevthreadIdentity =

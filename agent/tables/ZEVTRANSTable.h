@@ -3,6 +3,7 @@
 // local, their durations and rates. The local transactions' counters carry rates of factor 1,
 // their global twins factor 1000 (the key table decides). See ZEVTableTemplate.h for what
 // the declaration generates and its ownership and locking.
+// Trace and recovery component: the table id, "ZEVTRANS" (no component is named for its unit).
 #pragma once
 
 #include "agent/tables/ZEVTableTemplate.h"

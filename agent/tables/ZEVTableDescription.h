@@ -67,6 +67,12 @@ struct ZEVTableDescription {
         const char* entryName = nullptr;    // component-trace entry; null: the table id
         const char* enteredName = nullptr;  // "<name> Table entered"; null: the table id
         const char* dumpName = nullptr;     // row dump title; null: the table id in lower case
+        // TakeSample's trace name, which its recovery environment carries too; null: the
+        // agent class and " :: TakeSample" ("zev_zevheap_agent :: TakeSample").
+        const char* takeSampleName = nullptr;
+        // The trace component of the binding classes (registration, manager, row class);
+        // null: the unit's own, as the agent's.
+        const char* bindingComponent = nullptr;
         SampleTest sampleTest = nullptr;
         HistoryFilter historyFilter = nullptr;
         SampleHook sampleHook = nullptr;
@@ -97,6 +103,12 @@ struct ZEVTableDescription {
         }
         constexpr Identity withDumpName(const char* name) const {
             return set(&Identity::dumpName, name);
+        }
+        constexpr Identity withTakeSampleName(const char* name) const {
+            return set(&Identity::takeSampleName, name);
+        }
+        constexpr Identity withBindingComponent(const char* component) const {
+            return set(&Identity::bindingComponent, component);
         }
         constexpr Identity withSampleTest(SampleTest test) const {
             return set(&Identity::sampleTest, test);
@@ -138,6 +150,10 @@ struct ZEVTableDescription {
     const char* entryName() const { return identity.entryName ? identity.entryName : table; }
     const char* enteredName() const { return identity.enteredName ? identity.enteredName : table; }
     const char* dumpName() const { return identity.dumpName ? identity.dumpName : lowerName; }
+    // The name given, or the default (constant texts both).
+    static constexpr const char* nameOr(const char* name, const char* otherwise) {
+        return name ? name : otherwise;
+    }
 
     // ---- what a declaration's columns say of the whole table ------------------------------
 

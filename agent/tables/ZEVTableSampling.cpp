@@ -92,8 +92,7 @@ void destroy(RWBinaryTree*& sorted) {
 void ZEVTableSampling::takeSample(const ZEVTableDescription& table, vuaxo& request,
                                   int historyFlag, char* workRow,
                                   ZEVAgentFrameworkComponentTraceEntry*& traceEntry,
-                                  ZEVTableRequestState& state, const char* unit,
-                                  TAV6_Block* traceBlock) {
+                                  ZEVTableRequestState& state, TAV6_Block* traceBlock) {
     ZEVAgent* agent = ZEVAgent::getAgent();
     traceEntry = nullptr;
     state = ZEVTableRequestState();
@@ -134,7 +133,7 @@ void ZEVTableSampling::takeSample(const ZEVTableDescription& table, vuaxo& reque
     ZEVAgent::ExtendedFilter* extended = nullptr;
     ZEVResourceAnchor* query = nullptr;
     RWBinaryTree* sorted = nullptr;
-    ZEVProtect(unit, traceBlock->traceName, [&] {
+    ZEVProtect(traceBlock->unit->component, traceBlock->traceName, [&] {
         std::memset(workRow, 0, table.rowSize);
         ZEVAgent::extractFilterInfo(request, filters.data(), static_cast<int>(filterCount),
                                     entered ? 1 : 0, traceEntry, table.keywordTable,

@@ -45,10 +45,11 @@ class ZEVTableSampling {
 public:
     // TakeSample of the table's request object. The work row is the caller's, of the
     // table's row size; traceEntry is the request object's member, set for the call.
-    // unit and the block's function name must be static texts.
+    // traceBlock is TakeSample's own: the recovery environment of the call carries its
+    // unit's component and its trace name, so a recovery dump names what the trace names.
     static void takeSample(const ZEVTableDescription& table, vuaxo& request, int historyFlag,
                            char* workRow, ZEVAgentFrameworkComponentTraceEntry*& traceEntry,
-                           ZEVTableRequestState& state, const char* unit, TAV6_Block* traceBlock);
+                           ZEVTableRequestState& state, TAV6_Block* traceBlock);
     // sampleCallback of the table's request object (the road's); always 0. The record is the
     // pass (ZEVTablePass) that called getSamples or replays its tree.
     static unsigned sampleCallback(const ZEVTableDescription& table, ZEVSampleCallbackParms* parms,

@@ -30,7 +30,10 @@
 // table's agent class, with those members), the row, the sample, its server, and
 // nestedQuery for the further queries of the same server some tables make per row.
 //
-// In its source, after ZEV_TRACE_UNIT, the identity (with its options), the filter columns
+// In its source, first ZEV_TRACE_UNIT with the trace component of the table's agent unit,
+// which its TakeSample traces and opens its recovery environment under (the component the
+// table's unit is known by, such as "ZEV08AGT" for ZEVTHREAD; the table id where no component
+// is named for the unit). After it the identity (with its options), the filter columns
 // after ORIGINNODE and SERVER_NAM, the keyword rows of keys no column shows, the functions
 // of computed columns, the query-anchor builder, and one line that makes the rest:
 //
@@ -62,6 +65,10 @@
 //         .withEntryName("ZEVMCCMW")               component-trace entry (default table id)
 //         .withEnteredName("ZEVMCCMW")             "<name> Table entered" (default table id)
 //         .withDumpName("zevmccmw")                "Next <name> record emitted follows: "
+//         .withTakeSampleName("TakeSample")        TakeSample's trace and recovery function
+//                                                  name (default "zev_<t>_agent :: TakeSample")
+//         .withBindingComponent("DOV130")          trace component of the binding classes
+//                                                  (default the unit's)
 //         .withSampleTest(&keepSample)             bool(vuaxo&, const ZEVSample&, server):
 //                                                  false drops the sample, before sorting
 //         .withHistoryFilter(&historyFilter)       ZEVAgent::ExtendedFilter*(): the filter
@@ -371,6 +378,8 @@ class ZEVResourceAnchor;
     std::atomic<zev_##t##_manager*> zev_##t##_static_manager{nullptr};                             \
                                                                                                    \
     namespace {                                                                                    \
+    constexpr TAV6_Unit zev_##t##_bindingUnit =                                                    \
+        TAV6_UnitAs(TAV6_ThisUnit, (identity).bindingComponent);                                   \
     unsigned long zev_##t##_addData(vuaxo& request, char* rows, int count) {                       \
         return static_cast<zev_##t##_base&>(request).AddData(                                      \
             reinterpret_cast<zev_##t##_data_t*>(rows), count);                                     \
@@ -400,7 +409,7 @@ class ZEVResourceAnchor;
                                            &zev_##t##_description};                                \
                                                                                                    \
     unsigned long zev_##t##_init() {                                                               \
-        ZEV_ENTRY("zev_" #t "_init", ZEV_PUBLIC);                                                  \
+        ZEV_ENTRY_IN(zev_##t##_bindingUnit, "zev_" #t "_init", ZEV_PUBLIC);                        \
         zev_##t##_manager* manager =                                                               \
             new (std::nothrow) zev_##t##_manager(zev_##t##_application, zev_##t##_table);          \
         if (!manager) ZEV_RETURN(ZEVTableBinding::ManagerNotCreated);                              \
@@ -411,17 +420,17 @@ class ZEVResourceAnchor;
     zev_##t##_manager::zev_##t##_manager(const char* application, const char* table)               \
         : TableManager(application, table) {}                                                      \
     vuaxo* zev_##t##_manager::CreateVuaxo(RequestDetail* request, ContextInfo* context) {          \
-        ZEV_ENTRY("zev_" #t "_manager::CreateVuaxo", ZEV_PUBLIC);                                  \
+        ZEV_ENTRY_IN(zev_##t##_bindingUnit, "zev_" #t "_manager::CreateVuaxo", ZEV_PUBLIC);        \
         ZEV_RETURN(static_cast<vuaxo*>(new zev_##t##_agent(request, context, this)));              \
     }                                                                                              \
     unsigned long zev_##t##_manager::EventArrived(zev_##t##_data_t* rows, int count) {            \
-        ZEV_ENTRY("zev_" #t "_manager::EventArrived", ZEV_PUBLIC);                                 \
+        ZEV_ENTRY_IN(zev_##t##_bindingUnit, "zev_" #t "_manager::EventArrived", ZEV_PUBLIC);       \
         zev_##t##_manager* manager = zev_##t##_static_manager.load();                              \
         if (!manager) ZEV_RETURN(0UL);                                                             \
         ZEV_RETURN(manager->AddDataToEvent(rows, count));                                          \
     }                                                                                              \
     unsigned long zev_##t##_manager::AddDataToEvent(zev_##t##_data_t* rows, int count) {           \
-        ZEV_ENTRY("zev_" #t "_manager::AddDataToEvent", ZEV_PUBLIC);                               \
+        ZEV_ENTRY_IN(zev_##t##_bindingUnit, "zev_" #t "_manager::AddDataToEvent", ZEV_PUBLIC);     \
         ZEV_RETURN(ZEVTableBinding::addDataToEvent(zev_##t##_description, *this,                   \
                                                    reinterpret_cast<char*>(rows), count));         \
     }                                                                                              \
@@ -434,7 +443,7 @@ class ZEVResourceAnchor;
     }                                                                                              \
     zev_##t##_base::~zev_##t##_base() {}                                                           \
     void zev_##t##_base::PrintSelf() {                                                             \
-        ZEV_ENTRY("zev_" #t "_base::PrintSelf", ZEV_PUBLIC);                                       \
+        ZEV_ENTRY_IN(zev_##t##_bindingUnit, "zev_" #t "_base::PrintSelf", ZEV_PUBLIC);             \
         if (ZEV_TRACE_ON(TAV6_DETAIL))                                                             \
             ZEVTableBinding::printSelf(zev_##t##_description, *this, &zevTraceBlock_);             \
     }                                                                                              \
@@ -450,7 +459,7 @@ class ZEVResourceAnchor;
                                                   value);                                          \
     }                                                                                              \
     unsigned long zev_##t##_base::AddData(zev_##t##_data_t* rows, int count) {                     \
-        ZEV_ENTRY("zev_" #t "_base::AddData", ZEV_PUBLIC);                                         \
+        ZEV_ENTRY_IN(zev_##t##_bindingUnit, "zev_" #t "_base::AddData", ZEV_PUBLIC);               \
         ZEV_RETURN(ZEVTableBinding::addData(*this, reinterpret_cast<char*>(rows), count,           \
                                             sizeof(zev_##t##_data_t), &zevTraceBlock_));           \
     }                                                                                              \
@@ -473,12 +482,14 @@ class ZEVResourceAnchor;
     void zev_##t##_agent::TakeSampleConstructor() { historyFlag = IsHistoryRequest() ? 1 : 0; }    \
     void zev_##t##_agent::TakeSampleDestructor() {}                                                \
     void zev_##t##_agent::TakeSample() {                                                           \
-        ZEV_ENTRY("zev_" #t "_agent::TakeSample", ZEV_PUBLIC);                                     \
+        ZEV_ENTRY(ZEVTableDescription::nameOr((identity).takeSampleName,                           \
+                                              "zev_" #t "_agent :: TakeSample"),                   \
+                  ZEV_PUBLIC);                                                                     \
         zev_##t##_data_t row;                                                                      \
         workRow = &row;                                                                            \
         ZEVTableSampling::takeSample(zev_##t##_description, *this, historyFlag,                    \
                                      reinterpret_cast<char*>(&row), traceEntry, sampling,          \
-                                     TAV6_ThisUnit.component, &zevTraceBlock_);                    \
+                                     &zevTraceBlock_);                                             \
         workRow = nullptr;                                                                         \
     }                                                                                              \
     unsigned zev_##t##_agent::sampleCallback(ZEVAgent::_sampleCallbackParms* parms,                \

@@ -4,6 +4,7 @@
 // allocation-by-method samples (type 63): a request never starts a heap collection.
 // full_name is the allocating class, method and line in at most 32 characters. See
 // ZEVTableTemplate.h for what the declaration generates and its ownership and locking.
+// Trace and recovery component: the table id, "ZEVWHUBM" (no component is named for its unit).
 #pragma once
 
 #include "agent/tables/ZEVTableTemplate.h"

@@ -4,7 +4,7 @@
 
 #include "agent/anchors/ZEVWorkloadHeapUsageSummaryResourceAnchor.h"
 
-ZEV_TRACE_UNIT("ZEVWHUSE");
+ZEV_TRACE_UNIT("ZEV47AGT");
 
 namespace {
 // Stored summaries only: an on-demand sample would start a heap collection per request,

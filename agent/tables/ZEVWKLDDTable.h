@@ -3,6 +3,7 @@
 // and allocation figures, a display name of the delay), from the servers' workload detail
 // samples (type 32). See ZEVTableTemplate.h for what the declaration generates and its
 // ownership and locking.
+// Trace and recovery component: the table id, "ZEVWKLDD" (no component is named for its unit).
 #pragma once
 
 #include "agent/tables/ZEVTableTemplate.h"

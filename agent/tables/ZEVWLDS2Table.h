@@ -2,6 +2,7 @@
 // (count, total and maximum, each delay category's count, value per count and share, lock
 // values), from the servers' workload summary samples (type 31). See ZEVTableTemplate.h for
 // what the declaration generates and its ownership and locking.
+// Trace and recovery component: the table id, "ZEVWLDS2" (no component is named for its unit).
 #pragma once
 
 #include "agent/tables/ZEVTableTemplate.h"

@@ -3,6 +3,7 @@
 // from the servers' workload exception samples (type 36); a history request takes the slowest
 // kept since the last one. See ZEVTableTemplate.h for what the declaration generates and its
 // ownership and locking.
+// Trace and recovery component: the table id, "ZEVWLEX2" (no component is named for its unit).
 #pragma once
 
 #include "agent/tables/ZEVTableTemplate.h"

@@ -3,6 +3,7 @@
 // the servers' WLM client samples (type 74); the rows do not show the name the samples are
 // filed under. See ZEVTableTemplate.h for what the declaration generates and its ownership
 // and locking.
+// Trace and recovery component: the table id, "ZEVWLMCL" (no component is named for its unit).
 #pragma once
 
 #include "agent/tables/ZEVTableTemplate.h"

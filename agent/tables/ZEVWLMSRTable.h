@@ -3,6 +3,7 @@
 // requests, response time and weight), from the servers' WLM server samples (type 75); the
 // rows do not show the name the samples are filed under. See ZEVTableTemplate.h for what the
 // declaration generates and its ownership and locking.
+// Trace and recovery component: the table id, "ZEVWLMSR" (no component is named for its unit).
 #pragma once
 
 #include "agent/tables/ZEVTableTemplate.h"

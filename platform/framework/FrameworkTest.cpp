@@ -46,6 +46,11 @@ void FrameworkTest::Request::FailDispatches(int count) {
         request_->FailDispatches(count);
 }
 
+void FrameworkTest::Request::FaultFilterRead() {
+    if (request_)
+        request_->FaultFilterRead();
+}
+
 void FrameworkTest::Request::Close() {
     if (!request_)
         return;

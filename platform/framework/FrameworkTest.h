@@ -42,6 +42,8 @@ public:
         bool WaitForDispatches(std::size_t count, int timeoutMs = 30000);
         void FailInsertAt(int insertNumber);
         void FailDispatches(int count);
+        // The request's next filter read throws (vuaxo::FaultFilterRead).
+        void FaultFilterRead();
         void Close();
 
     private:

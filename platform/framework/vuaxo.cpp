@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <stdexcept>
 #include <strings.h>
 
 #include "platform/framework/ContextInfo.h"
@@ -245,6 +246,8 @@ const char* vuaxo::GetSubnode() {
 }
 
 int vuaxo::GetFilterInfo(GIR6_FILTERINFO** info) {
+    if (faultFilterRead_.exchange(false))
+        throw std::runtime_error("the framework faulted reading the request's filter");
     if (nextFilter_ >= predicates_.size()) {
         nextFilter_ = 0;
         return 1;
@@ -338,6 +341,8 @@ void vuaxo::FailInsertAt(int insertNumber) {
     insertsSeen_ = 0;
     failInsertAt_ = insertNumber;
 }
+
+void vuaxo::FaultFilterRead() { faultFilterRead_ = true; }
 
 void vuaxo::FailDispatches(int count) {
     std::lock_guard<std::mutex> hold(dispatchMutex_);

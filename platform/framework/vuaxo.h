@@ -120,6 +120,9 @@ public:
     std::size_t DispatchCount();
     void FailInsertAt(int insertNumber);  // the insertNumber-th InsertRow (from 0) fails
     void FailDispatches(int count);       // the next count dispatches fail
+    // The next GetFilterInfo faults: it throws, as a framework call that breaks would, into
+    // whatever recovery frame the table opened around it.
+    void FaultFilterRead();
     // Waits until a delivered batch is waiting to be taken; false on timeout.
     bool WaitForBatch(int timeoutMs);
 
@@ -153,6 +156,7 @@ private:
     RowBuffer push_;
     std::atomic<int> insertsSeen_{0};
     std::atomic<int> failInsertAt_{-1};
+    std::atomic<bool> faultFilterRead_{false};
 
     unsigned int handle_;
     unsigned int sequence_;

@@ -186,12 +186,25 @@ constexpr unsigned TAV6_Length(const char* s) {
 // At file scope, once per source file: the unit record of this file.
 #define TAV6_UNIT(component)                                                                     \
     namespace {                                                                                  \
-    [[maybe_unused]] const TAV6_Unit TAV6_ThisUnit = {                                           \
+    [[maybe_unused]] constexpr TAV6_Unit TAV6_ThisUnit = {                                       \
         0x190u, 0x8000u, __FILE__, TAV6_Length(__FILE__), __DATE__, TAV6_Length(__DATE__),       \
         __TIME__, TAV6_Length(__TIME__), component, TAV6_Length(component)};                     \
     }
 
+// A unit record of the same source file traced under another component: for a file that
+// holds the functions of two units (a null component keeps the unit's own).
+constexpr TAV6_Unit TAV6_UnitAs(const TAV6_Unit& unit, const char* component) {
+    TAV6_Unit other = unit;
+    if (component) {
+        other.component = component;
+        other.componentLength = TAV6_Length(component);
+    }
+    return other;
+}
+
 // Inside a function: its static trace block `var`, named `name`, of function class `cls`.
-#define TAV6_FUNCTION(var, name, cls)                                                            \
-    static TAV6_Block var = {&TAV6_ThisUnit, name, TAV6_Length(name), __LINE__,                  \
+#define TAV6_FUNCTION(var, name, cls) TAV6_FUNCTION_IN(var, TAV6_ThisUnit, name, cls)
+// The same in the unit record `unitRecord` of this file.
+#define TAV6_FUNCTION_IN(var, unitRecord, name, cls)                                             \
+    static TAV6_Block var = {&(unitRecord), name, TAV6_Length(name), __LINE__,                   \
                              &TAV6_GenerationWord, (cls), {0ull}}

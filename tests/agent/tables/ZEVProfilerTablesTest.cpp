@@ -172,7 +172,7 @@ TEST_F(ProfilerTables, PrintSelfListsEveryColumnOfEveryRowWithTheTablesAllocatio
     ASSERT_EQ(table->NumDataItems(), 1);
     const std::string row = request->Rows()[0];
 
-    TAV6_SetFlags("ZEVMETHS", 0x10);
+    TAV6_SetFlags("ZEV28AGT", 0x10);
     TAV6_Capture capture;
     table->PrintSelf();
     TAV6_Configure(nullptr);
