@@ -163,7 +163,8 @@ TEST(StalledCollectorCell, CommandsHeldByASilentCollectorCostOnlyTheirOwnServer)
 }
 
 TEST(StalledCollectorCell, TheAgentStopsWhileCommandsWaitOnASilentCollector) {
-    const int PollLimit = 300;
+    // Far beyond what a stop takes, and within the test's own time limit.
+    const int PollLimit = 180;
     StalledCollector cell(PollLimit);
     ASSERT_NO_FATAL_FAILURE(cell.stall());
 
