@@ -16,7 +16,7 @@
 // while a HELP, TABLES, SUBNODES, QUERY or STREAM is answered; beyond them a connection is
 // refused as busy. An ACTION leaves those slots once its line is read and waits for its
 // answer on the share of its subnode: up to 32 commands in flight per registered subnode, and
-// 32 more for every name the framework does not serve. A command may wait long on the
+// one share of 32 for all names the framework does not serve. A command may wait long on the
 // product (a server whose peer does not answer holds every command aimed at it), so commands
 // held up by one subnode cost only that subnode's share: queries, listings and the other
 // subnodes' commands keep their room. A command beyond its subnode's share is refused as
