@@ -143,12 +143,19 @@ function(zev_collector_standin_test target)
   add_dependencies(${target} zev_sim zevprof)
 endfunction()
 
-# zev_bench(name SOURCES ... [DEPS ...])
+# zev_bench(name SOURCES ... [DEPS ...] [QUIET_CHECK filter])
 function(zev_bench name)
-  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "QUIET_CHECK" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   zev_project_target(${name})
   target_link_libraries(${name} PRIVATE ${A_DEPS} benchmark::benchmark Threads::Threads)
+  # QUIET_CHECK names one benchmark of the program: CTest (label "bench") runs it briefly and
+  # fails when the agent's log reaches the program's output.
+  if(A_QUIET_CHECK AND ZEV_TESTS)
+    add_test(NAME bench.${name}.prints_only_figures
+      COMMAND sh ${ZEV_ROOT}/bench/support/check-quiet.sh $<TARGET_FILE:${name}> ${A_QUIET_CHECK})
+    set_tests_properties(bench.${name}.prints_only_figures PROPERTIES LABELS bench TIMEOUT 300)
+  endif()
 endfunction()
 
 # zev_fuzzer(name SOURCES ... [DEPS ...] [SECONDS n])

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds and runs every test:
 #   build/asan  - all tests but the JVM ones under AddressSanitizer + UndefinedBehaviorSanitizer
-#   build/plain - the tests that host a JVM (HotSpot and ASan do not mix), benchmarks compiled
+#   build/plain - the tests that host a JVM (HotSpot and ASan do not mix), benchmarks compiled and
+#                 checked for quiet output
+#   build/debug-jvm - the end-to-end tests built at -O0, not run
 #   build/tsan  - the concurrency tests under ThreadSanitizer
 #   build/fuzz  - each libFuzzer target for a short, bounded time (clang)
 set -euo pipefail
@@ -37,7 +39,12 @@ run_ctest build/asan -LE 'jvm|fuzz'
 
 cmake -S . -B build/plain -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEV_SANITIZE=none -DZEV_ONLY_LABEL=jvm
 cmake --build build/plain -j "$jobs"
-run_ctest build/plain -L jvm
+run_ctest build/plain -L 'jvm|bench'
+
+# The JVM tests also link unoptimised, where a constant whose address is taken needs its
+# definition; build/plain runs them, so here the end-to-end tests are only built.
+cmake -S . -B build/debug-jvm -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZEV_SANITIZE=none -DZEV_ONLY_LABEL=jvm -DZEV_BENCH=OFF
+cmake --build build/debug-jvm --target e2e -j "$jobs"
 
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEV_SANITIZE=thread -DZEV_ONLY_LABEL=tsan -DZEV_BENCH=OFF
 cmake --build build/tsan -j "$jobs"

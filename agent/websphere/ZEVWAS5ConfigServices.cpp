@@ -39,10 +39,14 @@ jboolean javaBoolean(int flag) { return (flag & 0xFF) != 0 ? JNI_TRUE : JNI_FALS
 void reap(ZEVSystemCommand* command, RWCString what) {
     ZEV_ENTRY("ZEVWAS5ConfigServices::reap", ZEV_RESTRICTED);
     command->stop();
-    ZEV_TRACE_DETAIL("%s ended with exit status %i", what.data(), command->getExitStatus());
+    const int status = command->getExitStatus();
     RWCString error;
     command->getError(&error);
-    if (error.length() > 0) ZEV_TRACE_DETAIL("%s wrote on standard error:\n%s", what.data(), error.data());
+    // A script that was not waited for has no caller to answer: a failure of it is traced as an
+    // error, so that a start the script refused (the server runs already) is seen.
+    const unsigned bit = status != 0 ? TAV6_ERROR : TAV6_DETAIL;
+    ZEV_TRACE_IF(bit, "%s ended with exit status %i", what.data(), status);
+    if (error.length() > 0) ZEV_TRACE_IF(bit, "%s wrote on standard error:\n%s", what.data(), error.data());
     delete command;
 }
 }  // namespace

@@ -12,6 +12,7 @@
 // holds more than two anchors per bucket; the anchors' hash values are those the store
 // indexes by (hash()).
 #include "agent/anchors/ZEVThreadAnchor.h"
+#include "bench/support/QuietAgentLog.h"
 #include "platform/rw/RWHashTable.h"
 
 #include <benchmark/benchmark.h>
@@ -186,6 +187,7 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
+    zevbench::quietAgentLog();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RatioReporter reporter;

@@ -6,6 +6,7 @@
 #include "agent/anchors/ZEVThreadAnchor.h"
 #include "agent/appserver/ZEVApplicationServerBase.h"
 #include "agent/runtime/ZEVAgentEnvironment.h"
+#include "bench/support/QuietAgentLog.h"
 
 #include <benchmark/benchmark.h>
 
@@ -109,6 +110,7 @@ BENCHMARK_TEMPLATE(BM_Server, returnEach)->Name("returnSamples_specific")->Arg(1
 }  // namespace
 
 int main(int argc, char** argv) {
+    zevbench::quietAgentLog();
     // Servers take their lock as agent threads do: through the process environment.
     ZEVAgentEnvironment environment;
     benchmark::Initialize(&argc, argv);

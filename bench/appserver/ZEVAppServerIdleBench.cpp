@@ -6,6 +6,7 @@
 #include "agent/appserver/ZEVApplicationServerV5.h"
 #include "agent/core/ZEVAgent.h"
 #include "agent/core/ZEVHouseKeeper.h"
+#include "bench/support/QuietAgentLog.h"
 
 #include <benchmark/benchmark.h>
 
@@ -86,4 +87,4 @@ BENCHMARK(BM_IdleAgent)->Arg(60)->Arg(1)->Iterations(5)->Unit(benchmark::kMillis
 
 }  // namespace
 
-BENCHMARK_MAIN();
+ZEV_BENCHMARK_MAIN();

@@ -6,6 +6,7 @@
 // lookup by name. Each read is a whole readFromFile: parsing, applying every attribute to
 // its set, and the printout.
 #include "agent/config/ZEVConfigParms.h"
+#include "bench/support/QuietAgentLog.h"
 
 #include <benchmark/benchmark.h>
 
@@ -87,7 +88,7 @@ public:
 
 int main(int argc, char** argv) {
     // Each read ends with the printout of every parameter to the trace: keep it off the report.
-    setenv("ZEV_TRACE_FILE", "/dev/null", 0);
+    zevbench::quietAgentLog();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RatioReporter reporter;

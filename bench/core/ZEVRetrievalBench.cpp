@@ -6,6 +6,7 @@
 #include "agent/anchors/ZEVResourceAnchor.h"
 #include "agent/appserver/ZEVApplicationServerBase.h"
 #include "agent/core/ZEVAgent.h"
+#include "bench/support/QuietAgentLog.h"
 
 #include <benchmark/benchmark.h>
 
@@ -93,4 +94,4 @@ void BM_GetSamplesBySubnode(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_GetSamplesBySubnode)->Arg(1)->Arg(50)->Unit(benchmark::kMicrosecond);
-BENCHMARK_MAIN();
+ZEV_BENCHMARK_MAIN();

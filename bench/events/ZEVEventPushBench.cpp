@@ -5,6 +5,7 @@
 #include "agent/runtime/ZEVAgentEnvironment.h"
 #include "agent/tables/ZEVEventTables.h"
 #include "agent/tables/ZEVPREVTable.h"
+#include "bench/support/QuietAgentLog.h"
 #include "platform/framework/FrameworkTest.h"
 #include "platform/framework/RequestDetail.h"
 
@@ -60,4 +61,4 @@ void pushToAStreamThatNeverReads(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(pushToAStreamThatNeverReads)->Unit(benchmark::kMillisecond)->Iterations(7);
-BENCHMARK_MAIN();
+ZEV_BENCHMARK_MAIN();

@@ -9,6 +9,7 @@
 // stopDuringScan: a scan of 1 GB appended at once, asked to stop 200 ms in; the seconds from
 // the request to the end of the scan (well under 10, so the agent's shut-down does not wait).
 #include "agent/events/ZEVLogFile.h"
+#include "bench/support/QuietAgentLog.h"
 
 #include <benchmark/benchmark.h>
 
@@ -153,4 +154,4 @@ void stopDuringScan(benchmark::State& state) {
 BENCHMARK(endlessRecord)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(stopDuringScan)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(scanAppendedLines)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+ZEV_BENCHMARK_MAIN();

@@ -13,6 +13,7 @@
 #include "agent/pmi/ZEVEPMDataCollector.h"
 #include "agent/pmi/ZEVPMICollector.h"
 #include "agent/websphere/ZEVWASConfigServices.h"
+#include "bench/support/QuietAgentLog.h"
 #include "platform/framework/FrameworkTest.h"
 
 #include <benchmark/benchmark.h>
@@ -106,6 +107,7 @@ BENCHMARK(BM_Ratio)->Iterations(1);
 }  // namespace
 
 int main(int argc, char** argv) {
+    zevbench::quietAgentLog();
     benchmark::Initialize(&argc, argv);
     startAgent();
     if (!agent || !agent->isInitializationOK() || !agent->getEPMDataCollector()) return 1;

@@ -9,6 +9,7 @@
 #include "agent/samples/profiler/ZEVMethodSummaryAnchorList.h"
 #include "agent/samples/profiler/ZEVMethodUsageSample.h"
 #include "agent/samples/profiler/ZEVProfilerSamples.h"
+#include "bench/support/QuietAgentLog.h"
 
 #include <benchmark/benchmark.h>
 
@@ -84,6 +85,7 @@ BENCHMARK(BM_SummariseOnePoll)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark:
 }  // namespace
 
 int main(int argc, char** argv) {
+    zevbench::quietAgentLog();
     ZEVProfilerSamples::registerSampleClasses();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

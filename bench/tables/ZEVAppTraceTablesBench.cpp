@@ -5,6 +5,7 @@
 #include "AppTraceKit.h"
 
 #include "bench/support/PairedTiming.h"
+#include "bench/support/QuietAgentLog.h"
 
 #include <benchmark/benchmark.h>
 
@@ -59,4 +60,4 @@ BENCHMARK(BM_RecordsOverThreads)->Arg(1)->Arg(100)->Arg(1000)->Unit(benchmark::k
 
 }  // namespace
 
-BENCHMARK_MAIN();
+ZEV_BENCHMARK_MAIN();

@@ -8,6 +8,7 @@
 
 #include "agent/samples/workload/ZEVWorkloadSamples.h"
 #include "agent/tables/ZEVInflightTables.h"
+#include "bench/support/QuietAgentLog.h"
 
 #include <string>
 
@@ -56,4 +57,4 @@ BENCHMARK(BM_DirectLookupOverGrowingAnchors)->Unit(benchmark::kMicrosecond)->Min
 
 }  // namespace
 
-BENCHMARK_MAIN();
+ZEV_BENCHMARK_MAIN();

@@ -8,6 +8,7 @@
 
 #include "agent/samples/profiler/ZEVProfilerSamples.h"
 #include "agent/tables/ZEVProfilerTables.h"
+#include "bench/support/QuietAgentLog.h"
 
 #include <string>
 
@@ -68,4 +69,4 @@ BENCHMARK(BM_TopTenAgainstPlain)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+ZEV_BENCHMARK_MAIN();

@@ -14,6 +14,7 @@
 #include "agent/samples/pmi/ZEVPMISamples.h"
 #include "agent/tables/ZEVServerTables.h"
 #include "bench/support/PairedTiming.h"
+#include "bench/support/QuietAgentLog.h"
 #include "platform/framework/FrameworkTest.h"
 #include "platform/framework/RequestDetail.h"
 
@@ -196,4 +197,4 @@ BENCHMARK(BM_RowNumbersAndSampleTest)->Unit(benchmark::kMillisecond)->MinTime(2.
 
 }  // namespace
 
-BENCHMARK_MAIN();
+ZEV_BENCHMARK_MAIN();

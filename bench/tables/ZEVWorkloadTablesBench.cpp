@@ -9,6 +9,7 @@
 
 #include "agent/samples/workload/ZEVWorkloadSamples.h"
 #include "agent/tables/ZEVWorkloadTables.h"
+#include "bench/support/QuietAgentLog.h"
 
 #include <string>
 
@@ -60,4 +61,4 @@ BENCHMARK(BM_DelayRequestGrowth)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+ZEV_BENCHMARK_MAIN();

@@ -72,6 +72,14 @@ zevsim_unlock() {
 # Sets one server's line of the state file: name, status, process id, start time (ms).
 zevsim_set_state() {
     zevsim_lock || return 1
+    zevsim_write_state "$@"
+    zevsim_rc=$?
+    zevsim_unlock
+    return $zevsim_rc
+}
+
+# zevsim_set_state for a caller that holds the state file's lock.
+zevsim_write_state() {
     zevsim_tmp=$ZEVSIM_STATE.$$
     {
         if [ -f "$ZEVSIM_STATE" ]; then
@@ -79,9 +87,6 @@ zevsim_set_state() {
         fi
         printf '%s %s %s %s000\n' "$1" "$2" "$3" "$(date +%s)"
     } > "$zevsim_tmp" && mv -f -- "$zevsim_tmp" "$ZEVSIM_STATE"
-    zevsim_rc=$?
-    zevsim_unlock
-    return $zevsim_rc
 }
 
 # The standard-output log of a server: <name>_stdout.log in trees of versions 3.5 and 4.0,
@@ -143,8 +148,6 @@ zevsim_start_process() {
     zevsim_options=$WAS_ROOT/config/zevsim/$zevsim_server.options
     [ -f "$zevsim_command" ] && [ -f "$zevsim_options" ] || return 1
     grep -q '^-Dcom\.telvor\.zev\.instrument\.agent_parms=.' "$zevsim_options" || return 1
-    # A start without a stop replaces the server's earlier process.
-    zevsim_stop_process "$zevsim_server"
     zevsim_file=$(zevsim_log_file "$zevsim_server")
     mkdir -p -- "$(dirname -- "$zevsim_file")" || return 1
     set --
@@ -166,15 +169,22 @@ zevsim_state_pid() {
     [ -f "$ZEVSIM_STATE" ] && awk -v n="$1" '$1 == n { p = $3 } END { if (p != "") print p }' "$ZEVSIM_STATE"
 }
 
-# Ends the server's process when it runs (SIGTERM, after 10 seconds SIGKILL) and waits for its
-# end. Only a process that is this server's stand-in is signalled, never a caller whose process id
-# the state file holds.
-zevsim_stop_process() {
+# Prints the process id of the server's process when it runs; fails when none does. Only a
+# process that is this server's stand-in counts, never a caller whose process id the state file
+# holds.
+zevsim_running_process() {
     zevsim_pid=$(zevsim_state_pid "$1")
-    case $zevsim_pid in '' | 0 | *[!0-9]*) return 0 ;; esac
-    zevsim_cmdline=$(tr '\0' '\n' < "/proc/$zevsim_pid/cmdline" 2>/dev/null) || return 0
-    printf '%s\n' "$zevsim_cmdline" | grep -qxF -- "$ZEVSIM_PROCESS_MAIN" || return 0
-    printf '%s\n' "$zevsim_cmdline" | grep -qxF -- "-Dzev.collector.server=$1" || return 0
+    case $zevsim_pid in '' | 0 | *[!0-9]*) return 1 ;; esac
+    zevsim_cmdline=$(tr '\0' '\n' < "/proc/$zevsim_pid/cmdline" 2>/dev/null) || return 1
+    printf '%s\n' "$zevsim_cmdline" | grep -qxF -- "$ZEVSIM_PROCESS_MAIN" || return 1
+    printf '%s\n' "$zevsim_cmdline" | grep -qxF -- "-Dzev.collector.server=$1" || return 1
+    echo "$zevsim_pid"
+}
+
+# Ends the server's process when it runs (SIGTERM, after 10 seconds SIGKILL) and waits for its
+# end.
+zevsim_stop_process() {
+    zevsim_pid=$(zevsim_running_process "$1") || return 0
     kill -TERM "$zevsim_pid" 2>/dev/null || return 0
     zevsim_tries=0
     while kill -0 "$zevsim_pid" 2>/dev/null; do

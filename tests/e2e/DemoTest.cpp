@@ -144,6 +144,60 @@ TEST(EndToEndDemo, Server1sDataCollectorIsAdmittedFilesEveryKindAndFollowsStopSt
     EXPECT_TRUE(processRuns(third));
 }
 
+// The cell's start script refuses a server whose process runs, with status 1 and a message:
+// of two starts at once one starts the process and the other is refused, and so is a start
+// after them. The stop script ends the one process.
+TEST(EndToEndDemo, TheStartScriptRefusesARunningServerSoTwoStartsAtOnceLeaveOneProcess) {
+    SimAgentProcess cell;
+    std::vector<int> statuses = cell.startServerAtOnce("server1", 2);
+    std::sort(statuses.begin(), statuses.end());
+    EXPECT_EQ(statuses, (std::vector<int>{0, 1})) << cell.scriptsOutput();
+    const pid_t running = cell.serverProcess("server1");
+    EXPECT_TRUE(processRuns(running));
+    EXPECT_EQ(cell.serverProcesses("server1"), std::vector<pid_t>{running});
+    EXPECT_EQ(cell.startServerAtOnce("server1", 1), std::vector<int>{1});
+    EXPECT_EQ(cell.serverProcess("server1"), running);
+    EXPECT_NE(cell.scriptsOutput().find("Server server1 is already running with process id " + std::to_string(running)),
+              std::string::npos)
+        << cell.scriptsOutput();
+    EXPECT_EQ(cell.stopServer("server1"), 0);
+    EXPECT_TRUE(SimAgentProcess::waitFor([&] { return cell.serverProcesses("server1").empty(); },
+                                         std::chrono::seconds(30)));
+}
+
+// Two StartAppSvr in a row for a stopped server: the agent does not wait for the start script,
+// and the second script, refused because the server runs, is traced as failed. One process
+// remains, which StopAppSvr ends; the agent's own end leaves none.
+TEST(EndToEndDemo, TwoStartAppSvrInARowLeaveOneProcessThatStopAppSvrEnds) {
+    SimAgentProcess agent;
+    ASSERT_TRUE(agent.startServer("server1"));
+    ASSERT_TRUE(agent.start());
+    ASSERT_TRUE(SimAgentProcess::waitFor([&] { return collectorAvailable(agent); }, std::chrono::seconds(120)))
+        << agent.output();
+    EXPECT_EQ(actionResult(agent, "StopAppSvr"), 0) << agent.output();
+    // The stop script has ended when the state file shows the server stopped and no process.
+    EXPECT_TRUE(SimAgentProcess::waitFor(
+        [&] { return agent.serverProcess("server1") == 0 && agent.serverProcesses("server1").empty(); },
+        std::chrono::seconds(30)));
+
+    EXPECT_EQ(actionResult(agent, "StartAppSvr"), 0) << agent.output();
+    EXPECT_EQ(actionResult(agent, "StartAppSvr"), 0) << agent.output();
+    const std::string refused = "startServer.sh ended with exit status 1";
+    EXPECT_TRUE(SimAgentProcess::waitFor([&] { return agent.output().find(refused) != std::string::npos; },
+                                         std::chrono::seconds(60)))
+        << agent.output();
+    EXPECT_NE(agent.output().find("Server server1 is already running"), std::string::npos);
+    const pid_t running = agent.serverProcess("server1");
+    EXPECT_TRUE(processRuns(running));
+    EXPECT_EQ(agent.serverProcesses("server1"), std::vector<pid_t>{running});
+
+    EXPECT_EQ(actionResult(agent, "StopAppSvr"), 0) << agent.output();
+    EXPECT_TRUE(SimAgentProcess::waitFor([&] { return agent.serverProcesses("server1").empty(); },
+                                         std::chrono::seconds(30)));
+    expectCleanStop(agent);
+    EXPECT_TRUE(agent.serverProcesses("server1").empty());
+}
+
 // The 51 tables, in the loader's order, and what a row of server1 (or, for ZEVPREV, of the
 // agent's own subnode) needs beyond the demo's running cell.
 struct DemoTable {

@@ -366,24 +366,65 @@ void SimAgentProcess::scenario(const std::string& text) const {
 
 fs::path SimAgentProcess::tree() const { return root / "was" / "was61" / "profiles" / "AppSrv01"; }
 
+namespace {
+// The exit status of a script's process, -1 when it did not start or cannot be waited for.
+int scriptStatus(pid_t pid) {
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+}  // namespace
+
 int SimAgentProcess::runScript(const char* script, const std::string& server) const {
     int out = open((root / "scripts.out").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     Child started = spawn({(tree() / "bin" / script).string(), server}, {}, tree() / "bin", out);
     close(out);
-    int status = 0;
-    if (started.pid < 0 || waitpid(started.pid, &status, 0) != started.pid)
-        return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return scriptStatus(started.pid);
 }
 
-bool SimAgentProcess::startServer(const std::string& server) {
+void SimAgentProcess::setUpServer(const std::string& server) {
     fs::create_directories(tree() / "config" / "zevsim");
     std::ofstream(tree() / "config" / "zevsim" / (server + ".options"))
         << "-Dcom.telvor.zev.instrument.agent_parms=" << (root / "zev.xml").string() << "\n"
         << "-Dzev.standin.journal=" << (root / "collector-journal.txt").string() << "\n";
-    startedServers.push_back(server);
+    if (std::find(startedServers.begin(), startedServers.end(), server) == startedServers.end())
+        startedServers.push_back(server);
+}
+
+bool SimAgentProcess::startServer(const std::string& server) {
+    setUpServer(server);
     return runScript("startServer.sh", server) == 0 && serverProcess(server) > 0;
 }
+
+std::vector<int> SimAgentProcess::startServerAtOnce(const std::string& server, int count) {
+    setUpServer(server);
+    int out = open((root / "scripts.out").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    std::vector<pid_t> started;
+    for (int i = 0; i < count; ++i)
+        started.push_back(spawn({(tree() / "bin" / "startServer.sh").string(), server}, {}, tree() / "bin", out).pid);
+    close(out);
+    std::vector<int> statuses;
+    for (pid_t pid : started) statuses.push_back(scriptStatus(pid));
+    return statuses;
+}
+
+std::vector<pid_t> SimAgentProcess::serverProcesses(const std::string& server) const {
+    // The stand-in names its log on its command line, and the log lies in this tree only.
+    const std::string mark = "-Dzev.collector.log=" + serverLog(server).string();
+    std::vector<pid_t> found;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::string arguments = readFile(entry.path() / "cmdline");
+        std::replace(arguments.begin(), arguments.end(), '\0', '\n');
+        if (("\n" + arguments).find("\n" + mark + "\n") != std::string::npos)
+            found.push_back(static_cast<pid_t>(std::stol(name)));
+    }
+    return found;
+}
+
+std::string SimAgentProcess::scriptsOutput() const { return readFile(root / "scripts.out"); }
 
 pid_t SimAgentProcess::serverProcess(const std::string& server) const {
     for (const std::string& line : readLines(tree() / "logs" / "zevsim.state")) {

@@ -89,8 +89,18 @@ public:
     // agent. True when the script ran and the state file holds a running process of the server.
     // The destructor stops every server started so (and any later process of theirs).
     bool startServer(const std::string& server);
+    // Runs the server's start script `count` times at once, as startServer sets it up; the exit
+    // statuses in the order the scripts were started.
+    std::vector<int> startServerAtOnce(const std::string& server, int count);
+    // Runs the server's stop script; its exit status.
+    int stopServer(const std::string& server) const { return runScript("stopServer.sh", server); }
     // The process id the cell's state file holds for the server (0: none, or stopped).
     pid_t serverProcess(const std::string& server) const;
+    // Every live data-collector process of the server in this folder's tree, whatever the state
+    // file holds.
+    std::vector<pid_t> serverProcesses(const std::string& server) const;
+    // What the scripts run by this object wrote on their standard output and error.
+    std::string scriptsOutput() const;
     // The decoded frames of the server processes' collector sessions (sim's journal format).
     std::vector<std::string> collectorJournal() const;
     // The server's standard-output log in the private tree.
@@ -101,12 +111,14 @@ public:
     const std::filesystem::path& folder() const { return root; }
     std::filesystem::path consoleSocket() const { return root / "logs" / "zevagent.sock"; }
     // Seconds of the short intervals the parameter file sets.
-    static const int StatisticInterval = 5;
+    static constexpr int StatisticInterval = 5;
 
 private:
     std::filesystem::path tree() const;
     // Runs a script of the tree's bin folder with the server's name; its exit status.
     int runScript(const char* script, const std::string& server) const;
+    // Writes the JVM options that make the server's process the data-collector stand-in.
+    void setUpServer(const std::string& server);
 
     std::filesystem::path root;
     std::vector<std::string> startedServers;

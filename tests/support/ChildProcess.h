@@ -32,8 +32,8 @@ struct Child {
 // How a child starts. Its standard output and error each go to a descriptor of the caller,
 // to the pipe the caller reads (Pipe) or where the test's own go (Inherit).
 struct ChildLaunch {
-    static const int Pipe = -2;
-    static const int Inherit = -1;
+    static constexpr int Pipe = -2;
+    static constexpr int Inherit = -1;
     std::vector<std::string> args;  // args[0] is the program's path
     std::vector<std::string> env;   // "NAME=value" entries added to (or replacing) the test's
     uid_t uid = 0;                  // the account (its user and group ids, no other groups); 0: the test's

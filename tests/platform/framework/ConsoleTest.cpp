@@ -339,7 +339,7 @@ protected:
         return fd;
     }
 
-    static const int LimitMs = 1000;
+    static constexpr int LimitMs = 1000;
     ConsoleServer server_{LimitMs};
     std::string dir_;
     std::string path_;

@@ -22,8 +22,8 @@
 
 class LockActor {
 public:
-    static const int RaisedBase = 1000;
-    static const int TimedOut = -1;
+    static constexpr int RaisedBase = 1000;
+    static constexpr int TimedOut = -1;
 
     LockActor() : worker([this] { run(); }) { ready.get_future().wait(); }
     ~LockActor() {
