@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds zevagent and runs it against the simulated WebSphere installation in sim/, in
-# build/demo/sim with sim/zev.xml (or the parameter file given). Stop it with Ctrl-C or SIGTERM:
-# it leaves no console socket and no process behind. A second run while one is live is refused.
+# build/demo/sim with sim/zev.xml (or the parameter file given). Stop it with Ctrl-C, SIGTERM or
+# SIGHUP: it leaves no console socket and no process behind. A second run while one is live is refused.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/sim-agent.sh
@@ -15,7 +15,7 @@ cmake -S . -B build/demo -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEV_TESTS=
 cmake --build build/demo -j "$(nproc)"
 [ -n "${SIM_BUILD:-}" ] || sim_agent_setup build/demo || exit 1
 
-trap 'sim_agent_stop; exit $?' INT TERM
+trap 'sim_agent_stop; exit $?' INT TERM HUP
 trap 'sim_agent_stop' EXIT
 echo
 echo "zevagent console: $ZEV_CONSOLE_SOCKET"

@@ -174,6 +174,10 @@ public:
     // 1 for the types the in-JVM data collector supplies (data sources 1, 2, 6, 7, 8).
     static int isObtainedFromProfiler(ZEVSample::_SampleType type);
     int isCollectorEnabled(ZEVSample::_SampleType type) const;
+    // True from a data collector's admission until the first background poll after it: what
+    // the collector gathers is not known yet, so a request that finds none of its data has
+    // nothing to report about the collector.
+    bool awaitingFirstPoll() const { return firstPollPending.load(); }
     int runningBackgroundCollection(ZEVSample::_SampleType type) const;
     int runningBackgroundProfilerCollection() const;
     int runningBackgroundWorkloadCollection() const;
@@ -409,6 +413,16 @@ public:
     virtual const char* getServerPMIName() const;
 
 protected:
+    // True while the agent ends the collector's connection itself: the server is being shut
+    // down with the agent, or its stop was asked for. A connection lost then is no fault.
+    bool endingConnectionHere() const { return shutDown.load() || status == StopRequested; }
+    // Marks the collector's data as not known until the next background poll (true: a
+    // collector is admitted and something is collected), or as known (false: polled, nothing
+    // collected or polled in the background, or no collector).
+    void setAwaitingFirstPoll(bool pending) { firstPollPending.store(pending); }
+    // Whether the background poll has anything to ask the collector for (the profiler data,
+    // workload, garbage collection or heap data is collected).
+    int collectingAnyProfilerData() const;
     // The on-demand profiler collection of a query (filled with the profiler monitor).
     virtual unsigned getOnDemandProfilerSamples(const ZEVResourceAnchor* query);
     // Ends the profiler monitor thread (and with `force`, also one that is busy); waits.
@@ -533,5 +547,6 @@ private:
     static void reapProfilerMonitorThread(ZEVRecoverableThread* thread);
     // The object of a monitor thread that has run its end steps, until it is reaped.
     ZEVRecoverableThread* endedProfilerMonitorThread = nullptr;
-    int shutDown = 0;
+    std::atomic<int> shutDown{0};
+    std::atomic<bool> firstPollPending{false};
 };

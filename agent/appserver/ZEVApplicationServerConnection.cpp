@@ -80,6 +80,9 @@ int ZEVApplicationServer::foundProfiler(ZEVSocketConnection* connection, const Z
     // Asked again under the lock: an ended session may have been the exchange waited for.
     if (collectorSessionEnded) ZEV_RETURN(0);
     if (profilerConnection.load()) shutdownSocket();
+    // Until the first poll of this collector, requests find none of its data: that says
+    // nothing about the collector yet (decided again below, once its collections are set).
+    setAwaitingFirstPoll(true);
     // A collector that stops reading must not hold a sender longer than a reader waits.
     connection->setSendTimeout(socketReceiveTimeout);
     connection->setConnectionName(getResourceName());
@@ -117,6 +120,12 @@ int ZEVApplicationServer::foundProfiler(ZEVSocketConnection* connection, const Z
             log->LogError(__FILE__, function, __LINE__, replay.message, getResourceName(),
                           ZEVReturnCode::getDescription(rc));
     }
+    // With nothing to collect, or no background polls, no poll comes: what requests find is
+    // all there is.
+    lock(ZEVShared);
+    bool polledInBackground = profilerSampleInterval != 0;
+    release(ZEVShared);
+    setAwaitingFirstPoll(polledInBackground && collectingAnyProfilerData());
     ZEV_RETURN(1);
 }
 
@@ -129,13 +138,22 @@ void ZEVApplicationServer::shutdownSocket() {
         if (!connection) return;
         if (ZEVProfilerSocketMonitor* monitor = ZEVProfilerSocketMonitor::getMonitor()) monitor->deleteSocket(connection);
     }
-    if (const ZEV_Log* log = agentLog())
+    setAwaitingFirstPoll(false);
+    // Closed by the agent's own shut-down or a stop it was asked for, the connection is no news.
+    if (endingConnectionHere())
+        ZEV_TRACE_FLOW("The data collector connection of application server %s is closed by the agent",
+                       getResourceName());
+    else if (const ZEV_Log* log = agentLog())
         log->LogError(__FILE__, "ZEVApplicationServer::shutdownSocket", __LINE__, 16, getResourceName());
 }
 
 void ZEVApplicationServer::socketError(const ZEVReturnCode& rc) {
     ZEV_ENTRY("ZEVApplicationServer::socketError", ZEV_PUBLIC);
-    if (const ZEV_Log* log = agentLog())
+    // The agent ending the connection itself breaks the exchange under way: expected, traced.
+    if (endingConnectionHere())
+        ZEV_TRACE_FLOW("Communication with the data collector of application server %s ended as the agent "
+                       "closes it: %s", getResourceName(), rc.getDescription());
+    else if (const ZEV_Log* log = agentLog())
         log->LogError(__FILE__, "ZEVApplicationServer::socketError", __LINE__, 15, rc.getDescription(),
                       getResourceName());
     shutdownSocket();
@@ -168,6 +186,8 @@ void ZEVApplicationServer::stopProfilerCollection() {
     }
     profilerDataFlag = 0;
     release(ZEVExclusive);
+    // No profiler data comes any more: a request that finds none has its reason.
+    setAwaitingFirstPoll(false);
     {
         ZEVLockHold hold(profilerLock, ZEVExclusive);
         if (ZEVSocketConnection* connection = profilerConnection.load()) {

@@ -156,7 +156,9 @@ void ZEVApplicationServerBase::completeServerSample(ZEVAppServerSample* sample) 
     rollupTo(sample);
     unsigned pid = getProcessId();
     if (pid != 0 && status == Running) {
-        long long cpu = ZEVAppServerSample::getProcessCPUUsage(pid);
+        // A process whose server left Running meanwhile (a stop the agent was asked for) may be
+        // gone already: its status change tells, the failed read is no news.
+        long long cpu = ZEVAppServerSample::getProcessCPUUsage(pid, "/proc", [this] { return status == Running; });
         if (cpu != -1) sample->saveNumericData(ProcessCPUKey, cpu);
     }
 }

@@ -59,7 +59,7 @@ void ZEVApplicationServerBase::wakeupBackgroundProfilerMonitor() { profilerMonit
 
 void ZEVApplicationServerBase::stopProfilerMonitorThread(int force) {
     ZEV_ENTRY("ZEVApplicationServerBase::stopProfilerMonitorThread", ZEV_PUBLIC);
-    if (!force && (collectingProfilerData() || collectingWorkloadData() || collectingGCData() || collectingHeapData()))
+    if (!force && collectingAnyProfilerData())
         return;
     lock(ZEVExclusive);
     profilerMonitorShutdown = 1;
@@ -129,8 +129,7 @@ void ZEVApplicationServerBase::runProfilerMonitorLoop() {
         interval = profilerSampleInterval;
         unsigned long stopTime = profilerStopTime.seconds();
         release(ZEVShared);
-        int collecting = collectingProfilerData() || collectingWorkloadData() || collectingGCData() ||
-                         collectingHeapData();
+        int collecting = collectingAnyProfilerData();
         unsigned long current = now();
         // -1 waits until woken. A set stop time bounds every wait, so a collection ends on
         // time also while nothing is polled in the background.
@@ -178,16 +177,20 @@ void ZEVApplicationServerBase::runProfilerMonitorLoop() {
         release(ZEVExclusive);
 
         if (interval == 0) {
+            // No background poll will come: what a request finds is all there is.
+            setAwaitingFirstPoll(false);
             nextPoll = 0;
             continue;
         }
         current = now();
         if (nextPoll > current) continue;
         nextPoll = current + static_cast<unsigned long>(interval);
-        if ((collectingProfilerData() || collectingWorkloadData() || collectingGCData() || collectingHeapData()) &&
-            isConnectedWithProfiler()) {
+        if (collectingAnyProfilerData() && isConnectedWithProfiler()) {
             ZEVResourceAnchor everything(ZEVSample::FullPollQuerySampleType, "");
             rc = takeSampleFromProfiler(&everything);
+            // Only a poll made on the connection tells: a pass that found none may have looked
+            // just before a collector was admitted.
+            setAwaitingFirstPoll(false);
         }
     }
     ZEV_TRACE_DETAIL("Profiler monitor of server %s ends; last poll result %u", getResourceName(), rc);

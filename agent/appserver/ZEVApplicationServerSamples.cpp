@@ -197,6 +197,10 @@ int ZEVApplicationServerBase::isCollectorEnabled(ZEVSample::_SampleType type) co
     }
 }
 
+int ZEVApplicationServerBase::collectingAnyProfilerData() const {
+    return collectingProfilerData() || collectingWorkloadData() || collectingGCData() || collectingHeapData();
+}
+
 int ZEVApplicationServerBase::runningBackgroundCollection(ZEVSample::_SampleType type) const {
     if (collectOnDemandOnly(type)) return 0;
     if (isObtainedFromProfiler(type)) return runningBackgroundProfilerCollection();

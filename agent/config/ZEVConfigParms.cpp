@@ -254,6 +254,7 @@ unsigned ZEVConfigParms::readFromFile(const char* path) {
     if (descriptor >= 0 && !file) ::close(descriptor);
     if (file) {
         ZEV_XML xml;
+        xml.setSourceName(path);
         rc = xml.parse(file);
         if (rc.OK()) {
             // The root's fields first, all of them, so every per-server set below starts from
@@ -297,16 +298,15 @@ unsigned ZEVConfigParms::readFromFile(const char* path) {
         ZEV_TRACE_ERROR("Parameter file <%s> could not be opened (%s); using default parameters",
                         path ? path : "", reason.data());
     }
-    int savedErrno = errno;
-
     ready.store(1, std::memory_order_release);
     readyEvent.post();
 
-    if (!rc.OK()) {
-        RWCString reason;
-        ZEV_CONFIG_LOG(LogMessage, "ZEVConfigParms::readFromFile", 27, ZEVGetLastError(&reason, savedErrno));
-    }
-    print();
+    // The file's name, not the last system error: a parse failure sets no error number, and
+    // message 30 has given the line, the column and the parser's reason.
+    if (!rc.OK()) ZEV_CONFIG_LOG(LogMessage, "ZEVConfigParms::readFromFile", 27, path ? path : "");
+    // The start ends here on a failure: a printout of the defaults would bury the reason, so
+    // it is left to the flow trace.
+    if (rc.OK() || ZEV_TRACE_ON(TAV6_FLOW)) print();
     ZEV_RETURN(static_cast<unsigned>(rc));
 }
 

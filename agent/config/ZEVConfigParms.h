@@ -26,7 +26,9 @@ public:
     ZEVConfigParms& operator=(const ZEVConfigParms&) = delete;
 
     // Reads and applies the file, becomes ready, prints every parameter to the trace. OK also
-    // when the file cannot be opened (the defaults stay); 113 when it cannot be parsed.
+    // when the file cannot be opened (the defaults stay); 113 when it cannot be parsed, after
+    // message 30 (the file, line, column and the parser's reason) and message 27 (the file),
+    // and then the printout comes only under the flow trace flag.
     unsigned readFromFile(const char* path);
     // Applies one key: server keys to `set`, agent-wide keys to the store's own parameters.
     void setParameter(ZEVAppServerConfigParms* set, const char* key, const char* value);

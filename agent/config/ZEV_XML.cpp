@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 
 #include <cctype>
-#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -49,8 +48,8 @@ unsigned ZEV_XML::parse(FILE* file) {
     // buffer until memory ran out.
     struct stat status {};
     if (::fstat(::fileno(file), &status) != 0 || !S_ISREG(status.st_mode)) {
-        ZEV_CONFIG_LOG(LogMessage, "ZEV_XML::parse", 30, "fstat", "the parameter file is not a regular file");
-        errno = EINVAL;
+        ZEV_CONFIG_LOG(LogMessage, "ZEV_XML::parse", 30, failureSubject("fstat"),
+                       "the parameter file is not a regular file");
         ZEV_RETURN(static_cast<unsigned>(ZEVReturnCode::InvalidAgentConfigurationFile));
     }
 
@@ -84,7 +83,7 @@ unsigned ZEV_XML::parse(char* text, long length) {
             TAV6_Dump(&zevTraceBlock_, __LINE__, text, static_cast<std::size_t>(length), "XML to parse");
     }
     if (!wubParseMessage(nullptr, text, length, &options, nullptr, &documentHandle)) {
-        logFailure("ZEV_XML::parse", "wubParseMessage");
+        logFailure("ZEV_XML::parse", failureSubject("wubParseMessage"));
         ZEV_RETURN(static_cast<unsigned>(ZEVReturnCode::InvalidAgentConfigurationFile));
     }
     ZEV_RETURN(static_cast<unsigned>(ZEVReturnCode::Success));

@@ -1,7 +1,10 @@
 // The configuration's access to the message parser: reads the parameter file into memory,
 // parses it, and walks its fields. Every failing parser call is logged as message 30 with
 // the call's name and the parser's error text, and answers a neutral result (0, null, the
-// record unchanged, or a return code other than OK) so the reader can go on.
+// record unchanged, or a return code other than OK) so the reader can go on. A text that does
+// not parse, or a file that is not a regular file, is reported under the source's name when
+// one is given (the operator's file, not an internal call): the parser's text then gives the
+// line and column.
 //
 // A null container means the document's root. One ZEV_XML parses once; the containers and
 // texts it hands out live as long as it does.
@@ -11,6 +14,7 @@
 #include "platform/xml/wub.h"
 
 #include <cstdio>
+#include <string>
 
 class ZEV_XML : public ZEVMemoryManager {
 public:
@@ -18,6 +22,9 @@ public:
     ~ZEV_XML() override;
     ZEV_XML(const ZEV_XML&) = delete;
     ZEV_XML& operator=(const ZEV_XML&) = delete;
+
+    // The name the parse's failures are reported under (copied); none by default.
+    void setSourceName(const char* name) { sourceName = name ? name : ""; }
 
     // Reads the whole file (borrowed, never closed here) and parses it; OK for a null file.
     // 113 (message 30) for a file that is not a regular file.
@@ -41,7 +48,10 @@ private:
         return given ? given : documentHandle;
     }
     void logFailure(const char* function, const char* parserCall);
+    // The source's name when one was given, else `call`.
+    const char* failureSubject(const char* call) const { return sourceName.empty() ? call : sourceName.c_str(); }
 
+    std::string sourceName;
     FILE* inputFile;
     WubCFieldContainer* documentHandle;
 };

@@ -19,6 +19,8 @@
 ZEV_TRACE_UNIT("ZEVCAGNT");
 
 const char ZEVAgent::CommandPrefix[] = "ZV";
+const char ZEVAgent::ProductCode[] = "ZV";
+const char ZEVAgent::ProductVersion[] = "01.30.00";
 const char ZEVAgent::ProductAffinity[] = "0000000000000000000000800000000000000000000";
 
 ZEVAgent::ZEVAgent(const char* path) {
@@ -37,7 +39,8 @@ void ZEVAgent::startUp(const char* path) {
     ZEVWorkloadExceptionAnchor::setMaxHistoricalRecordsSource(&ZEVAgent::exceptionWorkloadHistoricalMax);
     ZEVReturnCode rc(configParms->readFromFile(parmFilePath.data()));
     if (rc.bad()) {
-        ZEV_TRACE_ERROR("The parameter file %s could not be read", parmFilePath.data());
+        // Messages 30 and 27 have told the operator why.
+        ZEV_TRACE_FLOW("The parameter file %s could not be read", parmFilePath.data());
         initializationOK = 0;
         return;
     }

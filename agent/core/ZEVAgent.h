@@ -111,6 +111,9 @@ public:
     // The Take Action prefix, and the build level the listener gives in its PING answer.
     static const char CommandPrefix[];
     static const int ProductBuildLevel = 1304232;
+    // The product code and version the agent registers with the framework and its subnodes.
+    static const char ProductCode[];
+    static const char ProductVersion[];
 
     // The whole start-up; the path of the parameter file may be null (then ZEV_PARM_FILE,
     // else "zev.xml").
@@ -136,8 +139,8 @@ public:
     static ZEVAgent* getAgent() { return dynamic_cast<ZEVAgent*>(getEnvironment()); }
 
     // ---- identity ----------------------------------------------------------------------
-    const char* getProductCode() const override { return "ZV"; }
-    const char* getVersion() const override { return "01.30.00"; }
+    const char* getProductCode() const override { return ProductCode; }
+    const char* getVersion() const override { return ProductVersion; }
     const char* getProductAffinity() const { return ProductAffinity; }
     static int getBuildLevel() { return ProductBuildLevel; }
     const char* getAgentParmFilePath() const override { return parmFilePath.data(); }
@@ -461,8 +464,14 @@ struct ZEVSampleCallbackParms {
     RWBinaryTree* sortedSamples = nullptr;
 };
 
-// The process: blocks the stop signals, builds the agent, runs it and takes it down.
-// Answers the exit status: 0 after a normal shut-down, 1 after a failed start.
+// An option as the first argument: "--help" prints the usage and "--version" the product
+// version on standard output (status 0); any other word beginning with "-" is refused with
+// the usage on standard error (status 2). True, with the status, when the process is to end
+// without an agent; false for a parameter file or no argument.
+bool ZEVAgentAnswerOptions(int argc, char** argv, int& status);
+// The process: answers the options, opens the console, blocks the stop signals, builds the
+// agent, runs it and takes it down. Answers the exit status: 0 after a normal shut-down, 1
+// after a failed start (also a console that another agent serves), 2 for a refused option.
 int ZEVAgentMain(int argc, char** argv);
 // Called by the signal thread with each stop signal: traces it and stops the framework.
 void ZEVShutdownSignalHandler(int signalNumber);

@@ -1,17 +1,28 @@
-// The process around the agent: the stop signals, the agent's life and the exit status.
+// The process around the agent: its arguments, its console, the stop signals, the agent's
+// life and the exit status.
 //
-// The stop signals (SIGTERM, SIGQUIT and SIGINT) are blocked before any thread starts, so
-// every thread inherits the block, and one thread takes them with sigwait: the trace and
+// Arguments and the console are settled before anything else starts: "--help" and
+// "--version" answer and end, any other word beginning with "-" is refused, and a console
+// socket that another agent serves ends the start, all without a thread, a listener or a JVM.
+//
+// The stop signals (SIGTERM, SIGQUIT, SIGINT and SIGHUP) are blocked before any thread starts,
+// so every thread inherits the block, and one thread takes them with sigwait: the trace and
 // the framework may then be called from an ordinary thread, never from a signal handler.
+// SIGHUP is a stop like the others: an operator sends it by habit, and left to its default it
+// would end the process without removing the console socket.
 #include "agent/core/ZEVAgent.h"
 
 #include "agent/runtime/ZEVLock.h"
 #include "agent/runtime/ZEVTrace.h"
 #include "platform/framework/AXO.h"
+#include "platform/framework/dovmain.h"
 
 #include <atomic>
+#include <cstdio>
+#include <cstring>
 #include <pthread.h>
 #include <signal.h>
+#include <string>
 #include <thread>
 
 ZEV_TRACE_UNIT("ZEVCMAIN");
@@ -23,6 +34,7 @@ sigset_t stopSignals() {
     sigaddset(&set, SIGTERM);
     sigaddset(&set, SIGQUIT);
     sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGHUP);
     return set;
 }
 
@@ -54,7 +66,68 @@ private:
     std::atomic<bool> finished{false};
     std::thread thread;
 };
+
+const char Usage[] =
+    "usage: zevagent [PARAMETER-FILE]\n"
+    "       zevagent --help | --version\n"
+    "\n"
+    "Monitors the WebSphere application servers of this host until it is stopped.\n"
+    "PARAMETER-FILE is the agent's XML parameter file (default: $ZEV_PARM_FILE, else zev.xml\n"
+    "in the working directory). A file that does not exist leaves every parameter at its\n"
+    "default; one that does not parse stops the start. A file whose name begins with \"-\" is\n"
+    "given with a folder, as in ./-file.xml.\n"
+    "\n"
+    "Console: a Unix-domain socket (mode 0600) at $ZEV_CONSOLE_SOCKET, else\n"
+    "$VUAXO_LOG_PATH/zevagent.sock, else ./zevagent.sock; zevctl talks to it. One agent\n"
+    "serves a socket: a second agent on it does not start.\n"
+    "\n"
+    "Logs: the numbered messages and the trace go to standard error, or to $ZEV_TRACE_FILE.\n"
+    "The in-process JVM writes its log to $VUAXO_LOG_PATH/ZEVTAV6_Java.log (parameter\n"
+    "JavaLogFileName); application traces go to $VUAXO_LOG_PATH (parameter AppTraceDirectory).\n"
+    "\n"
+    "Signals: SIGTERM, SIGINT (Ctrl-C), SIGQUIT and SIGHUP stop the agent; it removes its\n"
+    "console socket and exits 0.\n"
+    "\n"
+    "Exit status: 0 after a stop, 1 when the start fails (a parameter file that does not\n"
+    "parse, a console another agent serves), 2 for a bad argument or a shut-down that\n"
+    "overran $ZEV_SHUTDOWN_LIMIT.\n"
+    "\n"
+    "Environment:\n"
+    "  ZEV_PARM_FILE              the parameter file when none is given\n"
+    "  ZEV_CONSOLE_SOCKET         the console socket's path\n"
+    "  VUAXO_LOG_PATH             folder of the console socket, the JVM's log, application traces\n"
+    "  TELVORHOME                 the product's home: its Java classes, config and logs (default .)\n"
+    "  BinPath                    the agent's folder, first on the JVM's class path\n"
+    "  ZEV_MSG_PATH               folder of the message catalogue ZEVMSGS (default: beside\n"
+    "                             the executable)\n"
+    "  ZEV_TRACE                  trace flags by component, e.g. \"*=0x80,ZEVCAGFR=0xC1\"\n"
+    "                             (default *=0x80: errors)\n"
+    "  ZEV_TRACE_FILE             file of the messages and the trace (default: standard error)\n"
+    "  ZEV_INTERNAL_TRACE         internal trace: YES, MINOR, PRIVATE, RESTRICTED, PUBLIC or NO\n"
+    "  ZEV_AGENT_COMPONENT_TRACE  NO keeps no trace of the framework's table requests\n"
+    "  ZEV_HEAP_DEBUG             YES traces the agent's memory blocks\n"
+    "  ZEV_MAX_TM_THREADS         most threads the task manager runs at once\n"
+    "  ZEV_SHUTDOWN_LIMIT         seconds a shut-down may take (default 60)\n";
+
 }  // namespace
+
+bool ZEVAgentAnswerOptions(int argc, char** argv, int& status) {
+    const char* first = argc >= 2 ? argv[1] : nullptr;
+    if (!first || first[0] != '-') return false;
+    if (std::strcmp(first, "--help") == 0) {
+        std::fputs(Usage, stdout);
+        status = 0;
+    } else if (std::strcmp(first, "--version") == 0) {
+        std::printf("zevagent %s (product %s, build level %d)\n", ZEVAgent::ProductVersion, ZEVAgent::ProductCode,
+                    ZEVAgent::ProductBuildLevel);
+        status = 0;
+    } else {
+        std::fprintf(stderr, "zevagent: unknown option %s\n%s", first, Usage);
+        status = 2;
+    }
+    std::fflush(stdout);
+    return true;
+}
 
 void ZEVShutdownSignalHandler(int signalNumber) {
     ZEV_ENTRY("ZEVShutdownSignalHandler", ZEV_PUBLIC);
@@ -63,21 +136,29 @@ void ZEVShutdownSignalHandler(int signalNumber) {
 }
 
 int ZEVAgentMain(int argc, char** argv) {
+    int status = 0;
+    if (ZEVAgentAnswerOptions(argc, argv, status)) return status;
     ZEV_ENTRY("ZEVAgentMain", ZEV_PUBLIC);
+    std::string refusal;
+    if (!dovopenconsole(refusal)) {
+        std::fprintf(stderr, "zevagent: console not available: %s; the agent does not start\n", refusal.c_str());
+        ZEV_RETURN(1);
+    }
     ZEVLock::init();
     sigset_t set = stopSignals();
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
     const char* path = argc >= 2 ? argv[1] : nullptr;
     ZEVAgent* agent = new ZEVAgent(path);
-    int status = 0;
     if (agent && agent->isInitializationOK()) {
         SignalThread signals(*agent);
-        agent->Process(argc, argv);
+        if (agent->Process(argc, argv) != 0) status = 1;
         ZEV_TRACE_ALWAYS("Agent shutdown occurred");
     } else {
         ZEV_TRACE_ALWAYS("Agent initialization failed");
         status = 1;
     }
     delete agent;
+    // A start that failed never served the console it opened.
+    dovcloseconsole();
     ZEV_RETURN(status);
 }

@@ -128,6 +128,13 @@ void ZEVAgent::errorGettingSamples(vuaxo&, const ZEVReturnCode&, const char* sub
     if (!server || server->isExcludedFromMonitoring()) return;
     RWCString reason;
     if (server->getStatus() == ZEVApplicationServerBase::Running) {
+        // Between a data collector's admission and its first poll none of its data is there
+        // yet; whether its collection is enabled is not known, so nothing is said.
+        if (ZEVApplicationServerBase::isObtainedFromProfiler(type) && server->awaitingFirstPoll()) {
+            ZEV_TRACE_FLOW("%s data of application server %s: the data collector has not been polled yet",
+                           ZEVSample::getSampleTypeInEnglish(type), server->getResourceName());
+            return;
+        }
         if (!server->isCollectorEnabled(type)) {
             reason = "the collector for ";
             reason += ZEVSample::getDataSourceTypeInEnglish(type);

@@ -90,6 +90,9 @@ void ZEVSocketConnection::setConnectionName(const char* connectionName) {
 
 void ZEVSocketConnection::shutdownSocket() {
     ZEV_ENTRY("ZEVSocketConnection::shutdownSocket", ZEV_PUBLIC);
+    // Marked before the cut, so the transfer it ends finds the mark when it reports.
+    shutDownHere.store(true);
+    markBroken();
     if (socketDescriptor != -1) ::shutdown(socketDescriptor, SHUT_RDWR);
 }
 
@@ -119,7 +122,10 @@ void ZEVSocketConnection::logSocketError(const char* operation, unsigned code, c
     RWCString errorText;
     ZEVGetLastError(&errorText, LastError.load(std::memory_order_relaxed));
     const char* description = ZEVReturnCode::getDescription(code);
-    if (ZEVAgentEnvironment* environment = ZEVAgentEnvironment::getEnvironment()) {
+    if (shutDownHere.load()) {
+        ZEV_TRACE_FLOW("Socket %s ended on connection %s, which this side shut down: %s (%s)", operation,
+                       name.data(), description, errorText.data());
+    } else if (ZEVAgentEnvironment* environment = ZEVAgentEnvironment::getEnvironment()) {
         environment->getLog()->LogError(__FILE__, function, line, 79, operation, name.data(), description,
                                         errorText.data());
     } else {

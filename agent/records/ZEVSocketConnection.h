@@ -7,6 +7,8 @@
 //   one also breaks the connection, since its bytes can no longer be skipped safely;
 // - once a transfer failed part-way the byte stream no longer starts at a frame boundary,
 //   so the connection is broken for good: every later Send and receive answers 16 at once;
+// - a connection this side shut down (shutdownSocket) is broken too, and a transfer the shut
+//   down cut short is traced, not logged as message 79: this side ended it on purpose;
 // - every descriptor is close-on-exec, sends never raise SIGPIPE, a frame goes out in one
 //   sendmsg (length and payload together), and waits use poll;
 // - a time limit covers a whole frame: receive's limit runs from the call to the frame's last
@@ -84,7 +86,8 @@ public:
     // True once a whole frame came in on this connection (any thread may ask).
     bool hasReceivedFrame() const { return frameReceived.load(std::memory_order_acquire); }
 
-    // Shuts the connection down both ways without closing the descriptor.
+    // Shuts the connection down both ways without closing the descriptor; the connection is
+    // broken from here on (see above).
     void shutdownSocket();
     void setConnectionName(const char* name);
     int ok() const { return usable; }
@@ -137,6 +140,7 @@ private:
     unsigned transferAll(std::size_t total, short events, const Deadline& deadline, Step step);
 
     std::atomic<bool> broken{false};
+    std::atomic<bool> shutDownHere{false};
     std::atomic<bool> frameReceived{false};
     std::atomic<long> sendTimeout{DefaultSendTimeout};
 };

@@ -1,5 +1,5 @@
-// zevagent: each subsystem registers what start-up needs of it (tables, task creators,
-// record and sample classes), then the agent runs until it is stopped.
+// zevagent: answers an option, or each subsystem registers what start-up needs of it (tables,
+// task creators, record and sample classes) and the agent runs until it is stopped.
 #include "agent/core/ZEVAgent.h"
 #include "agent/core/ZEVHouseKeeper.h"
 #include "agent/pmi/ZEVPMICollector.h"
@@ -21,6 +21,9 @@
 #include "agent/websphere/ZEVWASConfigServices.h"
 
 int main(int argc, char** argv) {
+    // An option is answered before any subsystem does anything.
+    int status = 0;
+    if (ZEVAgentAnswerOptions(argc, argv, status)) return status;
     ZEVProtocol::registerProtocol();
     ZEVPMISamples::registerClasses();
     ZEVProfilerSamples::registerSampleClasses();

@@ -177,9 +177,17 @@ bool ConsoleServer::Start(const std::string& path, std::string& error) {
         int probe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (probe >= 0) {
             bool live = ::connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+            // The peer of a connected socket is the process that listens on it: the operator
+            // learns which process to stop.
+            struct ucred server {};
+            socklen_t length = sizeof server;
+            bool known = live && ::getsockopt(probe, SOL_SOCKET, SO_PEERCRED, &server, &length) == 0 &&
+                         server.pid > 0;
             ::close(probe);
             if (live) {
                 error = "another console serves " + path;
+                if (known)
+                    error += " (pid " + std::to_string(server.pid) + ")";
                 return false;
             }
         }

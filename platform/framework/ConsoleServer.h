@@ -42,8 +42,9 @@ public:
     // directory.
     static std::string DefaultPath();
 
-    // Binds and listens. Refuses a path that another live console serves or that exists and
-    // is not a socket; a stale socket is replaced.
+    // Binds and listens. Refuses a path that another live console serves (the error names the
+    // serving process's pid where the system tells it) or that exists and is not a socket; a
+    // stale socket is replaced.
     bool Start(const std::string& path, std::string& error);
     int ListenFd() const { return listenFd_; }
     // Accepts one waiting connection and starts serving it.

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <memory>
 #include <poll.h>
 #include <string>
 #include <unistd.h>
@@ -12,6 +13,26 @@
 #include "platform/services/TAV6.h"
 
 TAV6_UNIT("VUAXO");
+
+namespace {
+// The console dovopenconsole opened, until dovmain takes it.
+std::unique_ptr<ConsoleServer>& openedConsole() {
+    static std::unique_ptr<ConsoleServer> console;
+    return console;
+}
+}  // namespace
+
+bool dovopenconsole(std::string& error) {
+    if (openedConsole())
+        return true;
+    auto console = std::make_unique<ConsoleServer>();
+    if (!console->Start(ConsoleServer::DefaultPath(), error))
+        return false;
+    openedConsole() = std::move(console);
+    return true;
+}
+
+void dovcloseconsole() { openedConsole().reset(); }
 
 int dovmain(int argc, char** argv) {
     TAV6_FUNCTION(tb, "dovmain", 0x200);
@@ -33,19 +54,25 @@ int dovmain(int argc, char** argv) {
         FrameworkState::setShutdownPipe(wake[1]);
     }
 
-    if (!FrameworkState::shutdownRequested())
-        state.runLoaderOnce();
-
-    ConsoleServer console;
+    // A process without its console would run on where no one can reach it, beside the agent
+    // that serves the console: it ends instead.
+    std::unique_ptr<ConsoleServer> opened = std::move(openedConsole());
+    if (!opened)
+        opened = std::make_unique<ConsoleServer>();
+    ConsoleServer& console = *opened;
     std::string path = ConsoleServer::DefaultPath();
     std::string error;
-    if (!FrameworkState::shutdownRequested() && !console.Start(path, error)) {
+    if (console.ListenFd() < 0 && !FrameworkState::shutdownRequested() && !console.Start(path, error)) {
         if (TAV6_Flags(&tb) & TAV6_ERROR)
             TAV6_Printf(&tb, __LINE__, "dovmain: console not available: %s", error.c_str());
         std::fprintf(stderr, "dovmain: console not available: %s\n", error.c_str());
-    } else if (console.ListenFd() >= 0 && (TAV6_Flags(&tb) & TAV6_FLOW)) {
-        TAV6_Printf(&tb, __LINE__, "dovmain: console serving %s", path.c_str());
+        return 1;
     }
+    if (console.ListenFd() >= 0 && (TAV6_Flags(&tb) & TAV6_FLOW))
+        TAV6_Printf(&tb, __LINE__, "dovmain: console serving %s", path.c_str());
+
+    if (!FrameworkState::shutdownRequested())
+        state.runLoaderOnce();
 
     // The flag is checked after every wake-up, so a shutdown requested before the pipe
     // existed is not missed.

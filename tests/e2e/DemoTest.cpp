@@ -9,6 +9,7 @@
 #include <map>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,16 @@ std::string missingKinds(const SimAgentProcess& agent, const std::map<std::strin
     return missing;
 }
 
+// The agent's messages of error severity (E and S) in its output.
+std::string errorSeverityMessages(const std::string& output) {
+    std::string found;
+    std::regex message(" ZEV[0-9]{4}[ES] ");
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);)
+        if (std::regex_search(line, message)) found += line + "\n";
+    return found;
+}
+
 TEST(EndToEndDemo, Server1sDataCollectorIsAdmittedFilesEveryKindAndFollowsStopStartAndRecycle) {
     SimAgentProcess agent;
     // The server runs before the agent, as the demo starts it: its process is the stand-in.
@@ -142,6 +153,9 @@ TEST(EndToEndDemo, Server1sDataCollectorIsAdmittedFilesEveryKindAndFollowsStopSt
     expectCleanStop(agent);
     // The agent's end ends no server: the demo's end (here the cell's) does.
     EXPECT_TRUE(processRuns(third));
+    // Stops, starts and the recycle asked for, and the agent's own stop, are routine: the
+    // connections the agent closes for them are no errors.
+    EXPECT_EQ(errorSeverityMessages(agent.output()), "");
 }
 
 // The cell's start script refuses a server whose process runs, with status 1 and a message:

@@ -3,6 +3,8 @@
 // operator uses it; then stopped with SIGTERM.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -63,6 +65,21 @@ TEST(EndToEnd, StartsServesItsConsoleAndStopsOnSigterm) {
     EXPECT_FALSE(unknown.ok);
 
     expectCleanStop(agent);
+}
+
+// A second agent on the console socket a live agent serves does not start: one line names the
+// socket and the serving agent's pid, the exit status is 1, and nothing else of it ran (no
+// message, no trace of a start). The first agent serves on; SIGHUP stops it as SIGTERM does.
+TEST(EndToEnd, ASecondAgentOnAServedConsoleDoesNotStartAndSighupStopsTheFirst) {
+    SimAgentProcess agent;
+    ASSERT_TRUE(agent.start());
+    CtlAnswer second = agent.runAnotherAgent({(agent.folder() / "zev.xml").string()});
+    EXPECT_EQ(second.status, 1) << second.text();
+    EXPECT_EQ(second.text(), "zevagent: console not available: another console serves " +
+                                 agent.consoleSocket().string() + " (pid " + std::to_string(agent.pid()) +
+                                 "); the agent does not start\n");
+    EXPECT_EQ(agent.ctl({"TABLES"}).status, 0);
+    expectCleanStop(agent, SIGHUP);
 }
 
 TEST(EndToEnd, TheReadmeSessionGivesWhatTheReadmeShows) {

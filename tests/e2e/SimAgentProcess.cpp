@@ -192,9 +192,9 @@ void connectCollector(const SimAgentProcess& agent, CollectorStandIn& collector,
     })) << agent.output();
 }
 
-void expectCleanStop(SimAgentProcess& agent) {
+void expectCleanStop(SimAgentProcess& agent, int signal) {
     ASSERT_TRUE(agent.running()) << agent.output();
-    EXPECT_EQ(agent.stop(), 0) << agent.output();
+    EXPECT_EQ(agent.stop(signal), 0) << agent.output();
     std::string out = agent.output();
     EXPECT_NE(out.find("Agent shutdown occurred"), std::string::npos) << out;
     EXPECT_NE(out.find("Every agent thread has ended"), std::string::npos) << out;
@@ -254,9 +254,8 @@ SimAgentProcess::~SimAgentProcess() {
     fs::remove_all(root, ignored);
 }
 
-bool SimAgentProcess::start() {
-    int out = open((root / "agent.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    std::vector<std::string> env = {
+std::vector<std::string> SimAgentProcess::environment() const {
+    return {
         std::string("ZEV_MSG_PATH=") + ZEV_E2E_MESSAGES,
         "VUAXO_LOG_PATH=" + (root / "logs").string(),
         "TELVORHOME=" + (root / "home").string(),
@@ -267,7 +266,11 @@ bool SimAgentProcess::start() {
         // command as it reaches the agent go to the output.
         "ZEV_TRACE=ZEVSASCN=0x01,ZEVCACMD=0x01",
     };
-    Child started = spawn({ZEV_E2E_AGENT, (root / "zev.xml").string()}, env, root, out);
+}
+
+bool SimAgentProcess::start() {
+    int out = open((root / "agent.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    Child started = spawn({ZEV_E2E_AGENT, (root / "zev.xml").string()}, environment(), root, out);
     close(out);
     child = started.pid;
     if (child <= 0) {
@@ -293,14 +296,37 @@ bool SimAgentProcess::running() {
     return true;
 }
 
-int SimAgentProcess::stop() {
+int SimAgentProcess::stop(int signal) {
     if (child <= 0)
         return -1;
-    kill(child, SIGTERM);
+    kill(child, signal);
     int status = 0;
     waitpid(child, &status, 0);
     child = -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+CtlAnswer SimAgentProcess::runAnotherAgent(const std::vector<std::string>& args, std::chrono::seconds limit) const {
+    CtlAnswer answer;
+    const fs::path output = root / "another-agent.out";
+    int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    std::vector<std::string> argv = {ZEV_E2E_AGENT};
+    argv.insert(argv.end(), args.begin(), args.end());
+    Child other = spawn(argv, environment(), root, out);
+    close(out);
+    if (other.pid <= 0) {
+        answer.lines.push_back(other.error);
+        return answer;
+    }
+    int status = 0;
+    bool ended = waitFor([&] { return waitpid(other.pid, &status, WNOHANG) == other.pid; }, limit);
+    if (!ended) {
+        kill(other.pid, SIGKILL);
+        waitpid(other.pid, nullptr, 0);
+    }
+    answer.status = ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    answer.lines = readLines(output);
+    return answer;
 }
 
 CtlAnswer SimAgentProcess::ctl(const std::vector<std::string>& words) const {

@@ -12,6 +12,7 @@
 // Not thread-safe: one test thread drives one agent.
 #pragma once
 
+#include <signal.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -23,7 +24,8 @@
 
 namespace zevtest {
 
-// What zevctl printed and its exit status (0 OK, 1 ERROR, 2 not sent).
+// What zevctl (or another process) printed and its exit status (zevctl: 0 OK, 1 ERROR, 2 not
+// sent).
 struct CtlAnswer {
     int status = -1;
     std::vector<std::string> lines;
@@ -62,8 +64,13 @@ public:
     // Starts the agent and waits until its console answers; false (with the agent's output
     // printed) when it ended or never answered.
     bool start();
-    // Sends SIGTERM and waits for the end; the exit status, or 128 + signal.
-    int stop();
+    // Sends the signal and waits for the end; the exit status, or 128 + signal.
+    int stop(int signal = SIGTERM);
+    // Runs another zevagent with these arguments in this agent's folder and environment until
+    // it ends; what it printed (standard output and error) and its exit status. One that has
+    // not ended within `limit` is killed (status -1).
+    CtlAnswer runAnotherAgent(const std::vector<std::string>& args,
+                              std::chrono::seconds limit = std::chrono::seconds(60)) const;
     pid_t pid() const { return child; }
     bool running();
 
@@ -115,6 +122,8 @@ public:
 
 private:
     std::filesystem::path tree() const;
+    // The environment the agent runs in.
+    std::vector<std::string> environment() const;
     // Runs a script of the tree's bin folder with the server's name; its exit status.
     int runScript(const char* script, const std::string& server) const;
     // Writes the JVM options that make the server's process the data-collector stand-in.
@@ -155,8 +164,9 @@ std::vector<std::vector<ReadmeCommand>> readmeSessions();
 void replaySession(const SimAgentProcess& agent, const std::vector<ReadmeCommand>& session,
                    std::chrono::seconds limit = std::chrono::seconds(120));
 
-// SIGTERM ends the agent with status 0 inside its shut-down limit (beyond it the agent's
-// watchdog ends it with 2), every thread of its thread table ended, its console socket gone.
-void expectCleanStop(SimAgentProcess& agent);
+// SIGTERM (or the signal given) ends the agent with status 0 inside its shut-down limit (beyond
+// it the agent's watchdog ends it with 2), every thread of its thread table ended, its console
+// socket gone.
+void expectCleanStop(SimAgentProcess& agent, int signal = SIGTERM);
 
 }  // namespace zevtest

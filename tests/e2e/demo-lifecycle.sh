@@ -2,7 +2,11 @@
 # The demo's run and stop, as scripts/run-demo.sh does them through scripts/sim-agent.sh, on a
 # built tree: a second run while one is live is refused and leaves the first alone; SIGTERM to
 # the demo leaves no console socket, no agent process and no server process (server1's data
-# collector, which the demo starts) behind.
+# collector, which the demo starts) behind. Start, a poll of server1's data collector and stop
+# are routine: the agent's log holds no error-severity message, and a table of the collector's
+# data asked for before its first poll draws no warning that the collector is disabled. The
+# demo's own intervals stand (its collector poll every 15 s), so the run lasts about as long as
+# the start and the first poll take.
 # Usage: demo-lifecycle.sh SOURCE_DIR BUILD_DIR
 set -u
 src=$1
@@ -54,6 +58,22 @@ server=$(awk '$1 == "server1" && $2 == 3 { print $3 }' "$state" 2>/dev/null)
 tr '\0' '\n' < "/proc/$server/cmdline" | grep -qxF com.telvor.zev.collector.Main ||
     fail "server1's process $server is not the data collector"
 
+tries=0
+until grep -q "ZEV0012I A data collector has connected for application server server1" "$dir/demo.out"; do
+    tries=$((tries + 1))
+    [ "$tries" -gt 1200 ] && fail "server1's data collector was never admitted"
+    sleep 0.1
+done
+# Asked at once, inside the 15 s before the collector's first poll: no rows yet, and no warning.
+"$zevctl" --socket "$ZEV_CONSOLE_SOCKET" QUERY ZEVTHREAD WHERE server_nam EQ server1 > /dev/null ||
+    fail "ZEVTHREAD did not answer"
+tries=0
+until "$zevctl" --socket "$ZEV_CONSOLE_SOCKET" QUERY ZEVTHREAD WHERE server_nam EQ server1 | grep -q "^OK [1-9]"; do
+    tries=$((tries + 1))
+    [ "$tries" -gt 120 ] && fail "server1's threads never came with a poll"
+    sleep 0.5
+done
+
 second=$( (demo_run "$dir/second.pid") 2>&1) && fail "a second run was not refused: $second"
 echo "$second" | grep -q "^refused: " || fail "the second run did not say why: $second"
 [ -e "$dir/second.pid" ] && fail "the refused run started an agent"
@@ -68,4 +88,7 @@ kill -0 "$agent" 2>/dev/null && fail "agent $agent still runs"
 kill -0 "$server" 2>/dev/null && fail "server1's data collector $server still runs"
 [ -e "$ZEV_CONSOLE_SOCKET" ] && fail "the console socket is left behind"
 grep -q "Every agent thread has ended" "$dir/demo.out" || fail "no end of the agent's threads"
+grep -E " ZEV[0-9]{4}[ES] " "$dir/demo.out" && fail "error-severity messages in the agent's log"
+grep " ZEV0028W .*collector for .* data is disabled" "$dir/demo.out" &&
+    fail "a collector reported disabled before its first poll"
 echo "PASS"

@@ -127,28 +127,42 @@ void ZEVAppServerSample::saveRollUpValues(long long containers, long long instan
 long long ZEVAppServerSample::getProcessCPUUsage(unsigned pid) { return getProcessCPUUsage(pid, "/proc"); }
 
 long long ZEVAppServerSample::getProcessCPUUsage(unsigned pid, const char* procRoot) {
+    return getProcessCPUUsage(pid, procRoot, [] { return true; });
+}
+
+long long ZEVAppServerSample::getProcessCPUUsage(unsigned pid, const char* procRoot,
+                                                 const std::function<bool()>& failureIsNews) {
     ZEV_ENTRY("ZEVAppServerSample::getProcessCPUUsage", ZEV_PUBLIC);
     HOST_CPUTimes times;
     const HOST_Status status = HOST_ProcessCPUTimes(static_cast<long>(pid), &times, procRoot);
     if (!times.record.empty()) {
         ZEV_TRACE_DETAIL("Process status record read from %s: %s", times.path.c_str(), times.record.c_str());
     }
+    const char* call = nullptr;
+    std::string reason;
     switch (status) {
     case HOST_OK:
         ZEV_RETURN(times.userMillis + times.systemMillis);
     case HOST_OPEN_FAILED:
-        logFailedCall("open", times.path, ZEVGetLastErrorText(times.errorNumber));
+        call = "open";
+        reason = ZEVGetLastErrorText(times.errorNumber);
         break;
     case HOST_READ_FAILED:
-        logFailedCall("read", times.path, ZEVGetLastErrorText(times.errorNumber));
+        call = "read";
+        reason = ZEVGetLastErrorText(times.errorNumber);
         break;
     case HOST_END_OF_FILE:
-        logFailedCall("read", times.path, "Unexpected end-of-file");
+        call = "read";
+        reason = "Unexpected end-of-file";
         break;
     default:
         ZEV_TRACE_DETAIL("Data read from %s is invalid", times.path.c_str());
         break;
     }
+    if (call && failureIsNews())
+        logFailedCall(call, times.path, reason);
+    else if (call)
+        ZEV_TRACE_FLOW("%s %s failed as expected: %s", call, times.path.c_str(), reason.c_str());
     ZEV_RETURN(-1LL);
 }
 

@@ -13,6 +13,7 @@
 #include "agent/samples/pmi/ZEVPMISample.h"
 
 #include <atomic>
+#include <functional>
 
 class ZEVAppServerSample : public ZEVPMISample {
     ZEV_PMI_SAMPLE_CLASS(ZEVAppServerSample);
@@ -31,6 +32,10 @@ public:
     // names the process file system (tests point it at fixtures).
     static long long getProcessCPUUsage(unsigned pid);
     static long long getProcessCPUUsage(unsigned pid, const char* procRoot);
+    // As above, but a failed call is logged only when `failureIsNews`, asked after the failure,
+    // holds, and traced otherwise: the caller knows when the process may have ended meanwhile.
+    static long long getProcessCPUUsage(unsigned pid, const char* procRoot,
+                                        const std::function<bool()>& failureIsNews);
     // The processors online on the host, at least 1; counted on the first call.
     static long long getNumProcessors();
 

@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cstring>
 #include <map>
+#include <regex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -334,7 +335,9 @@ TEST_F(StoreTest, ValuesAreConvertedAsEachKeySays) {
     EXPECT_EQ(9100, store->getAgentConfigParms()->getNamingServerPort());
 }
 
-// Files the parser rejects: 113, messages 30 and 27, every default kept, still ready.
+// Files the parser rejects: 113, every default kept, still ready. Message 30 names the file
+// with the parser's reason, line and column, message 27 names the file; the printout of the
+// defaults that will never run is left to the flow trace.
 TEST_F(StoreTest, UnparsableFilesGive113WithMessages30And27) {
     char secretPath[] = "/tmp/zevsecretXXXXXX";
     int fd = mkstemp(secretPath);
@@ -356,20 +359,30 @@ TEST_F(StoreTest, UnparsableFilesGive113WithMessages30And27) {
         clearMessages();
         TAV6_Capture capture;
         unsigned rc = 0;
-        auto store = readXml(xml, &rc);
+        const std::string path = writeFile("broken.xml", xml);
+        auto store = readPath(path, &rc);
         EXPECT_EQ(113u, rc);
         std::vector<LoggedMessage> logged = messages();
         ASSERT_EQ(2u, logged.size());
         EXPECT_EQ("ZEV0030E", logged[0].identifier);
-        EXPECT_NE(std::string::npos, logged[0].description.find("wubParseMessage"));
+        EXPECT_NE(std::string::npos, logged[0].description.find(": " + path + ": ")) << logged[0].description;
+        EXPECT_TRUE(std::regex_search(logged[0].description, std::regex("\\(line [0-9]+, column [0-9]+\\)")))
+            << logged[0].description;
+        EXPECT_EQ(std::string::npos, logged[0].description.find("wubParseMessage"));
         EXPECT_EQ("ZEV0027E", logged[1].identifier);
-        EXPECT_NE(std::string::npos, logged[1].description.find("errno="));
+        EXPECT_NE(std::string::npos, logged[1].description.find("(" + path + ")")) << logged[1].description;
+        EXPECT_EQ(std::string::npos, logged[1].description.find("errno="));
         EXPECT_STREQ("", store->getAgentConfigParms()->getAgentId());
         EXPECT_TRUE(setNames(*store).empty());
-        // The defaults are printed all the same.
-        EXPECT_EQ(1u, capture.count("ZEVAgent configuration parameters:"));
+        EXPECT_EQ(0u, capture.count("ZEVAgent configuration parameters:"));
     }
     unlink(secretPath);
+
+    TAV6_SetFlags("ZEVCCONF", 0x81);
+    TAV6_Capture capture;
+    readPath(writeFile("broken.xml", "<r>"));
+    EXPECT_EQ(1u, capture.count("ZEVAgent configuration parameters:"));
+    TAV6_SetFlags("ZEVCCONF", 0x80);
 }
 
 // A parameter file that is not a regular file has no end to read to: refused at once, as a

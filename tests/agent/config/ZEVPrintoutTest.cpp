@@ -38,11 +38,14 @@ TEST_F(PrintoutTest, BuiltInDefaultsPrintAsTheGoldenText) {
     EXPECT_EQ(golden("defaults-printout.txt"), printedRecord(capture));
 }
 
-// A file the parser rejects prints the built-in defaults, once.
+// A file the parser rejects prints the built-in defaults, once, under the flow trace flag
+// (without it the failed start shows only its reason).
 TEST_F(PrintoutTest, AnUnparsableFilePrintsTheDefaults) {
     ScopedEnv logPath("VUAXO_LOG_PATH", nullptr);
+    TAV6_SetFlags("ZEVCCONF", 0x81);
     TAV6_Capture capture;
     auto store = readXml("<r");
+    TAV6_SetFlags("ZEVCCONF", 0x80);
     EXPECT_EQ(golden("defaults-printout.txt"), printedRecord(capture));
 }
 

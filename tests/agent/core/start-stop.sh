@@ -1,6 +1,7 @@
 #!/bin/sh
 # Starts zevagent on a parameter file, waits until its console answers zevctl TABLES,
-# sends the given stop signal and expects a clean exit (status 0) with the shut-down line.
+# sends the given stop signal and expects a clean exit (status 0) with the shut-down line and
+# no console socket left behind.
 set -u
 agent=$1
 zevctl=$2
@@ -29,3 +30,5 @@ cat "$dir/out"
 [ "$status" -eq 0 ] || { echo "exit status $status"; exit 1; }
 grep -q "Receive Signal = " "$dir/out" || { echo "no signal line"; exit 1; }
 grep -q "Agent shutdown occurred" "$dir/out" || { echo "no shut-down line"; exit 1; }
+[ -e "$ZEV_CONSOLE_SOCKET" ] && { echo "the console socket is left behind"; exit 1; }
+exit 0

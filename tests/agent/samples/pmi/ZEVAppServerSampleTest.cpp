@@ -84,6 +84,10 @@ TEST_F(ProcessCPU, RecordsOfFixtures) {
             EXPECT_NE(texts.back().find("Unexpected end-of-file"), std::string::npos);
         }
     }
+    // A process the caller knows may have ended (its server was asked to stop) is no news.
+    const std::size_t before = messages.identifiers().size();
+    EXPECT_EQ(ZEVAppServerSample::getProcessCPUUsage(4324, procRoot.c_str(), [] { return false; }), -1);
+    EXPECT_EQ(messages.identifiers().size(), before);
 }
 
 TEST(Processors, OneCountOnEveryCallAndThread) {
