@@ -208,6 +208,9 @@ public:
     // connection's lock.
     unsigned collectDataFromProfilerSocket(ZEVSocketConnection* connection, ZEVPollRequest& poll,
                                            RWCollection& samples);
+    // Bytes of received sample texts passed over beyond ZEVSample::MaxReceivedTextLength, in
+    // all; each poll that passed some over traces its own count once.
+    unsigned long long getReceivedTextBytesCut() const { return receivedTextBytesCut.load(); }
     // One poll for the query anchor: 21 when nothing may be polled for it, else what
     // obtainSamplesFromProfiler answers. Runs on the profiler monitor thread only.
     unsigned takeSampleFromProfiler(const ZEVResourceAnchor* query);
@@ -444,6 +447,7 @@ protected:
     std::atomic<_AppServerStatus> status{Unknown};
     ZEVLock serverLock;
     unsigned profilerIntervalId = 0;
+    std::atomic<unsigned long long> receivedTextBytesCut{0};
     int profilerMonitorShutdown = 0;
     int excluded = 0;
     int subnodeRegistered = 0;
