@@ -283,6 +283,9 @@ public:
     // Removes and destroys the data source's anchors that are deleted, pending longer than
     // RetainHistory, or live but silent for more than two intervals and RetainHistory.
     void removeObsoleteResourceAnchorsByTime(ZEVSample::_DataSource source);
+    // Once per poll or PMI collection: traces the samples of new resources that the anchors'
+    // bound refused since the last report (ZEVResourceAnchorTable::reportRefusals).
+    void reportRefusedAnchors();
 
     // ---- PMI ----------------------------------------------------------------------------
     // The agent's PMI data collector; null without an agent or when its collector task is
