@@ -5,6 +5,7 @@
 #include "agent/pmi/ZEVPMICollector.h"
 #include "agent/events/ZEVLogFileMonitoring.h"
 #include "agent/protocol/ZEVProtocol.h"
+#include "agent/runtime/ZEVFreedMemory.h"
 #include "agent/samples/pmi/ZEVPMISamples.h"
 #include "agent/samples/profiler/ZEVProfilerSamples.h"
 #include "agent/samples/workload/ZEVWorkloadSamples.h"
@@ -21,6 +22,8 @@
 #include "agent/websphere/ZEVWASConfigServices.h"
 
 int main(int argc, char** argv) {
+    // Before any thread exists, so every thread takes its arena under the policy.
+    ZEVFreedMemory::setAllocatorPolicy();
     ZEVProtocol::registerProtocol();
     ZEVPMISamples::registerClasses();
     ZEVProfilerSamples::registerSampleClasses();

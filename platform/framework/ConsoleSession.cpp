@@ -14,6 +14,9 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 #include <vector>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "platform/framework/ColumnInfo.h"
 #include "platform/framework/ContextInfo.h"
@@ -320,6 +323,18 @@ vuaxo* openTable(const ConsoleRequest& request, const ConsoleSession::Writer& wr
     return table.request;
 }
 
+// A large answer's rows were small blocks in the arena of its request thread: the C library
+// would keep them there, and a burst of such answers would stay the process's resident size.
+void giveBackLargeAnswer(std::size_t bytes) {
+#if defined(__GLIBC__)
+    constexpr std::size_t LargeAnswer = 1024 * 1024;
+    if (bytes >= LargeAnswer)
+        malloc_trim(0);
+#else
+    (void)bytes;
+#endif
+}
+
 void runQuery(const ConsoleRequest& request, const ConsoleSession::Writer& write) {
     FrameworkState& state = FrameworkState::instance();
     OpenTable table;
@@ -341,6 +356,7 @@ void runQuery(const ConsoleRequest& request, const ConsoleSession::Writer& write
     }
     std::size_t total = request.printSelf ? static_cast<std::size_t>(open->NumDataItems())
                                           : rows.size();
+    const std::size_t answerBytes = total * static_cast<std::size_t>(open->RowSize());
     table.close();
     if (request.printSelf) {
         for (const std::string& line : printed)
@@ -349,6 +365,9 @@ void runQuery(const ConsoleRequest& request, const ConsoleSession::Writer& write
     } else if (!writeRows(table.catalogue, rows, write)) {
         return;
     }
+    rows = std::vector<std::string>();
+    printed = std::vector<std::string>();
+    giveBackLargeAnswer(answerBytes);
     if (completed)
         write("OK " + std::to_string(total) + " rows");
     else
