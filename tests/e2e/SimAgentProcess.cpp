@@ -357,11 +357,14 @@ int SimAgentProcess::runScript(const char* script, const std::string& server) co
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-bool SimAgentProcess::startServer(const std::string& server) {
+bool SimAgentProcess::startServer(const std::string& server, ServerProcess process) {
     fs::create_directories(tree() / "config" / "zevsim");
-    std::ofstream(tree() / "config" / "zevsim" / (server + ".options"))
-        << "-Dcom.telvor.zev.instrument.agent_parms=" << (root / "zev.xml").string() << "\n"
-        << "-Dzev.standin.journal=" << (root / "collector-journal.txt").string() << "\n";
+    const fs::path options = tree() / "config" / "zevsim" / (server + ".options");
+    if (process == TestProcess)
+        fs::remove(options);
+    else
+        std::ofstream(options) << "-Dcom.telvor.zev.instrument.agent_parms=" << (root / "zev.xml").string() << "\n"
+                               << "-Dzev.standin.journal=" << (root / "collector-journal.txt").string() << "\n";
     startedServers.push_back(server);
     return runScript("startServer.sh", server) == 0 && serverProcess(server) > 0;
 }

@@ -87,8 +87,12 @@ public:
     // agent's parameter file (and the collector's journal, collectorJournal()), and its start
     // script starts it, so its process is the data-collector stand-in, which reports to this
     // agent. True when the script ran and the state file holds a running process of the server.
-    // The destructor stops every server started so (and any later process of theirs).
-    bool startServer(const std::string& server);
+    // The destructor stops every server started so (and any later process of theirs). Without
+    // a process of its own the server runs as the cell's servers without collector options do:
+    // the state file holds its starter's process id, this test's, so the test can play its data
+    // collector.
+    enum ServerProcess { StandInProcess, TestProcess };
+    bool startServer(const std::string& server, ServerProcess process = StandInProcess);
     // The process id the cell's state file holds for the server (0: none, or stopped).
     pid_t serverProcess(const std::string& server) const;
     // The decoded frames of the server processes' collector sessions (sim's journal format).
