@@ -1,6 +1,7 @@
 #include "platform/framework/ConsoleSession.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -325,11 +326,15 @@ vuaxo* openTable(const ConsoleRequest& request, const ConsoleSession::Writer& wr
 
 // A large answer's rows were small blocks in the arena of its request thread: the C library
 // would keep them there, and a burst of such answers would stay the process's resident size.
+// One trim at a time: what answers free while one runs waits for the next large answer.
 void giveBackLargeAnswer(std::size_t bytes) {
 #if defined(__GLIBC__)
     constexpr std::size_t LargeAnswer = 1024 * 1024;
-    if (bytes >= LargeAnswer)
+    static std::atomic<bool> trimming{false};
+    if (bytes >= LargeAnswer && !trimming.exchange(true)) {
         malloc_trim(0);
+        trimming.store(false);
+    }
 #else
     (void)bytes;
 #endif
