@@ -19,58 +19,12 @@ seconds=${ZEV_FOOTPRINT_SECONDS:-60}
 limit=${ZEV_FOOTPRINT_SETTLE_LIMIT:-600}
 trap 'sim_agent_stop' EXIT
 trap 'exit 130' INT TERM
-# The collector's polls show in the poll trace of the server's connection, written to a file.
-trace=$VUAXO_LOG_PATH/footprint-trace.log
-: > "$trace"
-ZEV_TRACE="*=0x80,ZEVSASCN=0x01" ZEV_TRACE_FILE=$trace sim_agent_start > "$VUAXO_LOG_PATH/footprint-agent.out" 2>&1
+sim_agent_start_measured footprint
 echo "agent $SIM_AGENT_PID started; its output is in $VUAXO_LOG_PATH/footprint-agent.out"
-polls() { grep -c "Collection Sample Summary" "$trace" || true; }
-
-ctl() { "$SIM_ZEVCTL" --socket "$ZEV_CONSOLE_SOCKET" "$@" 2>/dev/null; }
-# Rows of a table: the count on its OK line.
-rows() { ctl QUERY "$1" | sed -n 's/^OK \([0-9]*\) rows$/\1/p'; }
-
-# Settled: a server subnode is registered and a PMI round after the first is filed (the rows of
-# a table carry a later time stamp than the first ones seen), so the in-process JVM's start-up
-# work is over.
-stamp() { # the sdate_time of the first row of a table
-    ctl QUERY "$1" | awk 'NR == 1 { at = index($0, "sdate_time") } NR == 2 && at { print substr($0, at, 16) }'
-}
-filedTable() { # the first table with rows
-    local table
-    for table in $(ctl TABLES | sed -n 's/^TABLE ZEV\.\([A-Z0-9]*\) .*/\1/p'); do
-        [ "$(rows "$table")" -gt 0 ] 2>/dev/null && { echo "$table"; return 0; }
-    done
-    return 1
-}
-start=$SECONDS
-table= first=
-until servers=$(ctl SUBNODES | grep -c '^SUBNODE ' || true); [ "${servers:-0}" -gt 0 ] &&
-      { [ -n "$table" ] || { table=$(filedTable) && first=$(stamp "$table"); }; } &&
-      [ -n "$first" ] && [ "$(stamp "$table")" != "$first" ]; do
-    sim_agent_alive || { echo "the agent ended during start-up" >&2; exit 1; }
-    if [ $((SECONDS - start)) -gt "$limit" ]; then
-        echo "start-up did not settle within $limit s (subnodes: ${servers:-0}, table: ${table:-none})" >&2
-        exit 1
-    fi
-    sleep 1
-done
-echo "settled after $((SECONDS - start)) s: $servers subnodes, two PMI rounds filed ($table)"
-# The data collector of server1: admitted (the server's row says so) and polled once.
-collector() { ctl QUERY ZEVAPPSRV | awk 'NR == 1 { s = index($0, "server_nam"); p = index($0, "prof_aval") }
-    NR > 1 && s && p && substr($0, s, 7) == "server1" { print substr($0, p, 1) }'; }
-until [ "$(collector)" = 1 ] && [ "$(polls)" -gt 0 ]; do
-    sim_agent_alive || { echo "the agent ended during start-up" >&2; exit 1; }
-    if [ $((SECONDS - start)) -gt "$limit" ]; then
-        echo "server1's data collector was not admitted and polled within $limit s" >&2
-        exit 1
-    fi
-    sleep 1
-done
-echo "server1's data collector connected and polled after $((SECONDS - start)) s"
+sim_agent_settle "$limit" || exit 1
 standin=$(awk '$1 == "server1" && $2 == 3 { print $3 }' "$SIM_CELL_TREE/logs/zevsim.state")
 port=$(sed -n 's/.*[[:space:]]CollectorSessionPort="\([0-9]*\)".*/\1/p' "$SIM_ROOT/sim/zev.xml" | head -n 1)
-firstPolls=$(polls)
+firstPolls=$(sim_polls)
 
 ticks=$(getconf CLK_TCK)
 cpu() { awk '{ print $14 + $15 }' "/proc/$SIM_AGENT_PID/stat"; }
@@ -84,8 +38,8 @@ for ((i = 0; i < seconds; i++)); do
     [ "$r" -gt "$peak" ] && peak=$r
 done
 last=$(cpu)
-measuredPolls=$(( $(polls) - firstPolls ))
-[ "$(collector)" = 1 ] || { echo "server1's data collector was not connected at the end" >&2; exit 1; }
+measuredPolls=$(( $(sim_polls) - firstPolls ))
+[ "$(sim_collector)" = 1 ] || { echo "server1's data collector was not connected at the end" >&2; exit 1; }
 
 # SIGTERM: the agent ends within 10 s; the demo's end then stops server1.
 agent=$SIM_AGENT_PID

@@ -9,6 +9,14 @@
 #   sim_agent_stop               SIGTERM, waits for the agent, removes a socket it left, stops
 #                                server1 (the agent's end ends no server, the demo's end does)
 #
+# For the scripts that measure the agent:
+#   sim_agent_start_measured NAME  sim_agent_start with the collector's polls traced to
+#                                VUAXO_LOG_PATH/NAME-trace.log, output in NAME-agent.out
+#   sim_agent_settle LIMIT       waits (at most LIMIT s) until start-up has settled and server1's
+#                                collector is admitted and polled; status 1 when it is not
+#   sim_ctl WORD...  sim_rows TABLE  sim_polls  sim_collector   the console, a table's row
+#                                count, the polls filed so far, server1's collector flag
+#
 # The lock is held by this shell only (the agent's descriptors do not inherit it), so an agent
 # that dies any way at all never keeps a later run out; the console socket is probed as well,
 # for an agent that was started some other way on the same path.
@@ -44,12 +52,15 @@ sim_cell_tree() {
 }
 
 # Starts the demo's monitored server as its start script does, with the data collector's JVM
-# options naming the agent's parameter file (as ConfigurationSetup leaves them).
+# options naming the agent's parameter file (as ConfigurationSetup leaves them), and the options
+# of SIM_CELL_OPTIONS (one per line) when set.
 sim_cell_start() {
     SIM_CELL_TREE=$(sim_cell_tree "$1")
     [ -x "$SIM_CELL_TREE/bin/startServer.sh" ] || { SIM_CELL_TREE=; return 0; }
     mkdir -p "$SIM_CELL_TREE/config/zevsim"
-    printf '%s\n' "-Dcom.telvor.zev.instrument.agent_parms=$1" > "$SIM_CELL_TREE/config/zevsim/server1.options"
+    { printf '%s\n' "-Dcom.telvor.zev.instrument.agent_parms=$1"
+      [ -z "${SIM_CELL_OPTIONS:-}" ] || printf '%s\n' "$SIM_CELL_OPTIONS"
+    } > "$SIM_CELL_TREE/config/zevsim/server1.options"
     "$SIM_CELL_TREE/bin/startServer.sh" server1 > /dev/null 9>&- || echo "server1 did not start" >&2
 }
 
@@ -94,4 +105,55 @@ sim_agent_wait() {
 sim_agent_stop() {
     sim_agent_alive && kill -TERM "$SIM_AGENT_PID" 2>/dev/null
     sim_agent_wait
+}
+
+sim_agent_start_measured() {
+    SIM_POLL_TRACE=$VUAXO_LOG_PATH/$1-trace.log
+    : > "$SIM_POLL_TRACE"
+    ZEV_TRACE="*=0x80,ZEVSASCN=0x01" ZEV_TRACE_FILE=$SIM_POLL_TRACE sim_agent_start > "$VUAXO_LOG_PATH/$1-agent.out" 2>&1
+}
+
+sim_ctl() { "$SIM_ZEVCTL" --socket "$ZEV_CONSOLE_SOCKET" "$@" 2>/dev/null; }
+# Rows of a table: the count on its OK line.
+sim_rows() { sim_ctl QUERY "$1" | sed -n 's/^OK \([0-9]*\) rows$/\1/p'; }
+sim_polls() { grep -c "Collection Sample Summary" "$SIM_POLL_TRACE" || true; }
+# server1's data collector admitted: the server's row says so.
+sim_collector() { sim_ctl QUERY ZEVAPPSRV | awk 'NR == 1 { s = index($0, "server_nam"); p = index($0, "prof_aval") }
+    NR > 1 && s && p && substr($0, s, 7) == "server1" { print substr($0, p, 1) }'; }
+
+# Settled: a server subnode is registered and a PMI round after the first is filed (the rows of
+# a table carry a later time stamp than the first ones seen), so the in-process JVM's start-up
+# work is over; then server1's data collector is admitted and polled once.
+sim_agent_settle() {
+    local limit=$1 start=$SECONDS table= first= servers
+    stamp() { # the sdate_time of the first row of a table
+        sim_ctl QUERY "$1" | awk 'NR == 1 { at = index($0, "sdate_time") } NR == 2 && at { print substr($0, at, 16) }'
+    }
+    filedTable() { # the first table with rows
+        local table
+        for table in $(sim_ctl TABLES | sed -n 's/^TABLE ZEV\.\([A-Z0-9]*\) .*/\1/p'); do
+            [ "$(sim_rows "$table")" -gt 0 ] 2>/dev/null && { echo "$table"; return 0; }
+        done
+        return 1
+    }
+    until servers=$(sim_ctl SUBNODES | grep -c '^SUBNODE ' || true); [ "${servers:-0}" -gt 0 ] &&
+          { [ -n "$table" ] || { table=$(filedTable) && first=$(stamp "$table"); }; } &&
+          [ -n "$first" ] && [ "$(stamp "$table")" != "$first" ]; do
+        sim_agent_alive || { echo "the agent ended during start-up" >&2; return 1; }
+        if [ $((SECONDS - start)) -gt "$limit" ]; then
+            echo "start-up did not settle within $limit s (subnodes: ${servers:-0}, table: ${table:-none})" >&2
+            return 1
+        fi
+        sleep 1
+    done
+    echo "settled after $((SECONDS - start)) s: $servers subnodes, two PMI rounds filed ($table)"
+    until [ "$(sim_collector)" = 1 ] && [ "$(sim_polls)" -gt 0 ]; do
+        sim_agent_alive || { echo "the agent ended during start-up" >&2; return 1; }
+        if [ $((SECONDS - start)) -gt "$limit" ]; then
+            echo "server1's data collector was not admitted and polled within $limit s" >&2
+            return 1
+        fi
+        sleep 1
+    done
+    echo "server1's data collector connected and polled after $((SECONDS - start)) s"
 }

@@ -76,3 +76,9 @@ void ZEVApplicationServerBase::removeObsoleteResourceAnchorsByTime(ZEVSample::_D
     ZEV_TRACE_DETAIL("Server %s: %d anchors of data source %d removed", getResourceName(), removed,
                      static_cast<int>(source));
 }
+
+void ZEVApplicationServerBase::reportRefusedAnchors() {
+    lock(ZEVExclusive);
+    resourceAnchorTable.reportRefusals(getResourceName());
+    release(ZEVExclusive);
+}

@@ -216,6 +216,9 @@ public:
     // connection's lock.
     unsigned collectDataFromProfilerSocket(ZEVSocketConnection* connection, ZEVPollRequest& poll,
                                            RWCollection& samples);
+    // Bytes of received sample texts passed over beyond ZEVSample::MaxReceivedTextLength, in
+    // all; each poll that passed some over traces its own count once.
+    unsigned long long getReceivedTextBytesCut() const { return receivedTextBytesCut.load(); }
     // One poll for the query anchor: 21 when nothing may be polled for it, else what
     // obtainSamplesFromProfiler answers. Runs on the profiler monitor thread only.
     unsigned takeSampleFromProfiler(const ZEVResourceAnchor* query);
@@ -288,6 +291,9 @@ public:
     // Removes and destroys the data source's anchors that are deleted, pending longer than
     // RetainHistory, or live but silent for more than two intervals and RetainHistory.
     void removeObsoleteResourceAnchorsByTime(ZEVSample::_DataSource source);
+    // Once per poll or PMI collection: traces the samples of new resources that the anchors'
+    // bound refused since the last report (ZEVResourceAnchorTable::reportRefusals).
+    void reportRefusedAnchors();
 
     // ---- PMI ----------------------------------------------------------------------------
     // The agent's PMI data collector; null without an agent or when its collector task is
@@ -464,6 +470,7 @@ protected:
     std::atomic<_AppServerStatus> status{Unknown};
     ZEVLock serverLock;
     unsigned profilerIntervalId = 0;
+    std::atomic<unsigned long long> receivedTextBytesCut{0};
     int profilerMonitorShutdown = 0;
     int excluded = 0;
     int subnodeRegistered = 0;

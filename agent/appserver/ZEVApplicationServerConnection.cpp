@@ -286,6 +286,7 @@ unsigned ZEVApplicationServer::obtainSamplesFromProfiler(ZEVPollRequest& request
         else
             removeObsoleteResourceAnchors(query, intervalId);
     }
+    reportRefusedAnchors();
     ZEV_RETURN(0u);
 }
 

@@ -11,6 +11,7 @@
 #include "agent/records/ZEVBuffer.h"
 #include "agent/records/ZEVSocketConnection.h"
 #include "agent/records/ZEVStringAbbreviationSample.h"
+#include "agent/runtime/ZEVAtScopeEnd.h"
 #include "agent/runtime/ZEVKeyValueSet.h"
 #include "agent/runtime/ZEVTrace.h"
 #include "agent/samples/workload/ZEVMessageSample.h"
@@ -117,6 +118,17 @@ unsigned ZEVApplicationServerBase::collectDataFromProfilerSocket(ZEVSocketConnec
     const unsigned invalidData = ZEVReturnCode::InvalidOrUnsupportedDataReceivedSocketConnection;
     int environmentSamples = 0;
     unsigned long records = 0;
+    // Texts of the stream's samples cut to their bound: counted, and traced once per poll.
+    unsigned long cutRecords = 0;
+    unsigned long long cutBytes = 0;
+    ZEVAtScopeEnd reportCut([&] {
+        if (cutBytes == 0) return;
+        receivedTextBytesCut += cutBytes;
+        ZEV_TRACE_ERROR("Server %s: %lu samples of a poll had texts longer than %zu bytes: %llu bytes dropped "
+                        "(%llu in all)",
+                        getResourceName(), cutRecords, ZEVSample::MaxReceivedTextLength, cutBytes,
+                        receivedTextBytesCut.load());
+    });
     // A collector that keeps sending must not hold the connection, and its lock, forever.
     const auto streamEnd = std::chrono::steady_clock::now() +
                            std::chrono::seconds(static_cast<long long>(socketReceiveTimeout) * StreamTimeoutMultiple);
@@ -134,6 +146,10 @@ unsigned ZEVApplicationServerBase::collectDataFromProfilerSocket(ZEVSocketConnec
             break;
         }
         std::unique_ptr<ZEVTransportableData> record(ZEVTransportableData::buildFromBuffer(*buffer));
+        if (const std::size_t cut = buffer->textBytesCut()) {
+            ++cutRecords;
+            cutBytes += cut;
+        }
         buffer.reset();
         if (++records > MaxRecordsPerStream ||
             (socketReceiveTimeout > 0 && std::chrono::steady_clock::now() > streamEnd)) {

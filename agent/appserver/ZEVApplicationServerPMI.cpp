@@ -236,6 +236,7 @@ void ZEVApplicationServerBase::collectAllPMIData(ZEVEPMDataCollector* collector)
         completeServerSample(serverSample.get());
         saveSample(serverSample.release(), ZEVResourceAnchor::NormalSample, intervalId);
     }
+    reportRefusedAnchors();
 }
 
 void ZEVApplicationServerBase::endEPMMonitor() {
@@ -319,6 +320,7 @@ unsigned ZEVApplicationServerBase::takeSampleFromEPM(const ZEVResourceAnchor* qu
             delete sample;
     }
     removeObsoleteResourceAnchors(query, intervalId);
+    reportRefusedAnchors();
     ZEV_RETURN(request->getReturnCode());
 }
 

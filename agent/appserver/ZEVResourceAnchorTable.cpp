@@ -38,6 +38,10 @@ RWCollectable* ZEVResourceAnchorTable::insert(RWCollectable* anchor) {
         ZEV_RETURN(static_cast<RWCollectable*>(nullptr));
     }
     RWHashTable& table = tables[type];
+    if (table.entries() >= MaxAnchorsPerType) {
+        ++refused[type];
+        ZEV_RETURN(static_cast<RWCollectable*>(nullptr));
+    }
     RWCollectable* filed = table.insert(anchor);
     if (table.entries() > MaxLoad * table.buckets()) table.resize(2 * table.buckets());
     ZEV_RETURN(filed);
@@ -46,6 +50,22 @@ RWCollectable* ZEVResourceAnchorTable::insert(RWCollectable* anchor) {
 void ZEVResourceAnchorTable::removeAndDestroy(const RWCollectable* anchor) {
     int type = typeOf(anchor);
     if (validType(type)) tables[type].removeAndDestroy(anchor);
+}
+
+unsigned long long ZEVResourceAnchorTable::reportRefusals(const char* serverName) {
+    ZEV_ENTRY("ZEVResourceAnchorTable::reportRefusals", ZEV_PRIVATE);
+    unsigned long long total = 0;
+    for (int type = 0; type < NumSampleTypes; ++type) {
+        const unsigned long long fresh = refused[type] - reported[type];
+        if (fresh == 0) continue;
+        reported[type] = refused[type];
+        total += fresh;
+        ZEV_TRACE_ERROR("Server %s: %llu samples of new %s resources dropped: it keeps at most %zu of them "
+                        "(%llu dropped in all)",
+                        serverName, fresh, ZEVSample::getSampleTypeInEnglish(type), MaxAnchorsPerType,
+                        refused[type]);
+    }
+    ZEV_RETURN(total);
 }
 
 RWHashTableIterator* ZEVResourceAnchorTable::getIteratorForSampleType(ZEVSample::_SampleType type) {

@@ -7,6 +7,11 @@
 // anchors per bucket, so lookups stay short however many threads, methods or heap classes a
 // server reports.
 //
+// A type keeps at most MaxAnchorsPerType anchors: a data collector that names new resources
+// without end (or a buggy instrumentation) must cost the agent a bounded amount. Beyond the
+// bound insert refuses a new anchor and counts it; reportRefusals traces what was refused
+// since its last report, once per type.
+//
 // Ownership: the table owns its anchors; removeAndDestroy and the destructor destroy them.
 // An anchor whose sample type lies outside 0-81 is never filed: find answers null and insert
 // refuses it (null) with a trace line.
@@ -32,6 +37,8 @@ public:
     static constexpr std::size_t InitialBuckets = 64;
     // More anchors per bucket than this doubles a type's buckets.
     static constexpr std::size_t MaxLoad = 2;
+    // Far more threads, methods, classes or locks than one server reports in earnest.
+    static constexpr std::size_t MaxAnchorsPerType = 100000;
 
     ZEVResourceAnchorTable();
     ~ZEVResourceAnchorTable() override;
@@ -42,7 +49,8 @@ public:
 
     // The filed anchor equal to the given one (same type and keys), or null.
     virtual RWCollectable* find(const RWCollectable* anchor) const;
-    // Files the anchor under its sample type; answers it, or null when it was refused.
+    // Files the anchor under its sample type; answers it, or null when it was refused (a type
+    // outside 0-81, or one that holds MaxAnchorsPerType anchors already).
     virtual RWCollectable* insert(RWCollectable* anchor);
     // Removes and destroys the filed anchor equal to the given one; nothing when none is.
     virtual void removeAndDestroy(const RWCollectable* anchor);
@@ -56,12 +64,19 @@ public:
     const RWHashTable* tableOf(const RWCollectable* anchor) const;
     std::size_t entries() const;
     static bool validType(int type) { return type >= 0 && type < NumSampleTypes; }
+    // New anchors of a type refused at the bound, in all (0 for a type outside 0-81).
+    unsigned long long refusedAtBound(int type) const { return validType(type) ? refused[type] : 0; }
+    // Traces, for each type with refusals since the last report, how many and the server's
+    // name; answers how many there were. Callers hold the server's lock exclusively.
+    unsigned long long reportRefusals(const char* serverName);
 
 private:
     friend class ZEVResourceAnchorTableIterator;
     static int typeOf(const RWCollectable* anchor);
 
     RWHashTable tables[NumSampleTypes];
+    unsigned long long refused[NumSampleTypes] = {};
+    unsigned long long reported[NumSampleTypes] = {};
 };
 
 // Walks every anchor of a table: ascending sample type, each type in its table's order.

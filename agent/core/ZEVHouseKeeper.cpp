@@ -2,6 +2,8 @@
 
 #include "agent/core/ZEVAgent.h"
 #include "agent/runtime/ZEVAgentTasks.h"
+#include "agent/runtime/ZEVFreedMemory.h"
+#include "agent/runtime/ZEVMemoryManager.h"
 #include "agent/runtime/ZEVTrace.h"
 
 ZEV_TRACE_UNIT("ZEVCHKPR");
@@ -35,8 +37,12 @@ void ZEVHouseKeeper::backgroundProcessing() {
     ZEV_TRACE_ALWAYS("Starting housekeeping thread");
     const int interval = sweepSeconds.load();
     while (!shutdownFlag.load()) {
+        const std::size_t before = ZEVMemoryManager::currentAllocation();
         if (ZEVAgent* agent = ZEVAgent::getAgent())
             for (ZEVSample::_DataSource source : SweptSources) agent->removeObsoleteResourceAnchorsByTime(source);
+        // What a sweep that retired many anchors freed goes back to the system.
+        const std::size_t after = ZEVMemoryManager::currentAllocation();
+        ZEVFreedMemory::giveBackAfter(before > after ? before - after : 0);
         ++sweeps;
         // Only shutdown posts the event.
         wakeupEvent.waitWithTimeout(interval);

@@ -1,6 +1,7 @@
 // The agent's housekeeping task: at once after its start and then every 900 seconds it asks
 // every application server to remove the anchors of data sources 0, 1, 2, 6, 7 and 8 that
-// are deleted or have been silent too long.
+// are deleted or have been silent too long. A sweep that freed much gives the memory back to
+// the system (ZEVFreedMemory).
 //
 // Between sweeps it waits on its work event: it costs nothing while idle and shutdown() ends
 // it at once. The agent makes it through the task-creator table; registerTask() puts its

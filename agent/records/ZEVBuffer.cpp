@@ -78,6 +78,7 @@ const ZEVBuffer::FieldRun& ZEVBuffer::scanFields() {
     const unsigned char* at = bytes + (readOffset < size ? readOffset : size);
     const unsigned char* const begin = at;
     std::size_t textBytes = 0;
+    std::size_t textBytesCut = 0;
     std::size_t stopOffset = size;
     bool cut = false;
     for (;;) {
@@ -110,7 +111,9 @@ const ZEVBuffer::FieldRun& ZEVBuffer::scanFields() {
             cut = true;
             break;
         }
-        textBytes += textLength + 1;
+        const std::size_t kept = textLength < textLimit ? textLength : textLimit;
+        textBytes += kept + 1;
+        textBytesCut += textLength - kept;
         at += stringFieldBytes(textLength);
     }
     scan.begin = begin;
@@ -118,6 +121,8 @@ const ZEVBuffer::FieldRun& ZEVBuffer::scanFields() {
     scan.textBytes = textBytes;
     scan.stopOffset = stopOffset;
     scan.cut = cut;
+    scan.textLimit = textLimit;
+    scan.textBytesCut = textBytesCut;
     scanned = true;
     scannedOffset = readOffset;
     scannedLength = size;
@@ -137,6 +142,7 @@ void ZEVBuffer::reset() {
     resize(0);
     readOffset = 0;
     overrunSeen = false;
+    cutBytes = 0;
     scanned = false;
 }
 
@@ -176,7 +182,7 @@ RWCString ZEVBuffer::getNextStringField() {
     if (overrunSeen) return RWCString();
     const unsigned char* p = take(static_cast<std::size_t>(n));
     if (!p) return RWCString();
-    return RWCString(reinterpret_cast<const char*>(p), static_cast<std::size_t>(n));
+    return RWCString(reinterpret_cast<const char*>(p), keptText(static_cast<std::size_t>(n)));
 }
 
 unsigned long ZEVBuffer::getNextFieldType() {

@@ -8,11 +8,15 @@
 // Reads never go past the end of the bytes. A read that would is cut short: it answers 0 (or
 // an empty string), moves the read offset to the end, and marks the buffer overrun, so the
 // record it belongs to can be refused as a whole.
+//
+// A reader may bound the texts it takes (limitTexts): a longer text is read as its first
+// bytes up to the bound, the rest is passed over and its bytes are counted (textBytesCut).
 #pragma once
 
 #include "agent/runtime/ZEVCollectableString.h"
 #include "platform/rw/RWCString.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -22,13 +26,16 @@ class ZEVSocketConnection;
 // The whole fields from a buffer's read offset on, found by one bounds-checked pass: the bytes
 // they take, the room their texts need (each with a zero byte after it), and where the
 // reading loop of nextField would leave the buffer (after a field type of 0, at the end of
-// the bytes, or cut).
+// the bytes, or cut). Texts count as the buffer's text bound leaves them: textBytes holds
+// what is kept, textBytesCut what is passed over.
 struct ZEVBufferFieldRun {
     const unsigned char* begin;
     const unsigned char* end;
     std::size_t textBytes;
     std::size_t stopOffset;
     bool cut;
+    std::size_t textLimit;
+    std::size_t textBytesCut;
 };
 
 class ZEVBuffer : public ZEVCollectableString {
@@ -62,7 +69,8 @@ public:
     unsigned long getNextIntField();
     long long getNextLongField();
     int getNextKey();
-    // A 4-byte length and exactly that many bytes, zero bytes included.
+    // A 4-byte length and exactly that many bytes, zero bytes included (at most the text
+    // bound of them; the buffer moves past them all).
     RWCString getNextStringField();
     // 0 at the end of the bytes, else the next 4-byte word as it stands.
     unsigned long getNextFieldType();
@@ -142,8 +150,17 @@ public:
             return cut();
         field.text = reinterpret_cast<const char*>(bytes + at);
         readOffset = at + field.length;
+        field.length = keptText(field.length);
         return true;
     }
+
+    // From now on a text is read as at most `limit` bytes; the rest is passed over and counted.
+    void limitTexts(std::size_t limit) {
+        textLimit = limit;
+        scanned = false;
+    }
+    // Bytes of texts passed over by the bound so far.
+    std::size_t textBytesCut() const { return cutBytes; }
 
     using FieldRun = ZEVBufferFieldRun;
     // Looks over the remaining fields without taking them; the answer holds until the buffer
@@ -154,6 +171,7 @@ public:
     bool takeFields(FieldRun& run) {
         run = scanFields();
         readOffset = run.stopOffset;
+        cutBytes += run.textBytesCut;
         if (run.cut)
             overrunSeen = true;
         scanned = false;
@@ -161,7 +179,8 @@ public:
     }
     // visit(type, key, value, text, length) for each field of a run, in order, with no
     // further bounds check: the run holds whole fields only. A numeric field has no text, a
-    // string field a value of 0; `text` is valid while the buffer is.
+    // string field a value of 0 and its text up to the run's bound; `text` is valid while the
+    // buffer is.
     template <class Visit>
     static void forEachField(const FieldRun& run, Visit visit) {
         for (const unsigned char* at = run.begin; at < run.end;) {
@@ -175,7 +194,7 @@ public:
                 at += IntFieldBytes;
             } else {
                 const std::size_t length = static_cast<std::size_t>(getWord(at + 8));
-                visit(type, key, 0LL, reinterpret_cast<const char*>(at + 12), length);
+                visit(type, key, 0LL, reinterpret_cast<const char*>(at + 12), std::min(length, run.textLimit));
                 at += stringFieldBytes(length);
             }
         }
@@ -239,10 +258,19 @@ private:
     }
     // A cut field: nothing after it can be trusted, so reading stops here for good. False.
     bool cut();
+    // The bytes kept of a text of `length` bytes, the rest counted as passed over.
+    std::size_t keptText(std::size_t length) {
+        if (length <= textLimit)
+            return length;
+        cutBytes += length - textLimit;
+        return textLimit;
+    }
 
     std::size_t readOffset = 0;
     ZEVSocketConnection* connection = nullptr;
     bool overrunSeen = false;
+    std::size_t textLimit = SIZE_MAX;
+    std::size_t cutBytes = 0;
     // scanFields' last answer, for the read offset and length it was made at.
     bool scanned = false;
     std::size_t scannedOffset = 0;

@@ -12,6 +12,10 @@
 //
 // Sample classes of higher subsystems reach the factory through registerSampleClass
 // (type -> creator), so nothing here names them.
+//
+// A received sample keeps at most MaxReceivedTextLength bytes of each text: a data
+// collector's frame may carry megabytes in one name, and the agent would keep them for as long
+// as the resource's anchor lives. The widest column of any table shows far less.
 #pragma once
 
 #include "agent/records/ZEVKeyPlacementArray.h"
@@ -91,6 +95,7 @@ public:
     static constexpr int SampleTimeKey = 20;
     static constexpr int IntervalKey = 21;
     static constexpr unsigned MaxKeyId = ZEVKeyPlacementArray::MaxKeyId;
+    static constexpr std::size_t MaxReceivedTextLength = 4096;
 
     struct _InitialKeyTable {
         int keyId;

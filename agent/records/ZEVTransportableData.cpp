@@ -399,8 +399,10 @@ ZEVTransportableData* ZEVTransportableData::buildFromBuffer(ZEVBuffer& buffer) {
     if (!buffer.overrun()) {
         if (dataType == Request)
             record = ZEVRecordCreators::buildRequest(buffer);
-        else if (dataType == Sample)
+        else if (dataType == Sample) {
+            buffer.limitTexts(ZEVSample::MaxReceivedTextLength);
             record = ZEVSample::buildFromBuffer(buffer);
+        }
     }
     if (record) {
         record->incomingEncoding = encoding;

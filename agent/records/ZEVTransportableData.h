@@ -87,7 +87,9 @@ public:
     // Decodes every remaining field of the buffer into this record. Answers false when the
     // buffer ended inside a field (what was read before stays stored).
     bool saveData(ZEVBuffer& buffer);
-    // A new record rebuilt from a received payload, or null; the caller owns it.
+    // A new record rebuilt from a received payload, or null; the caller owns it. A sample's
+    // texts keep at most ZEVSample::MaxReceivedTextLength bytes each; the buffer counts the
+    // bytes passed over (ZEVBuffer::textBytesCut).
     static ZEVTransportableData* buildFromBuffer(ZEVBuffer& buffer);
     // Texts are never converted: a copy, traced when the encodings differ.
     static RWCString convertString(const char* text, _CharacterEncoding from, _CharacterEncoding to);

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "agent/anchors/ZEVSampleCallback.h"
+#include "agent/records/ZEVSample.h"
 #include "agent/core/ZEVAgent.h"
 #include "agent/tables/ZEVTableColumn.h"
 
@@ -211,6 +212,16 @@ struct ZEVTableDescription {
                 return false;
             if (s.kind == ZEVColumnSource::Computed && s.compute == nullptr) return false;
         }
+        return true;
+    }
+    // Every text column shows a received text whole up to its width: no column is wider than
+    // what a received sample keeps of a text.
+    template <std::size_t N>
+    static constexpr bool textsFitReceivedBound(const ZEVTableColumn (&columns)[N]) {
+        for (std::size_t i = 0; i < N; ++i)
+            if (columns[i].type == COLUMNINFO_TYPE_CHAR &&
+                static_cast<std::size_t>(columns[i].width) > ZEVSample::MaxReceivedTextLength)
+                return false;
         return true;
     }
     // A table's row-number columns all count the same way.

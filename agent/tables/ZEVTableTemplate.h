@@ -368,7 +368,9 @@ class ZEVResourceAnchor;
     static_assert(ZEVTableDescription::rowNumbersAgree(zev_##t##_members),                         \
                   "the row-number columns of " #T " count differently");                           \
     static_assert(ZEVTableDescription::namesFit(zev_##t##_members),                                \
-                  "a column name of " #T " is not 1 to 10 lower-case characters");
+                  "a column name of " #T " is not 1 to 10 lower-case characters");                 \
+    static_assert(ZEVTableDescription::textsFitReceivedBound(zev_##t##_members),                   \
+                  "a text column of " #T " is wider than a received sample's texts are kept");
 
 // Everything else, once the keyword table zev_<t>_keywords stands.
 #define ZEV_TABLE_BODY(t, T, identity, filterColumns)                                              \

@@ -5,6 +5,7 @@
 #include "agent/pmi/ZEVPMICollector.h"
 #include "agent/events/ZEVLogFileMonitoring.h"
 #include "agent/protocol/ZEVProtocol.h"
+#include "agent/runtime/ZEVFreedMemory.h"
 #include "agent/samples/pmi/ZEVPMISamples.h"
 #include "agent/samples/profiler/ZEVProfilerSamples.h"
 #include "agent/samples/workload/ZEVWorkloadSamples.h"
@@ -24,6 +25,8 @@ int main(int argc, char** argv) {
     // An option is answered before any subsystem does anything.
     int status = 0;
     if (ZEVAgentAnswerOptions(argc, argv, status)) return status;
+    // Before any thread exists, so every thread takes its arena under the policy.
+    ZEVFreedMemory::setAllocatorPolicy();
     ZEVProtocol::registerProtocol();
     ZEVPMISamples::registerClasses();
     ZEVProfilerSamples::registerSampleClasses();

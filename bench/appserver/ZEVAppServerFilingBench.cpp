@@ -3,14 +3,22 @@
 // 100 000-anchor cases also time the 1 000-anchor server in the same run and report the
 // cost ratio as the counter "ratio": the per-type hash tables grow, so it stays near 1 (a
 // linear store would give about 100).
+//
+// saveSamples_new_names files polls of 20 000 threads never seen before, ten polls in all,
+// into a server that starts empty: the anchors stop at the per-type bound (100 000) and so
+// does what the server holds. Counters: "held_mib_at_bound" (the memory manager's bytes in use
+// once the bound is reached), "growth_after_bound_mib" (what the polls after it added),
+// "anchors" and "dropped" at the end, and "rss_mib" (the process's resident size).
 #include "agent/anchors/ZEVThreadAnchor.h"
 #include "agent/appserver/ZEVApplicationServerBase.h"
 #include "agent/runtime/ZEVAgentEnvironment.h"
 #include "bench/support/QuietAgentLog.h"
+#include "agent/runtime/ZEVMemoryManager.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <fstream>
 #include <memory>
 #include <random>
 #include <string>
@@ -106,6 +114,49 @@ void BM_Server(benchmark::State& state) {
 BENCHMARK_TEMPLATE(BM_Server, fileEach)->Name("saveSample")->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(BM_Server, fileTogether)->Name("saveSamples")->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(BM_Server, returnEach)->Name("returnSamples_specific")->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// The process's resident size in MiB, from /proc/self/status (0 where there is none).
+double residentMib() {
+    std::ifstream status("/proc/self/status");
+    std::string word;
+    while (status >> word)
+        if (word == "VmRSS:") {
+            double kib = 0;
+            status >> kib;
+            return kib / 1024;
+        }
+    return 0;
+}
+
+void BM_NewNamesPastTheBound(benchmark::State& state) {
+    constexpr unsigned PollSize = 20000;
+    constexpr int Polls = 10;
+    constexpr double Mib = 1024.0 * 1024.0;
+    for (auto _ : state) {
+        BenchServer server(0);
+        const double start = static_cast<double>(ZEVMemoryManager::currentAllocation());
+        double atBound = 0;
+        unsigned named = 0;
+        for (int poll = 1; poll <= Polls; ++poll) {
+            std::vector<ZEVSample*> samples;
+            samples.reserve(PollSize);
+            for (unsigned i = 0; i < PollSize; ++i) samples.push_back(new ThreadSample(++named));
+            server.saveSamples(samples.data(), samples.size(), static_cast<unsigned>(poll));
+            if (atBound == 0 && server.getResourceAnchorTable().tableFor(ZEVSample::ThreadSampleType).entries() >=
+                                    ZEVResourceAnchorTable::MaxAnchorsPerType)
+                atBound = static_cast<double>(ZEVMemoryManager::currentAllocation());
+        }
+        const double end = static_cast<double>(ZEVMemoryManager::currentAllocation());
+        state.counters["held_mib_at_bound"] = (atBound - start) / Mib;
+        state.counters["growth_after_bound_mib"] = (end - atBound) / Mib;
+        state.counters["anchors"] =
+            static_cast<double>(server.getResourceAnchorTable().tableFor(ZEVSample::ThreadSampleType).entries());
+        state.counters["dropped"] =
+            static_cast<double>(server.getResourceAnchorTable().refusedAtBound(ZEVSample::ThreadSampleType));
+        state.counters["rss_mib"] = residentMib();
+    }
+}
+BENCHMARK(BM_NewNamesPastTheBound)->Name("saveSamples_new_names")->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

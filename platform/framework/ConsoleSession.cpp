@@ -1,6 +1,7 @@
 #include "platform/framework/ConsoleSession.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -14,6 +15,9 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 #include <vector>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "platform/framework/ColumnInfo.h"
 #include "platform/framework/ContextInfo.h"
@@ -354,6 +358,22 @@ vuaxo* openTable(const ConsoleRequest& request, const ConsoleSession::Writer& wr
     return table.request;
 }
 
+// A large answer's rows were small blocks in the arena of its request thread: the C library
+// would keep them there, and a burst of such answers would stay the process's resident size.
+// One trim at a time: what answers free while one runs waits for the next large answer.
+void giveBackLargeAnswer(std::size_t bytes) {
+#if defined(__GLIBC__)
+    constexpr std::size_t LargeAnswer = 1024 * 1024;
+    static std::atomic<bool> trimming{false};
+    if (bytes >= LargeAnswer && !trimming.exchange(true)) {
+        malloc_trim(0);
+        trimming.store(false);
+    }
+#else
+    (void)bytes;
+#endif
+}
+
 void runQuery(const ConsoleRequest& request, const ConsoleSession::Writer& write) {
     FrameworkState& state = FrameworkState::instance();
     OpenTable table;
@@ -375,6 +395,7 @@ void runQuery(const ConsoleRequest& request, const ConsoleSession::Writer& write
     }
     std::size_t total = request.printSelf ? static_cast<std::size_t>(open->NumDataItems())
                                           : rows.size();
+    const std::size_t answerBytes = total * static_cast<std::size_t>(open->RowSize());
     table.close();
     if (request.printSelf) {
         for (const std::string& line : printed)
@@ -383,6 +404,9 @@ void runQuery(const ConsoleRequest& request, const ConsoleSession::Writer& write
     } else if (!writeRows(table.catalogue, rows, write)) {
         return;
     }
+    rows = std::vector<std::string>();
+    printed = std::vector<std::string>();
+    giveBackLargeAnswer(answerBytes);
     if (completed)
         write("OK " + std::to_string(total) + " rows");
     else

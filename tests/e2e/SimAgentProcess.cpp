@@ -408,17 +408,20 @@ int SimAgentProcess::runScript(const char* script, const std::string& server) co
     return scriptStatus(started.pid);
 }
 
-void SimAgentProcess::setUpServer(const std::string& server) {
+void SimAgentProcess::setUpServer(const std::string& server, ServerProcess process) {
     fs::create_directories(tree() / "config" / "zevsim");
-    std::ofstream(tree() / "config" / "zevsim" / (server + ".options"))
-        << "-Dcom.telvor.zev.instrument.agent_parms=" << (root / "zev.xml").string() << "\n"
-        << "-Dzev.standin.journal=" << (root / "collector-journal.txt").string() << "\n";
+    const fs::path options = tree() / "config" / "zevsim" / (server + ".options");
+    if (process == TestProcess)
+        fs::remove(options);
+    else
+        std::ofstream(options) << "-Dcom.telvor.zev.instrument.agent_parms=" << (root / "zev.xml").string() << "\n"
+                               << "-Dzev.standin.journal=" << (root / "collector-journal.txt").string() << "\n";
     if (std::find(startedServers.begin(), startedServers.end(), server) == startedServers.end())
         startedServers.push_back(server);
 }
 
-bool SimAgentProcess::startServer(const std::string& server) {
-    setUpServer(server);
+bool SimAgentProcess::startServer(const std::string& server, ServerProcess process) {
+    setUpServer(server, process);
     return runScript("startServer.sh", server) == 0 && serverProcess(server) > 0;
 }
 

@@ -94,8 +94,12 @@ public:
     // agent's parameter file (and the collector's journal, collectorJournal()), and its start
     // script starts it, so its process is the data-collector stand-in, which reports to this
     // agent. True when the script ran and the state file holds a running process of the server.
-    // The destructor stops every server started so (and any later process of theirs).
-    bool startServer(const std::string& server);
+    // The destructor stops every server started so (and any later process of theirs). Without
+    // a process of its own the server runs as the cell's servers without collector options do:
+    // the state file holds its starter's process id, this test's, so the test can play its data
+    // collector.
+    enum ServerProcess { StandInProcess, TestProcess };
+    bool startServer(const std::string& server, ServerProcess process = StandInProcess);
     // Runs the server's start script `count` times at once, as startServer sets it up; the exit
     // statuses in the order the scripts were started.
     std::vector<int> startServerAtOnce(const std::string& server, int count);
@@ -127,7 +131,7 @@ private:
     // Runs a script of the tree's bin folder with the server's name; its exit status.
     int runScript(const char* script, const std::string& server) const;
     // Writes the JVM options that make the server's process the data-collector stand-in.
-    void setUpServer(const std::string& server);
+    void setUpServer(const std::string& server, ServerProcess process = StandInProcess);
 
     std::filesystem::path root;
     std::vector<std::string> startedServers;

@@ -6,6 +6,8 @@
 #include "agent/appserver/ZEVApplicationServerBase.h"
 #include "agent/core/ZEVAgent.h"
 #include "agent/core/ZEVHouseKeeper.h"
+#include "agent/runtime/ZEVFreedMemory.h"
+#include "agent/runtime/ZEVMemoryManager.h"
 
 #include <gtest/gtest.h>
 
@@ -134,6 +136,27 @@ TEST_F(HouseKeeping, SweepsAtOnceThenEveryIntervalIncludingLockAnalysis) {
     for (int source : {0, 1, 2, 6, 7, 8}) EXPECT_EQ(findAnchor(*server, typeOfSource(source), "r"), nullptr) << source;
     EXPECT_NE(findAnchor(*server, typeOfSource(3), "r"), nullptr);  // log files are not swept
     ZEVAgent::getAgent()->release(ZEVShared);
+}
+
+// A sweep that retires a server's hundred thousand anchors gives what they held back to the
+// system; a step that freed less than the threshold leaves the heap as it is.
+TEST_F(HouseKeeping, ASweepThatFreedMuchGivesTheMemoryBack) {
+    EXPECT_FALSE(ZEVFreedMemory::giveBackAfter(ZEVFreedMemory::GiveBackThreshold - 1));
+    startWithHouseKeeper("<MonitorAppServer Name=\"server1\" RetainHistory=\"0\"/>\n");
+    ASSERT_TRUE(waitForSweeps(ZEVHouseKeeper::sweepCount() + 1));
+    RecordingServer* server = makeServer("server1", Server::Running).release();
+    const std::size_t count = ZEVResourceAnchorTable::MaxAnchorsPerType;
+    const std::size_t before = ZEVMemoryManager::currentAllocation();
+    for (std::size_t i = 0; i < count; ++i)
+        server->saveSample(new RoadSample(typeOfSource(0), ("r" + std::to_string(i)).c_str()),
+                           ZEVResourceAnchor::NormalSample, 1);
+    ASSERT_GE(ZEVMemoryManager::currentAllocation() - before, ZEVFreedMemory::GiveBackThreshold);
+    server->markResourceAnchorsLogicallyDeleted(ZEVSample::PMIDataSource);
+    const unsigned long giveBacks = ZEVFreedMemory::giveBacks();
+    ZEVAgent::getAgent()->defineNewAppServer(server);
+    ASSERT_TRUE(waitForSweeps(ZEVHouseKeeper::sweepCount() + 2));
+    EXPECT_EQ(server->getResourceAnchorTable().tableFor(typeOfSource(0)).entries(), 0u);
+    EXPECT_GT(ZEVFreedMemory::giveBacks(), giveBacks);
 }
 
 TEST_F(HouseKeeping, ShutdownEndsTheWaitAtOnce) {

@@ -201,6 +201,43 @@ TEST_F(Conversation, PollStreamsAreReadToTheirEnd) {
     }
 }
 
+// Method samples with class names of 10 MiB: each sample keeps the bound of its name, the
+// bytes passed over are counted, and each poll that cut some says so once in the trace.
+TEST_F(Conversation, LongTextsOfAPollAreCutCountedAndReportedOncePerPoll) {
+    const std::string className(10u << 20, 'C');
+    const unsigned long long cutPerSample = className.size() - ZEVSample::MaxReceivedTextLength;
+    // The stream goes out once the poll has come: 30 MiB do not fit the socket's buffers.
+    std::vector<Bytes> stream;
+    for (long long thread = 1; thread <= 3; ++thread)
+        stream.push_back(
+            sampleHeader(11).numeric(4, 4242).numeric(2, thread).string(10, className).string(11, "run").bytes());
+    stream.push_back(threadSample(4242, 1, "main").bytes());
+    AnsweringPeer answering(peer());
+    answering.setPollStream(stream);
+    for (unsigned long long poll = 1; poll <= 2; ++poll) {
+        SCOPED_TRACE(poll);
+        TAV6_Capture capture;
+        ZEVPollRequest request(0x200, "", "", "", "", "", "", 0);
+        RWOrdered samples;
+        EXPECT_EQ(server->collectDataFromProfilerSocket(connection, request, samples), 0u);
+        ASSERT_EQ(samples.entries(), 4u);
+        for (std::size_t i = 0; i < 3; ++i) {
+            const auto* sample = static_cast<const ZEVSample*>(samples.at(i));
+            EXPECT_EQ(std::string(sample->getStringData(10).data()),
+                      className.substr(0, ZEVSample::MaxReceivedTextLength));
+            EXPECT_EQ(std::string(sample->getStringData(11).data()), "run");
+        }
+        samples.clearAndDestroy();
+        EXPECT_EQ(server->getReceivedTextBytesCut(), poll * 3 * cutPerSample);
+        EXPECT_EQ(capture.count("3 samples of a poll had texts longer than 4096 bytes: " +
+                                std::to_string(3 * cutPerSample) + " bytes dropped (" +
+                                std::to_string(poll * 3 * cutPerSample) + " in all)"),
+                  1u);
+    }
+    answering.stop();
+    EXPECT_EQ(answering.count(2), 2u);
+}
+
 TEST_F(Conversation, AStreamCutMidwayLeavesItsSamplesToTheCaller) {
     ASSERT_TRUE(peer().sendRecord(threadSample(4242, 1, "main")));
     ASSERT_TRUE(peer().sendRecord(threadSample(4242, 2, "worker")));

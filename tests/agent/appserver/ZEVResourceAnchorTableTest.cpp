@@ -1,6 +1,7 @@
 // The per-type anchor store of a server: walk order, lookups, removal and growth.
 #include "agent/anchors/ZEVResourceAnchor.h"
 #include "agent/appserver/ZEVResourceAnchorTable.h"
+#include "platform/services/TAV6.h"
 
 #include <gtest/gtest.h>
 
@@ -103,6 +104,38 @@ TEST(ResourceAnchorTable, BucketsGrowSoLookupsStayShort) {
         ASSERT_NE(found, nullptr) << i;
         EXPECT_TRUE(found->isEqual(&probe));
     }
+}
+
+// A collector that names new threads without end: the type stops at its bound, each anchor
+// refused beyond it is counted, and the refusals are traced once per report; the anchors it
+// holds, and other types, file as before, and a removed anchor makes room again.
+TEST(ResourceAnchorTable, ATypeKeepsAtMostItsBoundOfAnchors) {
+    ZEVResourceAnchorTable table;
+    const std::size_t bound = ZEVResourceAnchorTable::MaxAnchorsPerType;
+    for (std::size_t i = 0; i < bound; ++i) ASSERT_NE(table.insert(anchor(10, "thread-" + std::to_string(i))), nullptr);
+    for (int i = 0; i < 5; ++i) {
+        std::unique_ptr<ZEVResourceAnchor> refused(anchor(10, "late-" + std::to_string(i)));
+        EXPECT_EQ(table.insert(refused.get()), nullptr);
+    }
+    EXPECT_EQ(table.tableFor(10).entries(), bound);
+    EXPECT_EQ(table.refusedAtBound(10), 5u);
+    EXPECT_EQ(table.refusedAtBound(9), 0u);
+    EXPECT_NE(table.insert(anchor(9, "servlet")), nullptr);
+    ZEVResourceAnchor held(ZEVSample::ThreadSampleType, "thread-4711");
+    EXPECT_NE(table.find(&held), nullptr);
+    {
+        TAV6_Capture capture;
+        EXPECT_EQ(table.reportRefusals("server1"), 5u);
+        EXPECT_EQ(capture.count("Server server1: 5 samples of new"), 1u);
+        EXPECT_EQ(capture.count("(5 dropped in all)"), 1u);
+        EXPECT_EQ(table.reportRefusals("server1"), 0u);
+        EXPECT_EQ(capture.count("Server server1:"), 1u);
+    }
+    table.removeAndDestroy(&held);
+    EXPECT_NE(table.insert(anchor(10, "late-0")), nullptr);
+    std::unique_ptr<ZEVResourceAnchor> again(anchor(10, "late-1"));
+    EXPECT_EQ(table.insert(again.get()), nullptr);
+    EXPECT_EQ(table.refusedAtBound(10), 6u);
 }
 
 }  // namespace

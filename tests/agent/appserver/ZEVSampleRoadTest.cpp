@@ -49,6 +49,46 @@ TEST_F(SampleRoad, TwoSamplesOfOneResourceMakeOneAnchor) {
     EXPECT_EQ(RoadSample::liveCount(), 1);
 }
 
+// A collector that reports new method names every poll: the server's methods and the samples
+// it holds stop at the bound, each dropped sample is counted and every poll that dropped some
+// says so once; the methods it holds keep filing. (What that holds in bytes is measured by the
+// filing benchmark.)
+TEST_F(SampleRoad, NewResourcesPastTheBoundAreDroppedCountedAndReportedOncePerPoll) {
+    startAgent("");
+    auto server = makeServer("server1", Server::Running);
+    const std::size_t bound = ZEVResourceAnchorTable::MaxAnchorsPerType;
+    const int method = 11;
+    int named = 0;
+    // A poll of `fresh` new method names and the held ones given, filed together.
+    auto poll = [&](std::size_t fresh, std::vector<int> held, unsigned long time) {
+        std::vector<ZEVSample*> samples;
+        for (int i : held) samples.push_back(new RoadSample(method, ("method-" + std::to_string(i)).c_str(), time));
+        for (std::size_t i = 0; i < fresh; ++i)
+            samples.push_back(new RoadSample(method, ("method-" + std::to_string(named++)).c_str(), time));
+        server->saveSamples(samples.data(), samples.size(), static_cast<unsigned>(time));
+        server->reportRefusedAnchors();
+    };
+    poll(bound, {}, 1);
+    ZEVResourceAnchorTable& anchors = server->getResourceAnchorTable();
+    EXPECT_EQ(anchors.tableFor(method).entries(), bound);
+    for (unsigned long time = 2; time <= 3; ++time) {
+        SCOPED_TRACE(time);
+        TAV6_Capture capture;
+        poll(1000, {7, 4711}, time);
+        EXPECT_EQ(anchors.tableFor(method).entries(), bound);
+        EXPECT_EQ(RoadSample::liveCount(), static_cast<int>(bound));
+        EXPECT_EQ(anchors.refusedAtBound(method), 1000 * (time - 1));
+        EXPECT_EQ(capture.count("Server server1: 1000 samples of new"), 1u);
+        for (int i : {7, 4711}) {
+            ZEVResourceAnchor probe(static_cast<ZEVSample::_SampleType>(method), ("method-" + std::to_string(i)).c_str());
+            auto* anchor = static_cast<ZEVResourceAnchor*>(anchors.find(&probe));
+            ASSERT_NE(anchor, nullptr);
+            ASSERT_NE(anchor->getLastSample(), nullptr);
+            EXPECT_EQ(anchor->getLastSample()->getNumericData(ZEVSample::SampleTimeKey), static_cast<long long>(time));
+        }
+    }
+}
+
 // A server that notes the type of every sample saveSample is asked to file.
 class NotingServer : public RecordingServer {
 public:

@@ -382,6 +382,46 @@ inline void expectPlanAndStepsAgree(const ZEVSampleClass& c) {
     }
 }
 
+// Texts longer than a received sample keeps: every text key of the class is sent with 100
+// bytes more than the bound (each key's own letters, so a cut in the wrong place shows), one
+// of exactly the bound and the record decoded on either road. Each member keeps the first
+// MaxReceivedTextLength bytes, the text of the bound stays whole, the buffer counts exactly
+// the bytes passed over, and the sample's block holds no room for them.
+inline void expectLongTextsKeepTheirBound(const ZEVSampleClass& c) {
+    SCOPED_TRACE(c.sampleType);
+    if (c.stringKeyCount == 0) return;
+    constexpr std::size_t Bound = ZEVSample::MaxReceivedTextLength;
+    constexpr std::size_t Over = 100;
+    auto longText = [](int i, std::size_t length) {
+        std::string text(length, static_cast<char>('A' + i % 26));
+        for (std::size_t at = 0; at < length; at += 97) text[at] = static_cast<char>('a' + (at / 97) % 26);
+        return text;
+    };
+    WireWriter frame = frameOf(c.sampleType).numeric(20, 3877452800LL);
+    for (int i = 0; i < c.stringKeyCount; ++i) frame.string(c.stringKeys[i], longText(i, Bound + Over));
+    // The last key sent again, at exactly the bound: it replaces the cut text, whole.
+    const int lastKey = c.stringKeys[c.stringKeyCount - 1];
+    frame.string(lastKey, longText(c.stringKeyCount, Bound));
+    const std::size_t passedOver = Over * static_cast<std::size_t>(c.stringKeyCount);
+    for (const bool stepByStep : {false, true}) {
+        SCOPED_TRACE(stepByStep ? "step by step" : "by the plan");
+        std::unique_ptr<StepByStepRoad> road(stepByStep ? new StepByStepRoad : nullptr);
+        ZEVBuffer buffer;
+        buffer.append(reinterpret_cast<const char*>(frame.bytes().data()), frame.bytes().size());
+        const std::size_t before = ZEVMemoryManager::currentAllocation();
+        std::unique_ptr<ZEVTransportableData> record(ZEVTransportableData::buildFromBuffer(buffer));
+        auto* sample = dynamic_cast<ZEVSample*>(record.get());
+        ASSERT_NE(sample, nullptr);
+        EXPECT_LT(ZEVMemoryManager::currentAllocation() - before,
+                  (Bound + 1) * static_cast<std::size_t>(c.stringKeyCount + 1) + 16384);
+        for (int i = 0; i < c.stringKeyCount - 1; ++i)
+            EXPECT_EQ(text(*sample, c.stringKeys[i]), longText(i, Bound + Over).substr(0, Bound)) << c.stringKeys[i];
+        EXPECT_EQ(text(*sample, lastKey), longText(c.stringKeyCount, Bound));
+        EXPECT_EQ(buffer.textBytesCut(), passedOver);
+        EXPECT_EQ(buffer.getReadOffset(), buffer.length());
+    }
+}
+
 // Eight threads decode their first sample of the type at once (the process's first use of
 // the class's placement array): all get the same, complete array.
 inline void expectOnePlacementArrayUnderConcurrentFirstUse(const ZEVSampleClass& c) {

@@ -105,6 +105,26 @@ TEST(ProfilerSampleFrames, EveryTypeDecodesAndEncodesAlikeByItsPlanAndStepByStep
     for (const ZEVSampleClass* c : ZEVProfilerSamples::sampleClasses()) expectPlanAndStepsAgree(*c);
 }
 
+TEST(ProfilerSampleFrames, EveryTypeKeepsItsReceivedTextsToTheirBound) {
+    for (const ZEVSampleClass* c : ZEVProfilerSamples::sampleClasses()) expectLongTextsKeepTheirBound(*c);
+}
+
+// A method's class name of 10 MiB, as a broken instrumentation may send it: the sample keeps
+// the bound of it and takes no more room than a sample of ordinary names.
+TEST(ProfilerSampleFrames, AMethodWithATenMegabyteClassNameKeepsItsBound) {
+    const std::string className(10u << 20, 'C');
+    WireWriter frame = frameOf(11).numeric(4, 77).numeric(2, 5).string(10, className).string(11, "run");
+    ZEVBuffer buffer;
+    buffer.append(reinterpret_cast<const char*>(frame.bytes().data()), frame.bytes().size());
+    const std::size_t before = ZEVMemoryManager::currentAllocation();
+    std::unique_ptr<ZEVTransportableData> record(ZEVTransportableData::buildFromBuffer(buffer));
+    ASSERT_NE(record, nullptr);
+    EXPECT_LT(ZEVMemoryManager::currentAllocation() - before, 4 * ZEVSample::MaxReceivedTextLength);
+    EXPECT_EQ(text(*record, 10), className.substr(0, ZEVSample::MaxReceivedTextLength));
+    EXPECT_EQ(text(*record, 11), "run");
+    EXPECT_EQ(buffer.textBytesCut(), className.size() - ZEVSample::MaxReceivedTextLength);
+}
+
 TEST(ProfilerSampleFrames, EveryTypeStartsEmptyWhateverItsMemoryHeld) {
     for (const ZEVSampleClass* c : ZEVProfilerSamples::sampleClasses()) expectNewSampleIgnoresWhatItsBlockHeld(*c);
 }

@@ -143,6 +143,10 @@ TEST(WorkloadSampleFrames, EveryTypeStartsEmptyWhateverItsMemoryHeld) {
     for (const ZEVSampleClass* c : ZEVWorkloadSamples::sampleClasses()) expectNewSampleIgnoresWhatItsBlockHeld(*c);
 }
 
+TEST(WorkloadSampleFrames, EveryTypeKeepsItsReceivedTextsToTheirBound) {
+    for (const ZEVSampleClass* c : ZEVWorkloadSamples::sampleClasses()) expectLongTextsKeepTheirBound(*c);
+}
+
 TEST(WorkloadSampleShape, StringKeyOrdersAndPlacement) {
     const std::pair<int, std::vector<int>> orders[] = {
         {31, {701, 702}},
