@@ -18,6 +18,7 @@
 
 #include "SimAgentProcess.h"
 #include "tests/support/CollectorStandIn.h"
+#include "tests/support/SocketText.h"
 
 namespace zevtest {
 namespace {
@@ -54,21 +55,7 @@ bool unanswered(int fd) {
 }
 
 // Everything the console sends until it closes the connection (a hang shows as the limit).
-std::string answerOf(int fd, std::chrono::seconds limit) {
-    std::string text;
-    char buffer[512];
-    const auto giveUp = Clock::now() + limit;
-    while (Clock::now() < giveUp) {
-        pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, 200) <= 0)
-            continue;
-        ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-        if (n <= 0)
-            break;
-        text.append(buffer, static_cast<std::size_t>(n));
-    }
-    return text;
-}
+std::string answerOf(int fd, std::chrono::seconds limit) { return readUntilClosed(fd, limit); }
 
 // server1's data collector stalled on a poll, and a full console's worth of commands for
 // server1 waiting in the agent behind it.

@@ -9,6 +9,7 @@
 #include "platform/framework/vuaxo.h"
 #include "platform/services/TAV6.h"
 #include "tests/platform/framework/FrameworkTestFixture.h"
+#include "tests/support/SocketText.h"
 
 #include <atomic>
 #include <cerrno>
@@ -368,18 +369,7 @@ TEST_F(ConsoleServerTest, ABurstOfClientsEachGetsAnAnswerOrTheBusyLine) {
     paused_ = false;
     int answered = 0, busy = 0;
     for (int fd : clients) {
-        std::string text;
-        char buffer[512];
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (std::chrono::steady_clock::now() < giveUp) {
-            pollfd p{fd, POLLIN, 0};
-            if (::poll(&p, 1, 100) <= 0)
-                continue;
-            ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-            if (n <= 0)
-                break;
-            text.append(buffer, static_cast<std::size_t>(n));
-        }
+        std::string text = zevtest::readUntilClosed(fd, std::chrono::seconds(30));
         ::close(fd);
         if (text == "ERROR the console is busy\n")
             ++busy;
@@ -458,21 +448,7 @@ struct HeldCommandsRelease {
 };
 
 // Everything the console sends on the connection until it closes it.
-std::string answerOf(int fd) {
-    std::string text;
-    char buffer[512];
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < giveUp) {
-        pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, 100) <= 0)
-            continue;
-        ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-        if (n <= 0)
-            break;
-        text.append(buffer, static_cast<std::size_t>(n));
-    }
-    return text;
-}
+std::string answerOf(int fd) { return zevtest::readUntilClosed(fd, std::chrono::seconds(60)); }
 
 }  // namespace
 
