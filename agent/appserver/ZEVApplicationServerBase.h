@@ -420,8 +420,11 @@ public:
 
 protected:
     // True while the agent ends the collector's connection itself: the server is being shut
-    // down with the agent, or its stop was asked for. A connection lost then is no fault.
-    bool endingConnectionHere() const { return shutDown.load() || status == StopRequested; }
+    // down with the agent, the agent's stop has ended the collector sessions, or the server's
+    // stop was asked for. A connection lost then is no fault.
+    bool endingConnectionHere() const {
+        return shutDown.load() || collectorSessionEnded.load() || status == StopRequested;
+    }
     // Marks the collector's data as not known until the next background poll (true: a
     // collector is admitted and something is collected), or as known (false: polled, nothing
     // collected or polled in the background, or no collector).

@@ -93,7 +93,7 @@ unsigned ZEVApplicationServer::handleCollectMonitorAccessCommand(int level, int 
         if (outcome.rc != NotConnected)
             ZEV_TRACE_ERROR("Set Monitor Access Collection Level request failed.  RC = %i  Response = %i",
                             static_cast<int>(outcome.rc), static_cast<int>(outcome.data));
-        ZEV_SERVER_MESSAGE(1, function, 129, getResourceName(), outcome.cause.data());
+        if (!endingConnectionHere()) ZEV_SERVER_MESSAGE(1, function, 129, getResourceName(), outcome.cause.data());
         ZEV_RETURN(outcome.rc);
     }
     // Level 0 switches lock analysis off: the server no longer shows it collected.

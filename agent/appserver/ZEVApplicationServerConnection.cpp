@@ -102,7 +102,11 @@ int ZEVApplicationServer::foundProfiler(ZEVSocketConnection* connection, const Z
             lock(ZEVExclusive);
             profilerCollectionMask = 0;
             release(ZEVExclusive);
-            if (log) log->LogError(__FILE__, function, __LINE__, 24, getResourceName(), ZEVReturnCode::getDescription(rc));
+            if (endingConnectionHere())
+                ZEV_TRACE_FLOW("Profiler data collection of application server %s not restarted: the agent "
+                               "closes the connection", getResourceName());
+            else if (log)
+                log->LogError(__FILE__, function, __LINE__, 24, getResourceName(), ZEVReturnCode::getDescription(rc));
         }
     }
     // Each replay runs whatever the one before it answered; the lock analysis reports nothing.
@@ -115,8 +119,10 @@ int ZEVApplicationServer::foundProfiler(ZEVSocketConnection* connection, const Z
                                      {&ZEVApplicationServerBase::startDefaultGCCollection, 121},
                                      {&ZEVApplicationServerBase::startDefaultLockCollection, 0}};
     for (const Replay& replay : Replays) {
+        // A connection the agent is closing (its stop, a stop asked for) has nothing to start.
+        if (endingConnectionHere()) break;
         unsigned rc = (this->*replay.start)();
-        if (rc != 0 && replay.message != 0 && log)
+        if (rc != 0 && replay.message != 0 && log && !endingConnectionHere())
             log->LogError(__FILE__, function, __LINE__, replay.message, getResourceName(),
                           ZEVReturnCode::getDescription(rc));
     }

@@ -512,4 +512,25 @@ TEST_F(CollectorConnection, AnEndedSessionLetsWaitingCommandsGoAndTakesNoNewColl
     EXPECT_TRUE(again->peer.seesEndOfStream(Patient));
 }
 
+// A collector admitted just as the agent stops: the stop cuts the collection being started on
+// it, which is the agent's own doing, so nothing of it is logged as an error.
+TEST_F(CollectorConnection, ASessionEndedWhileItsCollectionStartsLogsNoError) {
+    startAgent("<MonitorAppServer Name=\"server1\" JVMProfilerSampleInterval=\"1\" JVMProfilerCollect=\"T\" "
+               "JVMProfilerCollectStopAfter=\"0\"/>\n",
+               "", "SocketReceiveTimeout=\"300\"");
+    session = std::make_unique<ListenerSession>();
+    TestServer& server = add();
+    TAV6_Capture capture;
+    auto peer = connectPeer(*session, Pid);
+    // The collection's start waits for its answer, which never comes.
+    std::optional<SentRecord> initiate = readRecord(peer->peer);
+    ASSERT_TRUE(initiate.has_value());
+    server.endCollectorSession();
+    ASSERT_TRUE(eventually([&] { return session->admission.handOversDone.load() == 1; }));
+    EXPECT_FALSE(server.isConnectedWithProfiler());
+    EXPECT_EQ(capture.count("ZEV0012I"), 1u);
+    for (const char* id : {"ZEV0015E", "ZEV0016E", "ZEV0024E", "ZEV0064E", "ZEV0086E", "ZEV0121E", "ZEV0129E"})
+        EXPECT_EQ(capture.count(id), 0u) << id;
+}
+
 }  // namespace
