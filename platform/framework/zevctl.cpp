@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <pwd.h>
 #include <string>
 #include <strings.h>
 #include <sys/socket.h>
@@ -19,7 +20,7 @@ namespace {
 void usage(FILE* out) {
     std::fprintf(out,
                  "usage: zevctl [--socket PATH] [--verbose] REQUEST [ARGUMENTS ...]\n"
-                 "       zevctl --help\n"
+                 "       zevctl --help | --version\n"
                  "\n"
                  "Sends one request to the local console of a running zevagent and prints the\n"
                  "answer. The socket is PATH, else $ZEV_CONSOLE_SOCKET, else zevagent.sock in\n"
@@ -31,9 +32,9 @@ void usage(FILE* out) {
                  "  zevctl TABLES\n"
                  "  zevctl HELP ACTIONS\n"
                  "  zevctl QUERY ZEV.ZEVAPPSRV WHERE SERVER_NAM EQ server1\n"
-                 "  zevctl QUERY ZEVAPPSRV SUBNODE=server1:host:ZEVB FORMAT=PRINTSELF\n"
+                 "  zevctl QUERY ZEVAPPSRV SUBNODE=shop:demo:ZEV5 FORMAT=PRINTSELF\n"
                  "  zevctl STREAM ZEVASERR\n"
-                 "  zevctl ACTION server1:host:ZEVB admin JVMSTAT Type=T\n"
+                 "  zevctl ACTION shop:demo:ZEV5 admin JVMSTAT Type=T\n"
                  "\n"
                  "Exit status: 0 when the agent answered OK (or a stream ended), 1 when it\n"
                  "answered ERROR, 2 when the request could not be sent, 3 when an ACTION's\n"
@@ -57,6 +58,17 @@ std::string requestLine(int argc, char** argv, int first) {
     return line;
 }
 
+// What to do when the socket may not be reached: the agent's user owns it, so run as that user.
+std::string accessHint(const std::string& path) {
+    struct stat socketFile {};
+    if (::lstat(path.c_str(), &socketFile) != 0 || socketFile.st_uid == ::geteuid())
+        return "the socket, or a folder on its path, is closed to this user: run zevctl as the user the agent runs as";
+    std::string owner = "user id " + std::to_string(socketFile.st_uid);
+    if (const passwd* account = ::getpwuid(socketFile.st_uid))
+        owner = "user " + std::string(account->pw_name) + " (" + owner + ")";
+    return "the socket belongs to " + owner + ", not to this user: run zevctl as that user";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -68,6 +80,10 @@ int main(int argc, char** argv) {
         std::string option = argv[first];
         if (option == "--help" || option == "-h") {
             usage(stdout);
+            return 0;
+        }
+        if (option == "--version") {
+            std::printf("zevctl %s\n", ZEVCTL_VERSION);
             return 0;
         }
         if (option == "--verbose" || option == "-v") {
@@ -112,6 +128,11 @@ int main(int argc, char** argv) {
     if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
         int error = errno;
         std::fprintf(stderr, "zevctl: cannot connect to %s: %s\n", path.c_str(), std::strerror(error));
+        if (error == EACCES) {
+            // The path was right: the socket, or a folder on its way, is closed to this user.
+            std::fprintf(stderr, "zevctl: %s\n", accessHint(path).c_str());
+            return 2;
+        }
         // Nothing listens there: most often the agent is not running, or runs with another socket.
         if (error == ECONNREFUSED || error == ENOENT)
             std::fprintf(stderr, "zevctl: is zevagent running? ");

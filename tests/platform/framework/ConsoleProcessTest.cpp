@@ -130,6 +130,28 @@ protected:
         return waitExit(c.pid);
     }
 
+    // Runs zevctl (as the user `uid`, 0: as the test runs) with its standard output and error
+    // in one text; returns its exit status.
+    int zevctlSays(const std::vector<std::string>& args, std::string& all, uid_t uid = 0) {
+        zevtest::ChildLaunch launch;
+        launch.args = {zevctlProgram_};
+        launch.args.insert(launch.args.end(), args.begin(), args.end());
+        launch.env = {"ZEV_CONSOLE_SOCKET=" + socket_};
+        launch.uid = uid;
+        launch.stderrTo = zevtest::ChildLaunch::Pipe;  // with standard output, into one pipe
+        Child child = zevtest::launchChild(launch);
+        all.clear();
+        if (child.pid <= 0) {
+            ADD_FAILURE() << child.error;
+            return -1;
+        }
+        std::string pending, line;
+        while (readLine(child.out, pending, line, 60000))
+            all += line + "\n";
+        close(child.out);
+        return waitExit(child.pid);
+    }
+
     // Sends raw bytes to the console and returns its answer.
     std::string rawRequest(const std::string& bytes) {
         int fd = connectRaw();
@@ -311,6 +333,7 @@ TEST_F(ConsoleProcessTest, ZevctlsErrorsTellWhatToDo) {
         int status;
         std::vector<std::string> says;  // parts of its output (standard output and error)
         std::vector<std::string> never;
+        uid_t uid = 0;                  // run as this account (0: the test's)
     };
     const Case cases[] = {
         {{"--socket"}, 2, {"zevctl: --socket needs a value"}, {"unknown option"}},
@@ -320,29 +343,47 @@ TEST_F(ConsoleProcessTest, ZevctlsErrorsTellWhatToDo) {
         {{"--socket", noFolder, "TABLES"}, 2,
          {"cannot connect to " + noFolder, "--socket PATH", "ZEV_CONSOLE_SOCKET"}, {"is zevagent running?"}},
         {{"QUERY", "NOSUCH"}, 1, {"ERROR unknown table NOSUCH (TABLES lists them)"}, {}},
+        // The right socket, of the agent's user: run as that user, not name another socket.
+        {{"TABLES"}, 2,
+         {"cannot connect to " + socket_ + ": Permission denied", "the socket belongs to user root (user id 0)",
+          "run zevctl as that user"},
+         {"--socket PATH", "is zevagent running?"}, Nobody},
     };
     for (const Case& c : cases) {
         std::string shown;
         for (const std::string& a : c.args)
             shown += a + " ";
-        SCOPED_TRACE(shown);
-        std::vector<std::string> argv{zevctlProgram_};
-        argv.insert(argv.end(), c.args.begin(), c.args.end());
-        zevtest::ChildLaunch launch;
-        launch.args = argv;
-        launch.env = {"ZEV_CONSOLE_SOCKET=" + socket_};
-        launch.stderrTo = zevtest::ChildLaunch::Pipe;  // with standard output, into one pipe
-        Child child = zevtest::launchChild(launch);
-        ASSERT_GT(child.pid, 0) << child.error;
-        std::string pending, line, all;
-        while (readLine(child.out, pending, line, 60000))
-            all += line + "\n";
-        close(child.out);
-        EXPECT_EQ(waitExit(child.pid), c.status) << all;
+        SCOPED_TRACE(shown + (c.uid != 0 ? "as another user" : ""));
+        if (c.uid != 0 && geteuid() != 0)
+            continue;  // only root acts as another user
+        std::string all;
+        EXPECT_EQ(zevctlSays(c.args, all, c.uid), c.status) << all;
         for (const std::string& part : c.says)
             EXPECT_NE(all.find(part), std::string::npos) << part << "\n" << all;
         for (const std::string& part : c.never)
             EXPECT_EQ(all.find(part), std::string::npos) << part << "\n" << all;
+    }
+}
+
+// zevctl's own options answer without an agent; the help's examples name the demo's subnode.
+TEST_F(ConsoleProcessTest, ZevctlAnswersHelpAndVersionInEveryForm) {
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> says;
+    };
+    const Case cases[] = {
+        {{"--help"}, {"usage: zevctl", "SUBNODE=shop:demo:ZEV5", "ACTION shop:demo:ZEV5 admin JVMSTAT"}},
+        {{"-h"}, {"usage: zevctl"}},
+        {{"--version"}, {"zevctl " ZEVCTL_EXPECTED_VERSION "\n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.front());
+        std::string all;
+        EXPECT_EQ(zevctlSays(c.args, all), 0) << all;
+        for (const std::string& part : c.says)
+            EXPECT_NE(all.find(part), std::string::npos) << part << "\n" << all;
+        for (const char* never : {"unknown option", "server1:host:ZEVB"})
+            EXPECT_EQ(all.find(never), std::string::npos) << never << "\n" << all;
     }
 }
 
