@@ -182,7 +182,7 @@ zevsim_running_process() {
 }
 
 # Ends the server's process when it runs (SIGTERM, after 10 seconds SIGKILL) and waits for its
-# end.
+# end. The caller holds the state file's lock.
 zevsim_stop_process() {
     zevsim_pid=$(zevsim_running_process "$1") || return 0
     kill -TERM "$zevsim_pid" 2>/dev/null || return 0

@@ -3,14 +3,20 @@
 // its process is the data-collector stand-in, which reports to the agent's collector port.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "SimAgentProcess.h"
@@ -177,6 +183,75 @@ TEST(EndToEndDemo, TheStartScriptRefusesARunningServerSoTwoStartsAtOnceLeaveOneP
     EXPECT_EQ(cell.stopServer("server1"), 0);
     EXPECT_TRUE(SimAgentProcess::waitFor([&] { return cell.serverProcesses("server1").empty(); },
                                          std::chrono::seconds(30)));
+}
+
+// Whether a process whose parent is `parent` runs the program `name` (its /proc comm).
+bool runsChild(pid_t parent, const std::string& name) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string pid, comm;
+        pid_t ppid = 0;
+        char state = 0;
+        // pid (comm) state ppid: the names of the cell's programs hold no blank.
+        if (stat >> pid >> comm >> state >> ppid && ppid == parent && comm == "(" + name + ")")
+            return true;
+    }
+    return false;
+}
+
+// The stop script ends the server's process and records the stop under the state file's lock:
+// while another script holds the lock (here the test, as a start would), the stop waits for it
+// and the process runs on; once the lock is free the stop ends the process and records it.
+TEST(EndToEndDemo, TheStopScriptEndsTheServersProcessOnlyUnderTheStateFilesLock) {
+    SimAgentProcess cell;
+    ASSERT_TRUE(cell.startServer("server1"));
+    const pid_t running = cell.serverProcess("server1");
+    ASSERT_TRUE(processRuns(running));
+    int lock = open(cell.stateLock().c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(flock(lock, LOCK_EX), 0);
+    const pid_t stop = cell.spawnScript("stopServer.sh", "server1");
+    ASSERT_GT(stop, 0);
+    // The script waits for the lock in its flock command.
+    EXPECT_TRUE(SimAgentProcess::waitFor([&] { return runsChild(stop, "flock"); }, std::chrono::seconds(25)));
+    EXPECT_TRUE(processRuns(running));
+    EXPECT_EQ(cell.serverProcess("server1"), running);
+    flock(lock, LOCK_UN);
+    close(lock);
+    EXPECT_EQ(SimAgentProcess::waitScript(stop), 0) << cell.scriptsOutput();
+    EXPECT_EQ(cell.serverProcess("server1"), 0);
+    EXPECT_TRUE(cell.serverProcesses("server1").empty());
+}
+
+// StopAppSvr and StartAppSvr sent in a row, four times: the agent runs the scripts without
+// waiting for them, so a start may come between the end of the process and the record of the
+// stop; here it comes as soon as the process has ended. Each round ends with the one process
+// the start made, the one the state file holds; the last stop leaves none.
+TEST(EndToEndDemo, FourRoundsOfStopAndStartScriptsLeaveOneProcessAndTheStopNone) {
+    SimAgentProcess cell;
+    ASSERT_TRUE(cell.startServer("server1"));
+    for (int round = 1; round <= 4; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const pid_t before = cell.serverProcess("server1");
+        ASSERT_TRUE(processRuns(before));
+        const pid_t stop = cell.spawnScript("stopServer.sh", "server1");
+        // The start comes as soon as the process has ended, while the stop has yet to record it.
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (processRuns(before) && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const pid_t start = cell.spawnScript("startServer.sh", "server1");
+        EXPECT_EQ(SimAgentProcess::waitScript(stop), 0) << cell.scriptsOutput();
+        EXPECT_EQ(SimAgentProcess::waitScript(start), 0) << cell.scriptsOutput();
+        EXPECT_TRUE(SimAgentProcess::waitFor([&] {
+            const pid_t held = cell.serverProcess("server1");
+            return held != 0 && held != before && cell.serverProcesses("server1") == std::vector<pid_t>{held};
+        }, std::chrono::seconds(30)))
+            << "state: " << cell.serverProcess("server1") << ", processes: " << cell.serverProcesses("server1").size();
+    }
+    EXPECT_EQ(cell.stopServer("server1"), 0);
+    EXPECT_EQ(cell.serverProcess("server1"), 0);
+    EXPECT_TRUE(cell.serverProcesses("server1").empty());
 }
 
 // Two StartAppSvr in a row for a stopped server: the agent does not wait for the start script,

@@ -392,20 +392,21 @@ void SimAgentProcess::scenario(const std::string& text) const {
 
 fs::path SimAgentProcess::tree() const { return root / "was" / "was61" / "profiles" / "AppSrv01"; }
 
-namespace {
-// The exit status of a script's process, -1 when it did not start or cannot be waited for.
-int scriptStatus(pid_t pid) {
+int SimAgentProcess::waitScript(pid_t pid) {
     int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
+    if (pid <= 0 || waitpid(pid, &status, 0) != pid) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
-}  // namespace
 
-int SimAgentProcess::runScript(const char* script, const std::string& server) const {
+pid_t SimAgentProcess::spawnScript(const char* script, const std::string& server) const {
     int out = open((root / "scripts.out").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     Child started = spawn({(tree() / "bin" / script).string(), server}, {}, tree() / "bin", out);
     close(out);
-    return scriptStatus(started.pid);
+    return started.pid;
+}
+
+int SimAgentProcess::runScript(const char* script, const std::string& server) const {
+    return waitScript(spawnScript(script, server));
 }
 
 void SimAgentProcess::setUpServer(const std::string& server, ServerProcess process) {
@@ -427,13 +428,11 @@ bool SimAgentProcess::startServer(const std::string& server, ServerProcess proce
 
 std::vector<int> SimAgentProcess::startServerAtOnce(const std::string& server, int count) {
     setUpServer(server);
-    int out = open((root / "scripts.out").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     std::vector<pid_t> started;
     for (int i = 0; i < count; ++i)
-        started.push_back(spawn({(tree() / "bin" / "startServer.sh").string(), server}, {}, tree() / "bin", out).pid);
-    close(out);
+        started.push_back(spawnScript("startServer.sh", server));
     std::vector<int> statuses;
-    for (pid_t pid : started) statuses.push_back(scriptStatus(pid));
+    for (pid_t pid : started) statuses.push_back(waitScript(pid));
     return statuses;
 }
 

@@ -105,6 +105,13 @@ public:
     std::vector<int> startServerAtOnce(const std::string& server, int count);
     // Runs the server's stop script; its exit status.
     int stopServer(const std::string& server) const { return runScript("stopServer.sh", server); }
+    // Starts a script of the tree's bin folder (startServer.sh, stopServer.sh) with the server's
+    // name, as the agent does, without waiting: its process id, for waitScript.
+    pid_t spawnScript(const char* script, const std::string& server) const;
+    // Waits for a script spawned so; its exit status, -1 when it cannot be waited for.
+    static int waitScript(pid_t pid);
+    // The lock file the cell's scripts hold while they read and write the state file.
+    std::filesystem::path stateLock() const { return tree() / "logs" / "zevsim.state.lock"; }
     // The process id the cell's state file holds for the server (0: none, or stopped).
     pid_t serverProcess(const std::string& server) const;
     // Every live data-collector process of the server in this folder's tree, whatever the state
