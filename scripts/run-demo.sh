@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds zevagent and runs it against the simulated WebSphere installation in sim/, in
 # build/demo/sim with sim/zev.xml (or the parameter file given). Stop it with Ctrl-C, SIGTERM or
-# SIGHUP: it leaves no console socket and no process behind. A second run while one is live is refused.
+# SIGHUP: it leaves no console socket and no process behind. A second run while one is live is
+# refused, and so is a run while another process (another checkout's demo) holds the parameter
+# file's collector port.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/sim-agent.sh
@@ -10,6 +12,7 @@ bash scripts/install-deps.sh
 if [ -d build/demo/agent/core ] && [ -e build/demo/agent/core/zevagent ]; then
     sim_agent_setup build/demo || exit 1
 fi
+sim_port_check "${1:-sim/zev.xml}" || exit 1
 export CCACHE_DIR=${CCACHE_DIR:-$PWD/build/.ccache}
 cmake -S . -B build/demo -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEV_TESTS=OFF -DZEV_BENCH=OFF
 cmake --build build/demo -j "$(nproc)"

@@ -5,7 +5,10 @@
 #                                agent of this build runs; holds the build's run lock on fd 9
 #   sim_agent_start [PARMFILE]   starts server1 of the simulated cell (its process is the data
 #                                collector, set up to report to this parameter file's port), then
-#                                the agent in BUILD_DIR/sim; the agent's pid in SIM_AGENT_PID
+#                                the agent in BUILD_DIR/sim; the agent's pid in SIM_AGENT_PID.
+#                                Refuses (status 1, one line) while the parameter file's collector
+#                                port is taken: server1 would report to whoever holds it
+#   sim_port_check PARMFILE      that refusal on its own
 #   sim_agent_stop               SIGTERM, waits for the agent, removes a socket it left, stops
 #                                server1 (the agent's end ends no server, the demo's end does)
 #
@@ -70,9 +73,49 @@ sim_cell_stop() {
     SIM_CELL_TREE=
 }
 
+# The collector port a parameter file names: CollectorSessionPort, else its older name
+# JVMProfilingPort, else the agent's default.
+sim_collector_port() {
+    local port
+    port=$(sed -n 's/.*[[:space:]]CollectorSessionPort="[[:space:]]*\([0-9]*\)[[:space:]]*".*/\1/p' "$1" | head -n 1)
+    [ -n "$port" ] || port=$(sed -n 's/.*[[:space:]]JVMProfilingPort="[[:space:]]*\([0-9]*\)[[:space:]]*".*/\1/p' "$1" | head -n 1)
+    echo "${port:-65535}"
+}
+
+# Who listens on a TCP port: "process PID (NAME)", or "a process this user cannot see" when its
+# socket is in no process folder this user may read; status 1 when nothing listens there. Read
+# from /proc, so it needs no tool beyond the base system's.
+sim_port_holder() {
+    local hex inode fd pid
+    hex=$(printf '%04X' "$1")
+    for inode in $(awk -v p="$hex" '$4 == "0A" { n = split($2, a, ":"); if (a[n] == p) print $10 }' \
+                       /proc/net/tcp /proc/net/tcp6 2>/dev/null); do
+        fd=$(find /proc/[0-9]*/fd -maxdepth 1 -lname "socket:\\[$inode\\]" -print -quit 2>/dev/null)
+        if [ -n "$fd" ]; then
+            pid=${fd#/proc/}
+            pid=${pid%%/*}
+            echo "process $pid ($(cat "/proc/$pid/comm" 2>/dev/null))"
+            return 0
+        fi
+    done
+    [ -n "${inode:-}" ] || return 1
+    echo "a process this user cannot see"
+}
+
+sim_port_check() {
+    local port holder
+    port=$(sim_collector_port "$1")
+    holder=$(sim_port_holder "$port") || return 0
+    echo "refused: collector port $port (CollectorSessionPort of $1) is taken by $holder;" \
+         "stop it, or run this demo on a copy of the parameter file with another port" >&2
+    return 1
+}
+
 sim_agent_start() {
     local parms=${1:-$SIM_ROOT/sim/zev.xml}
     case $parms in /*) ;; *) parms=$PWD/$parms ;; esac
+    # Checked before server1 starts: its data collector would report to the port's holder.
+    sim_port_check "$parms" || return 1
     sim_cell_start "$parms"
     # The parameter file names the simulated trees relative to the folder they are laid out in.
     (cd "$SIM_BUILD/sim" && exec "$SIM_AGENT" "$parms" 9>&-) &
@@ -108,6 +151,8 @@ sim_agent_stop() {
 }
 
 sim_agent_start_measured() {
+    # Refused here too, so the refusal is seen rather than written to the agent's output file.
+    sim_port_check "$SIM_ROOT/sim/zev.xml" || return 1
     SIM_POLL_TRACE=$VUAXO_LOG_PATH/$1-trace.log
     : > "$SIM_POLL_TRACE"
     ZEV_TRACE="*=0x80,ZEVSASCN=0x01" ZEV_TRACE_FILE=$SIM_POLL_TRACE sim_agent_start > "$VUAXO_LOG_PATH/$1-agent.out" 2>&1

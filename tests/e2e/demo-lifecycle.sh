@@ -6,7 +6,11 @@
 # are routine: the agent's log holds no error-severity message, and a table of the collector's
 # data asked for before its first poll draws no warning that the collector is disabled. The
 # demo's own intervals stand (its collector poll every 15 s), so the run lasts about as long as
-# the start and the first poll take.
+# the start and the first poll take. The demo ships its profiler restrictions file beside its
+# parameter file, so its start warns of nothing but, at most once per server, a table asked for
+# while a server's data is not there (message 28). A run while another process holds the
+# parameter file's collector port is refused with one line naming the port and that process,
+# before server1 starts: its data collector would report to the port's holder.
 # Usage: demo-lifecycle.sh SOURCE_DIR BUILD_DIR
 set -u
 src=$1
@@ -14,7 +18,9 @@ build=$2
 dir=$(mktemp -d)
 cleanup() {
     [ -n "${demo:-}" ] && kill -KILL "$demo" 2>/dev/null
+    [ -n "${holder:-}" ] && kill -KILL "$holder" 2>/dev/null
     [ -s "$dir/agent.pid" ] && kill -KILL "$(cat "$dir/agent.pid")" 2>/dev/null
+    [ -s "$dir/taken.pid" ] && kill -KILL "$(cat "$dir/taken.pid")" 2>/dev/null
     [ -x "$dir/was61/profiles/AppSrv01/bin/stopServer.sh" ] &&
         "$dir/was61/profiles/AppSrv01/bin/stopServer.sh" server1 > /dev/null 2>&1
     rm -rf "$dir"
@@ -32,16 +38,52 @@ sed -e "s/CollectorSessionPort=\"[0-9]*\"/CollectorSessionPort=\"$port\"/" \
     -e "s|WASAppServerRoot=\"[^\"]*\"|WASAppServerRoot=\"$dir/was61\"|" \
     -e "s|WASInstanceRoot=\"[^\"]*\"|WASInstanceRoot=\"$dir/was61/profiles/AppSrv01\"|" \
     "$src/sim/zev.xml" > "$dir/zev.xml"
+cp "$src/sim/ZEVProfilerRestrictions.ini" "$dir/"
 state=$dir/was61/profiles/AppSrv01/logs/zevsim.state
 
 demo_run() {
     exec bash -c '. "$1/scripts/sim-agent.sh"
              sim_agent_setup "$2" || exit 1
              trap "sim_agent_stop; exit \$?" INT TERM
-             sim_agent_start "$3"
+             sim_agent_start "$3" || exit 1
              echo "$SIM_AGENT_PID" > "$4"
              sim_agent_wait' demo "$src" "$build" "$dir/zev.xml" "$1"
 }
+
+# Another process on the collector port: the run is refused before it starts anything.
+perl -MIO::Socket::INET -e '
+    my $s = IO::Socket::INET->new(LocalAddr => "127.0.0.1", LocalPort => $ARGV[0], Listen => 1, ReuseAddr => 1)
+        or die "cannot listen on port $ARGV[0]: $!\n";
+    open(my $f, ">", $ARGV[1]) or die; close($f);
+    sleep 600' "$port" "$dir/holder.ready" &
+holder=$!
+tries=0
+until [ -e "$dir/holder.ready" ]; do
+    tries=$((tries + 1))
+    [ "$tries" -gt 600 ] && fail "the port's holder did not listen"
+    kill -0 "$holder" 2>/dev/null || fail "the port's holder ended: port $port taken?"
+    sleep 0.1
+done
+(demo_run "$dir/taken.pid") > "$dir/taken.out" 2>&1 &
+taken_run=$!
+tries=0
+while kill -0 "$taken_run" 2>/dev/null; do
+    tries=$((tries + 1))
+    [ "$tries" -gt 600 ] && { kill -TERM "$taken_run"; fail "a run on a taken port was not refused: $(cat "$dir/taken.out")"; }
+    sleep 0.1
+done
+wait "$taken_run" && fail "a run on a taken port ended with status 0: $(cat "$dir/taken.out")"
+taken=$(cat "$dir/taken.out")
+[ "$(wc -l < "$dir/taken.out")" -eq 1 ] || fail "the refusal is not one line: $taken"
+case $taken in
+    "refused: collector port $port "*"process $holder (perl)"*) ;;
+    *) fail "the refusal does not name port $port and process $holder: $taken" ;;
+esac
+[ -e "$dir/taken.pid" ] && fail "the refused run started an agent"
+[ -n "$(awk '$1 == "server1" && $2 == 3' "$state" 2>/dev/null)" ] && fail "the refused run started server1"
+kill -KILL "$holder"
+wait "$holder" 2>/dev/null
+holder=
 
 (demo_run "$dir/agent.pid") > "$dir/demo.out" 2>&1 &
 demo=$!
@@ -89,6 +131,7 @@ kill -0 "$server" 2>/dev/null && fail "server1's data collector $server still ru
 [ -e "$ZEV_CONSOLE_SOCKET" ] && fail "the console socket is left behind"
 grep -q "Every agent thread has ended" "$dir/demo.out" || fail "no end of the agent's threads"
 grep -E " ZEV[0-9]{4}[ES] " "$dir/demo.out" && fail "error-severity messages in the agent's log"
+grep -E " ZEV[0-9]{4}W " "$dir/demo.out" | grep -v " ZEV0028W " && fail "warnings in the agent's log"
 grep " ZEV0028W .*collector for .* data is disabled" "$dir/demo.out" &&
     fail "a collector reported disabled before its first poll"
 echo "PASS"
