@@ -15,8 +15,9 @@
 // Room: 32 connections share the console's slots while they send their request line and
 // while a HELP, TABLES, SUBNODES, QUERY or STREAM is answered; beyond them a connection is
 // refused as busy. An ACTION leaves those slots once its line is read and waits for its
-// answer on the share of its subnode: up to 32 commands in flight per registered subnode, and
-// one share of 32 for all names the framework does not serve. A command may wait long on the
+// answer on the share of its subnode: up to 32 requests in flight per registered subnode
+// (commands, and queries that wait there, below), and one share of 32 for all names the
+// framework does not serve. A command may wait long on the
 // product (a server whose peer does not answer holds every command aimed at it), so commands
 // held up by one subnode cost only that subnode's share: queries, listings and the other
 // subnodes' commands keep their room. A command beyond its subnode's share is refused as
@@ -25,8 +26,8 @@
 // wait and comes back to the slots after it, even when they are all taken meanwhile (new
 // connections are then refused until there is room again). Queries and commands count alike
 // in a share; a query beyond its subnode's share is told so (BeginSubnodeWait answers
-// nonzero) and does not wait: the product answers that subnode's part of the request as it
-// does when its peer has not answered. Every connection, a waiting command too, is a thread
+// nonzero) and does not wait: the product then answers that subnode's part of the request
+// as it does when its peer has not answered. Every connection, a waiting command too, is a thread
 // of its own.
 //
 // Time limits: a client has one deadline, the client limit, to send its whole request line,
