@@ -13,9 +13,12 @@
 //
 // Locking: the agent lock guards the registry of application servers; it is always taken
 // before any server's own lock. Walks of the registry (getAppServerIterator) hold it
-// shared; changes hold it exclusively. The configuration, the identity, the node name and
-// the restriction table are written only by the constructor, before any other agent
-// thread exists, and are read without a lock afterwards.
+// shared; changes hold it exclusively. Table requests copy the list under it and ask the
+// servers after releasing it: servers are never removed while the agent runs (only its
+// destructor removes them, once the framework serves no more requests). The configuration,
+// the identity, the node name and the restriction table are written only by the
+// constructor, before any other agent thread exists, and are read without a lock
+// afterwards.
 //
 // The agent lies near the top of the library order (README, "Layout"): above it are only
 // the tables, which answer requests through it, and zevagent's main, which calls every
@@ -265,15 +268,18 @@ public:
     //   failed fresh sample passes through.
     //
     // The samples matching `query` of the server whose subnode name is `subnode`, or of every
-    // server in registry order when `subnode` is null or empty. With a subnode the agent lock
-    // is not held while the server answers; a walk holds it shared and answers 0 when one
+    // server in registry order when `subnode` is null or empty. The agent lock is not held
+    // while a server answers: a walk copies the list under it (shared) and answers 0 when one
     // server did, else the last server's failure, else 7. `query` must not be null.
     unsigned getSamples(ZEVSampleCallback callback, _sampleCallbackParms* parms, const char* subnode,
                         const ZEVResourceAnchor* query, _SampleType kind, _GetNewSample newSample);
     // The same for one server. A fresh sample is taken first when the server does not collect
     // the type in the background, `newSample` allows it and, for a history request, the
-    // server keeps history of the type. A failed fresh sample ends a current request with its
-    // code; a history request still hands out the historical samples.
+    // server keeps history of the type. A fresh sample from the data collector waits on the
+    // server's subnode as the framework counts waits (AXO_Subnode_BeginWait); when that
+    // subnode has no room for another wait it fails at once with 21. A failed fresh sample
+    // ends a current request with its code; a history request still hands out the historical
+    // samples.
     unsigned getSamplesFromAppServer(ZEVApplicationServerBase* server, ZEVSampleCallback callback,
                                      _sampleCallbackParms* parms, const ZEVResourceAnchor* query, _SampleType kind,
                                      _GetNewSample newSample);
@@ -294,7 +300,8 @@ public:
     static void errorGettingSamples(vuaxo& request, const ZEVReturnCode& rc, const char* subnode,
                                     ZEVSample::_SampleType type);
     // Asks every server that does not collect the data collector's messages (type 62) in the
-    // background for them, under the agent lock (shared); results are not examined.
+    // background for them, over a copy of the registry taken under the agent lock (shared),
+    // each waiting on its server's subnode as a fresh sample does; results are not examined.
     void getWorkloadAnalysisMessages();
 
     // ---- table requests: the request's filter -------------------------------------------

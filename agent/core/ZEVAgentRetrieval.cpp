@@ -1,11 +1,25 @@
 // The one road of every table request to the servers' samples: by subnode or over the whole
 // registry, the fresh-sample rule, log events, product events, the report of a failed
 // retrieval, and the pull of the data collectors' messages.
+//
+// A walk over the whole registry copies the list under the agent lock and asks each server
+// after releasing it, so a server whose data collector keeps a request waiting holds up
+// neither the PMI status pass nor anything else that needs the list. That is sound because
+// servers are never removed while the agent runs: only the agent's destructor removes them,
+// after the framework's loop has ended and its console has waited for every request.
+// A fresh sample from a server's data collector may wait as long as a poll's time limit: the
+// request tells the framework that it now waits on that server's subnode, so that a console
+// request waits on that subnode's share of the console and not on the slots every client
+// needs. When that share is full the server is not asked, and its part of the request fails
+// as it does when the collector's connection is gone.
 #include "agent/core/ZEVAgent.h"
 
 #include "agent/anchors/ZEVMessagesAnchor.h"
 #include "agent/appserver/ZEVApplicationServer.h"
 #include "agent/runtime/ZEVTrace.h"
+#include "platform/framework/AXO.h"
+
+#include <vector>
 
 ZEV_TRACE_UNIT("ZEVCARET");
 
@@ -46,6 +60,51 @@ private:
 
 const unsigned NoServer = ZEVReturnCode::UnableLocateApplicationServer;
 const unsigned NothingFound = ZEVReturnCode::UnableLocateRequestedResource;
+// What a fresh sample from a data collector answers when the collector's connection is gone,
+// as it is for every request that waited on a stalled poll once the poll's limit passes.
+const unsigned CollectorGone = ZEVReturnCode::RequestedProfilingNotActiveNotConnectedOr;
+
+// The servers of the registry, copied under the agent lock; false when the lock cannot be had.
+bool copyOfServers(ZEVAgent& agent, RWSlistCollectables& list, std::vector<ZEVApplicationServerBase*>& servers) {
+    AgentWalkHold hold(agent);
+    if (!hold.isHeld()) return false;
+    RWSlistCollectablesIterator next(list);
+    while (RWCollectable* item = next()) servers.push_back(static_cast<ZEVApplicationServerBase*>(item));
+    return true;
+}
+
+// The request's wait on a server's data collector, as the framework counts it: on the
+// server's subnode. Not admitted when that subnode already has all the waits it may have.
+class CollectorWaitHold {
+public:
+    explicit CollectorWaitHold(const ZEVApplicationServerBase& server)
+        : admitted(AXO_Subnode_BeginWait(server.getSubnodeName()) == 0) {}
+    ~CollectorWaitHold() {
+        if (admitted) AXO_Subnode_EndWait();
+    }
+    CollectorWaitHold(const CollectorWaitHold&) = delete;
+    CollectorWaitHold& operator=(const CollectorWaitHold&) = delete;
+    bool isAdmitted() const { return admitted; }
+
+private:
+    bool admitted;
+};
+
+// A fresh sample of the query's type; one from the data collector waits on the server's
+// subnode, or fails at once when that subnode has no room for another wait.
+unsigned freshSample(ZEVApplicationServerBase& server, const ZEVResourceAnchor& query) {
+    ZEV_ENTRY("freshSample", ZEV_PRIVATE);
+    if (!ZEVApplicationServerBase::isObtainedFromProfiler(query.getSampleType())) ZEV_RETURN(server.takeSample(&query));
+    CollectorWaitHold wait(server);
+    if (!wait.isAdmitted()) {
+        ZEV_TRACE_FLOW("No fresh sample of type %d from %s: its subnode has no room for another wait",
+                       static_cast<int>(query.getSampleType()), server.getResourceName());
+        ZEV_RETURN(CollectorGone);
+    }
+    ZEV_TRACE_FLOW("A fresh sample of type %d waits on the data collector of %s",
+                   static_cast<int>(query.getSampleType()), server.getResourceName());
+    ZEV_RETURN(server.takeSample(&query));
+}
 }  // namespace
 
 unsigned ZEVAgent::getSamples(ZEVSampleCallback callback, _sampleCallbackParms* parms, const char* subnode,
@@ -60,12 +119,10 @@ unsigned ZEVAgent::getSamples(ZEVSampleCallback callback, _sampleCallbackParms* 
     }
     unsigned rc = NoServer;
     bool handed = false;
-    AgentWalkHold hold(*this);
-    if (!hold.isHeld()) ZEV_RETURN(rc);
-    RWSlistCollectablesIterator next(appServers);
-    while (RWCollectable* item = next()) {
-        unsigned serverRc = getSamplesFromAppServer(static_cast<ZEVApplicationServerBase*>(item), callback, parms,
-                                                    query, kind, newSample);
+    std::vector<ZEVApplicationServerBase*> servers;
+    if (!copyOfServers(*this, appServers, servers)) ZEV_RETURN(rc);
+    for (ZEVApplicationServerBase* server : servers) {
+        unsigned serverRc = getSamplesFromAppServer(server, callback, parms, query, kind, newSample);
         if (serverRc == 0)
             handed = true;
         else
@@ -85,7 +142,7 @@ unsigned ZEVAgent::getSamplesFromAppServer(ZEVApplicationServerBase* server, ZEV
     unsigned rc = 0;
     if ((!history || server->collectingHistoricalDataForSampleType(type)) && !server->runningBackgroundCollection(type) &&
         newSample == GetNewSampleAllowed) {
-        rc = server->takeSample(query);
+        rc = freshSample(*server, *query);
         ZEV_TRACE_DETAIL("Fresh sample of type %d from %s: rc %u", static_cast<int>(type), server->getResourceName(), rc);
     }
     if (rc == 0 || history)
@@ -151,12 +208,9 @@ void ZEVAgent::errorGettingSamples(vuaxo&, const ZEVReturnCode&, const char* sub
 
 void ZEVAgent::getWorkloadAnalysisMessages() {
     ZEV_ENTRY("ZEVAgent::getWorkloadAnalysisMessages", ZEV_PUBLIC);
-    AgentWalkHold hold(*this);
-    if (!hold.isHeld()) return;
+    std::vector<ZEVApplicationServerBase*> servers;
+    if (!copyOfServers(*this, appServers, servers)) return;
     ZEVMessagesAnchor query;
-    RWSlistCollectablesIterator next(appServers);
-    while (RWCollectable* item = next()) {
-        ZEVApplicationServerBase* server = static_cast<ZEVApplicationServerBase*>(item);
-        if (!server->runningBackgroundCollection(ZEVSample::MessageSampleType)) server->takeSample(&query);
-    }
+    for (ZEVApplicationServerBase* server : servers)
+        if (!server->runningBackgroundCollection(ZEVSample::MessageSampleType)) freshSample(*server, query);
 }

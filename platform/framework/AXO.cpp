@@ -1,5 +1,7 @@
 #include "platform/framework/AXO.h"
 
+#include "platform/framework/ConsoleServer.h"
+
 #include <mutex>
 #include <string>
 
@@ -68,3 +70,7 @@ int AXO_Subnode_SendRequest() {
 }
 
 void AXO_Shutdown(int) { FrameworkState::requestShutdown(); }
+
+int AXO_Subnode_BeginWait(const char* subnode) { return ConsoleServer::BeginSubnodeWait(subnode); }
+
+void AXO_Subnode_EndWait() { ConsoleServer::EndSubnodeWait(); }

@@ -1,7 +1,7 @@
 #pragma once
-// Registration and control functions of the agent framework. Every call is kept in the
-// framework's call journal (FrameworkState::calls) in call order, so tests can check what
-// the agent told the framework.
+// Registration and control functions of the agent framework. Every registration and
+// setting call is kept in the framework's call journal (FrameworkState::calls) in call order,
+// so tests can check what the agent told the framework.
 #include "platform/framework/FrameworkState.h"
 
 class VuaxoAutomationCapsule;
@@ -26,3 +26,14 @@ int AXO_Subnode_SendRequest();
 // Makes dovmain return. Async-signal-safe: it only sets an atomic flag and writes one byte
 // to dovmain's wake-up pipe.
 void AXO_Shutdown(int reason);
+// The request running on the calling thread is about to wait on the product side of one
+// subnode (a peer that may not answer). A console request then waits on that subnode's share
+// of the console (ConsoleServer.h) instead of on the slots every other client needs, until
+// AXO_Subnode_EndWait. 0: go ahead and wait (also when the thread serves no console request,
+// as for pushes and FrameworkTest requests, where nothing changes); nonzero: that subnode's
+// share is full, so the caller does not wait and owes no AXO_Subnode_EndWait. Nested calls
+// keep the first subnode. These two come with every request that waits, so they are not kept
+// in the call journal.
+int AXO_Subnode_BeginWait(const char* subnode);
+// Ends the wait the last successful AXO_Subnode_BeginWait of this thread began.
+void AXO_Subnode_EndWait();

@@ -139,6 +139,18 @@ std::string shareOf(const std::string& subnode) {
     return kUnknownSubnodes;
 }
 
+// A request that a console connection's thread runs on the console's slots; the product's
+// waits on a subnode move it to that subnode's share and back.
+struct Room {
+    ConsoleServer* console = nullptr;
+    std::string share;
+    // Waits begun and not yet ended; nested ones keep the share of the outermost.
+    int waits = 0;
+    bool moved = false;
+};
+
+thread_local Room* currentRoom = nullptr;
+
 void traceError(const char* what, const std::string& detail) {
     TAV6_FUNCTION(tb, "ConsoleServer", 0x200);
     if (TAV6_Flags(&tb) & TAV6_ERROR)
@@ -319,7 +331,14 @@ void ConsoleServer::serve(int fd) {
         // The session answers the malformed line with its reason.
         ConsoleSession::Run(line, write, wanted, who);
     } else if (request.verb != ConsoleVerb::Action) {
+        Room room;
+        room.console = this;
+        currentRoom = &room;
         ConsoleSession::Run(request, write, wanted, who);
+        currentRoom = nullptr;
+        // A wait the product did not end still ends with the request.
+        if (room.moved)
+            leaveShare(room.share);
     } else {
         const std::string share = shareOf(request.subnode);
         if (!enterShare(share)) {
@@ -348,6 +367,28 @@ void ConsoleServer::leaveShare(const std::string& share) {
     if (entry != shares_.end() && --entry->second == 0)
         shares_.erase(entry);
     --parked_;
+}
+
+int ConsoleServer::BeginSubnodeWait(const char* subnode) {
+    Room* room = currentRoom;
+    if (!room || room->waits++ > 0)
+        return 0;
+    std::string share = shareOf(subnode ? subnode : "");
+    if (!room->console->enterShare(share)) {
+        room->waits = 0;
+        return 1;
+    }
+    room->share = share;
+    room->moved = true;
+    return 0;
+}
+
+void ConsoleServer::EndSubnodeWait() {
+    Room* room = currentRoom;
+    if (!room || room->waits == 0 || --room->waits > 0 || !room->moved)
+        return;
+    room->moved = false;
+    room->console->leaveShare(room->share);
 }
 
 void ConsoleServer::Stop() {

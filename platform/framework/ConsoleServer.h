@@ -15,12 +15,20 @@
 // Room: 32 connections share the console's slots while they send their request line and
 // while a HELP, TABLES, SUBNODES, QUERY or STREAM is answered; beyond them a connection is
 // refused as busy. An ACTION leaves those slots once its line is read and waits for its
-// answer on the share of its subnode: up to 32 commands in flight per registered subnode, and
-// one share of 32 for all names the framework does not serve. A command may wait long on the
+// answer on the share of its subnode: up to 32 requests in flight per registered subnode
+// (commands, and queries that wait there, below), and one share of 32 for all names the
+// framework does not serve. A command may wait long on the
 // product (a server whose peer does not answer holds every command aimed at it), so commands
 // held up by one subnode cost only that subnode's share: queries, listings and the other
 // subnodes' commands keep their room. A command beyond its subnode's share is refused as
-// busy. Every connection, a waiting command too, is a thread of its own.
+// busy. A QUERY that has to wait on one subnode's product side (the product says so with
+// AXO_Subnode_BeginWait, on the request's own thread) moves to that subnode's share for the
+// wait and comes back to the slots after it, even when they are all taken meanwhile (new
+// connections are then refused until there is room again). Queries and commands count alike
+// in a share; a query beyond its subnode's share is told so (BeginSubnodeWait answers
+// nonzero) and does not wait: the product then answers that subnode's part of the request
+// as it does when its peer has not answered. Every connection, a waiting command too, is a thread
+// of its own.
 //
 // Time limits: a client has one deadline, the client limit, to send its whole request line,
 // and the same limit for each answer line it is sent. A client that is refused (all
@@ -54,10 +62,20 @@ public:
     // is asked to shut down.
     void Stop();
 
+    // The request that the calling thread serves for a console connection is about to wait
+    // on the named subnode: it moves from the console's slots to that subnode's share. 0 when
+    // it may wait (moved; already waiting on a share, which it keeps; or the thread serves
+    // no console request, which changes nothing); nonzero when that share is full, nothing
+    // moved and no EndSubnodeWait is owed. AXO_Subnode_BeginWait is the product's way in.
+    static int BeginSubnodeWait(const char* subnode);
+    // Ends the wait the last successful BeginSubnodeWait began on this thread: the request
+    // goes back to the console's slots once its outermost wait ends.
+    static void EndSubnodeWait();
+
 private:
     void serve(int fd);
-    // Moves a read ACTION from the console's slots to its subnode's share; false when the
-    // share is full.
+    // Moves a read ACTION, or a QUERY that waits on a subnode, from the console's slots to
+    // that subnode's share; false when the share is full.
     bool enterShare(const std::string& share);
     void leaveShare(const std::string& share);
     // Sends the ERROR line, ends the writing side, drains briefly and closes.

@@ -1,8 +1,9 @@
 // One data collector that reads a poll and never answers: it holds every Take Action command
-// aimed at its server until the poll's time limit, and costs nothing else. While a full
-// console's worth of such commands waits, queries, listings and the other server's commands
-// are answered; the waiting commands end as for a server whose collector is gone, when the
-// poll's time limit passes or when the agent is stopped.
+// aimed at its server, and every query that needs a fresh sample from it, until the poll's
+// time limit, and costs nothing else. While a full console's worth of such commands or
+// queries waits, queries, listings and the other server's commands are answered; the waiting
+// requests end as for a server whose collector is gone, when the poll's time limit passes or
+// when the agent is stopped.
 #include <gtest/gtest.h>
 
 #include <poll.h>
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -69,7 +71,17 @@ public:
             ::close(fd);
     }
 
+    // A full console's worth of DUMPJVM for server1, held behind the poll.
     void stall() {
+        const std::string command = "ACTION " + std::string(Shop) + " admin DUMPJVM";
+        ASSERT_NO_FATAL_FAILURE(stall(std::vector<std::string>(HeldCommands, command), [&] {
+            return countLines(outputLines(), "Take Action command [DUMPJVM]") == static_cast<std::size_t>(HeldCommands);
+        }));
+    }
+
+    // Sends each line once server1's collector is stalled on a poll; `reached` holds once
+    // every request waits in the agent behind the poll.
+    void stall(const std::vector<std::string>& lines, const std::function<bool()>& reached) {
         ASSERT_TRUE(agent.start());
         ASSERT_TRUE(SimAgentProcess::waitFor([&] {
             server2 = subnodeOf("server2");
@@ -79,13 +91,10 @@ public:
         ASSERT_NO_FATAL_FAILURE(connectCollector(agent, collector, "server1"));
         ASSERT_TRUE(SimAgentProcess::waitFor([&] { return anyLine(collector.journal(), "received(Poll "); }))
             << agent.output();
-        const std::string command = "ACTION " + std::string(Shop) + " admin DUMPJVM";
-        for (int i = 0; i < HeldCommands; ++i)
-            held.push_back(sendRequest(agent, command));
+        for (const std::string& line : lines)
+            held.push_back(sendRequest(agent, line));
         // Each has reached the agent, which holds it behind the poll.
-        ASSERT_TRUE(SimAgentProcess::waitFor([&] {
-            return countLines(outputLines(), "Take Action command [DUMPJVM]") == static_cast<std::size_t>(HeldCommands);
-        })) << agent.output();
+        ASSERT_TRUE(SimAgentProcess::waitFor(reached)) << agent.output();
         for (int fd : held)
             ASSERT_TRUE(unanswered(fd));
     }
@@ -145,6 +154,54 @@ TEST(StalledCollectorCell, CommandsHeldByASilentCollectorCostOnlyTheirOwnServer)
     for (int fd : cell.held) {
         std::string answer = answerOf(fd, std::chrono::seconds(PollLimit * 3));
         EXPECT_EQ(answer.rfind(NotConnected, 0), 0u) << answer;
+    }
+    expectCleanStop(agent);
+}
+
+TEST(StalledCollectorCell, QueriesWaitingOnASilentCollectorCostOnlyTheirOwnServer) {
+    const int PollLimit = 60;
+    StalledCollector cell(PollLimit);
+    // Method and heap-detail queries each ask server1's collector for a fresh sample: with
+    // SUBNODE, and without it (every subnode, server1's among them).
+    std::vector<std::string> queries;
+    for (int i = 0; i < HeldCommands; ++i)
+        queries.push_back(i % 2 ? "QUERY ZEVHUDTL SUBNODE=" + std::string(Shop)
+                                : std::string("QUERY ZEVMETHS WHERE server_nam EQ server1"));
+    ASSERT_NO_FATAL_FAILURE(cell.stall(queries, [&] {
+        return countLines(cell.outputLines(), "waits on the data collector of server1") >=
+               static_cast<std::size_t>(HeldCommands);
+    }));
+    SimAgentProcess& agent = cell.agent;
+
+    // Everything else is answered meanwhile: listings, queries of both servers' tables, and
+    // server2's command. One more query for server1's collector finds no room to wait and is
+    // answered at once, and server1's command is refused as busy.
+    const auto asked = Clock::now();
+    EXPECT_EQ(agent.ctl({"SUBNODES"}).status, 0);
+    EXPECT_EQ(agent.ctl({"TABLES"}).status, 0);
+    QueryRows servers = agent.query({"ZEVAPPSRV"});
+    EXPECT_TRUE(servers.ok) << servers.error;
+    EXPECT_EQ(servers.where("server_nam", "server1").size(), 1u);
+    QueryRows threads = agent.query({"ZEVTHREAD", "SUBNODE=" + std::string(Shop)});
+    EXPECT_TRUE(threads.ok) << threads.error;
+    QueryRows methods = agent.query({"ZEVMETHS", "SUBNODE=" + std::string(Shop)});
+    EXPECT_TRUE(methods.ok) << methods.error;
+    EXPECT_EQ(agent.action(cell.server2, "admin", "DUMPJVM").rfind(NotConnected, 0), 0u);
+    const std::string busy = agent.action(Shop, "admin", "DUMPJVM");
+    EXPECT_NE(busy.find("the console is busy"), std::string::npos) << busy;
+    const long long answeredIn = millisSince(asked);
+    std::printf("with %d queries held by server1's silent collector, the other requests took %lld ms\n",
+                HeldCommands, answeredIn);
+    EXPECT_LT(answeredIn, PollLimit * 1000LL / 3);
+    for (int fd : cell.held)
+        EXPECT_TRUE(unanswered(fd));
+
+    // The poll's time limit ends the session, and each held query is then answered.
+    for (int fd : cell.held) {
+        std::string answer = answerOf(fd, std::chrono::seconds(PollLimit * 3));
+        const std::size_t lastLine = answer.rfind('\n', answer.size() < 2 ? 0 : answer.size() - 2);
+        const std::string last = answer.substr(lastLine == std::string::npos ? 0 : lastLine + 1);
+        EXPECT_EQ(last.rfind("OK ", 0), 0u) << answer;
     }
     expectCleanStop(agent);
 }

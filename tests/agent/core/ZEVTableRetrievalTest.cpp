@@ -16,8 +16,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -495,6 +498,80 @@ TEST_F(TableRetrieval, ValueRateAndPercentColumnsEachSort) {
     EXPECT_EQ(names("TOP;COLUMN;rate"), "acb");
     EXPECT_EQ(names("TOP;COLUMN;percent"), "bac");
     EXPECT_EQ(names("TOP;COLUMN;percent;ORDER;asc"), "cab");
+}
+
+// ---- a fresh sample that waits ------------------------------------------------------------
+
+// A server whose data collector keeps every fresh sample waiting until the test lets it go,
+// and then answers as a collector whose connection is gone.
+class StalledServer : public RoadServer {
+public:
+    using RoadServer::RoadServer;
+    unsigned getOnDemandProfilerSamples(const ZEVResourceAnchor*) override {
+        std::unique_lock<std::mutex> hold(mutex);
+        ++waiting;
+        changed.notify_all();
+        changed.wait(hold, [&] { return released; });
+        return 21;
+    }
+    bool waitForWaiting(int count) {
+        std::unique_lock<std::mutex> hold(mutex);
+        return changed.wait_for(hold, std::chrono::seconds(60), [&] { return waiting >= count; });
+    }
+    void release() {
+        std::lock_guard<std::mutex> hold(mutex);
+        released = true;
+        changed.notify_all();
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable changed;
+    int waiting = 0;
+    bool released = false;
+};
+
+// A walk of every server that waits on one server's data collector holds no agent lock
+// meanwhile: the registry can be taken exclusively (as the PMI status pass takes it) and
+// another server's request is answered; the walk then ends with the other server's samples.
+TEST_F(TableRetrieval, AWalkWaitingOnOneServersCollectorLeavesTheRegistryFree) {
+    start("<MonitorAppServer Name=\"server1\" MinimumSamplingInterval=\"0\"/>\n"
+          "<MonitorAppServer Name=\"server2\" MinimumSamplingInterval=\"0\"/>\n");
+    StalledServer* stalled = new StalledServer("server1", Server::Running);
+    stalled->init();
+    ZEVAgent::getAgent()->defineNewAppServer(stalled);
+    RoadServer* other = define("server2", Server::Running);
+    const int type = onDemandOnlyType(*other);
+    ASSERT_GT(type, 0);
+    RoadTestTable::setSampleType(type);
+    file(other, "b", 2, type);
+    const std::vector<std::string> others{std::string(Subnode2) + "/b=2"};
+
+    std::vector<std::string> walked;
+    std::thread walk([&] { walked = request(RequestDetail().AddSubnode("")); });
+    // The walk ends however the checks go.
+    struct Join {
+        StalledServer* server;
+        std::thread& walk;
+        ~Join() {
+            server->release();
+            if (walk.joinable()) walk.join();
+        }
+    } join{stalled, walk};
+    ASSERT_TRUE(stalled->waitForWaiting(1));
+
+    int exclusive = -1;
+    std::thread([&] {
+        ZEVAgent* agent = ZEVAgent::getAgent();
+        exclusive = agent->lock(ZEVExclusive, ZEVNoWait);
+        if (exclusive == 0) agent->release(ZEVExclusive);
+    }).join();
+    EXPECT_EQ(exclusive, 0);
+    EXPECT_EQ(request(RequestDetail().AddSubnode(Subnode2)), others);
+
+    stalled->release();
+    walk.join();
+    EXPECT_EQ(walked, others);
 }
 
 // ---- a raising callback ------------------------------------------------------------------

@@ -513,3 +513,115 @@ TEST_F(ConsoleServerTest, CommandsHeldUpByOneSubnodeLeaveRoomForEverythingElse) 
         ::close(fd);
     }
 }
+
+namespace {
+
+// A product whose ZVS.SAMPLE requests, while `queriesWait` is on, wait on HeldSubnode's peer
+// until the test lets them go, as queries that need a fresh sample from a silent peer do.
+std::atomic<bool> queriesWait{false};
+int waitingQueries = 0;
+int refusedWaits = 0;
+
+void WaitOnHeldSubnode() {
+    if (!queriesWait)
+        return;
+    if (AXO_Subnode_BeginWait(HeldSubnode) != 0) {
+        std::lock_guard<std::mutex> hold(heldMutex);
+        ++refusedWaits;
+        return;
+    }
+    {
+        std::unique_lock<std::mutex> hold(heldMutex);
+        ++waitingQueries;
+        heldChanged.notify_all();
+        heldChanged.wait(hold, [] { return heldReleased; });
+    }
+    AXO_Subnode_EndWait();
+}
+
+}  // namespace
+
+// Queries that wait on one subnode's peer wait on that subnode's share, as its commands do:
+// while a full share of them waits, listings, other queries and another subnode's command are
+// answered; one query too many is told there is no room and does not wait, and a command for
+// the held subnode is refused as busy. Once the queries are answered, their room is free again.
+TEST_F(ConsoleServerTest, QueriesWaitingOnOneSubnodeLeaveRoomForEverythingElse) {
+    for (const char* name : {HeldSubnode, "other:h:ZEVB"})
+        AXO_Subnode_Register(name, "aff", "ZV", "01.30.00");
+    AXO_Subnode_SendRequest();
+    AXO_RegisterCommandCallback("ZV", HoldingCommand);
+    HeldCommandsRelease release;
+    {
+        std::lock_guard<std::mutex> hold(heldMutex);
+        waitingQueries = 0;
+        refusedWaits = 0;
+    }
+    SampleTables::SetTakeSampleHook(WaitOnHeldSubnode);
+    queriesWait = true;
+    const std::string user = ConsoleAccountName(::geteuid());
+    auto ask = [&](const std::string& line) {
+        int fd = connectClient();
+        EXPECT_EQ(::send(fd, line.data(), line.size(), MSG_NOSIGNAL), static_cast<ssize_t>(line.size()));
+        return fd;
+    };
+    auto answer = [&](const std::string& line) {
+        int fd = ask(line);
+        std::string text = answerOf(fd);
+        ::close(fd);
+        return text;
+    };
+
+    const int Held = 32;
+    std::vector<int> held;
+    for (int i = 0; i < Held; ++i)
+        held.push_back(ask("QUERY SAMPLE\n"));
+    {
+        std::unique_lock<std::mutex> hold(heldMutex);
+        ASSERT_TRUE(heldChanged.wait_for(hold, std::chrono::seconds(60), [&] { return waitingQueries == Held; }))
+            << waitingQueries << " queries wait";
+    }
+    // One more finds the share full: it is answered without waiting.
+    EXPECT_EQ(answer("QUERY SAMPLE\n"), "originnode  name  value\nOK 0 rows\n");
+    {
+        std::lock_guard<std::mutex> hold(heldMutex);
+        EXPECT_EQ(refusedWaits, 1);
+    }
+    // A thread that serves no console request waits where it is.
+    EXPECT_EQ(AXO_Subnode_BeginWait(HeldSubnode), 0);
+    AXO_Subnode_EndWait();
+
+    queriesWait = false;
+    struct Case {
+        std::string line;
+        std::string answerStart;
+        std::string answerEnd;
+    };
+    const Case others[] = {
+        {"SUBNODES\n", "SUBNODE held:h:ZEVB", "OK 2 subnodes\n"},
+        {"TABLES\n", "TABLE ZVS.SAMPLE", "OK 2 tables\n"},
+        {"QUERY SAMPLE\n", "originnode", "OK 0 rows\n"},
+        {"ACTION other:h:ZEVB " + user + " ZV DUMPJVM\n", "RESULT 0", "OK\n"},
+        {"ACTION " + std::string(HeldSubnode) + " " + user + " ZV DUMPJVM\n", "ERROR the console is busy\n",
+         "ERROR the console is busy\n"},
+    };
+    for (const Case& c : others) {
+        SCOPED_TRACE(c.line);
+        std::string text = answer(c.line);
+        EXPECT_EQ(text.rfind(c.answerStart, 0), 0u) << text;
+        ASSERT_GE(text.size(), c.answerEnd.size()) << text;
+        EXPECT_EQ(text.substr(text.size() - c.answerEnd.size()), c.answerEnd) << text;
+    }
+
+    for (int fd : held) {
+        pollfd p{fd, POLLIN, 0};
+        EXPECT_EQ(::poll(&p, 1, 0), 0);
+    }
+    release.release();
+    for (int fd : held) {
+        EXPECT_EQ(answerOf(fd), "originnode  name  value\nOK 0 rows\n");
+        ::close(fd);
+    }
+    // The queries have left the held subnode's share: its command has room again.
+    EXPECT_EQ(answer("ACTION " + std::string(HeldSubnode) + " " + user + " ZV DUMPJVM\n"),
+              "RESULT 21\nMESSAGE done\nOK\n");
+}
