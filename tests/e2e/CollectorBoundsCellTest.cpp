@@ -237,7 +237,7 @@ TEST_P(CollectorNameChurn, TheServersMethodsKeepFilingAndANewOneShowsOnceTheChur
     });
     ScriptedCollector collector(agent.collectorPort(), pid, churn(pid, probe));
     const bool churned = SimAgentProcess::waitFor([&] { return collector.pollsAnswered() >= probe.polls + 2; },
-                                                  std::chrono::seconds(600));
+                                                  std::chrono::seconds(240));
     churning = false;
     sampler.join();
     ASSERT_TRUE(churned) << "admitted: " << collector.admitted() << ", polls: " << collector.pollsAnswered() << "\n"
