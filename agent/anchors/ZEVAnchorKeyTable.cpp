@@ -174,3 +174,10 @@ bool ZEVAnchorKeyTable::specific(const ZEVResourceAnchor& anchor) const {
     }
     return true;
 }
+
+std::size_t ZEVAnchorKeyTable::textBytes(const ZEVResourceAnchor& anchor) const {
+    std::size_t bytes = 0;
+    for (int i = 0; i < keyCount; ++i)
+        if (keys[i].kind == ZEVAnchorKey::Text) bytes += keys[i].text(anchor).length();
+    return bytes;
+}

@@ -29,6 +29,8 @@
 #include "platform/rw/RWCString.h"
 #include "platform/rw/RWDefs.h"
 
+#include <cstddef>
+
 class ZEVResourceAnchor;
 
 struct ZEVAnchorKey {
@@ -67,6 +69,8 @@ struct ZEVAnchorKeyTable {
     bool equal(const ZEVResourceAnchor& self, const ZEVResourceAnchor& other) const;
     bool matches(const ZEVResourceAnchor& stored, const ZEVResourceAnchor& query) const;
     bool specific(const ZEVResourceAnchor& anchor) const;
+    // The bytes of the anchor's text keys, each key once.
+    std::size_t textBytes(const ZEVResourceAnchor& anchor) const;
 
     // Whether the key of this anchor holds the wildcard value.
     static bool isWildcard(const ZEVAnchorKey& key, const ZEVResourceAnchor& anchor);

@@ -114,6 +114,12 @@ public:
     int isLogicallyDeleted() const { return logicallyDeleted; }
     int isPendingLogicallyDeleted() const { return pendingLogicallyDeleted; }
     void setCollectHistorical(int flag) { collectHistorical = flag; }
+    // The bytes the anchor store counts the anchor and its samples as holding, set when it is
+    // filed (0 for an anchor not filed, a copy included).
+    std::size_t getRetainedCharge() const { return retainedCharge; }
+    void setRetainedCharge(std::size_t bytes) { retainedCharge = bytes; }
+    // The bytes of the anchor's own key texts.
+    std::size_t keyTextBytes() const { return keyTable()->textBytes(*this); }
 
     // The table every anchor class without keys of its own shares: sample type and
     // resource name, no class test.
@@ -135,6 +141,7 @@ protected:
     // hash(), cached at its first call: the keys do not change once an anchor is filed.
     mutable unsigned hashKey = 0;
     mutable int hashKeyValid = 0;
+    std::size_t retainedCharge = 0;
 
 private:
     // Unconditional, as a prefetch of a null address is harmless and a compiler may drop

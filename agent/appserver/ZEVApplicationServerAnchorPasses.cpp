@@ -24,6 +24,7 @@ void ZEVApplicationServerBase::removeObsoleteResourceAnchors(const ZEVResourceAn
             if (anchor->doesItMatch(*query) && anchor->dropObsoleteSamples(intervalId)) anchor->setLogicallyDeleted();
         }
     }
+    resourceAnchorTable.anchorsMarked();
     release(ZEVExclusive);
 }
 
@@ -43,6 +44,7 @@ void ZEVApplicationServerBase::removeObsoleteResourceAnchors(ZEVSample::_DataSou
             anchor->dropObsoleteSamples(intervalId))
             anchor->setLogicallyDeleted();
     }
+    resourceAnchorTable.anchorsMarked();
     release(ZEVExclusive);
 }
 

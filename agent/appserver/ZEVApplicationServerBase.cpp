@@ -155,6 +155,7 @@ void ZEVApplicationServerBase::markResourceAnchorsLogicallyDeleted(ZEVSample::_D
         ZEVResourceAnchor* anchor = static_cast<ZEVResourceAnchor*>(item);
         if (ZEVSample::getDataSource(anchor->getSampleType()) == source) anchor->setLogicallyDeleted();
     }
+    resourceAnchorTable.anchorsMarked();
     release(ZEVExclusive);
 }
 

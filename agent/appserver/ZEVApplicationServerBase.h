@@ -379,7 +379,10 @@ public:
     // under one hold of the server lock, each group's anchors and samples asked of the
     // memory together first (ZEVResourceAnchor::prefetchFilings), so that among many anchors
     // a filing does not wait for each of its cache misses in turn. Null entries are skipped.
-    void saveSamples(ZEVSample* const* samples, std::size_t count, unsigned intervalId);
+    // With `summaries`, each sample that makes summaries adds itself to the poll's summary
+    // anchors (createSummarizedSamples) as it is filed: a sample dropped at a bound makes none.
+    void saveSamples(ZEVSample* const* samples, std::size_t count, unsigned intervalId,
+                     RWCollection* summaries = nullptr);
     virtual int collectingWorkloadData() const;
     // The server is also its own anchor: the anchor's form of returnSamples stays callable.
     using ZEVResourceAnchor::returnSamples;
@@ -537,7 +540,7 @@ private:
     // saveSample's step under the exclusive server lock: the sample goes to the filed anchor
     // equal to the probe, or to the probe, inserted; the probe passes to the call.
     void fileUnderLock(ZEVSample* sample, ZEVResourceAnchor* probe, ZEVResourceAnchor::_SaveSampleType type,
-                       unsigned intervalId);
+                       unsigned intervalId, RWCollection* summaries = nullptr);
     // The PMI monitor: one collection of all PMI data, the shut-down flag read under the
     // server lock, and the steps that end the thread's body on every way out.
     void collectAllPMIData(ZEVEPMDataCollector* collector);

@@ -254,8 +254,9 @@ unsigned ZEVApplicationServer::obtainSamplesFromProfiler(ZEVPollRequest& request
 
     std::map<int, int> perType;
     ZEVMethodSummaryAnchorList summaries;
-    // Each sample is ready to file once converted and summarised, which reads nothing the
-    // filing changes; the poll's samples are then filed together, in their order.
+    // Each sample is ready to file once converted; the poll's samples are then filed together,
+    // in their order, each summarised as it is filed, so that a sample dropped at a bound costs
+    // no summary either.
     std::vector<ZEVSample*> received;
     received.reserve(samples.entries());
     RWOrderedIterator next(samples);
@@ -263,11 +264,10 @@ unsigned ZEVApplicationServer::obtainSamplesFromProfiler(ZEVPollRequest& request
         ZEVSample* sample = static_cast<ZEVSample*>(item);
         ++perType[sample->getSampleType()];
         convertAbbreviatedStringsInSample(*sample);
-        if (sample->shouldCreateSummarySamples()) sample->createSummarizedSamples(&summaries);
         received.push_back(sample);
     }
     samples.clear();
-    saveSamples(received.data(), received.size(), intervalId);
+    saveSamples(received.data(), received.size(), intervalId, &summaries);
     if (!summaries.isEmpty()) {
         SummaryFiling filing{*this};
         RWSlistCollectablesIterator anchors(summaries);

@@ -13,11 +13,29 @@
 #include "platform/rw/RWDlistCollectablesIterator.h"
 
 #include <atomic>
+#include <cstddef>
+#include <cstring>
+#include <string_view>
+#include <vector>
 
 ZEV_TRACE_UNIT("ZEVSASMP");
 
 namespace {
 std::atomic<ZEVApplicationServerBase::Clock> clockSource{nullptr};
+
+// The bytes of the texts a sample holds, each of its string keys once.
+std::size_t textBytesOf(const ZEVSample& sample) {
+    const int count = sample.getNumStringKeys();
+    if (count <= 0) return 0;
+    std::vector<int> keys(static_cast<std::size_t>(count));
+    sample.stringKeys(keys.data());
+    std::size_t bytes = 0;
+    for (int key : keys) {
+        std::string_view text;
+        bytes += sample.storedStringData(key, text) ? text.size() : sample.getStringData(key).length();
+    }
+    return bytes;
+}
 
 // The historical-collection bit each data source tests; 0x7F means any of them.
 const unsigned HistoryBitOfSource[] = {
@@ -74,7 +92,8 @@ void ZEVApplicationServerBase::saveSample(ZEVSample* sample, ZEVResourceAnchor::
     fileUnderLock(sample, probe, type, intervalId);
 }
 
-void ZEVApplicationServerBase::saveSamples(ZEVSample* const* samples, std::size_t count, unsigned intervalId) {
+void ZEVApplicationServerBase::saveSamples(ZEVSample* const* samples, std::size_t count, unsigned intervalId,
+                                           RWCollection* summaries) {
     ZEV_ENTRY("ZEVApplicationServerBase::saveSamples", ZEV_PUBLIC);
     constexpr std::size_t Group = ZEVResourceAnchor::FilingGroup;
     std::size_t at = 0;
@@ -104,9 +123,12 @@ void ZEVApplicationServerBase::saveSamples(ZEVSample* const* samples, std::size_
             ServerLockHold hold(*this, ZEVExclusive);
             ZEVResourceAnchor::prefetchFilings(probes, stores, size);
             for (std::size_t i = 0; i < size; ++i)
-                fileUnderLock(group[i], probes[i], ZEVResourceAnchor::NormalSample, intervalId);
+                fileUnderLock(group[i], probes[i], ZEVResourceAnchor::NormalSample, intervalId, summaries);
         }
-        if (single) saveSample(single, ZEVResourceAnchor::NormalSample, intervalId);
+        if (single) {
+            if (summaries && single->shouldCreateSummarySamples()) single->createSummarizedSamples(summaries);
+            saveSample(single, ZEVResourceAnchor::NormalSample, intervalId);
+        }
     }
 }
 
@@ -117,20 +139,25 @@ ZEVResourceAnchor* ZEVApplicationServerBase::filingProbe(const ZEVSample* sample
 }
 
 void ZEVApplicationServerBase::fileUnderLock(ZEVSample* sample, ZEVResourceAnchor* probe,
-                                             ZEVResourceAnchor::_SaveSampleType type, unsigned intervalId) {
+                                             ZEVResourceAnchor::_SaveSampleType type, unsigned intervalId,
+                                             RWCollection* summaries) {
     ZEVResourceAnchor* anchor = static_cast<ZEVResourceAnchor*>(resourceAnchorTable.find(probe));
     if (anchor) {
         delete probe;
     } else {
-        probe->setCollectHistorical(
-            collectingHistoricalDataForSampleType(static_cast<ZEVSample::_SampleType>(sample->getSampleType())));
-        if (!resourceAnchorTable.insert(probe)) {
+        const int history =
+            collectingHistoricalDataForSampleType(static_cast<ZEVSample::_SampleType>(sample->getSampleType()));
+        probe->setCollectHistorical(history);
+        // The latest sample's texts, and the history's copy of them where one is kept.
+        const std::size_t copies = history && sample->isIntervalSample() ? 2 : 1;
+        if (!resourceAnchorTable.insert(probe, copies * textBytesOf(*sample))) {
             delete probe;
             delete sample;
             return;
         }
         anchor = probe;
     }
+    if (summaries && sample->shouldCreateSummarySamples()) sample->createSummarizedSamples(summaries);
     if (type == ZEVResourceAnchor::NormalSample)
         anchor->saveNewSample(sample, intervalId);
     else
@@ -287,11 +314,16 @@ void ZEVApplicationServerBase::convertAbbreviatedStringsInSample(ZEVSample& samp
     int processId = static_cast<int>(sample.getNumericData(4));
     for (int i = 0; i < stringCount; ++i) {
         RWCString& value = stringValues[i];
+        const std::size_t received = value.length();
         if (ZEVStringAbbreviationTable::isAbbreviatedString(value.data())) {
             // Without a definition the value is kept as it came.
             value = lookupAbbreviatedString(value.data(), processId);
         } else {
             ZEVStringAbbreviationTable::convertNonAbbreviatedString(value);
+            // A text that stays as it came is not saved again: the copy would be the sample's
+            // second (its first sits in the sample's block). Saving keeps a text up to its first
+            // zero byte, so one holding any is saved still.
+            if (value.length() == received && std::memchr(value.data(), 0, received) == nullptr) continue;
         }
         sample.saveStringData(stringKeys[i], value.data());
     }

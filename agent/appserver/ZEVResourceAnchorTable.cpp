@@ -30,26 +30,63 @@ RWCollectable* ZEVResourceAnchorTable::find(const RWCollectable* anchor) const {
     return found;
 }
 
-RWCollectable* ZEVResourceAnchorTable::insert(RWCollectable* anchor) {
+RWCollectable* ZEVResourceAnchorTable::insert(RWCollectable* anchor, std::size_t sampleTextBytes) {
     ZEV_ENTRY("ZEVResourceAnchorTable::insert", ZEV_PRIVATE);
     int type = typeOf(anchor);
     if (!validType(type)) {
         ZEV_TRACE_ERROR("Anchor of sample type %d refused: no table for that type", type);
         ZEV_RETURN(static_cast<RWCollectable*>(nullptr));
     }
-    RWHashTable& table = tables[type];
-    if (table.entries() >= MaxAnchorsPerType) {
-        ++refused[type];
+    ZEVResourceAnchor* filing = static_cast<ZEVResourceAnchor*>(anchor);
+    const std::size_t charge = AnchorOverheadBytes + filing->keyTextBytes() + sampleTextBytes;
+    if (!fits(type, charge) && !(giveWay() && fits(type, charge))) {
+        if (tables[type].entries() >= MaxAnchorsPerType)
+            ++refused[type];
+        else
+            ++overBudget[type];
         ZEV_RETURN(static_cast<RWCollectable*>(nullptr));
     }
+    RWHashTable& table = tables[type];
     RWCollectable* filed = table.insert(anchor);
     if (table.entries() > MaxLoad * table.buckets()) table.resize(2 * table.buckets());
+    filing->setRetainedCharge(charge);
+    retained += charge;
     ZEV_RETURN(filed);
+}
+
+void ZEVResourceAnchorTable::released(RWCollectable* anchor) {
+    ZEVResourceAnchor* gone = static_cast<ZEVResourceAnchor*>(anchor);
+    retained -= gone->getRetainedCharge();
+    gone->setRetainedCharge(0);
+}
+
+bool ZEVResourceAnchorTable::giveWay() {
+    if (!reclaimable) return false;
+    reclaimable = false;
+    unsigned long long removed = 0;
+    for (RWHashTable& table : tables) {
+        if (table.entries() == 0) continue;
+        RWHashTableIterator next(table);
+        while (RWCollectable* item = next()) {
+            const ZEVResourceAnchor* anchor = static_cast<const ZEVResourceAnchor*>(item);
+            if (!anchor->isLogicallyDeleted() && !anchor->isPendingLogicallyDeleted()) continue;
+            RWCollectable* gone = next.remove();
+            released(gone);
+            delete gone;
+            ++removed;
+        }
+    }
+    reclaimed += removed;
+    return removed != 0;
 }
 
 void ZEVResourceAnchorTable::removeAndDestroy(const RWCollectable* anchor) {
     int type = typeOf(anchor);
-    if (validType(type)) tables[type].removeAndDestroy(anchor);
+    if (!validType(type)) return;
+    if (RWCollectable* gone = tables[type].remove(anchor)) {
+        released(gone);
+        delete gone;
+    }
 }
 
 unsigned long long ZEVResourceAnchorTable::reportRefusals(const char* serverName) {
@@ -64,6 +101,22 @@ unsigned long long ZEVResourceAnchorTable::reportRefusals(const char* serverName
                         "(%llu dropped in all)",
                         serverName, fresh, ZEVSample::getSampleTypeInEnglish(type), MaxAnchorsPerType,
                         refused[type]);
+    }
+    for (int type = 0; type < NumSampleTypes; ++type) {
+        const unsigned long long fresh = overBudget[type] - overBudgetReported[type];
+        if (fresh == 0) continue;
+        overBudgetReported[type] = overBudget[type];
+        total += fresh;
+        ZEV_TRACE_ERROR("Server %s: %llu samples of new %s resources dropped: its resources hold at most %zu "
+                        "bytes (%llu dropped in all)",
+                        serverName, fresh, ZEVSample::getSampleTypeInEnglish(type), MaxRetainedBytes,
+                        overBudget[type]);
+    }
+    if (reclaimed != reclaimedReported) {
+        ZEV_TRACE_ERROR("Server %s: %llu deleted or unrefreshed resources removed to make room for new ones "
+                        "(%llu in all)",
+                        serverName, reclaimed - reclaimedReported, reclaimed);
+        reclaimedReported = reclaimed;
     }
     ZEV_RETURN(total);
 }
@@ -121,4 +174,8 @@ void ZEVResourceAnchorTableIterator::reset() {
     index = -1;
 }
 
-RWCollectable* ZEVResourceAnchorTableIterator::remove() { return current ? current->remove() : nullptr; }
+RWCollectable* ZEVResourceAnchorTableIterator::remove() {
+    RWCollectable* gone = current ? current->remove() : nullptr;
+    if (gone) table.released(gone);
+    return gone;
+}

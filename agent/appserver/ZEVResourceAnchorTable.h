@@ -12,6 +12,16 @@
 // bound insert refuses a new anchor and counts it; reportRefusals traces what was refused
 // since its last report, once per type.
 //
+// A count of anchors alone bounds no memory (100 000 methods with names of 4 KiB hold
+// gigabytes), so the server's anchors of all types together also hold at most
+// MaxRetainedBytes: each filed anchor is charged, once, its key texts, the texts its samples
+// carry (as the caller tells them) and a fixed share for the objects, and the charge is given
+// back when the anchor goes. A new anchor beyond the budget is refused and counted as at the
+// count bound. Before either bound refuses one, the anchors that are deleted or wait for
+// their deletion (no collection has refreshed them) give way, at most once between two
+// marking passes of the server (anchorsMarked): after a churn of generated names a real
+// resource seen for the first time is filed, and anchors still refreshed are never removed.
+//
 // Ownership: the table owns its anchors; removeAndDestroy and the destructor destroy them.
 // An anchor whose sample type lies outside 0-81 is never filed: find answers null and insert
 // refuses it (null) with a trace line.
@@ -39,6 +49,13 @@ public:
     static constexpr std::size_t MaxLoad = 2;
     // Far more threads, methods, classes or locks than one server reports in earnest.
     static constexpr std::size_t MaxAnchorsPerType = 100000;
+    // Far more than the texts of every resource a server reports in earnest (10 000 methods
+    // with names of 200 bytes are charged some 30 MiB), and little enough that the agent of a
+    // few servers stays within its usual footprint whatever their collectors send.
+    static constexpr std::size_t MaxRetainedBytes = std::size_t{128} << 20;
+    // What an anchor is charged beside its texts: the anchor, its samples with their value
+    // slots, and its place in the store.
+    static constexpr std::size_t AnchorOverheadBytes = 1024;
 
     ZEVResourceAnchorTable();
     ~ZEVResourceAnchorTable() override;
@@ -49,9 +66,12 @@ public:
 
     // The filed anchor equal to the given one (same type and keys), or null.
     virtual RWCollectable* find(const RWCollectable* anchor) const;
-    // Files the anchor under its sample type; answers it, or null when it was refused (a type
-    // outside 0-81, or one that holds MaxAnchorsPerType anchors already).
-    virtual RWCollectable* insert(RWCollectable* anchor);
+    // Files the anchor under its sample type, charged AnchorOverheadBytes, its key texts and
+    // `sampleTextBytes` (the texts its samples will hold); answers it, or null when it was
+    // refused (a type outside 0-81, or a bound that deleted and waiting anchors giving way
+    // could not make room under).
+    virtual RWCollectable* insert(RWCollectable* anchor, std::size_t sampleTextBytes);
+    RWCollectable* insert(RWCollectable* anchor) { return insert(anchor, 0); }
     // Removes and destroys the filed anchor equal to the given one; nothing when none is.
     virtual void removeAndDestroy(const RWCollectable* anchor);
     // A new iterator over one type's anchors (the caller deletes it), or null for a type
@@ -66,6 +86,15 @@ public:
     static bool validType(int type) { return type >= 0 && type < NumSampleTypes; }
     // New anchors of a type refused at the bound, in all (0 for a type outside 0-81).
     unsigned long long refusedAtBound(int type) const { return validType(type) ? refused[type] : 0; }
+    // New anchors of a type refused as the budget was spent, in all (0 for a type outside 0-81).
+    unsigned long long refusedOverBudget(int type) const { return validType(type) ? overBudget[type] : 0; }
+    // The charges of the filed anchors, in bytes.
+    std::size_t retainedBytes() const { return retained; }
+    // Deleted and waiting anchors removed so that new ones could be filed, in all.
+    unsigned long long gaveWay() const { return reclaimed; }
+    // Told by the server after a pass that may have marked anchors deleted: the next refusal
+    // may look for anchors to give way again.
+    void anchorsMarked() { reclaimable = true; }
     // Traces, for each type with refusals since the last report, how many and the server's
     // name; answers how many there were. Callers hold the server's lock exclusively.
     unsigned long long reportRefusals(const char* serverName);
@@ -73,10 +102,24 @@ public:
 private:
     friend class ZEVResourceAnchorTableIterator;
     static int typeOf(const RWCollectable* anchor);
+    bool fits(int type, std::size_t charge) const {
+        return tables[type].entries() < MaxAnchorsPerType && charge <= MaxRetainedBytes - retained;
+    }
+    // Gives back the charge of an anchor taken out of the store.
+    void released(RWCollectable* anchor);
+    // Removes every deleted or waiting anchor, once between two marking passes; answers
+    // whether any went.
+    bool giveWay();
 
     RWHashTable tables[NumSampleTypes];
     unsigned long long refused[NumSampleTypes] = {};
     unsigned long long reported[NumSampleTypes] = {};
+    unsigned long long overBudget[NumSampleTypes] = {};
+    unsigned long long overBudgetReported[NumSampleTypes] = {};
+    std::size_t retained = 0;
+    unsigned long long reclaimed = 0;
+    unsigned long long reclaimedReported = 0;
+    bool reclaimable = false;
 };
 
 // Walks every anchor of a table: ascending sample type, each type in its table's order.

@@ -68,6 +68,7 @@ void ZEVStringAbbreviationTable::destroyAllEntries() {
     RWHashTable::clear();
     for (RWCollectable* item : owned) delete item;
     fullReported = false;
+    fullStringBytes = 0;
 }
 
 ZEVStringAbbreviationTable::Entry* ZEVStringAbbreviationTable::createAbbreviation(
@@ -81,20 +82,32 @@ ZEVStringAbbreviationTable::Entry* ZEVStringAbbreviationTable::createAbbreviatio
         lock.release(ZEVExclusive);
         ZEV_RETURN(static_cast<Entry*>(nullptr));
     }
-    // A redefinition replaces the earlier full string.
-    if (RWCollectable* old = RWHashTable::remove(entry)) {
-        if (cachedEntry.load(std::memory_order_acquire) == old) cachedEntry.store(nullptr, std::memory_order_release);
-        delete old;
-    } else if (entries() >= maxEntries) {
+    const std::size_t bytes = std::strlen(entry->getFullString());
+    const Entry* known = static_cast<const Entry*>(RWHashTable::find(entry));
+    const std::size_t freed = known != nullptr ? std::strlen(known->getFullString()) : 0;
+    const bool overCount = known == nullptr && entries() >= maxEntries;
+    if (overCount || bytes > MaxFullStringBytes - (fullStringBytes - freed)) {
         if (!fullReported) {
-            ZEV_TRACE_ALWAYS("String abbreviation table holds its limit of %lu entries: abbreviation %s not defined",
-                             static_cast<unsigned long>(maxEntries), entry->getAbbreviation());
+            if (overCount)
+                ZEV_TRACE_ALWAYS("String abbreviation table holds its limit of %lu entries: abbreviation %s not "
+                                 "defined",
+                                 static_cast<unsigned long>(maxEntries), entry->getAbbreviation());
+            else
+                ZEV_TRACE_ALWAYS("String abbreviation table holds its limit of %lu bytes of full strings: "
+                                 "abbreviation %s not defined",
+                                 static_cast<unsigned long>(MaxFullStringBytes), entry->getAbbreviation());
             fullReported = true;
         }
         delete entry;
         lock.release(ZEVExclusive);
         ZEV_RETURN(static_cast<Entry*>(nullptr));
     }
+    // A redefinition replaces the earlier full string.
+    if (RWCollectable* old = RWHashTable::remove(entry)) {
+        if (cachedEntry.load(std::memory_order_acquire) == old) cachedEntry.store(nullptr, std::memory_order_release);
+        delete old;
+    }
+    fullStringBytes += bytes - freed;
     RWHashTable::insert(entry);
     cachedEntry.store(entry, std::memory_order_release);
     lock.release(ZEVExclusive);

@@ -9,7 +9,9 @@
 // one-entry cache of the entry last found or defined sits in front of the hash table.
 // Lookups hand out a copy of the full string, so a definition or a clear on another thread
 // can never pull the text from under a caller. The table holds at most a fixed number of
-// entries (the collector chooses how many it defines); past that, new abbreviations are
+// entries (the collector chooses how many it defines), and full strings of at most
+// MaxFullStringBytes in all (50 000 full strings at the received-text bound would be some
+// 200 MiB); past either, new abbreviations, and redefinitions that would pass the bytes, are
 // refused with a trace line until the table is cleared.
 #pragma once
 
@@ -27,6 +29,9 @@ class ZEVStringAbbreviationTable : public RWHashTable {
 public:
     // Entries one table holds at most unless its constructor says otherwise.
     static constexpr std::size_t DefaultMaxEntries = 50000;
+    // Bytes of full strings one table holds at most: far more than the class and method names
+    // of one server's abbreviations in earnest.
+    static constexpr std::size_t MaxFullStringBytes = std::size_t{16} << 20;
 
     class Entry : public ZEVCollectable {
     public:
@@ -75,6 +80,8 @@ public:
     void clear() override;
 
     std::size_t getMaxEntries() const { return maxEntries; }
+    // The bytes of the full strings the table holds.
+    std::size_t getFullStringBytes() const { return fullStringBytes; }
 
     static int isAbbreviatedString(const char* text);
     static RWCString& convertNonAbbreviatedString(RWCString& text);
@@ -86,4 +93,5 @@ private:
     mutable ZEVLock lock;
     std::size_t maxEntries;
     bool fullReported;
+    std::size_t fullStringBytes = 0;
 };

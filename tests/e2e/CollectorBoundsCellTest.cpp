@@ -9,6 +9,10 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <iostream>
+#include <map>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -45,18 +49,16 @@ std::string hugeClassName() {
     return name;
 }
 
-// The test's data collector: PINGs as server1's process until the agent takes it, then answers
-// every request OK and every poll with SamplesPerPoll method samples of the huge class name
-// (one thread each), on a thread of its own.
-class HugeNamesCollector {
+// A data collector of the test: PINGs as server1's process until the agent takes it, then
+// answers every request OK and every poll with what `answer` sends for the poll's number
+// (from 0), on a thread of its own.
+class ScriptedCollector {
 public:
-    HugeNamesCollector(unsigned short port, long long pid, const std::string& className) {
-        WireWriter sample;
-        sample.header(0, 2, MethodSampleType).numeric(4, pid).numeric(2, 0).string(10, className).string(11, "run");
-        frame = sample.frame();
+    using Answer = std::function<void(FakeCollectorPeer& peer, std::size_t poll)>;
+    ScriptedCollector(unsigned short port, long long pid, Answer answer) : answer(std::move(answer)) {
         thread = std::thread([this, port, pid] { run(port, pid); });
     }
-    ~HugeNamesCollector() {
+    ~ScriptedCollector() {
         stopping = true;
         if (thread.joinable()) thread.join();
     }
@@ -78,8 +80,8 @@ private:
         WireWriter hello;
         hello.header(0, 1, 1).numeric(13, 1).numeric(4, pid).numeric(24, 1304155).numeric(25, 1304155);
         if (!peer.sendRecord(hello)) return false;
-        std::optional<WireRecord> answer = nextRecord(peer, 10000);
-        return answer && numeric(*answer, 14) == 2;
+        std::optional<WireRecord> reply = nextRecord(peer, 10000);
+        return reply && numeric(*reply, 14) == 2;
     }
     void run(unsigned short port, long long pid) {
         FakeCollectorPeer peer;
@@ -98,10 +100,7 @@ private:
             }
             if (request->dataType != 1) continue;
             if (request->kind == 2) {
-                for (std::size_t i = 0; i < SamplesPerPoll; ++i) {
-                    frame[ThreadIdOffset + 7] = static_cast<std::uint8_t>(i + 1);
-                    peer.sendBytes(frame);
-                }
+                answer(peer, polls.load());
                 WireWriter end;
                 end.header(0, 2, 998);
                 peer.sendRecord(end);
@@ -114,12 +113,26 @@ private:
         }
     }
 
-    Bytes frame;
+    Answer answer;
     std::atomic<bool> stopping{false};
     std::atomic<bool> taken{false};
     std::atomic<std::size_t> polls{0};
     std::thread thread;
 };
+
+// Every poll is answered with SamplesPerPoll method samples of the huge class name, one
+// thread each.
+ScriptedCollector::Answer hugeNames(long long pid, const std::string& className) {
+    WireWriter sample;
+    sample.header(0, 2, MethodSampleType).numeric(4, pid).numeric(2, 0).string(10, className).string(11, "run");
+    auto frame = std::make_shared<Bytes>(sample.frame());
+    return [frame](FakeCollectorPeer& peer, std::size_t) {
+        for (std::size_t i = 0; i < SamplesPerPoll; ++i) {
+            (*frame)[ThreadIdOffset + 7] = static_cast<std::uint8_t>(i + 1);
+            peer.sendBytes(*frame);
+        }
+    };
+}
 
 TEST(CollectorBoundsCell, TenMegabyteClassNamesCostTheAgentTheirBoundAndShowCutAsTheColumn) {
     SimAgentProcess agent;
@@ -128,7 +141,7 @@ TEST(CollectorBoundsCell, TenMegabyteClassNamesCostTheAgentTheirBoundAndShowCutA
     const pid_t pid = agent.serverProcess("server1");
     ASSERT_EQ(pid, getpid());
     const std::string className = hugeClassName();
-    HugeNamesCollector collector(agent.collectorPort(), pid, className);
+    ScriptedCollector collector(agent.collectorPort(), pid, hugeNames(pid, className));
 
     // Several polls, each bringing 300 MiB of names.
     constexpr std::size_t Polls = 4;
@@ -150,6 +163,117 @@ TEST(CollectorBoundsCell, TenMegabyteClassNamesCostTheAgentTheirBoundAndShowCutA
 
     expectCleanStop(agent);
 }
+
+// A collector that names new resources in every poll, as generated classes or a buggy
+// instrumentation do: each poll brings `perPoll` samples of each of its types, every text of
+// `textBytes` bytes and new, for `polls` polls; then the churn stops. Every poll also reports
+// one steady method, and the polls after the churn a method never seen before. The agent's
+// resident size is printed (start, peak during the churn, end) for scripts/collector-budget.sh,
+// which holds it to its bound; the test itself asks what the operator sees.
+struct ChurnedType {
+    int type;
+    std::vector<int> texts;
+};
+struct NameChurn {
+    const char* name;
+    std::vector<ChurnedType> types;
+    std::size_t perPoll;
+    std::size_t textBytes;
+    std::size_t polls;
+};
+
+void PrintTo(const NameChurn& churn, std::ostream* out) { *out << churn.name; }
+
+class CollectorNameChurn : public ::testing::TestWithParam<NameChurn> {};
+
+// A method sample of the given class on thread 1.
+Bytes methodFrame(long long pid, const std::string& className) {
+    WireWriter sample;
+    sample.header(0, 2, MethodSampleType).numeric(4, pid).numeric(2, 1).string(10, className).string(11, "serve");
+    return sample.frame();
+}
+
+ScriptedCollector::Answer churn(long long pid, const NameChurn& probe) {
+    const Bytes steady = methodFrame(pid, "com.acme.Steady");
+    const Bytes late = methodFrame(pid, "com.acme.Late");
+    return [=](FakeCollectorPeer& peer, std::size_t poll) {
+        peer.sendBytes(steady);
+        if (poll >= probe.polls) {
+            peer.sendBytes(late);
+            return;
+        }
+        for (std::size_t i = 0; i < probe.perPoll; ++i) {
+            for (const ChurnedType& kind : probe.types) {
+                WireWriter sample;
+                sample.header(0, 2, static_cast<std::uint32_t>(kind.type)).numeric(4, pid).numeric(2, 2);
+                for (int key : kind.texts) {
+                    std::string text = "com.acme.generated.p" + std::to_string(poll) + ".s" + std::to_string(i) +
+                                       ".k" + std::to_string(key) + ".";
+                    text.resize(probe.textBytes, 'x');
+                    sample.string(key, text);
+                }
+                peer.sendBytes(sample.frame());
+            }
+        }
+    };
+}
+
+TEST_P(CollectorNameChurn, TheServersMethodsKeepFilingAndANewOneShowsOnceTheChurnStops) {
+    const NameChurn& probe = GetParam();
+    SimAgentProcess agent;
+    ASSERT_TRUE(agent.startServer("server1", SimAgentProcess::TestProcess));
+    ASSERT_TRUE(agent.start());
+    const pid_t pid = agent.serverProcess("server1");
+    ASSERT_EQ(pid, getpid());
+    const double start = residentMib(agent.pid());
+    std::atomic<double> peak{start};
+    std::atomic<bool> churning{true};
+    std::thread sampler([&] {
+        while (churning) {
+            const double now = residentMib(agent.pid());
+            if (now > peak) peak = now;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    });
+    ScriptedCollector collector(agent.collectorPort(), pid, churn(pid, probe));
+    const bool churned = SimAgentProcess::waitFor([&] { return collector.pollsAnswered() >= probe.polls + 2; },
+                                                  std::chrono::seconds(240));
+    churning = false;
+    sampler.join();
+    ASSERT_TRUE(churned) << "admitted: " << collector.admitted() << ", polls: " << collector.pollsAnswered() << "\n"
+                         << agent.output();
+    std::cout << "probe " << probe.name << ": start " << start << " MiB, peak " << peak.load() << " MiB, end "
+              << residentMib(agent.pid()) << " MiB" << std::endl;
+
+    for (const char* method : {"com.acme.Steady", "com.acme.Late"}) {
+        std::vector<std::map<std::string, std::string>> rows;
+        EXPECT_TRUE(SimAgentProcess::waitFor([&] {
+            rows = agent.query({"ZEVMETHD"}).where("clas_name", method);
+            return rows.size() == 1;
+        })) << method << "\n"
+            << agent.ctl({"QUERY", "ZEVMETHD", "WHERE", "clas_name", "EQ", method}).text();
+    }
+    const auto stopping = std::chrono::steady_clock::now();
+    expectCleanStop(agent);
+    std::cout << "probe " << probe.name << ": stop "
+              << std::chrono::duration<double>(std::chrono::steady_clock::now() - stopping).count() << " s"
+              << std::endl;
+}
+
+const std::vector<int> MethodTexts = {10, 11, 320};
+const std::vector<int> LockTexts = {1300, 1301, 1302, 1303, 1313, 1314, 1315};
+const std::vector<int> HeapTexts = {10};
+
+INSTANTIATE_TEST_SUITE_P(
+    CollectorBoundsCell, CollectorNameChurn,
+    ::testing::Values(NameChurn{"methods_of_4000_bytes", {{MethodSampleType, MethodTexts}}, 20000, 4000, 8},
+                      NameChurn{"locks_of_4096_bytes", {{77, LockTexts}}, 8000, 4096, 9},
+                      NameChurn{"methods_locks_heap_of_200_bytes",
+                                {{MethodSampleType, MethodTexts}, {77, LockTexts}, {56, HeapTexts}},
+                                20000,
+                                200,
+                                6}),
+    [](const ::testing::TestParamInfo<NameChurn>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace zevtest

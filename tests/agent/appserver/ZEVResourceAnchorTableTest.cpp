@@ -138,4 +138,99 @@ TEST(ResourceAnchorTable, ATypeKeepsAtMostItsBoundOfAnchors) {
     EXPECT_EQ(table.refusedAtBound(10), 6u);
 }
 
+// Names of 4 000 bytes, new without end, across two types: the server's anchors together stop
+// at the byte budget, each refusal is counted under its type and traced once per report, the
+// anchors already filed stay findable, and removing one gives its charge back.
+TEST(ResourceAnchorTable, TheAnchorsOfAllTypesTogetherKeepToTheByteBudget) {
+    ZEVResourceAnchorTable table;
+    const std::string padding(4000 - 12, 'x');
+    auto name = [&](int i) { return padding + std::to_string(1000000000 + i); };
+    const std::size_t charge = ZEVResourceAnchorTable::AnchorOverheadBytes + name(0).size();
+    int filed = 0;
+    for (;; ++filed) {
+        std::unique_ptr<ZEVResourceAnchor> next(anchor(filed % 2 ? 11 : 13, name(filed)));
+        if (!table.insert(next.get(), 4096)) break;
+        next.release();
+    }
+    const std::size_t perAnchor = charge + 4096;
+    EXPECT_EQ(static_cast<std::size_t>(filed), ZEVResourceAnchorTable::MaxRetainedBytes / perAnchor);
+    EXPECT_EQ(table.retainedBytes(), static_cast<std::size_t>(filed) * perAnchor);
+    EXPECT_LE(table.retainedBytes(), ZEVResourceAnchorTable::MaxRetainedBytes);
+    // The refused anchor above was of the type whose turn it was; one more of the other.
+    const int last = filed % 2 ? 11 : 13;
+    std::unique_ptr<ZEVResourceAnchor> refused(anchor(last == 11 ? 13 : 11, name(filed + 1)));
+    EXPECT_EQ(table.insert(refused.get(), 0), nullptr);
+    EXPECT_EQ(table.refusedOverBudget(11) + table.refusedOverBudget(13), 2u);
+    EXPECT_EQ(table.refusedAtBound(11) + table.refusedAtBound(13), 0u);
+    {
+        TAV6_Capture capture;
+        EXPECT_EQ(table.reportRefusals("server1"), 2u);
+        EXPECT_EQ(capture.count("resources hold at most"), 2u);
+        EXPECT_EQ(table.reportRefusals("server1"), 0u);
+        EXPECT_EQ(capture.count("Server server1:"), 2u);
+    }
+    ZEVResourceAnchor held(static_cast<ZEVSample::_SampleType>(13), name(0).c_str());
+    EXPECT_NE(table.find(&held), nullptr);
+    table.removeAndDestroy(&held);
+    EXPECT_EQ(table.retainedBytes(), static_cast<std::size_t>(filed - 1) * perAnchor);
+    EXPECT_NE(table.insert(anchor(11, name(filed + 2)), 4096), nullptr);
+    EXPECT_EQ(table.retainedBytes(), static_cast<std::size_t>(filed) * perAnchor);
+    // A walk that takes anchors out gives their charges back too.
+    ZEVResourceAnchorTableIterator walk(table);
+    while (walk()) delete walk.remove();
+    EXPECT_EQ(table.retainedBytes(), 0u);
+}
+
+// Where a bound is full, the anchors that are deleted or wait for deletion give way to a new
+// resource, once after each marking pass; anchors still refreshed are never removed for it.
+TEST(ResourceAnchorTable, DeletedAndWaitingAnchorsGiveWayToANewResourceAtEitherBound) {
+    struct Case {
+        const char* bound;
+        int nameBytes;
+    };
+    for (const Case& each : {Case{"count", 8}, Case{"bytes", 4000}}) {
+        SCOPED_TRACE(each.bound);
+        ZEVResourceAnchorTable table;
+        const std::string padding(static_cast<std::size_t>(each.nameBytes), 'n');
+        auto name = [&](int i) { return padding + std::to_string(i); };
+        std::vector<ZEVResourceAnchor*> filed;
+        for (int i = 0;; ++i) {
+            ZEVResourceAnchor* next = anchor(10, name(i));
+            if (!table.insert(next, 0)) {
+                delete next;
+                break;
+            }
+            filed.push_back(next);
+        }
+        if (each.nameBytes == 8)
+            EXPECT_EQ(filed.size(), ZEVResourceAnchorTable::MaxAnchorsPerType);
+        else
+            EXPECT_LT(filed.size(), ZEVResourceAnchorTable::MaxAnchorsPerType);
+        // A churn's names were not refreshed: one waits for its deletion, one is deleted.
+        filed[1]->setLogicallyDeleted();
+        filed[2]->setLogicallyDeleted();
+        filed[2]->resetHistoricalSample();
+        ASSERT_TRUE(filed[2]->isLogicallyDeleted());
+        const std::string real = padding + "real";
+        // Without a marking pass since the last look, nothing gives way.
+        std::unique_ptr<ZEVResourceAnchor> early(anchor(10, real));
+        EXPECT_EQ(table.insert(early.get(), 0), nullptr);
+        table.anchorsMarked();
+        EXPECT_NE(table.insert(anchor(10, real), 0), nullptr);
+        EXPECT_EQ(table.gaveWay(), 2u);
+        EXPECT_EQ(table.tableFor(10).entries(), filed.size() - 1);
+        for (int i : {0, 3, static_cast<int>(filed.size()) - 1}) {
+            ZEVResourceAnchor kept(ZEVSample::ThreadSampleType, name(i).c_str());
+            EXPECT_NE(table.find(&kept), nullptr) << i;
+        }
+        for (int i : {1, 2}) {
+            ZEVResourceAnchor gone(ZEVSample::ThreadSampleType, name(i).c_str());
+            EXPECT_EQ(table.find(&gone), nullptr) << i;
+        }
+        TAV6_Capture capture;
+        table.reportRefusals("server1");
+        EXPECT_EQ(capture.count("2 deleted or unrefreshed resources removed"), 1u);
+    }
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include "agent/appserver/ZEVApplicationServerBase.h"
 #include "agent/core/ZEVAgent.h"
 #include "agent/runtime/ZEVRecovery.h"
+#include "agent/samples/profiler/ZEVMethodUsageSample.h"
 #include "platform/services/TAV6.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -87,6 +89,53 @@ TEST_F(SampleRoad, NewResourcesPastTheBoundAreDroppedCountedAndReportedOncePerPo
             EXPECT_EQ(anchor->getLastSample()->getNumericData(ZEVSample::SampleTimeKey), static_cast<long long>(time));
         }
     }
+}
+
+// A collector that names new methods of 4 000 bytes in every poll: the server's resources stop
+// at its byte budget long before the anchor bound, each dropped sample is counted and the poll
+// says so once, the method it keeps reporting keeps filing, and once the churn stops the names
+// it left behind give way to a method never seen before.
+TEST_F(SampleRoad, GeneratedNamesStopAtTheServersBudgetAndGiveWayToARealMethod) {
+    startAgent("");
+    auto server = makeServer("server1", Server::Running);
+    const int method = 11;
+    const std::string padding(4000, 'g');
+    const std::size_t fresh = 20000;
+    int named = 0;
+    auto poll = [&](std::size_t count, const std::vector<std::string>& held, unsigned long time) {
+        std::vector<ZEVSample*> samples;
+        for (const std::string& name : held) samples.push_back(new RoadSample(method, name.c_str(), time));
+        for (std::size_t i = 0; i < count; ++i)
+            samples.push_back(new RoadSample(method, (padding + std::to_string(named++)).c_str(), time));
+        server->saveSamples(samples.data(), samples.size(), static_cast<unsigned>(time));
+        server->removeObsoleteResourceAnchors(ZEVSample::ProfilerDataSource, static_cast<unsigned>(time));
+        server->reportRefusedAnchors();
+    };
+    ZEVResourceAnchorTable& anchors = server->getResourceAnchorTable();
+    auto filedAt = [&](const std::string& name) {
+        ZEVResourceAnchor probe(static_cast<ZEVSample::_SampleType>(method), name.c_str());
+        auto* anchor = static_cast<ZEVResourceAnchor*>(anchors.find(&probe));
+        const ZEVSample* last = anchor ? anchor->getLastSample() : nullptr;
+        return last ? last->getNumericData(ZEVSample::SampleTimeKey) : -1;
+    };
+    poll(fresh, {"com.acme.Steady"}, 1);
+    EXPECT_EQ(anchors.refusedOverBudget(method), 0u);
+    {
+        TAV6_Capture capture;
+        poll(fresh, {"com.acme.Steady"}, 2);
+        EXPECT_GT(anchors.refusedOverBudget(method), 0u);
+        EXPECT_EQ(anchors.tableFor(method).entries() + anchors.refusedOverBudget(method), 2 * fresh + 1);
+        EXPECT_LE(anchors.retainedBytes(), ZEVResourceAnchorTable::MaxRetainedBytes);
+        EXPECT_EQ(capture.count("resources hold at most"), 1u);
+    }
+    EXPECT_EQ(filedAt("com.acme.Steady"), 2);
+    // The churn stops: the first poll's names, not refreshed since, give way to a new method.
+    const std::string late = padding + "com.acme.Late";
+    poll(0, {"com.acme.Steady", late}, 3);
+    EXPECT_EQ(filedAt(late), 3);
+    EXPECT_EQ(filedAt("com.acme.Steady"), 3);
+    EXPECT_EQ(anchors.gaveWay(), fresh);
+    EXPECT_EQ(filedAt(padding + "0"), -1);
 }
 
 // A server that notes the type of every sample saveSample is asked to file.
@@ -316,6 +365,33 @@ TEST_F(SampleRoad, AbbreviatedStringsAreExpanded) {
     server->convertAbbreviatedStringsInSample(sample);
     key = 300;
     for (const Case& c : cases) EXPECT_EQ(std::string(sample.getStringData(key++).data()), c.expected) << c.value;
+}
+
+// A received sample keeps its texts in its own block; converting its abbreviations copies only
+// the texts it changes, so a text that stays as it came is held once, where it was received.
+TEST_F(SampleRoad, ConvertingAbbreviationsCopiesOnlyTheTextsItChanges) {
+    startAgent("");
+    auto server = makeServer("server1", Server::Running);
+    const std::string className(4000, 'c');
+    const std::string methodName = "run";
+    const std::string signature = "##(I)V";
+    std::unique_ptr<ZEVSample> sample(ZEVMethodUsageSample::createWithTextRoom(
+        className.size() + methodName.size() + signature.size() + 3));
+    ASSERT_NE(sample, nullptr);
+    sample->saveStringData(10, className.c_str());
+    sample->saveStringData(11, methodName.c_str());
+    sample->saveStringData(320, signature.c_str());
+    auto stored = [&](int key) {
+        std::string_view text;
+        EXPECT_TRUE(sample->storedStringData(key, text));
+        return text;
+    };
+    const char* const received = stored(10).data();
+    server->convertAbbreviatedStringsInSample(*sample);
+    EXPECT_EQ(stored(10).data(), received);
+    EXPECT_EQ(stored(10), className);
+    EXPECT_EQ(stored(11), methodName);
+    EXPECT_EQ(stored(320), "#(I)V");
 }
 
 TEST_F(SampleRoad, ARaisingCallbackLeavesNoServerLockHeld) {

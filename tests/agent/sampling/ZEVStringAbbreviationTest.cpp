@@ -169,4 +169,28 @@ TEST(ZEVStringAbbreviationTableTest, CapOnEntriesIsTracedOnce) {
     EXPECT_NE(table.createAbbreviation(definition("full", "#4")), nullptr);
 }
 
+// Full strings at the received-text bound under ever new abbreviations: the table stops at its
+// bytes, traces that once, lets a redefinition no longer than the one it replaces through, and
+// takes new ones again once cleared.
+TEST(ZEVStringAbbreviationTableTest, FullStringsKeepToTheTablesBytes) {
+    ZEVStringAbbreviationTable table(4751);
+    const std::string full(4096, 'f');
+    const std::size_t fit = ZEVStringAbbreviationTable::MaxFullStringBytes / full.size();
+    TAV6_Capture capture;
+    std::size_t defined = 0;
+    while (table.createAbbreviation(definition(full.c_str(), ("#" + std::to_string(defined)).c_str())) != nullptr)
+        ++defined;
+    EXPECT_EQ(defined, fit);
+    EXPECT_EQ(table.getFullStringBytes(), fit * full.size());
+    EXPECT_EQ(table.createAbbreviation(definition("x", "#new")), nullptr);
+    EXPECT_EQ(capture.count("String abbreviation table holds its limit of 16777216 bytes"), 1u);
+    EXPECT_NE(table.createAbbreviation(definition("shorter", "#0")), nullptr);
+    EXPECT_EQ(lookup(table, "#0"), "shorter");
+    EXPECT_EQ(table.createAbbreviation(definition((full + full).c_str(), "#1")), nullptr);
+    EXPECT_EQ(lookup(table, "#1"), full);
+    table.clearAndDestroy();
+    EXPECT_EQ(table.getFullStringBytes(), 0u);
+    EXPECT_NE(table.createAbbreviation(definition(full.c_str(), "#new")), nullptr);
+}
+
 }  // namespace
