@@ -174,9 +174,10 @@ public:
     // 1 for the types the in-JVM data collector supplies (data sources 1, 2, 6, 7, 8).
     static int isObtainedFromProfiler(ZEVSample::_SampleType type);
     int isCollectorEnabled(ZEVSample::_SampleType type) const;
-    // True from a data collector's admission until the first background poll after it: what
-    // the collector gathers is not known yet, so a request that finds none of its data has
-    // nothing to report about the collector.
+    // True from a data collector's admission until the first background poll after it, while
+    // something is collected: what the collector gathers is not known yet, so a request that
+    // finds none of its data has nothing to report about the collector. A collection switched
+    // off with none left running waits for no poll (none would come).
     bool awaitingFirstPoll() const { return firstPollPending.load(); }
     int runningBackgroundCollection(ZEVSample::_SampleType type) const;
     int runningBackgroundProfilerCollection() const;
@@ -429,6 +430,9 @@ protected:
     // collector is admitted and something is collected), or as known (false: polled, nothing
     // collected or polled in the background, or no collector).
     void setAwaitingFirstPoll(bool pending) { firstPollPending.store(pending); }
+    // A collection was switched on or off: the profiler monitor re-reads what it has to poll,
+    // and with nothing left to collect no first poll is waited for.
+    void collectionSwitched();
     // Whether the background poll has anything to ask the collector for (the profiler data,
     // workload, garbage collection or heap data is collected).
     int collectingAnyProfilerData() const;
