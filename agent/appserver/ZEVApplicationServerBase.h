@@ -24,6 +24,7 @@
 #pragma once
 
 #include "agent/anchors/ZEVAppServerAnchor.h"
+#include "agent/appserver/ZEVDataUnavailableNotices.h"
 #include "agent/appserver/ZEVResourceAnchorTable.h"
 #include "agent/pmi/ZEVEPMServer.h"
 #include "agent/protocol/ZEVWADetailedTrace.h"
@@ -123,6 +124,8 @@ public:
     static const char* getStatusText(_AppServerStatus status);
     const char* getStatusText() const { return getStatusText(status); }
     int isExcludedFromMonitoring() const { return excluded; }
+    // Which reasons its data could not be had for were told already (message 28); thread-safe.
+    ZEVDataUnavailableNotices& getDataUnavailableNotices() { return dataUnavailableNotices; }
     _AppServerType getServerType() const { return serverType; }
     const char* getSubnodeName() const { return subnodeName.data(); }
     const char* getSubnodeAffinityField() const { return subnodeAffinity; }
@@ -563,4 +566,5 @@ private:
     ZEVRecoverableThread* endedProfilerMonitorThread = nullptr;
     std::atomic<int> shutDown{0};
     std::atomic<bool> firstPollPending{false};
+    ZEVDataUnavailableNotices dataUnavailableNotices;
 };
