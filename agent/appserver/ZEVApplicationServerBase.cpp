@@ -130,6 +130,8 @@ int ZEVApplicationServerBase::setStatus(_AppServerStatus newStatus) {
     int result = 0;
     const ZEV_Log* log = agentLog();
     if (newStatus == Running) {
+        // A stop that comes again is news, also when no request saw the server running.
+        dataUnavailableNotices.serverRunning();
         if (!excluded) {
             if (log) log->LogError(__FILE__, "ZEVApplicationServerBase::setStatus", __LINE__, 17, getResourceName());
             if (startProfilerMonitorOnRunning) startProfilerMonitorThread();

@@ -24,6 +24,7 @@
 #pragma once
 
 #include "agent/anchors/ZEVAppServerAnchor.h"
+#include "agent/appserver/ZEVDataUnavailableNotices.h"
 #include "agent/appserver/ZEVResourceAnchorTable.h"
 #include "agent/pmi/ZEVEPMServer.h"
 #include "agent/protocol/ZEVWADetailedTrace.h"
@@ -123,6 +124,8 @@ public:
     static const char* getStatusText(_AppServerStatus status);
     const char* getStatusText() const { return getStatusText(status); }
     int isExcludedFromMonitoring() const { return excluded; }
+    // Which reasons its data could not be had for were told already (message 28); thread-safe.
+    ZEVDataUnavailableNotices& getDataUnavailableNotices() { return dataUnavailableNotices; }
     _AppServerType getServerType() const { return serverType; }
     const char* getSubnodeName() const { return subnodeName.data(); }
     const char* getSubnodeAffinityField() const { return subnodeAffinity; }
@@ -174,9 +177,10 @@ public:
     // 1 for the types the in-JVM data collector supplies (data sources 1, 2, 6, 7, 8).
     static int isObtainedFromProfiler(ZEVSample::_SampleType type);
     int isCollectorEnabled(ZEVSample::_SampleType type) const;
-    // True from a data collector's admission until the first background poll after it: what
-    // the collector gathers is not known yet, so a request that finds none of its data has
-    // nothing to report about the collector.
+    // True from a data collector's admission until the first background poll after it, while
+    // something is collected: what the collector gathers is not known yet, so a request that
+    // finds none of its data has nothing to report about the collector. A collection switched
+    // off with none left running waits for no poll (none would come).
     bool awaitingFirstPoll() const { return firstPollPending.load(); }
     int runningBackgroundCollection(ZEVSample::_SampleType type) const;
     int runningBackgroundProfilerCollection() const;
@@ -432,6 +436,9 @@ protected:
     // collector is admitted and something is collected), or as known (false: polled, nothing
     // collected or polled in the background, or no collector).
     void setAwaitingFirstPoll(bool pending) { firstPollPending.store(pending); }
+    // A collection was switched on or off: the profiler monitor re-reads what it has to poll,
+    // and with nothing left to collect no first poll is waited for.
+    void collectionSwitched();
     // Whether the background poll has anything to ask the collector for (the profiler data,
     // workload, garbage collection or heap data is collected).
     int collectingAnyProfilerData() const;
@@ -562,4 +569,5 @@ private:
     ZEVRecoverableThread* endedProfilerMonitorThread = nullptr;
     std::atomic<int> shutDown{0};
     std::atomic<bool> firstPollPending{false};
+    ZEVDataUnavailableNotices dataUnavailableNotices;
 };

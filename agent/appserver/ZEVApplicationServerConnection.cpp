@@ -299,27 +299,27 @@ unsigned ZEVApplicationServer::obtainSamplesFromProfiler(ZEVPollRequest& request
 // Each flag change makes the profiler monitor re-read what it has to poll.
 void ZEVApplicationServer::startedCollectingProfilerData(int flag) {
     profilerDataFlag = flag;
-    wakeupBackgroundProfilerMonitor();
+    collectionSwitched();
 }
 
 void ZEVApplicationServer::startedCollectingWorkloadData(int flag) {
     workloadDataFlag = flag;
-    wakeupBackgroundProfilerMonitor();
+    collectionSwitched();
 }
 
 void ZEVApplicationServer::startedCollectingGCData(int flag) {
     gcDataFlag = flag;
-    wakeupBackgroundProfilerMonitor();
+    collectionSwitched();
 }
 
 void ZEVApplicationServer::startedCollectingHeapData(int flag) {
     heapDataFlag = flag;
-    wakeupBackgroundProfilerMonitor();
+    collectionSwitched();
 }
 
 void ZEVApplicationServer::startedCollectingLockAnalysisData(int flag) {
     lockAnalysisDataFlag = flag;
-    wakeupBackgroundProfilerMonitor();
+    collectionSwitched();
 }
 
 RWCString ZEVApplicationServer::lookupAbbreviatedString(const char* abbreviation, int) const {

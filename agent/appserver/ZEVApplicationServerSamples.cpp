@@ -228,6 +228,12 @@ int ZEVApplicationServerBase::collectingAnyProfilerData() const {
     return collectingProfilerData() || collectingWorkloadData() || collectingGCData() || collectingHeapData();
 }
 
+void ZEVApplicationServerBase::collectionSwitched() {
+    // Read after the flag changed: a collection switched on meanwhile keeps the wait.
+    if (!collectingAnyProfilerData()) setAwaitingFirstPoll(false);
+    wakeupBackgroundProfilerMonitor();
+}
+
 int ZEVApplicationServerBase::runningBackgroundCollection(ZEVSample::_SampleType type) const {
     if (collectOnDemandOnly(type)) return 0;
     if (isObtainedFromProfiler(type)) return runningBackgroundProfilerCollection();

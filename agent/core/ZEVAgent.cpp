@@ -171,7 +171,8 @@ int ZEVAgent::Process(int argc, char** argv) {
     ZEV_ENTRY("ZEVAgent::Process", ZEV_PUBLIC);
     getLog()->LogMessage(__FILE__, "ZEVAgent::Process", __LINE__, 1);
     int result = 0;
-    if (!ZEV_PROTECT([&] { result = dovmain(argc, argv); })) result = 0;
+    // A loop that an exception ended was not stopped: whoever started the agent is told.
+    if (!ZEV_PROTECT([&] { result = dovmain(argc, argv); })) result = 1;
     ZEV_RETURN(result);
 }
 

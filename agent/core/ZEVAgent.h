@@ -126,8 +126,8 @@ public:
     ZEVAgent(const ZEVAgent&) = delete;
     ZEVAgent& operator=(const ZEVAgent&) = delete;
 
-    // Logs message 1 and runs the framework's loop; answers what it answers, or 0 when an
-    // exception ended it.
+    // Logs message 1 and runs the framework's loop; answers what it answers, or 1 when an
+    // exception ended it: the loop did not end by a stop, so the process fails.
     int Process(int argc, char** argv);
     // The stop was asked for: every server ends its data collector's session and takes no
     // new one. The framework's loop waits for the commands and queries in flight before it

@@ -1,7 +1,7 @@
 // The process around the agent: its arguments, its console, the stop signals, the agent's
 // life and the exit status.
 //
-// Arguments and the console are settled before anything else starts: "--help" and
+// Arguments and the console are settled before anything else starts: "-h", "--help" and
 // "--version" answer and end, any other word beginning with "-" is refused, and a console
 // socket that another agent serves ends the start, all without a thread, a listener or a JVM.
 //
@@ -9,7 +9,9 @@
 // so every thread inherits the block, and one thread takes them with sigwait: the trace and
 // the framework may then be called from an ordinary thread, never from a signal handler.
 // SIGHUP is a stop like the others: an operator sends it by habit, and left to its default it
-// would end the process without removing the console socket.
+// would end the process without removing the console socket. An agent that inherits SIGHUP
+// ignored (started under nohup) leaves it ignored and out of the block: sigwait would take a
+// blocked signal even so, and the agent would end when its terminal closes.
 #include "agent/core/ZEVAgent.h"
 
 #include "agent/runtime/ZEVLock.h"
@@ -28,13 +30,19 @@
 ZEV_TRACE_UNIT("ZEVCMAIN");
 
 namespace {
-sigset_t stopSignals() {
+// Read before the stop signals are blocked: a blocked signal is never discarded as ignored.
+bool hangupInheritedIgnored() {
+    struct sigaction current {};
+    return sigaction(SIGHUP, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+}
+
+sigset_t stopSignals(bool hangupStops) {
     sigset_t set;
     sigemptyset(&set);
     sigaddset(&set, SIGTERM);
     sigaddset(&set, SIGQUIT);
     sigaddset(&set, SIGINT);
-    sigaddset(&set, SIGHUP);
+    if (hangupStops) sigaddset(&set, SIGHUP);
     return set;
 }
 
@@ -43,7 +51,7 @@ sigset_t stopSignals() {
 // flight, which must not wait on a collector that does not answer.
 class SignalThread {
 public:
-    explicit SignalThread(ZEVAgent& agent) : agent(agent), thread(&SignalThread::run, this) {}
+    SignalThread(ZEVAgent& agent, const sigset_t& signals) : agent(agent), set(signals), thread(&SignalThread::run, this) {}
     ~SignalThread() {
         finished.store(true);
         // Wakes the sigwait; the thread sees `finished` and ends without stopping anything.
@@ -53,7 +61,6 @@ public:
 
 private:
     void run() {
-        sigset_t set = stopSignals();
         for (;;) {
             int signalNumber = 0;
             if (sigwait(&set, &signalNumber) != 0) continue;
@@ -63,13 +70,14 @@ private:
         }
     }
     ZEVAgent& agent;
+    const sigset_t set;
     std::atomic<bool> finished{false};
     std::thread thread;
 };
 
 const char Usage[] =
     "usage: zevagent [PARAMETER-FILE]\n"
-    "       zevagent --help | --version\n"
+    "       zevagent -h | --help | --version\n"
     "\n"
     "Monitors the WebSphere application servers of this host until it is stopped.\n"
     "PARAMETER-FILE is the agent's XML parameter file (default: $ZEV_PARM_FILE, else zev.xml\n"
@@ -86,7 +94,8 @@ const char Usage[] =
     "JavaLogFileName); application traces go to $VUAXO_LOG_PATH (parameter AppTraceDirectory).\n"
     "\n"
     "Signals: SIGTERM, SIGINT (Ctrl-C), SIGQUIT and SIGHUP stop the agent; it removes its\n"
-    "console socket and exits 0.\n"
+    "console socket and exits 0. An agent started with SIGHUP ignored (nohup) keeps it\n"
+    "ignored and runs on when its terminal closes.\n"
     "\n"
     "Exit status: 0 after a stop, 1 when the start fails (a parameter file that does not\n"
     "parse, a console another agent serves), 2 for a bad argument or a shut-down that\n"
@@ -114,7 +123,7 @@ const char Usage[] =
 bool ZEVAgentAnswerOptions(int argc, char** argv, int& status) {
     const char* first = argc >= 2 ? argv[1] : nullptr;
     if (!first || first[0] != '-') return false;
-    if (std::strcmp(first, "--help") == 0) {
+    if (std::strcmp(first, "--help") == 0 || std::strcmp(first, "-h") == 0) {
         std::fputs(Usage, stdout);
         status = 0;
     } else if (std::strcmp(first, "--version") == 0) {
@@ -145,12 +154,12 @@ int ZEVAgentMain(int argc, char** argv) {
         ZEV_RETURN(1);
     }
     ZEVLock::init();
-    sigset_t set = stopSignals();
+    sigset_t set = stopSignals(!hangupInheritedIgnored());
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
     const char* path = argc >= 2 ? argv[1] : nullptr;
     ZEVAgent* agent = new ZEVAgent(path);
     if (agent && agent->isInitializationOK()) {
-        SignalThread signals(*agent);
+        SignalThread signals(*agent, set);
         if (agent->Process(argc, argv) != 0) status = 1;
         ZEV_TRACE_ALWAYS("Agent shutdown occurred");
     } else {

@@ -183,27 +183,42 @@ void ZEVAgent::errorGettingSamples(vuaxo&, const ZEVReturnCode&, const char* sub
     ZEVAgent* agent = getAgent();
     ZEVApplicationServerBase* server = agent ? agent->findAppServerMatchingSubnode(subnode) : nullptr;
     if (!server || server->isExcludedFromMonitoring()) return;
+    // A framework asks every table again and again: each reason is logged once per server, until
+    // it changes or goes, and its repeats are traced.
+    ZEVDataUnavailableNotices& told = server->getDataUnavailableNotices();
+    // Read once: the PMI data collector's thread may change it meanwhile.
+    const ZEVApplicationServerBase::_AppServerStatus status = server->getStatus();
     RWCString reason;
-    if (server->getStatus() == ZEVApplicationServerBase::Running) {
+    bool news = false;
+    if (status == ZEVApplicationServerBase::Running) {
         // Between a data collector's admission and its first poll none of its data is there
         // yet; whether its collection is enabled is not known, so nothing is said.
         if (ZEVApplicationServerBase::isObtainedFromProfiler(type) && server->awaitingFirstPoll()) {
+            told.serverRunning();
             ZEV_TRACE_FLOW("%s data of application server %s: the data collector has not been polled yet",
                            ZEVSample::getSampleTypeInEnglish(type), server->getResourceName());
             return;
         }
-        if (!server->isCollectorEnabled(type)) {
-            reason = "the collector for ";
-            reason += ZEVSample::getDataSourceTypeInEnglish(type);
-            reason += " data is disabled";
+        const int source = ZEVSample::getDataSource(type);
+        if (server->isCollectorEnabled(type)) {
+            told.collectorEnabled(source);
+            return;
         }
+        reason = "the collector for ";
+        reason += ZEVSample::getDataSourceTypeInEnglish(type);
+        reason += " data is disabled";
+        news = told.collectorDisabled(source);
     } else {
         reason = "the server is ";
-        reason += server->getStatusText();
+        reason += ZEVApplicationServerBase::getStatusText(status);
+        news = told.serverNotRunning(status);
     }
-    if (reason.isNull()) return;
-    agent->getLog()->LogError(__FILE__, "ZEVAgent::errorGettingSamples", __LINE__, 28,
-                              ZEVSample::getSampleTypeInEnglish(type), server->getResourceName(), reason.data());
+    if (news)
+        agent->getLog()->LogError(__FILE__, "ZEVAgent::errorGettingSamples", __LINE__, 28,
+                                  ZEVSample::getSampleTypeInEnglish(type), server->getResourceName(), reason.data());
+    else
+        ZEV_TRACE_FLOW("%s data cannot be collected for application server %s because %s (logged before)",
+                       ZEVSample::getSampleTypeInEnglish(type), server->getResourceName(), reason.data());
 }
 
 void ZEVAgent::getWorkloadAnalysisMessages() {

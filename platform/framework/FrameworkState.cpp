@@ -408,6 +408,18 @@ void FrameworkState::failSubnodeSends(int count) {
     failSubnodeSends_ = count;
 }
 
+void FrameworkState::failLoop() {
+    std::lock_guard<std::mutex> hold(mutex_);
+    failLoop_ = true;
+}
+
+bool FrameworkState::takeLoopFault() {
+    std::lock_guard<std::mutex> hold(mutex_);
+    bool fault = failLoop_;
+    failLoop_ = false;
+    return fault;
+}
+
 void FrameworkState::requestShutdown() {
     // Async-signal-safe: an atomic store and a write(2) on the wake-up pipe.
     int savedErrno = errno;
@@ -447,6 +459,7 @@ void FrameworkState::reset() {
     failTables_.clear();
     failSubnodeRegistrations_ = 0;
     failSubnodeSends_ = 0;
+    failLoop_ = false;
     shutdownFlag.store(0);
 }
 

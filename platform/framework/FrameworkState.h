@@ -113,6 +113,9 @@ public:
     void failRegistrationOf(const std::string& table);
     void failSubnodeRegistrations(int count);
     void failSubnodeSends(int count);
+    // dovmain's loop raises at its next turn, as an exception escaping the console would.
+    void failLoop();
+    bool takeLoopFault();
 
     // Shutdown: async-signal-safe request, and the pipe dovmain waits on.
     static void requestShutdown();
@@ -146,4 +149,5 @@ private:
     std::vector<std::string> failTables_;
     int failSubnodeRegistrations_ = 0;
     int failSubnodeSends_ = 0;
+    bool failLoop_ = false;
 };

@@ -139,4 +139,6 @@ void FrameworkTest::FailSubnodeSends(int count) {
     FrameworkState::instance().failSubnodeSends(count);
 }
 
+void FrameworkTest::FailLoop() { FrameworkState::instance().failLoop(); }
+
 void FrameworkTest::Reset() { FrameworkState::instance().reset(); }

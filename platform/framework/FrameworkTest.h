@@ -84,6 +84,8 @@ public:
     static void FailRegistrationOf(const std::string& table);
     static void FailSubnodeRegistrations(int count);
     static void FailSubnodeSends(int count);
+    // The next turn of dovmain's loop raises (an exception that ends the loop).
+    static void FailLoop();
 
     // Back to a fresh framework (open requests closed; tables, callbacks, subnodes, faults,
     // call journal and shutdown request forgotten).

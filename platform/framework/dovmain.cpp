@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <poll.h>
+#include <stdexcept>
 #include <string>
 #include <unistd.h>
 
@@ -77,6 +78,8 @@ int dovmain(int argc, char** argv) {
     // The flag is checked after every wake-up, so a shutdown requested before the pipe
     // existed is not missed.
     while (!FrameworkState::shutdownRequested()) {
+        if (state.takeLoopFault())
+            throw std::runtime_error("dovmain: a fault asked for by a test");
         pollfd fds[2] = {{wake[0], POLLIN, 0}, {console.ListenFd(), POLLIN, 0}};
         int count = console.ListenFd() >= 0 ? 2 : 1;
         int ready = ::poll(fds, static_cast<nfds_t>(count), 1000);

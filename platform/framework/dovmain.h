@@ -3,7 +3,8 @@
 
 // The framework's main loop. Opens the local console (ConsoleServer::DefaultPath), unless
 // dovopenconsole opened it already, calls the registered agent loader once, then serves the
-// console until AXO_Shutdown and returns 0. When the console cannot be opened it returns 1
+// console until AXO_Shutdown and returns 0. An exception that ends the loop passes to the
+// caller (the console is closed and its socket removed on the way). When the console cannot be opened it returns 1
 // at once, without calling the loader; the reason goes to the trace and to standard error.
 int dovmain(int argc, char** argv);
 

@@ -82,6 +82,22 @@ TEST(EndToEnd, ASecondAgentOnAServedConsoleDoesNotStartAndSighupStopsTheFirst) {
     expectCleanStop(agent, SIGHUP);
 }
 
+// Started as nohup starts it, with SIGHUP ignored, the agent leaves SIGHUP ignored: the
+// terminal that closes does not end it, and it serves on. SIGTERM then stops it cleanly, the
+// only signal it took.
+TEST(EndToEnd, AnAgentStartedWithSighupIgnoredServesOnAfterSighup) {
+    SimAgentProcess agent;
+    ASSERT_TRUE(agent.start(ChildLaunch::Hangup::Ignored));
+    ASSERT_EQ(kill(agent.pid(), SIGHUP), 0);
+    EXPECT_EQ(agent.ctl({"TABLES"}).status, 0);
+    QueryRows servers = agent.query({"ZEVAPPSRV"});
+    EXPECT_TRUE(servers.ok) << servers.error;
+    expectCleanStop(agent);
+    const std::string out = agent.output();
+    EXPECT_NE(out.find("Receive Signal = 15"), std::string::npos) << out;
+    EXPECT_FALSE(std::regex_search(out, std::regex("Receive Signal = 1([^0-9]|$)"))) << out;
+}
+
 TEST(EndToEnd, TheReadmeSessionGivesWhatTheReadmeShows) {
     // The first session of the README: typed once server1 has been discovered, as its reader
     // would see it.

@@ -99,13 +99,15 @@ unsigned short freePort() {
 
 // Runs argv with extra environment in `cwd`, standard output and error both into `out` (a
 // descriptor, or ChildLaunch::Pipe).
-Child spawn(const std::vector<std::string>& args, const std::vector<std::string>& env, const fs::path& cwd, int out) {
+Child spawn(const std::vector<std::string>& args, const std::vector<std::string>& env, const fs::path& cwd, int out,
+            ChildLaunch::Hangup hangup = ChildLaunch::Hangup::AsInherited) {
     ChildLaunch launch;
     launch.args = args;
     launch.env = env;
     launch.cwd = cwd.string();
     launch.stdoutTo = out;
     launch.stderrTo = out;
+    launch.hangup = hangup;
     return launchChild(launch);
 }
 
@@ -269,9 +271,9 @@ std::vector<std::string> SimAgentProcess::environment() const {
     };
 }
 
-bool SimAgentProcess::start() {
+bool SimAgentProcess::start(ChildLaunch::Hangup hangup) {
     int out = open((root / "agent.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    Child started = spawn({ZEV_E2E_AGENT, (root / "zev.xml").string()}, environment(), root, out);
+    Child started = spawn({ZEV_E2E_AGENT, (root / "zev.xml").string()}, environment(), root, out, hangup);
     close(out);
     child = started.pid;
     if (child <= 0) {

@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/ChildProcess.h"
+
 namespace zevtest {
 
 // What zevctl (or another process) printed and its exit status (zevctl: 0 OK, 1 ERROR, 2 not
@@ -62,8 +64,9 @@ public:
     SimAgentProcess& operator=(const SimAgentProcess&) = delete;
 
     // Starts the agent and waits until its console answers; false (with the agent's output
-    // printed) when it ended or never answered.
-    bool start();
+    // printed) when it ended or never answered. SIGHUP is at its default in the agent, or
+    // ignored (as nohup starts it).
+    bool start(ChildLaunch::Hangup hangup = ChildLaunch::Hangup::Default);
     // Sends the signal and waits for the end; the exit status, or 128 + signal.
     int stop(int signal = SIGTERM);
     // Runs another zevagent with these arguments in this agent's folder and environment until

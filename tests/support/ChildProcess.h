@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -40,6 +41,10 @@ struct ChildLaunch {
     std::string cwd;                // empty: the test's
     int stdoutTo = Pipe;
     int stderrTo = Inherit;
+    // What SIGHUP does in the child: what the test inherited, its default action, or ignored
+    // (as nohup starts a program).
+    enum class Hangup { AsInherited, Default, Ignored };
+    Hangup hangup = Hangup::AsInherited;
 };
 
 inline Child launchChild(const ChildLaunch& launch) {
@@ -86,6 +91,12 @@ inline Child launchChild(const ChildLaunch& launch) {
                                 setresuid(launch.uid, launch.uid, launch.uid) != 0))
             fail('u');
         if (!launch.cwd.empty() && chdir(launch.cwd.c_str()) != 0) fail('d');
+        if (launch.hangup != ChildLaunch::Hangup::AsInherited) {
+            struct sigaction action {};
+            action.sa_handler = launch.hangup == ChildLaunch::Hangup::Ignored ? SIG_IGN : SIG_DFL;
+            sigemptyset(&action.sa_mask);
+            if (sigaction(SIGHUP, &action, nullptr) != 0) fail('s');
+        }
         const int targets[2] = {launch.stdoutTo, launch.stderrTo};
         for (int stream = 0; stream < 2; ++stream) {
             const int from = targets[stream] == ChildLaunch::Pipe ? outPipe[1] : targets[stream];
@@ -118,6 +129,7 @@ inline Child launchChild(const ChildLaunch& launch) {
     case 'u': step = "cannot become user " + std::to_string(launch.uid) + " to run " + program; break;
     case 'd': step = "cannot enter " + launch.cwd + " to run " + program; break;
     case 'o': step = "cannot redirect the output of " + program; break;
+    case 's': step = "cannot set SIGHUP's action for " + program; break;
     default: step = "cannot run " + program; break;
     }
     if (launch.uid != 0 && report[0] != 'u') step += " as user " + std::to_string(launch.uid);

@@ -29,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <future>
 #include <iterator>
 #include <map>
@@ -399,6 +400,54 @@ TEST_F(CollectorConnection, JVMSTATStartsChangesAndStops) {
             EXPECT_EQ(sent.numeric(12), c.mask);
         }
     }
+}
+
+// Only a collection that runs waits for its first poll. Admitted with a collection started by
+// its replays and background polls that never fall due (the clock stands still), the server
+// waits for the poll; a collection switched off with none left running ends the wait at once
+// (no poll will come), one switched off beside another that runs does not.
+TEST_F(CollectorConnection, OnlyACollectionThatRunsWaitsForItsFirstPoll) {
+    struct Case {
+        const char* name;
+        const char* attributes;
+        std::function<unsigned(ProbeServer&)> switchOff;
+        bool stillWaiting;
+    } cases[] = {
+        {"GC switched off", "GCCollect=\"Y\"",
+         [](ProbeServer& s) { return s.processGCCollectData(0, 60, 1, 200); }, false},
+        {"workload switched off", "CollectWorkloadClassType=\"Servlet\"",
+         [](ProbeServer& s) { return s.processCollectWorkload("", "", 0, 0); }, false},
+        {"heap analysis switched off", "CollectHeapClasses=\"com.*\" CollectHeapLevel=\"LOW\"",
+         [](ProbeServer& s) { return s.handleCollectHeapDataCommand("", "LOW", 0); }, false},
+        {"GC switched off while workload runs", "GCCollect=\"Y\" CollectWorkloadClassType=\"Servlet\"",
+         [](ProbeServer& s) { return s.processGCCollectData(0, 60, 1, 200); }, true},
+    };
+    ZEVApplicationServerBase::setClock([]() -> unsigned long { return 100000; });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startAgent(std::string("<MonitorAppServer Name=\"server1\" JVMProfilerSampleInterval=\"60\" "
+                               "JVMProfilerCollectStopAfter=\"0\" ") +
+                       c.attributes + "/>\n",
+                   "", "SocketReceiveTimeout=\"2\"");
+        session = std::make_unique<ListenerSession>();
+        std::unique_ptr<ProbeServer> server = makeProbe("server1", Server::Running, Pid);
+        server->setVerboseGCLogFile("/logs/native_stderr.log");
+        session->admission.add(server.get());
+        auto peer = connectPeer(*session, Pid);
+        ASSERT_TRUE(peer->answerOk);
+        AnsweringPeer answering(peer->peer);
+        ASSERT_TRUE(eventually([&] { return session->admission.handOversDone.load() == 1; }));
+        ASSERT_EQ(server->collectingProfilerData(), 0);
+        EXPECT_TRUE(server->awaitingFirstPoll());
+        EXPECT_EQ(c.switchOff(*server), 0u);
+        EXPECT_EQ(server->awaitingFirstPoll(), c.stillWaiting);
+        EXPECT_EQ(answering.count(ZEVRequest::Poll), 0u);
+        answering.stop();
+        session->admission.clear();
+        server.reset();
+        session.reset();
+    }
+    ZEVApplicationServerBase::setClock(nullptr);
 }
 
 TEST_F(CollectorConnection, TheReplaysRunInTheirOrder) {

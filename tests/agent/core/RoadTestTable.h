@@ -58,6 +58,8 @@ public:
     unsigned getOnDemandProfilerSamples(const ZEVResourceAnchor* query) override;
     int runningBackgroundEPMCollection() const override { return backgroundPMI; }
     int collectingPMIData() const override { return pmiEnabled; }
+    // The status alone, without the steps of setStatus.
+    void setServerStatus(_AppServerStatus value) { status = value; }
 
     ~RoadServer() override { stopProfilerMonitorThread(1); }
 

@@ -12,6 +12,7 @@
 #include "agent/events/ZEVLogFileAgentLink.h"
 #include "agent/events/ZEVLogFileMonitoring.h"
 #include "agent/runtime/ZEVAgentFrameworkComponentTrace.h"
+#include "platform/framework/AXO.h"
 #include "platform/framework/FrameworkTest.h"
 #include "platform/services/TAV6.h"
 
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -425,6 +427,49 @@ TEST(AgentShutdownDeathTest, ATaskThatNeverStopsEndsTheProcessWithStatus2) {
             std::_Exit(0);
         },
         ::testing::ExitedWithCode(2), "stopped in step: stopping the log-file collector");
+}
+
+// main's road in this process: the framework set up and `before` done, the agent run on the
+// folder's zev.xml with its console in the folder, which goes at the end. The exit status, or 3
+// when the console socket is left behind.
+int runAgentMain(const std::string& dir, void (*before)()) {
+    const std::string parms = dir + "/zev.xml";
+    const std::string socket = dir + "/console.sock";
+    setenv("ZEV_CONSOLE_SOCKET", socket.c_str(), 1);
+    FrameworkTest::Reset();
+    FakeAgentTasks::install("6.1.0.0");
+    before();
+    std::string program = "zevagent";
+    std::string file = parms;
+    char* argv[] = {program.data(), file.data(), nullptr};
+    int status = ZEVAgentMain(2, argv);
+    if (access(socket.c_str(), F_OK) == 0) status = 3;
+    std::filesystem::remove_all(dir);
+    return status;
+}
+
+// The process's exit status says how the framework's loop ended: 0 after a stop, 1 when an
+// exception ended it (a failure, not a stop). Each case runs main's road in a process of its
+// own (which reruns the test up to its case, in a folder of its own); the console socket is
+// gone either way.
+TEST(AgentExitStatusDeathTest, AnExceptionThatEndsTheFrameworkLoopExits1AndAStopExits0) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Case {
+        const char* name;
+        void (*before)();
+        int status;
+    } cases[] = {
+        {"a stop", [] { AXO_Shutdown(1); }, 0},
+        {"an exception in the loop", [] { FrameworkTest::FailLoop(); }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        char pattern[] = "/tmp/zev-agent-XXXXXX";
+        const std::string dir = mkdtemp(pattern);
+        std::ofstream(dir + "/zev.xml") << "<ZEVAgentConfiguration WASInstanceRoot=\"/p\"/>\n";
+        EXPECT_EXIT(std::_Exit(runAgentMain(dir, c.before)), ::testing::ExitedWithCode(c.status), "");
+        std::filesystem::remove_all(dir);
+    }
 }
 
 }  // namespace

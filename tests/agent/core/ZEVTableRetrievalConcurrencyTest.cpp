@@ -7,6 +7,7 @@
 #include "agent/runtime/ZEVRecovery.h"
 #include "platform/framework/FrameworkTest.h"
 #include "platform/framework/RequestDetail.h"
+#include "platform/services/TAV6.h"
 
 #include <gtest/gtest.h>
 
@@ -62,6 +63,31 @@ TEST_F(AppServerAgent, TableRequestsWhileAServerIsDefined) {
     for (std::thread& t : threads) t.join();
     definer.join();
     EXPECT_GT(rows.load(), 0);
+}
+
+// Console threads ask a stopped server at once, again and again: message 28 is logged once.
+TEST_F(AppServerAgent, RequestsOfAStoppedServerFromManyThreadsLogMessage28Once) {
+    startAgent("<MonitorAppServer Name=\"server1\"/>\n");
+    RoadTestTable::registerTable();
+    RoadTestTable::setSampleType(9);
+    RoadServer* server = new RoadServer("server1", ZEVApplicationServerBase::Stopped);
+    server->init();
+    ZEVAgent::getAgent()->defineNewAppServer(server);
+    const std::string subnode = server->getSubnodeName();
+    TAV6_Capture capture;
+    std::atomic<int> answered{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 25; ++i) {
+                auto request = FrameworkTest::Open("ZVT.ROADTEST", RequestDetail().AddSubnode(subnode));
+                if (request && request->TakeSample()) ++answered;
+            }
+        });
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(answered.load(), 200);
+    EXPECT_EQ(capture.count("ZEV0028W"), 1u);
+    EXPECT_EQ(capture.count("because the server is Stopped"), 1u);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -116,6 +117,74 @@ TEST_F(TableRetrieval, ADisabledCollectorIsTheReason) {
     EXPECT_TRUE(request(RequestDetail().AddSubnode(Subnode1)).empty());
     EXPECT_EQ(codes(), std::vector<unsigned>{9});
     EXPECT_EQ(capture.count("because the collector for PMI data is disabled"), 1u);
+}
+
+// A framework asks every table of every server again and again. Message 28 is logged once per
+// server and reason, its repeats traced; a changed reason is logged, and so is one that went (a
+// request found the server running and its collector enabled, or the server started) and came
+// back. Each server keeps its own.
+TEST_F(TableRetrieval, EachReasonIsLoggedOncePerServerUntilItChangesOrGoes) {
+    start();
+    RoadServer* server = define("server1", Server::Stopped);
+    define("server2", Server::Stopped);
+    // Types of the PMI, profiler, workload, garbage-collection and heap sources.
+    const std::vector<int> everyTable = {2, 3, 5, 9, 10, 11, 14, 31, 58};
+    const std::vector<int> pmiTables = {2, 3, 5, 9};
+    const int Rounds = 6;  // a minute of requests every 10 s
+    struct Step {
+        const char* name;
+        std::function<void()> apply;
+        const char* subnode;
+        const std::vector<int>& types;
+        std::size_t logged;
+        const char* reason;  // null: the requests find none
+    };
+    const Step steps[] = {
+        {"a stopped server", [] {}, Subnode1, everyTable, 1, "because the server is Stopped"},
+        {"its status changes", [&] { server->setServerStatus(Server::LostContact); }, Subnode1, everyTable, 1,
+         "because the server is LostContact"},
+        {"running, its collector enabled: the reason goes", [&] { server->setServerStatus(Server::Running); },
+         Subnode1, pmiTables, 0, nullptr},
+        {"stopped again: the reason came back", [&] { server->setServerStatus(Server::LostContact); }, Subnode1,
+         everyTable, 1, "because the server is LostContact"},
+        {"started and stopped with no request between",
+         [&] {
+             server->setStatus(Server::Running);
+             server->setStatus(Server::LostContact);
+         },
+         Subnode1, everyTable, 1, "because the server is LostContact"},
+        {"running, its collector disabled",
+         [&] {
+             server->setServerStatus(Server::Running);
+             server->pmiEnabled = 0;
+         },
+         Subnode1, pmiTables, 1, "because the collector for PMI data is disabled"},
+        {"the collector enabled: the reason goes", [&] { server->pmiEnabled = 1; }, Subnode1, pmiTables, 0, nullptr},
+        {"disabled again: the reason came back", [&] { server->pmiEnabled = 0; }, Subnode1, pmiTables, 1,
+         "because the collector for PMI data is disabled"},
+        {"another stopped server is told of its own", [] {}, Subnode2, everyTable, 1,
+         "server2 because the server is Stopped"},
+    };
+    const unsigned flags = TAV6_FlagsFor("ZEVCARET");
+    TAV6_SetFlags("ZEVCARET", flags | TAV6_FLOW);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.apply();
+        TAV6_Capture capture;
+        for (int round = 0; round < Rounds; ++round)
+            for (int type : step.types) {
+                RoadTestTable::setSampleType(type);
+                EXPECT_TRUE(request(RequestDetail().AddSubnode(step.subnode)).empty());
+                EXPECT_NE(codes().at(0), 0u);
+            }
+        EXPECT_EQ(capture.count("ZEV0028W"), step.logged);
+        const std::size_t requests = Rounds * step.types.size();
+        EXPECT_EQ(capture.count("(logged before)"), step.reason ? requests - step.logged : 0u);
+        if (step.reason) {
+            EXPECT_EQ(capture.count(step.reason), requests);
+        }
+    }
+    TAV6_SetFlags("ZEVCARET", flags);
 }
 
 // ---- fresh samples -----------------------------------------------------------------------

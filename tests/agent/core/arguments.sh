@@ -1,5 +1,5 @@
 #!/bin/sh
-# zevagent settles its own arguments before anything starts: --help and --version answer on
+# zevagent settles its own arguments before anything starts: -h, --help and --version answer on
 # standard output and exit 0; any other word beginning with "-" is refused with the usage on
 # standard error and status 2. None of them opens a console socket, writes a file or traces a
 # line of an agent (the trace is switched fully on). The time limit only stops a live agent,
@@ -31,6 +31,11 @@ for word in ZEV_PARM_FILE ZEV_CONSOLE_SOCKET VUAXO_LOG_PATH TELVORHOME BinPath Z
     ZEV_SHUTDOWN_LIMIT zevagent.sock zevctl SIGTERM SIGINT SIGQUIT SIGHUP "Exit status"; do
     grep -q "$word" out || fail "--help does not mention $word"
 done
+
+help=$(cat out)
+run 0 -h
+[ -s err ] && fail "-h wrote to standard error: $(cat err)"
+[ "$(cat out)" = "$help" ] || fail "-h does not print what --help prints: $(cat out)"
 
 run 0 --version
 [ -s err ] && fail "--version wrote to standard error: $(cat err)"

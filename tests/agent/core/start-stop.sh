@@ -12,7 +12,9 @@ trap 'rm -rf "$dir"' EXIT
 export VUAXO_LOG_PATH="$dir"
 export ZEV_CONSOLE_SOCKET="$dir/console.sock"
 cd "$dir"
-"$agent" "$parms" > "$dir/out" 2>&1 &
+# SIGHUP at its default, whatever this test inherited: an agent that inherits it ignored keeps
+# it so. env execs the agent, so the process id is the agent's.
+env --default-signal=HUP "$agent" "$parms" > "$dir/out" 2>&1 &
 pid=$!
 tries=0
 until "$zevctl" TABLES > "$dir/tables" 2>&1; do

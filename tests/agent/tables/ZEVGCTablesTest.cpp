@@ -888,9 +888,12 @@ TEST_F(GCTables, OnlyOneClassNameEqualityNarrowsTheHeapQuery) {
 }
 
 // A server whose GC collector is off, or that is stopped, is reported under the table's
-// sample type; the next subnode is served.
+// sample type (message 28 for the first table of each reason, the trace for the server's
+// repeats); the next subnode is served.
 TEST_F(GCTables, ADisabledCollectorOrAStoppedServerIsReportedAndTheNextSubnodeServed) {
     build(false);
+    const unsigned flags = TAV6_FlagsFor("ZEVCARET");
+    TAV6_SetFlags("ZEVCARET", flags | TAV6_FLOW);
     filePoll(*servers[1], fixturePoll(Pid2, 1, clockNow), 1);
     filePoll(*servers[1], fixturePoll(Pid2, 2, clockNow), 2);
     struct Case {
@@ -920,11 +923,12 @@ TEST_F(GCTables, ADisabledCollectorOrAStoppedServerIsReportedAndTheNextSubnodeSe
             const std::vector<std::string> rows = rowsOf(c.table, both());
             ASSERT_EQ(rows.size(), c.rows);
             EXPECT_EQ(trimmed(rows[0].substr(std::string(c.table) == "ZEVGC" ? 128 : 276, 256)), "server2");
-            EXPECT_EQ(capture.count("ZEV0028"), 1u);
+            EXPECT_EQ(capture.count("ZEV0028"), &c == cases ? 1u : 0u);
             EXPECT_EQ(capture.count(c.typeName), 1u);
             EXPECT_EQ(capture.count(reason.text), 1u);
         }
     }
+    TAV6_SetFlags("ZEVCARET", flags);
 }
 
 }  // namespace

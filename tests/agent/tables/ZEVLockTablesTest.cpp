@@ -694,10 +694,13 @@ TEST_F(LockTables, ParmaSortsByWorkloadTypeAndWorkloadCountAndNamesKeepArrivalOr
     }
 }
 
-// A server whose lock analysis is off is reported under the table's sample type; the next
-// subnode is served.
+// A server whose lock analysis is off is reported under the table's sample type (message 28
+// for the first table, the trace for the server's repeats); the next subnode is served.
 TEST_F(LockTables, ADisabledLockCollectorIsReportedAndTheNextSubnodeServed) {
     build();
+    const unsigned flags = TAV6_FlagsFor("ZEVCARET");
+    TAV6_SetFlags("ZEVCARET", flags | TAV6_FLOW);
+    bool first = true;
     file(*servers[1], accessSummary(1, 1));
     file(*servers[1], accessByWorkload(1, 1));
     file(*servers[1], contentionByMethod(1, "ShopWeb", 2, "ShopEJB"));
@@ -716,10 +719,12 @@ TEST_F(LockTables, ADisabledLockCollectorIsReportedAndTheNextSubnodeServed) {
         const std::vector<std::string> rows = rowsOf(c.table, subnodes());
         ASSERT_EQ(rows.size(), 1u);
         EXPECT_EQ(textAt(rows[0], 276, 256), "server2");
-        EXPECT_EQ(capture.count("ZEV0028"), 1u);
+        EXPECT_EQ(capture.count("ZEV0028"), first ? 1u : 0u);
         EXPECT_EQ(capture.count(c.typeName), 1u);
         EXPECT_EQ(capture.count("the collector for Lock Analysis data is disabled"), 1u);
+        first = false;
     }
+    TAV6_SetFlags("ZEVCARET", flags);
 }
 
 }  // namespace

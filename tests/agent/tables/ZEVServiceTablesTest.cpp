@@ -442,6 +442,9 @@ TEST_F(ServiceTables, AHistoryRequestReadsTheNamedServerOrEveryServer) {
 TEST_F(ServiceTables, AFailingSubnodeIsReportedWithItsTypesNameAndTheNextServed) {
     build();
     servers[0]->setServerStatus(Server::Stopped);
+    const unsigned flags = TAV6_FlagsFor("ZEVCARET");
+    TAV6_SetFlags("ZEVCARET", flags | TAV6_FLOW);
+    bool first = true;
     struct Case {
         const char* table;
         const char* typeName;
@@ -457,10 +460,13 @@ TEST_F(ServiceTables, AFailingSubnodeIsReportedWithItsTypesNameAndTheNextServed)
         std::set<std::string> seen;
         for (const std::string& row : rows) seen.insert(serverOf(row));
         EXPECT_EQ(seen, std::set<std::string>{"server2"});
-        // Only the known server that is not running is reported, once.
-        EXPECT_EQ(capture.count("ZEV0028"), 1u);
+        // Only the known server that is not running is reported, once: message 28 for the first
+        // table, the trace for the server's repeats.
+        EXPECT_EQ(capture.count("ZEV0028"), first ? 1u : 0u);
         EXPECT_EQ(capture.count(c.typeName), 1u);
+        first = false;
     }
+    TAV6_SetFlags("ZEVCARET", flags);
 }
 
 // Under trace flag 0x04 each servlet-sessions sample is dumped as its encoded record before

@@ -729,7 +729,8 @@ TEST_F(WorkloadTables, ExceptionsAnswerSortedAndTheirHistoryOnce) {
 }
 
 // Over two subnodes a row limit holds per subnode; an unknown subnode is skipped, a stopped
-// server is reported once by its sample type's name, and the next subnode is served.
+// server is reported once by its sample type's name (message 28 for the first table, the trace
+// for the server's repeats), and the next subnode is served.
 TEST_F(WorkloadTables, SubnodesAreServedOneByOne) {
     build(true);
     for (const auto& [table, frame] : realisticFrames()) {
@@ -748,6 +749,9 @@ TEST_F(WorkloadTables, SubnodesAreServedOneByOne) {
     EXPECT_EQ(serversOf(rowsOf("ZEVWLDS2", both)), (std::vector<std::string>{"server1", "server2"}));
 
     server->setServerStatus(Server::Stopped);
+    const unsigned flags = TAV6_FlagsFor("ZEVCARET");
+    TAV6_SetFlags("ZEVCARET", flags | TAV6_FLOW);
+    bool first = true;
     const std::pair<const char*, const char*> tables[] = {
         {"ZEVDATAS", "DataSource Detail"}, {"ZEVMQSAC", "MQAccess Detail"},   {"ZEVTGSUM", "CTG Summary"},
         {"ZEVWKLDD", "Workload Detail"},   {"ZEVWLDS2", "Workload Summary"}, {"ZEVWLEX2", "Workload Exceptionl"},
@@ -761,9 +765,11 @@ TEST_F(WorkloadTables, SubnodesAreServedOneByOne) {
         std::set<std::string> seen;
         for (const std::string& name : serversOf(rows)) seen.insert(name);
         EXPECT_EQ(seen, std::set<std::string>{"server2"});
-        EXPECT_EQ(capture.count("ZEV0028"), 1u);
+        EXPECT_EQ(capture.count("ZEV0028"), first ? 1u : 0u);
         EXPECT_EQ(capture.count(typeName), 1u);
+        first = false;
     }
+    TAV6_SetFlags("ZEVCARET", flags);
 }
 
 // The trace of a request: the summary table enters and records under its own trace name and

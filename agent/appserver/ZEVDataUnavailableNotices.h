@@ -1,0 +1,35 @@
+// Which reasons one server's data could not be had for have been told the operator already
+// (message 28), so that a framework that asks every table again and again hears each reason
+// once: the server is not running (in a given status), or a data source's collector is
+// disabled. A reason is news when it was not told, when it changed (another status), or when
+// it went and came back: a request that finds the server running forgets its status, one that
+// also finds the data source's collector enabled forgets that source's reason. A status reason
+// takes the place of the collectors' reasons, which a stopped server does not show.
+//
+// Owned by its server. Thread-safe: every member takes the object's own mutex and nothing
+// else, so it may be called under any lock; the caller logs or traces after the answer.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+
+class ZEVDataUnavailableNotices {
+public:
+    // The server is not running, in this status: true when that is news.
+    bool serverNotRunning(int status);
+    // The server runs and the collector of the data source is disabled: true when that is news.
+    bool collectorDisabled(int dataSource);
+    // The server runs (what its collectors do is not known): its status reason is gone.
+    void serverRunning();
+    // The server runs and the collector of the data source is enabled: its status reason and
+    // the source's reason are gone.
+    void collectorEnabled(int dataSource);
+
+private:
+    static constexpr int NoStatus = -1000;
+    static std::uint64_t bitOf(int dataSource);
+
+    std::mutex mutex;
+    int toldStatus = NoStatus;
+    std::uint64_t toldSources = 0;
+};
