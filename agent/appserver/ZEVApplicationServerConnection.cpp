@@ -77,8 +77,6 @@ int ZEVApplicationServer::foundProfiler(ZEVSocketConnection* connection, const Z
     ZEV_ENTRY("ZEVApplicationServer::foundProfiler", ZEV_PUBLIC);
     if (excluded || !connection) ZEV_RETURN(0);
     ZEVLockHold hold(profilerLock, ZEVExclusive);
-    // Asked again under the lock: an ended session may have been the exchange waited for.
-    if (collectorSessionEnded) ZEV_RETURN(0);
     if (profilerConnection.load()) shutdownSocket();
     // Until the first poll of this collector, requests find none of its data: that says
     // nothing about the collector yet (decided again below, once its collections are set).
@@ -87,6 +85,16 @@ int ZEVApplicationServer::foundProfiler(ZEVSocketConnection* connection, const Z
     connection->setSendTimeout(socketReceiveTimeout);
     connection->setConnectionName(getResourceName());
     profilerConnection = connection;
+    // Asked only now that the connection is stored: a session that ends from here on finds
+    // it and cuts it, and one that ended before is seen here.
+    if (collectorSessionEnded) {
+        {
+            std::lock_guard<std::mutex> handBack(connectionRelease());
+            profilerConnection = nullptr;
+        }
+        setAwaitingFirstPoll(false);
+        ZEV_RETURN(0);
+    }
     const ZEV_Log* log = agentLog();
     const char* function = "ZEVApplicationServer::foundProfiler";
     if (log) log->LogError(__FILE__, function, __LINE__, 12, getResourceName());

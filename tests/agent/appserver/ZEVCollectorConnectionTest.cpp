@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <iterator>
@@ -83,6 +84,18 @@ public:
     }
     using ZEVApplicationServerBase::getOnDemandProfilerSamples;
     std::vector<std::string> replays;
+};
+
+// Ends its collector session, as the agent's stop does, while the connection a new one
+// replaces is being dropped: a stop that lands in the midst of a hand-over.
+class StopDuringHandOverServer : public TestServer {
+public:
+    using TestServer::TestServer;
+    void shutdownSocket() override {
+        if (stopOnDrop.exchange(false)) endCollectorSession();
+        TestServer::shutdownSocket();
+    }
+    std::atomic<bool> stopOnDrop{false};
 };
 
 class CollectorConnection : public AppServerAgent {
@@ -510,6 +523,29 @@ TEST_F(CollectorConnection, AnEndedSessionLetsWaitingCommandsGoAndTakesNoNewColl
     ASSERT_TRUE(eventually([&] { return session->admission.handOversDone.load() == 2; }));
     EXPECT_FALSE(server.isConnectedWithProfiler());
     EXPECT_TRUE(again->peer.seesEndOfStream(Patient));
+}
+
+// The agent's stop that lands while a returning collector's connection is being taken leaves
+// that connection cut, not standing.
+TEST_F(CollectorConnection, AStopDuringAHandOverLeavesTheNewConnectionCut) {
+    start();
+    auto made = std::make_unique<StopDuringHandOverServer>("server1", Server::Running, Pid);
+    made->init();
+    session->admission.add(made.get());
+    StopDuringHandOverServer& server = *made;
+    servers.push_back(std::move(made));
+    auto first = connectPeer(*session, Pid);
+    ASSERT_TRUE(first->answerOk);
+    ASSERT_TRUE(eventually([&] { return session->admission.handOversDone.load() == 1; }));
+    ASSERT_NE(server.isConnectedWithProfiler(), 0);
+
+    server.stopOnDrop = true;
+    auto second = connectPeer(*session, Pid);
+    ASSERT_TRUE(eventually([&] { return session->admission.handOversDone.load() == 2; }));
+    EXPECT_FALSE(server.stopOnDrop.load());
+    EXPECT_EQ(server.isConnectedWithProfiler(), 0);
+    EXPECT_TRUE(first->peer.seesEndOfStream(Patient));
+    EXPECT_TRUE(second->peer.seesEndOfStream(Patient));
 }
 
 // A collector admitted just as the agent stops: the stop cuts the collection being started on
