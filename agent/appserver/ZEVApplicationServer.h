@@ -102,7 +102,9 @@ public:
     int collectingWorkloadData() const override;
     using ZEVApplicationServerBase::returnSamples;
     // The server table gets the server's own sample (a placeholder row while the server
-    // does not run); every other table the base's answer. 35, 149, 41 and 9 as the base.
+    // does not run, or while its latest sample is of an earlier process: then with the
+    // current process id); every other table the base's answer. 35, 149, 41 and 9 as the
+    // base.
     unsigned returnSamples(ZEVSampleCallback callback, ZEVSampleCallbackParms* parms, const ZEVResourceAnchor* query,
                            ZEVResourceAnchor::_SaveSampleType type) override;
     int foundProfiler(ZEVSocketConnection* connection, const ZEVPingRequest* ping) override;
