@@ -98,6 +98,19 @@ public:
     std::atomic<bool> stopOnDrop{false};
 };
 
+// Is given another process, as the status pass does, once its collector's PING has been
+// claimed and before the connection is taken (where a blocked exchange would be cut).
+class RestartedDuringHandOverServer : public TestServer {
+public:
+    using TestServer::TestServer;
+    std::atomic<unsigned> restartAs{0};
+
+private:
+    void cutBlockedExchange() override {
+        if (unsigned pid = restartAs.exchange(0)) setProcessId(pid);
+    }
+};
+
 class CollectorConnection : public AppServerAgent {
 protected:
     void SetUp() override {
@@ -546,6 +559,24 @@ TEST_F(CollectorConnection, AStopDuringAHandOverLeavesTheNewConnectionCut) {
     EXPECT_EQ(server.isConnectedWithProfiler(), 0);
     EXPECT_TRUE(first->peer.seesEndOfStream(Patient));
     EXPECT_TRUE(second->peer.seesEndOfStream(Patient));
+}
+
+// A PING claimed for a process the server no longer runs by the time the connection would be
+// taken is refused: the connection is closed, not kept for the new process.
+TEST_F(CollectorConnection, APingOfAProcessReplacedDuringTheHandOverIsRefused) {
+    start();
+    auto made = std::make_unique<RestartedDuringHandOverServer>("server1", Server::Running, Pid);
+    made->init();
+    session->admission.add(made.get());
+    RestartedDuringHandOverServer& server = *made;
+    servers.push_back(std::move(made));
+    server.restartAs = Pid + 1;
+    auto peer = connectPeer(*session, Pid);
+    EXPECT_TRUE(peer->answerOk);
+    ASSERT_TRUE(eventually([&] { return session->admission.handOversDone.load() == 1; }));
+    EXPECT_EQ(server.getProcessId(), Pid + 1);
+    EXPECT_EQ(server.isConnectedWithProfiler(), 0);
+    EXPECT_TRUE(peer->peer.seesEndOfStream(Patient));
 }
 
 // A collector admitted just as the agent stops: the stop cuts the collection being started on

@@ -1,6 +1,6 @@
 // The running agent's admission behind a real listener over loopback: a data collector's PING
 // is handed to the agent's registered application servers, walked in definition order under
-// the agent lock. Servers claim as the variants do (process id, Running); one that claims
+// the agent lock, which is released before the claiming server takes the connection. Servers claim as the variants do (process id, Running); one that claims
 // sends a request on the connection at once, which the collector must read after its answer.
 #include "AppServerTestKit.h"
 
@@ -181,12 +181,13 @@ TEST_F(AgentAdmission, TheFirstClaimingServerThatIsNotExcludedTakesThePing) {
         }
         EXPECT_EQ(handOvers(), c.handOvers);
         for (const ClaimingServer* server : servers) {
-            // The agent lock was held (shared) through the hand-over: no exclusive grant.
+            // The agent lock is given back before the server takes the connection: the list
+            // can be changed while a server's hand-over waits.
             if (server->handedOver) {
-                EXPECT_EQ(server->lockDuringHandOver, 4);
+                EXPECT_EQ(server->lockDuringHandOver, 0);
             }
         }
-        // ... and given back afterwards.
+        // ... and after it.
         EXPECT_TRUE(eventually([] { return RecordingServer::probeAgentLock(ZEVExclusive) == 0; }));
         if (!claimed) {
             EXPECT_EQ(capture.count("no running, monitored application server has the PING's process id"), 1u);
