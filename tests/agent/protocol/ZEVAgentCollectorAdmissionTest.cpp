@@ -21,8 +21,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <future>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using protocoltest::answer;
@@ -60,6 +62,21 @@ public:
     bool takes;
     std::atomic<int> handedOver{0};
     std::atomic<int> lockDuringHandOver{-1};
+};
+
+// Takes a connection only once the test lets it: a hand-over that is under way. The
+// connection it takes is the listener's to close, when the listener goes.
+class HeldServer : public ClaimingServer {
+public:
+    HeldServer(const char* name, long long pid) : ClaimingServer(name, pid, Running, true) {}
+    int foundProfiler(ZEVSocketConnection*, const ZEVPingRequest*) override {
+        entered = true;
+        letGo.get_future().wait();
+        ++handedOver;
+        return 1;
+    }
+    std::atomic<bool> entered{false};
+    std::promise<void> letGo;
 };
 
 struct ServerSpec {
@@ -196,6 +213,31 @@ TEST_F(AgentAdmission, TheFirstClaimingServerThatIsNotExcludedTakesThePing) {
             EXPECT_EQ(capture.count("the application server refused the connection"), 1u);
         }
     }
+}
+
+// The server a hand-over found is used after the agent lock is given back: the agent's
+// destruction waits for that hand-over before any server goes.
+TEST_F(AgentAdmission, DestroyingTheAgentWaitsForAHandOverUnderWay) {
+    start({});
+    auto* server = new HeldServer("server1", Pid);
+    server->init();
+    ZEVAgent::getAgent()->defineNewAppServer(server);
+    FakeCollectorPeer peer;
+    ASSERT_TRUE(peer.connectTo(listener->getBoundPort()));
+    ASSERT_TRUE(peer.sendBytes(ping(1, Pid, ProfilerOK, WorkloadOK).frame()));
+    ASSERT_TRUE(peer.readFrame(Patient).has_value());
+    ASSERT_TRUE(eventually([&] { return server->entered.load(); }));
+
+    std::atomic<bool> destroyed{false};
+    std::thread destroyer([&] {
+        stopAgent();
+        destroyed = true;
+    });
+    // Nothing can show that a wait goes on but a while of it.
+    EXPECT_FALSE(eventually([&] { return destroyed.load(); }, 500));
+    server->letGo.set_value();
+    destroyer.join();
+    EXPECT_TRUE(destroyed.load());
 }
 
 }  // namespace
