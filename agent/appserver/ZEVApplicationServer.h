@@ -102,9 +102,15 @@ public:
     int collectingWorkloadData() const override;
     using ZEVApplicationServerBase::returnSamples;
     // The server table gets the server's own sample (a placeholder row while the server
-    // does not run); every other table the base's answer. 35, 149, 41 and 9 as the base.
+    // does not run, or while its latest sample is of an earlier process: then with the
+    // current process id); every other table the base's answer. 35, 149, 41 and 9 as the
+    // base.
     unsigned returnSamples(ZEVSampleCallback callback, ZEVSampleCallbackParms* parms, const ZEVResourceAnchor* query,
                            ZEVResourceAnchor::_SaveSampleType type) override;
+    // Takes a data collector's connection (1), called with no agent lock held: first cuts an
+    // exchange blocked on the connection it replaces, then, under profilerLock, refuses (0)
+    // a PING that no longer names the server's running process, and a session that the
+    // agent has ended, this last asked once the connection is stored.
     int foundProfiler(ZEVSocketConnection* connection, const ZEVPingRequest* ping) override;
     unsigned processGCCollectData(int action, unsigned frequency, int discard, unsigned maxRecords) override;
     int isConnectedWithProfiler() const override;

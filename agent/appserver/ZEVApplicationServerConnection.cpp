@@ -73,12 +73,18 @@ int ZEVApplicationServer::isThisYourPing(const ZEVPingRequest* ping) const {
     return ping && ping->getProcessId() == static_cast<long long>(processId) && status == Running ? 1 : 0;
 }
 
-int ZEVApplicationServer::foundProfiler(ZEVSocketConnection* connection, const ZEVPingRequest*) {
+int ZEVApplicationServer::foundProfiler(ZEVSocketConnection* connection, const ZEVPingRequest* ping) {
     ZEV_ENTRY("ZEVApplicationServer::foundProfiler", ZEV_PUBLIC);
-    if (excluded || !connection) ZEV_RETURN(0);
+    // The admission let go of the agent lock before this: the status pass may have given
+    // the server another process, or stopped it, since the PING was claimed. Asked again
+    // under profilerLock, which a change of process takes to drop the connection.
+    if (excluded || !connection || (ping && !isThisYourPing(ping))) ZEV_RETURN(0);
+    // The server's own process has connected anew, so the connection it replaces is done
+    // with: an exchange blocked on it (a poll its collector stopped answering holds
+    // profilerLock until its time limit) is cut now rather than waited for.
+    cutBlockedExchange();
     ZEVLockHold hold(profilerLock, ZEVExclusive);
-    // Asked again under the lock: an ended session may have been the exchange waited for.
-    if (collectorSessionEnded) ZEV_RETURN(0);
+    if (ping && !isThisYourPing(ping)) ZEV_RETURN(0);
     if (profilerConnection.load()) shutdownSocket();
     // Until the first poll of this collector, requests find none of its data: that says
     // nothing about the collector yet (decided again below, once its collections are set).
@@ -87,6 +93,16 @@ int ZEVApplicationServer::foundProfiler(ZEVSocketConnection* connection, const Z
     connection->setSendTimeout(socketReceiveTimeout);
     connection->setConnectionName(getResourceName());
     profilerConnection = connection;
+    // Asked only now that the connection is stored: a session that ends from here on finds
+    // it and cuts it, and one that ended before is seen here.
+    if (collectorSessionEnded) {
+        {
+            std::lock_guard<std::mutex> handBack(connectionRelease());
+            profilerConnection = nullptr;
+        }
+        setAwaitingFirstPoll(false);
+        ZEV_RETURN(0);
+    }
     const ZEV_Log* log = agentLog();
     const char* function = "ZEVApplicationServer::foundProfiler";
     if (log) log->LogError(__FILE__, function, __LINE__, 12, getResourceName());

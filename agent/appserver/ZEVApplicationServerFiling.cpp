@@ -170,15 +170,20 @@ unsigned ZEVApplicationServer::returnSamples(ZEVSampleCallback callback, ZEVSamp
         ZEV_RETURN(static_cast<unsigned>(ZEVReturnCode::HistoricalDataNotCollectedSampleType));
     }
     ZEVLockHold hold(serverLock, historical ? ZEVExclusive : ZEVShared);
-    if (status != Running && !historical) {
-        // A stopped or lost server still shows a row with its status.
+    const ZEVSample* latest = getLastSample();
+    // The latest sample may be of a process that no longer runs (the server was started
+    // again since it was filed): its process id and status are not the server's now.
+    const bool ofAnotherProcess = latest && latest->getNumericData(ProcessIdKey) != static_cast<long long>(processId);
+    if ((status != Running || ofAnotherProcess) && !historical) {
+        // A stopped or lost server still shows a row with its status; a restarted one, until
+        // its new process is sampled, its status and its new process id.
         ZEVAppServerSample placeholder;
         placeholder.saveStringData(ServerNameKey, getResourceName());
         placeholder.saveNumericData(StatusKey, static_cast<long long>(status));
+        if (status == Running) placeholder.saveNumericData(ProcessIdKey, static_cast<long long>(processId));
         callback(parms, static_cast<const ZEVSample*>(&placeholder), this);
         ZEV_RETURN(0u);
     }
-    const ZEVSample* latest = getLastSample();
     if (!latest) ZEV_RETURN(0u);
     if (historical) {
         // The next historical request measures from here.

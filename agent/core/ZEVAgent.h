@@ -459,7 +459,8 @@ private:
     // The registry's indexes, under the agent lock like the list.
     std::unordered_map<std::string, ZEVApplicationServerBase*> serversByName;
     std::unordered_map<std::string, ZEVApplicationServerBase*> serversBySubnode;
-    // Stops and deletes every server (under the exclusive agent lock).
+    // Ends the collector sessions, then stops and deletes every server with the collector
+    // hand-overs closed and under the exclusive agent lock.
     void destroyAppServers();
 };
 

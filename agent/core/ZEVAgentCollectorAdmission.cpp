@@ -42,22 +42,32 @@ bool ZEVAgentCollectorAdmission::isPeerTheProcess(ZEVSocketConnection* connectio
     }
 }
 
+std::shared_mutex& ZEVAgentCollectorAdmission::handOverGate() {
+    static std::shared_mutex gate;
+    return gate;
+}
+
+std::unique_lock<std::shared_mutex> ZEVAgentCollectorAdmission::closeHandOvers() {
+    return std::unique_lock<std::shared_mutex>(handOverGate());
+}
+
 ZEVCollectorAdmission::_HandOver ZEVAgentCollectorAdmission::handOver(ZEVSocketConnection* connection,
                                                                       const ZEVPingRequest& ping,
                                                                       const Answer& answer) {
+    // The server found below is used after the agent lock is given back: none may go meanwhile.
+    std::shared_lock<std::shared_mutex> open(handOverGate());
     ZEVAgent* agent = ZEVAgent::getAgent();
     if (!agent || agent->lock(ZEVShared, ZEVWait) != 0) {
         answer(0);
         return NoServer;
     }
-    // Released on every way out, a server's raising foundProfiler included.
-    struct SharedHold {
-        ZEVAgent* agent;
-        ~SharedHold() { agent->release(ZEVShared); }
-    } hold{agent};
-
     ZEVApplicationServerBase* claimant = nullptr;
     {
+        // Released on every way out of the walk.
+        struct SharedHold {
+            ZEVAgent* agent;
+            ~SharedHold() { agent->release(ZEVShared); }
+        } hold{agent};
         std::unique_ptr<RWSlistCollectablesIterator> servers(agent->getAppServerIterator());
         while (RWCollectable* item = (*servers)()) {
             auto* server = static_cast<ZEVApplicationServerBase*>(item);
@@ -72,5 +82,7 @@ ZEVCollectorAdmission::_HandOver ZEVAgentCollectorAdmission::handOver(ZEVSocketC
     // The data collector reads its answer before anything the server sends it.
     answer(claimant ? 1 : 0);
     if (!claimant) return NoServer;
+    // Without the agent lock: the server may wait for its own connection lock here, which an
+    // exchange with its stalled collector can hold, and the status pass needs the list.
     return claimant->foundProfiler(connection, &ping) ? Taken : Refused;
 }

@@ -4,6 +4,7 @@
 
 #include "agent/appserver/ZEVApplicationServer.h"
 #include "agent/config/ZEVConfigParms.h"
+#include "agent/core/ZEVAgentCollectorAdmission.h"
 #include "agent/runtime/ZEVTrace.h"
 
 ZEV_TRACE_UNIT("ZEVCAREG");
@@ -94,6 +95,11 @@ void ZEVAgent::endCollectorSessions() {
 
 void ZEVAgent::destroyAppServers() {
     ZEV_ENTRY("ZEVAgent::destroyAppServers", ZEV_PUBLIC);
+    // A collector's hand-over holds a server it found without the agent lock: the sessions
+    // end first, so that a hand-over waiting on a blocked exchange is let go and refused,
+    // and no hand-over runs, or starts, while the servers go.
+    endCollectorSessions();
+    std::unique_lock<std::shared_mutex> handOversClosed = ZEVAgentCollectorAdmission::closeHandOvers();
     lock(ZEVExclusive);
     serversByName.clear();
     serversBySubnode.clear();

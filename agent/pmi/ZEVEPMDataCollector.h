@@ -35,6 +35,7 @@
 #include <jni.h>
 
 #include <atomic>
+#include <chrono>
 #include <initializer_list>
 #include <mutex>
 #include <vector>
@@ -110,6 +111,12 @@ public:
     // Every status row of the set defines a new server or updates a known one. Answers 0 or
     // the result of the last name refresh it made; Java failures are raised.
     virtual unsigned processAppServerStatusSample(jobject sampleSet);
+    // The status rows' text, in order, into the agent's servers (fileStatusRows' answer):
+    // each row under the server list held exclusively. A row that readers of the list turn
+    // away is asked again within the pass, which waits for them at most BusyListPatience in
+    // all; a row still turned away then waits for the next round.
+    unsigned fileStatusRows(const std::vector<RWCString>& rows);
+    static constexpr std::chrono::milliseconds BusyListPatience{2000};
     // One status row into the fields whose keywords it holds; the type becomes 1 first and
     // an empty verbose-GC name takes the standard-error name. Numbers out of range give the
     // field's "not known" value (process id 0, status and start time -1, type 1).

@@ -6,9 +6,13 @@
 #include "agent/runtime/ZEVTrace.h"
 #include "platform/rw/RWCTokenizer.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
+#include <thread>
+#include <vector>
 
 ZEV_TRACE_UNIT("ZEVEPMDC");
 
@@ -128,14 +132,33 @@ unsigned ZEVEPMDataCollector::refreshNameCache(const char* serverName) {
 unsigned ZEVEPMDataCollector::processAppServerStatusSample(jobject sampleSet) {
     ZEV_ENTRY("ZEVEPMDataCollector::processAppServerStatusSample", ZEV_PUBLIC);
     const char* const self = "ZEVEPMDataCollector::processAppServerStatusSample";
-    unsigned result = 0;
     requireSampleSet(sampleSet);
     int count = sampleCount(sampleSet, self);
-    ZEVEPMServerRegistry* registry = ZEVEPMServerRegistry::current();
+    std::vector<RWCString> rows;
+    rows.reserve(count > 0 ? static_cast<std::size_t>(count) : 0);
     for (int index = 0; index < count; ++index) {
         RWCString row;
         if (!sampleRow(sampleSet, index, row, self)) continue;
         ZEV_TRACE_DUMP(0x08, row.data(), row.length(), "Sample row from getWASInstances follows");
+        rows.push_back(row);
+    }
+    ZEV_RETURN(fileStatusRows(rows));
+}
+
+unsigned ZEVEPMDataCollector::fileStatusRows(const std::vector<RWCString>& rows) {
+    ZEV_ENTRY("ZEVEPMDataCollector::fileStatusRows", ZEV_PUBLIC);
+    unsigned result = 0;
+    ZEVEPMServerRegistry* registry = ZEVEPMServerRegistry::current();
+    if (!registry) ZEV_RETURN(result);
+    // A row is filed under the list held exclusively, asked for without waiting: a reader of
+    // the list may itself wait for this thread (a query's PMI request), so a plain wait could
+    // never end. A row that a busy list turns away is asked again after a short pause, in
+    // its place, so that later rows of the same server stay after it; the pass as a whole
+    // waits at most BusyListPatience, and past it each row is tried once and, turned away,
+    // brings its changes with the next round.
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point patienceEnds = Clock::now() + BusyListPatience;
+    for (const RWCString& row : rows) {
         RWCString name, stdoutFile, stderrFile, verboseFile, cluster;
         unsigned processId = 0;
         // A row that does not say gives "Unknown", not "Uninitialized".
@@ -148,8 +171,18 @@ unsigned ZEVEPMDataCollector::processAppServerStatusSample(jobject sampleSet) {
             ZEV_TRACE_ERROR("A status row without an instance name is skipped");
             continue;
         }
-        // A busy list skips the row: the server's next row brings its changes.
-        if (!registry || registry->lock(ZEVExclusive, ZEVNoWait) != 0) continue;
+        std::chrono::milliseconds pause(1);
+        bool held = registry->lock(ZEVExclusive, ZEVNoWait) == 0;
+        if (!held) ZEV_TRACE_FLOW("The status row of %s is turned away by a busy server list", name.data());
+        while (!held && Clock::now() < patienceEnds) {
+            std::this_thread::sleep_for(pause);
+            pause = std::min(pause * 2, std::chrono::milliseconds(20));
+            held = registry->lock(ZEVExclusive, ZEVNoWait) == 0;
+        }
+        if (!held) {
+            ZEV_TRACE_ERROR("The status row of %s waits for the next round: the server list stays busy", name.data());
+            continue;
+        }
         const ZEVEPMServer::StatusRow fields{name.data(),       processId, status,    stdoutFile.data(),
                                              stderrFile.data(), verboseFile.data(), startTime, type,
                                              cluster.data()};

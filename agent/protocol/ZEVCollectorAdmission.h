@@ -35,10 +35,10 @@ public:
     // Hands a remote PMI process's connection to the PMI data collector: 1 when it took it,
     // 0 when the listener is to close it.
     virtual int takeRemotePMISocket(ZEVSocketConnection* connection) = 0;
-    // Under the agent lock (shared): the first server in list order that claims the PING
-    // (isThisYourPing) and is not excluded from monitoring takes it. answer is called exactly
-    // once, before the hand-over, so that the data collector reads its response before any
-    // request the server sends it; then the claiming server's foundProfiler gets the
-    // connection.
+    // The first server in list order that claims the PING (isThisYourPing, asked under the
+    // agent lock, shared) and is not excluded from monitoring takes it. answer is called
+    // exactly once, before the hand-over, so that the data collector reads its response
+    // before any request the server sends it; then the claiming server's foundProfiler gets
+    // the connection, with the agent lock released.
     virtual _HandOver handOver(ZEVSocketConnection* connection, const ZEVPingRequest& ping, const Answer& answer) = 0;
 };

@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <future>
@@ -84,6 +85,31 @@ public:
     }
     using ZEVApplicationServerBase::getOnDemandProfilerSamples;
     std::vector<std::string> replays;
+};
+
+// Ends its collector session, as the agent's stop does, while the connection a new one
+// replaces is being dropped: a stop that lands in the midst of a hand-over.
+class StopDuringHandOverServer : public TestServer {
+public:
+    using TestServer::TestServer;
+    void shutdownSocket() override {
+        if (stopOnDrop.exchange(false)) endCollectorSession();
+        TestServer::shutdownSocket();
+    }
+    std::atomic<bool> stopOnDrop{false};
+};
+
+// Is given another process, as the status pass does, once its collector's PING has been
+// claimed and before the connection is taken (where a blocked exchange would be cut).
+class RestartedDuringHandOverServer : public TestServer {
+public:
+    using TestServer::TestServer;
+    std::atomic<unsigned> restartAs{0};
+
+private:
+    void cutBlockedExchange() override {
+        if (unsigned pid = restartAs.exchange(0)) setProcessId(pid);
+    }
 };
 
 class CollectorConnection : public AppServerAgent {
@@ -559,6 +585,47 @@ TEST_F(CollectorConnection, AnEndedSessionLetsWaitingCommandsGoAndTakesNoNewColl
     ASSERT_TRUE(eventually([&] { return session->admission.handOversDone.load() == 2; }));
     EXPECT_FALSE(server.isConnectedWithProfiler());
     EXPECT_TRUE(again->peer.seesEndOfStream(Patient));
+}
+
+// The agent's stop that lands while a returning collector's connection is being taken leaves
+// that connection cut, not standing.
+TEST_F(CollectorConnection, AStopDuringAHandOverLeavesTheNewConnectionCut) {
+    start();
+    auto made = std::make_unique<StopDuringHandOverServer>("server1", Server::Running, Pid);
+    made->init();
+    session->admission.add(made.get());
+    StopDuringHandOverServer& server = *made;
+    servers.push_back(std::move(made));
+    auto first = connectPeer(*session, Pid);
+    ASSERT_TRUE(first->answerOk);
+    ASSERT_TRUE(eventually([&] { return session->admission.handOversDone.load() == 1; }));
+    ASSERT_NE(server.isConnectedWithProfiler(), 0);
+
+    server.stopOnDrop = true;
+    auto second = connectPeer(*session, Pid);
+    ASSERT_TRUE(eventually([&] { return session->admission.handOversDone.load() == 2; }));
+    EXPECT_FALSE(server.stopOnDrop.load());
+    EXPECT_EQ(server.isConnectedWithProfiler(), 0);
+    EXPECT_TRUE(first->peer.seesEndOfStream(Patient));
+    EXPECT_TRUE(second->peer.seesEndOfStream(Patient));
+}
+
+// A PING claimed for a process the server no longer runs by the time the connection would be
+// taken is refused: the connection is closed, not kept for the new process.
+TEST_F(CollectorConnection, APingOfAProcessReplacedDuringTheHandOverIsRefused) {
+    start();
+    auto made = std::make_unique<RestartedDuringHandOverServer>("server1", Server::Running, Pid);
+    made->init();
+    session->admission.add(made.get());
+    RestartedDuringHandOverServer& server = *made;
+    servers.push_back(std::move(made));
+    server.restartAs = Pid + 1;
+    auto peer = connectPeer(*session, Pid);
+    EXPECT_TRUE(peer->answerOk);
+    ASSERT_TRUE(eventually([&] { return session->admission.handOversDone.load() == 1; }));
+    EXPECT_EQ(server.getProcessId(), Pid + 1);
+    EXPECT_EQ(server.isConnectedWithProfiler(), 0);
+    EXPECT_TRUE(peer->peer.seesEndOfStream(Patient));
 }
 
 // A collector admitted just as the agent stops: the stop cuts the collection being started on

@@ -1,6 +1,6 @@
 // The running agent's admission behind a real listener over loopback: a data collector's PING
 // is handed to the agent's registered application servers, walked in definition order under
-// the agent lock. Servers claim as the variants do (process id, Running); one that claims
+// the agent lock, which is released before the claiming server takes the connection. Servers claim as the variants do (process id, Running); one that claims
 // sends a request on the connection at once, which the collector must read after its answer.
 #include "AppServerTestKit.h"
 
@@ -21,8 +21,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <future>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using protocoltest::answer;
@@ -60,6 +62,21 @@ public:
     bool takes;
     std::atomic<int> handedOver{0};
     std::atomic<int> lockDuringHandOver{-1};
+};
+
+// Takes a connection only once the test lets it: a hand-over that is under way. The
+// connection it takes is the listener's to close, when the listener goes.
+class HeldServer : public ClaimingServer {
+public:
+    HeldServer(const char* name, long long pid) : ClaimingServer(name, pid, Running, true) {}
+    int foundProfiler(ZEVSocketConnection*, const ZEVPingRequest*) override {
+        entered = true;
+        letGo.get_future().wait();
+        ++handedOver;
+        return 1;
+    }
+    std::atomic<bool> entered{false};
+    std::promise<void> letGo;
 };
 
 struct ServerSpec {
@@ -181,12 +198,13 @@ TEST_F(AgentAdmission, TheFirstClaimingServerThatIsNotExcludedTakesThePing) {
         }
         EXPECT_EQ(handOvers(), c.handOvers);
         for (const ClaimingServer* server : servers) {
-            // The agent lock was held (shared) through the hand-over: no exclusive grant.
+            // The agent lock is given back before the server takes the connection: the list
+            // can be changed while a server's hand-over waits.
             if (server->handedOver) {
-                EXPECT_EQ(server->lockDuringHandOver, 4);
+                EXPECT_EQ(server->lockDuringHandOver, 0);
             }
         }
-        // ... and given back afterwards.
+        // ... and after it.
         EXPECT_TRUE(eventually([] { return RecordingServer::probeAgentLock(ZEVExclusive) == 0; }));
         if (!claimed) {
             EXPECT_EQ(capture.count("no running, monitored application server has the PING's process id"), 1u);
@@ -195,6 +213,31 @@ TEST_F(AgentAdmission, TheFirstClaimingServerThatIsNotExcludedTakesThePing) {
             EXPECT_EQ(capture.count("the application server refused the connection"), 1u);
         }
     }
+}
+
+// The server a hand-over found is used after the agent lock is given back: the agent's
+// destruction waits for that hand-over before any server goes.
+TEST_F(AgentAdmission, DestroyingTheAgentWaitsForAHandOverUnderWay) {
+    start({});
+    auto* server = new HeldServer("server1", Pid);
+    server->init();
+    ZEVAgent::getAgent()->defineNewAppServer(server);
+    FakeCollectorPeer peer;
+    ASSERT_TRUE(peer.connectTo(listener->getBoundPort()));
+    ASSERT_TRUE(peer.sendBytes(ping(1, Pid, ProfilerOK, WorkloadOK).frame()));
+    ASSERT_TRUE(peer.readFrame(Patient).has_value());
+    ASSERT_TRUE(eventually([&] { return server->entered.load(); }));
+
+    std::atomic<bool> destroyed{false};
+    std::thread destroyer([&] {
+        stopAgent();
+        destroyed = true;
+    });
+    // Nothing can show that a wait goes on but a while of it.
+    EXPECT_FALSE(eventually([&] { return destroyed.load(); }, 500));
+    server->letGo.set_value();
+    destroyer.join();
+    EXPECT_TRUE(destroyed.load());
 }
 
 }  // namespace

@@ -1,0 +1,245 @@
+// The server list while a data collector stalls and comes back, and while readers hold it:
+// the real agent with its admission behind the real listener, the tests/support peer as each
+// server's data collector, and the PMI status pass filing status rows as discovery and pings
+// report them. A stalled server's reconnect holds up neither the status pass nor another
+// server's collector; a status row that readers of the list turn away is filed within its
+// pass; the server table never shows a process that no longer runs as the running one.
+#include "AppServerTestKit.h"
+#include "CollectorSessionKit.h"
+#include "FakePMICollector.h"
+
+#include "agent/anchors/ZEVAppServerAnchor.h"
+#include "agent/core/ZEVAgentCollectorAdmission.h"
+#include "agent/protocol/ZEVProfilerSocketMonitor.h"
+#include "agent/protocol/ZEVProtocol.h"
+#include "agent/samples/pmi/ZEVAppServerSample.h"
+#include "platform/services/TAV6.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <future>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace sessionkit;
+
+namespace {
+
+using Server = ZEVApplicationServerBase;
+using Clock = std::chrono::steady_clock;
+
+// Far beyond anything the test waits for: a stalled poll that is waited out shows as a hang.
+const char* const PollLimitSeconds = "120";
+
+// A thread of this process that only waits. Its id names this process's descriptors in /proc
+// as a process id does, so a PING naming it is taken as coming from its own process, and
+// each server's collector can have a process of its own.
+class StandInProcess {
+public:
+    StandInProcess() : thread([this] {
+        started.set_value(static_cast<long long>(::syscall(SYS_gettid)));
+        ended.get_future().wait();
+    }) {
+        pid = started.get_future().get();
+    }
+    ~StandInProcess() {
+        ended.set_value();
+        thread.join();
+    }
+    long long pid = 0;
+
+private:
+    std::promise<long long> started;
+    std::promise<void> ended;
+    std::thread thread;
+};
+
+// A data collector's connection that sent its PING and read the listener's answer.
+struct Collector {
+    zevtest::FakeCollectorPeer peer;
+    bool answerOk = false;
+};
+
+std::unique_ptr<Collector> connectCollector(unsigned short port, long long pid, long long correlator) {
+    auto collector = std::make_unique<Collector>();
+    EXPECT_TRUE(collector->peer.connectTo(port));
+    EXPECT_TRUE(collector->peer.sendRecord(ping(correlator, pid)));
+    std::optional<SentRecord> reply = readRecord(collector->peer);
+    collector->answerOk = reply && reply->numeric(14) == 2;
+    return collector;
+}
+
+std::string statusRow(const char* name, long long pid, int status) {
+    return "instanceName=" + std::string(name) + "\nprocessId=" + std::to_string(pid) +
+           "\ncurrentStatus=" + std::to_string(status);
+}
+
+void fileRows(const std::vector<std::string>& texts) {
+    std::vector<RWCString> rows;
+    for (const std::string& text : texts) rows.emplace_back(text.c_str());
+    ASSERT_NE(FakePMICollector::current(), nullptr);
+    FakePMICollector::current()->fileStatusRows(rows);
+}
+
+class ServerListUnderStall : public AppServerAgent {
+protected:
+    void SetUp() override {
+        AppServerAgent::SetUp();
+        signal(SIGPIPE, SIG_IGN);
+        ZEVApplicationServerBase::setClock(nullptr);
+        ZEVProtocol::registerProtocol();
+    }
+    void TearDown() override {
+        // As the agent goes: its servers first (the sessions they hold end), then the listener.
+        stopAgent();
+        listener.reset();
+        AppServerAgent::TearDown();
+    }
+
+    // An agent whose server1 polls its collector every second; the poll limit is long.
+    void start() {
+        startAgent("<MonitorAppServer Name=\"server1\" JVMProfilerSampleInterval=\"1\" JVMProfilerCollect=\"T\" "
+                   "JVMProfilerCollectStopAfter=\"0\"/>\n"
+                   "<MonitorAppServer Name=\"server2\" JVMProfilerSampleInterval=\"0\"/>\n"
+                   "<MonitorAppServer Name=\"server3\" JVMProfilerSampleInterval=\"0\"/>\n",
+                   "", std::string("SocketReceiveTimeout=\"") + PollLimitSeconds + "\"",
+                   [] { FakePMICollector::install("6.1.0.0"); });
+    }
+    void listen() {
+        listener = std::make_unique<ZEVProfilerSocketMonitor>(0, &admission);
+        ZEVProfilerSocketMonitor::Timing timing;
+        timing.acceptSeconds = 1;
+        timing.firstFrameSeconds = 5;
+        listener->setTiming(timing);
+        ASSERT_EQ(listener->startBackgroundThread(), 1);
+        ASSERT_TRUE(eventually([&] { return listener->getBoundPort() != 0; }));
+    }
+    // A running server of the agent's (which owns it).
+    ProbeServer& define(const char* name, unsigned pid) {
+        ProbeServer* server = makeProbe(name, Server::Running, pid).release();
+        ZEVAgent::getAgent()->defineNewAppServer(server);
+        return *server;
+    }
+
+    ZEVAgentCollectorAdmission admission;
+    std::unique_ptr<ZEVProfilerSocketMonitor> listener;
+};
+
+// server1's collector reads a poll and never answers it, then connects again from the same
+// process; meanwhile server2 was started again (its new process's collector connects) and
+// server3 stopped. One status pass files both changes, server2's new collector is taken, and
+// server1's new connection is taken at once, not when the stalled poll's limit has passed.
+TEST_F(ServerListUnderStall, AStalledCollectorsReconnectHoldsUpNoOtherServer) {
+    start();
+    StandInProcess process1, process2;
+    ProbeServer& server1 = define("server1", static_cast<unsigned>(process1.pid));
+    ProbeServer& server2 = define("server2", 999991);
+    ProbeServer& server3 = define("server3", 999992);
+    ASSERT_NO_FATAL_FAILURE(listen());
+
+    auto stalled = connectCollector(listener->getBoundPort(), process1.pid, 1);
+    ASSERT_TRUE(stalled->answerOk);
+    std::optional<SentRecord> initiate = readRecord(stalled->peer);
+    ASSERT_TRUE(initiate.has_value());
+    ASSERT_TRUE(stalled->peer.sendRecord(response(initiate->numeric(13), true)));
+    std::optional<SentRecord> poll = readRecord(stalled->peer);
+    ASSERT_TRUE(poll.has_value());
+    EXPECT_EQ(poll->kind, 2);
+
+    // The same process connects again while its poll is stalled; the answer has come, so the
+    // new connection is being handed to server1.
+    const auto reconnected = Clock::now();
+    auto again = connectCollector(listener->getBoundPort(), process1.pid, 2);
+    ASSERT_TRUE(again->answerOk);
+    AnsweringPeer answering(again->peer);
+
+    // One status round: server2 runs in another process, server3 has stopped.
+    ASSERT_NO_FATAL_FAILURE(fileRows({statusRow("server2", process2.pid, Server::Running),
+                                      statusRow("server3", 999992, Server::Stopped)}));
+    EXPECT_EQ(server2.getProcessId(), static_cast<unsigned>(process2.pid));
+    EXPECT_EQ(server3.getStatus(), Server::Stopped);
+
+    // server2's restarted collector is taken.
+    auto restarted = connectCollector(listener->getBoundPort(), process2.pid, 3);
+    EXPECT_TRUE(restarted->answerOk);
+    EXPECT_TRUE(eventually([&] { return server2.isConnectedWithProfiler() != 0; }, Patient));
+
+    // server1's stalled connection is cut and the new one taken.
+    EXPECT_TRUE(stalled->peer.seesEndOfStream(Patient));
+    EXPECT_TRUE(eventually([&] { return !answering.seen().empty(); }, Patient));
+    EXPECT_NE(server1.isConnectedWithProfiler(), 0);
+    std::printf("server1's new connection was taken %lld ms after it connected\n",
+                static_cast<long long>(
+                    std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - reconnected).count()));
+    answering.stop();
+}
+
+// A status row that readers of the list turn away is filed within the same pass, once they
+// let go.
+TEST_F(ServerListUnderStall, ARowTheBusyListTurnedAwayIsFiledWithinItsPass) {
+    start();
+    ProbeServer& server = define("server2", 4100);
+    const unsigned previousFlags = TAV6_FlagsFor("ZEVEPMDC");
+    TAV6_SetFlags("ZEVEPMDC", previousFlags | TAV6_FLOW);
+    TAV6_Capture capture;
+
+    std::promise<void> holding, letGo;
+    std::thread reader([&] {
+        ZEVAgent::getAgent()->lock(ZEVShared);
+        holding.set_value();
+        letGo.get_future().wait();
+        ZEVAgent::getAgent()->release(ZEVShared);
+    });
+    holding.get_future().wait();
+    std::thread pass([] { fileRows({statusRow("server2", 4200, Server::Running)}); });
+    const bool turnedAway =
+        eventually([&] { return capture.count("turned away by a busy server list") > 0; }, Patient);
+    letGo.set_value();
+    reader.join();
+    pass.join();
+    TAV6_SetFlags("ZEVEPMDC", previousFlags);
+    EXPECT_TRUE(turnedAway);
+    EXPECT_EQ(server.getProcessId(), 4200u);
+}
+
+// The server table's row of a server started again shows its new process, or none, until
+// that process is sampled: never the process that no longer runs beside "running".
+std::vector<std::pair<long long, long long>> tableRows;
+
+unsigned keepRow(ZEVSampleCallbackParms*, const void* item, const ZEVApplicationServerBase*) {
+    const auto* sample = static_cast<const ZEVSample*>(item);
+    tableRows.emplace_back(sample->getNumericData(4), sample->getNumericData(61));
+    return 0;
+}
+
+TEST_F(ServerListUnderStall, TheServerTableShowsNoProcessThatStoppedAsRunning) {
+    start();
+    ProbeServer& server = define("server2", 4100);
+    server.saveSample(new ZEVAppServerSample, ZEVResourceAnchor::NormalSample, 1);
+    ZEVAppServerAnchor query("server2");
+    tableRows.clear();
+    ASSERT_EQ(server.returnSamples(&keepRow, nullptr, &query, ZEVResourceAnchor::NormalSample), 0u);
+    ASSERT_EQ(tableRows, (std::vector<std::pair<long long, long long>>{{4100, Server::Running}}));
+
+    // Started again, and the status round has seen the new process.
+    ASSERT_NO_FATAL_FAILURE(fileRows({statusRow("server2", 4300, Server::Running)}));
+    tableRows.clear();
+    ASSERT_EQ(server.returnSamples(&keepRow, nullptr, &query, ZEVResourceAnchor::NormalSample), 0u);
+    EXPECT_EQ(tableRows, (std::vector<std::pair<long long, long long>>{{4300, Server::Running}}));
+
+    // The new process's first sample is the row again.
+    server.saveSample(new ZEVAppServerSample, ZEVResourceAnchor::NormalSample, 2);
+    tableRows.clear();
+    ASSERT_EQ(server.returnSamples(&keepRow, nullptr, &query, ZEVResourceAnchor::NormalSample), 0u);
+    EXPECT_EQ(tableRows, (std::vector<std::pair<long long, long long>>{{4300, Server::Running}}));
+}
+
+}  // namespace
