@@ -160,6 +160,14 @@ public:
     }
     // Bytes of texts passed over by the bound so far.
     std::size_t textBytesCut() const { return cutBytes; }
+    // The bytes kept of a text of `length` bytes under a bound of `limit`; what is passed over
+    // is added to `passedOver`. The rule of every received text the agent bounds.
+    static std::size_t keptText(std::size_t length, std::size_t limit, std::size_t& passedOver) {
+        if (length <= limit)
+            return length;
+        passedOver += length - limit;
+        return limit;
+    }
 
     using FieldRun = ZEVBufferFieldRun;
     // Looks over the remaining fields without taking them; the answer holds until the buffer
@@ -275,12 +283,7 @@ private:
         }
     }
     // The bytes kept of a text of `length` bytes, the rest counted as passed over.
-    std::size_t keptText(std::size_t length) {
-        if (length <= textLimit)
-            return length;
-        cutBytes += length - textLimit;
-        return textLimit;
-    }
+    std::size_t keptText(std::size_t length) { return keptText(length, textLimit, cutBytes); }
 
     std::size_t readOffset = 0;
     ZEVSocketConnection* connection = nullptr;
