@@ -221,7 +221,8 @@ public:
     unsigned collectDataFromProfilerSocket(ZEVSocketConnection* connection, ZEVPollRequest& poll,
                                            RWCollection& samples);
     // Bytes of received sample texts passed over beyond ZEVSample::MaxReceivedTextLength, in
-    // all; each poll that passed some over traces its own count once.
+    // all, from the collector's polls and the PMI collections; each poll or collection that
+    // passed some over traces its own count once.
     unsigned long long getReceivedTextBytesCut() const { return receivedTextBytesCut.load(); }
     // One poll for the query anchor: 21 when nothing may be polled for it, else what
     // obtainSamplesFromProfiler answers. Runs on the profiler monitor thread only.
@@ -298,6 +299,9 @@ public:
     // Once per poll or PMI collection: traces the samples of new resources that the anchors'
     // bound refused since the last report (ZEVResourceAnchorTable::reportRefusals).
     void reportRefusedAnchors();
+    // Once per poll or PMI collection (`of` names which): adds the bytes of its texts passed
+    // over by the bound to the server's count and traces them, when there are any.
+    void reportTextsCut(const char* of, unsigned long samples, unsigned long long bytes);
 
     // ---- PMI ----------------------------------------------------------------------------
     // The agent's PMI data collector; null without an agent or when its collector task is

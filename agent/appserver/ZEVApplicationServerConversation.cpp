@@ -111,6 +111,15 @@ unsigned ZEVApplicationServerBase::sendRequestToProfiler(ZEVSocketConnection* co
     ZEV_RETURN(0u);
 }
 
+void ZEVApplicationServerBase::reportTextsCut(const char* of, unsigned long samples, unsigned long long bytes) {
+    if (bytes == 0) return;
+    ZEV_ENTRY("ZEVApplicationServerBase::reportTextsCut", ZEV_PRIVATE);
+    receivedTextBytesCut += bytes;
+    ZEV_TRACE_ERROR("Server %s: %lu samples of %s had texts longer than %zu bytes: %llu bytes dropped (%llu in all)",
+                    getResourceName(), samples, of, ZEVSample::MaxReceivedTextLength, bytes,
+                    receivedTextBytesCut.load());
+}
+
 unsigned ZEVApplicationServerBase::collectDataFromProfilerSocket(ZEVSocketConnection* connection, ZEVPollRequest& poll,
                                                                  RWCollection& samples) {
     ZEV_ENTRY("ZEVApplicationServerBase::collectDataFromProfilerSocket", ZEV_PUBLIC);
@@ -121,14 +130,7 @@ unsigned ZEVApplicationServerBase::collectDataFromProfilerSocket(ZEVSocketConnec
     // Texts of the stream's samples cut to their bound: counted, and traced once per poll.
     unsigned long cutRecords = 0;
     unsigned long long cutBytes = 0;
-    ZEVAtScopeEnd reportCut([&] {
-        if (cutBytes == 0) return;
-        receivedTextBytesCut += cutBytes;
-        ZEV_TRACE_ERROR("Server %s: %lu samples of a poll had texts longer than %zu bytes: %llu bytes dropped "
-                        "(%llu in all)",
-                        getResourceName(), cutRecords, ZEVSample::MaxReceivedTextLength, cutBytes,
-                        receivedTextBytesCut.load());
-    });
+    ZEVAtScopeEnd reportCut([&] { reportTextsCut("a poll", cutRecords, cutBytes); });
     // A collector that keeps sending must not hold the connection, and its lock, forever.
     const auto streamEnd = std::chrono::steady_clock::now() +
                            std::chrono::seconds(static_cast<long long>(socketReceiveTimeout) * StreamTimeoutMultiple);

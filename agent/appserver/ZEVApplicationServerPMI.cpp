@@ -231,6 +231,7 @@ void ZEVApplicationServerBase::collectAllPMIData(ZEVEPMDataCollector* collector)
         else
             saveSample(sample, ZEVResourceAnchor::NormalSample, intervalId);
     }
+    reportTextsCut("a PMI collection", request.getSamplesWithTextsCut(), request.getTextBytesCut());
     removeObsoleteResourceAnchors(ZEVSample::PMIDataSource, intervalId);
     if (serverSample) {
         completeServerSample(serverSample.get());
@@ -301,6 +302,8 @@ unsigned ZEVApplicationServerBase::takeSampleFromEPM(const ZEVResourceAnchor* qu
     ZEVEPMDataCollector* collector = getEPMDataCollector();
     if (!collector) ZEV_RETURN(static_cast<unsigned>(ZEVReturnCode::ThePMICollectorNotActive));
     std::unique_ptr<Request> request(row->make(row->collectionType, getServerPMIName(), *query));
+    ZEVAtScopeEnd reportCut(
+        [&] { reportTextsCut("a PMI collection", request->getSamplesWithTextsCut(), request->getTextBytesCut()); });
     ZEVLockHold hold(pmiCollectionLock, ZEVExclusive);
     unsigned intervalId = nextPMIIntervalId();
     unsigned rc = collector->startProcessing(*request);

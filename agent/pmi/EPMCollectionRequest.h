@@ -4,12 +4,15 @@
 // plain request (type, server, optional resource name). A null name leaves its field empty.
 //
 // Ownership and locking are the result queue's (EPMAsynchronousCollectionRequest.h); the
-// names never change after construction and are read without a lock.
+// names never change after construction and are read without a lock, the counts of cut texts
+// are atomic.
 #pragma once
 
 #include "agent/pmi/EPMAsynchronousCollectionRequest.h"
 #include "agent/pmi/ZEVEPMDataCollector.h"
 #include "platform/rw/RWCString.h"
+
+#include <atomic>
 
 class ZEVEPMDataCollector::EPMCollectionRequest : public EPMAsynchronousCollectionRequest {
 public:
@@ -49,6 +52,14 @@ public:
     const char* getApplicationServerName() const { return applicationServerName.data(); }
     const char* getResourceName() const { return resourceName.data(); }
 
+    // Queues the sample a PMI row of the sample type makes (none for a type without a class;
+    // answers whether one was queued). Its texts keep ZEVSample::MaxReceivedTextLength bytes
+    // at most; the samples cut so and the bytes passed over are counted for the requester,
+    // who reads them once get() has answered null.
+    bool insertRow(int sampleType, const char* row);
+    unsigned long getSamplesWithTextsCut() const { return samplesWithTextsCut.load(std::memory_order_relaxed); }
+    unsigned long long getTextBytesCut() const { return textBytesCut.load(std::memory_order_relaxed); }
+
 protected:
     // Subclasses that refine their base's kind of data replace its type.
     void setType(long long value) { type = value; }
@@ -57,6 +68,8 @@ private:
     long long type;
     RWCString applicationServerName;
     RWCString resourceName;
+    std::atomic<unsigned long> samplesWithTextsCut{0};
+    std::atomic<unsigned long long> textBytesCut{0};
 };
 
 // Takes a name that may be null as text.

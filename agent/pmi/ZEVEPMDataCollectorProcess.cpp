@@ -8,7 +8,6 @@
 #include "agent/pmi/EPMEJBMethodCollectionRequest.h"
 #include "agent/pmi/ZEVEPMDataCollector.h"
 #include "agent/pmi/ZEVEPMLocalFrame.h"
-#include "agent/records/ZEVSample.h"
 #include "agent/runtime/ZEVTrace.h"
 
 ZEV_TRACE_UNIT("ZEVEPMDC");
@@ -241,9 +240,7 @@ unsigned ZEVEPMDataCollector::processSampleSet(EPMCollectionRequest* request, jo
             checkJavaException(self);
         }
         // A type the sample factory does not know gives no sample: the row is dropped.
-        if (type != 0) {
-            if (ZEVSample* sample = ZEVSample::buildFromSampleString(type, row.data())) request->insert(sample);
-        }
+        if (type != 0) request->insertRow(type, row.data());
     }
     ZEV_RETURN(0u);
 }

@@ -73,7 +73,23 @@ const ZEVBuffer::FieldRun& ZEVBuffer::scanFields() {
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(data());
     if (scanned && scannedOffset == readOffset && scannedLength == size && scannedBytes == bytes)
         return scan;
+    // Texts within the bound, the common case, cost one comparison each; a run with a longer
+    // one is looked over again, counting what the bound passes over.
+    if (!scanRun<false>(bytes, size))
+        scanBoundedRun(bytes, size);
+    scanned = true;
+    scannedOffset = readOffset;
+    scannedLength = size;
+    scannedBytes = bytes;
+    return scan;
+}
+
+void ZEVBuffer::scanBoundedRun(const unsigned char* bytes, std::size_t size) { scanRun<true>(bytes, size); }
+
+template <bool Bounded>
+inline bool ZEVBuffer::scanRun(const unsigned char* bytes, std::size_t size) {
     // The same checks as nextField's, field by field, in locals: the bytes may alias anything.
+    const std::size_t limit = textLimit;
     const unsigned char* const last = bytes + size;
     const unsigned char* at = bytes + (readOffset < size ? readOffset : size);
     const unsigned char* const begin = at;
@@ -111,9 +127,15 @@ const ZEVBuffer::FieldRun& ZEVBuffer::scanFields() {
             cut = true;
             break;
         }
-        const std::size_t kept = textLength < textLimit ? textLength : textLimit;
-        textBytes += kept + 1;
-        textBytesCut += textLength - kept;
+        if (!Bounded) {
+            if (__builtin_expect(textLength > limit, 0))
+                return false;
+            textBytes += textLength + 1;
+        } else {
+            const std::size_t kept = textLength < limit ? textLength : limit;
+            textBytes += kept + 1;
+            textBytesCut += textLength - kept;
+        }
         at += stringFieldBytes(textLength);
     }
     scan.begin = begin;
@@ -121,13 +143,9 @@ const ZEVBuffer::FieldRun& ZEVBuffer::scanFields() {
     scan.textBytes = textBytes;
     scan.stopOffset = stopOffset;
     scan.cut = cut;
-    scan.textLimit = textLimit;
+    scan.textLimit = limit;
     scan.textBytesCut = textBytesCut;
-    scanned = true;
-    scannedOffset = readOffset;
-    scannedLength = size;
-    scannedBytes = bytes;
-    return scan;
+    return true;
 }
 
 char* ZEVBuffer::extend(std::size_t bytes) {

@@ -16,7 +16,6 @@
 #include "agent/runtime/ZEVCollectableString.h"
 #include "platform/rw/RWCString.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -161,6 +160,14 @@ public:
     }
     // Bytes of texts passed over by the bound so far.
     std::size_t textBytesCut() const { return cutBytes; }
+    // The bytes kept of a text of `length` bytes under a bound of `limit`; what is passed over
+    // is added to `passedOver`. The rule of every received text the agent bounds.
+    static std::size_t keptText(std::size_t length, std::size_t limit, std::size_t& passedOver) {
+        if (length <= limit)
+            return length;
+        passedOver += length - limit;
+        return limit;
+    }
 
     using FieldRun = ZEVBufferFieldRun;
     // Looks over the remaining fields without taking them; the answer holds until the buffer
@@ -183,21 +190,12 @@ public:
     // buffer is.
     template <class Visit>
     static void forEachField(const FieldRun& run, Visit visit) {
-        for (const unsigned char* at = run.begin; at < run.end;) {
-            const unsigned long type = getWord(at);
-            const int key = static_cast<int>(static_cast<unsigned>(getWord(at + 4)));
-            if (type == NumericField) {
-                visit(type, key,
-                      static_cast<long long>((static_cast<unsigned long long>(getWord(at + 8)) << 32) |
-                                             getWord(at + 12)),
-                      static_cast<const char*>(nullptr), std::size_t(0));
-                at += IntFieldBytes;
-            } else {
-                const std::size_t length = static_cast<std::size_t>(getWord(at + 8));
-                visit(type, key, 0LL, reinterpret_cast<const char*>(at + 12), std::min(length, run.textLimit));
-                at += stringFieldBytes(length);
-            }
-        }
+        // The bound is looked at once per run: a run without a cut text, the common case, is
+        // visited as if there were none.
+        if (run.textBytesCut == 0)
+            visitFields<false>(run, visit);
+        else
+            visitFields<true>(run, visit);
     }
 
     // Room for `bytes` more bytes at the end, to be written by the caller; null for 0.
@@ -258,13 +256,34 @@ private:
     }
     // A cut field: nothing after it can be trusted, so reading stops here for good. False.
     bool cut();
-    // The bytes kept of a text of `length` bytes, the rest counted as passed over.
-    std::size_t keptText(std::size_t length) {
-        if (length <= textLimit)
-            return length;
-        cutBytes += length - textLimit;
-        return textLimit;
+    // scanFields' pass, into `scan`. Unless `Bounded`, it gives up (false) at the first text
+    // longer than the bound; bounded, it counts the bytes the bound passes over.
+    template <bool Bounded>
+    [[gnu::always_inline]] bool scanRun(const unsigned char* bytes, std::size_t size);
+    // The bounded pass, kept out of scanFields' way.
+    [[gnu::noinline]] void scanBoundedRun(const unsigned char* bytes, std::size_t size);
+    // forEachField's loop; `Bounded` holds each text to the run's bound.
+    template <bool Bounded, class Visit>
+    static void visitFields(const FieldRun& run, Visit visit) {
+        for (const unsigned char* at = run.begin; at < run.end;) {
+            const unsigned long type = getWord(at);
+            const int key = static_cast<int>(static_cast<unsigned>(getWord(at + 4)));
+            if (type == NumericField) {
+                visit(type, key,
+                      static_cast<long long>((static_cast<unsigned long long>(getWord(at + 8)) << 32) |
+                                             getWord(at + 12)),
+                      static_cast<const char*>(nullptr), std::size_t(0));
+                at += IntFieldBytes;
+            } else {
+                const std::size_t length = static_cast<std::size_t>(getWord(at + 8));
+                visit(type, key, 0LL, reinterpret_cast<const char*>(at + 12),
+                      Bounded && length > run.textLimit ? run.textLimit : length);
+                at += stringFieldBytes(length);
+            }
+        }
     }
+    // The bytes kept of a text of `length` bytes, the rest counted as passed over.
+    std::size_t keptText(std::size_t length) { return keptText(length, textLimit, cutBytes); }
 
     std::size_t readOffset = 0;
     ZEVSocketConnection* connection = nullptr;

@@ -14,8 +14,9 @@
 // (type -> creator), so nothing here names them.
 //
 // A received sample keeps at most MaxReceivedTextLength bytes of each text: a data
-// collector's frame may carry megabytes in one name, and the agent would keep them for as long
-// as the resource's anchor lives. The widest column of any table shows far less.
+// collector's frame or a PMI row may carry megabytes in one name, and the agent would keep
+// them for as long as the resource's anchor lives. The widest column of any table shows far
+// less.
 #pragma once
 
 #include "agent/records/ZEVKeyPlacementArray.h"
@@ -186,7 +187,8 @@ public:
     int getNumNumericKeys() const override;
     void numericKeys(int* keys) const override;
     void streamID(ZEVBuffer& buffer) const override;
-    void buildFromDataString(const char* text) override;
+    // Texts of a row keep at most MaxReceivedTextLength bytes, as a collector's do.
+    std::size_t buildFromDataString(const char* text) override;
     long long getNumericValueForStream(unsigned key) const override;
     int valueIsNull(long long value) const override;
     using ZEVTransportableData::valueIsNull;
@@ -292,8 +294,12 @@ public:
     // The record decoder's step for data type 2: reads the 4-byte sample type and answers a
     // new, empty sample of its class, or null when no class is registered for it.
     static ZEVSample* buildFromBuffer(ZEVBuffer& buffer);
-    static ZEVSample* buildFromSampleString(int type, const char* text);
-    void buildFromSampleString(const char* text);
+    // A sample of the type filled from a PMI row, or null for a type without a class; the
+    // bytes of its texts passed over by the bound are added to `textBytesCut` where given.
+    static ZEVSample* buildFromSampleString(int type, const char* text, std::size_t* textBytesCut = nullptr);
+    // Stamps the sample with the time now and fills it from the row; answers the bytes passed
+    // over.
+    std::size_t buildFromSampleString(const char* text);
 
     static long long convertStringValueToInt(const char* text, unsigned scaleIndex);
     static double convertStringValueToDouble(const char* text);

@@ -93,27 +93,31 @@ ZEVSample* ZEVSample::buildFromBuffer(ZEVBuffer& buffer) {
     return sample;
 }
 
-ZEVSample* ZEVSample::buildFromSampleString(int type, const char* text) {
+ZEVSample* ZEVSample::buildFromSampleString(int type, const char* text, std::size_t* textBytesCut) {
     ZEVSample* sample = buildFromType(type);
-    if (sample != nullptr) sample->buildFromSampleString(text);
+    if (sample != nullptr) {
+        const std::size_t cut = sample->buildFromSampleString(text);
+        if (textBytesCut != nullptr) *textBytesCut += cut;
+    }
     return sample;
 }
 
-void ZEVSample::buildFromSampleString(const char* text) {
+std::size_t ZEVSample::buildFromSampleString(const char* text) {
     sampleTime = ZEVTime();
-    buildFromDataString(text);
+    return buildFromDataString(text);
 }
 
-void ZEVSample::buildFromDataString(const char* text) {
+std::size_t ZEVSample::buildFromDataString(const char* text) {
     ZEV_ENTRY("ZEVSample::buildFromDataString", ZEV_RESTRICTED);
-    if (text == nullptr) return;
+    if (text == nullptr) ZEV_RETURN(std::size_t(0));
+    std::size_t passedOver = 0;
     const _EPMKeywordTable* keywords = getEPMKeywordTable();
     const RWCString row(text);
     RWCTokenizer lines(row);
     for (RWCString line; !(line = lines(PairDelim)).isNull();) {
         RWCTokenizer sides(line);
         const RWCString keyword = sides(KeywordDelim);
-        const RWCString value = sides(KeywordDelim);
+        RWCString value = sides(KeywordDelim);
         if (keyword.isNull() || value.isNull() || keywords == nullptr) continue;
 
         const _EPMKeywordTable* match = nullptr;
@@ -129,6 +133,7 @@ void ZEVSample::buildFromDataString(const char* text) {
         }
         switch (getKeyTableEntry(static_cast<unsigned>(match->key))->valueType) {
         case StringValue:
+            value.resize(ZEVBuffer::keptText(value.length(), MaxReceivedTextLength, passedOver));
             saveStringData(match->key, value.data());
             break;
         case StatisticValue:
@@ -155,6 +160,7 @@ void ZEVSample::buildFromDataString(const char* text) {
                            "Numeric Values");
         }
     }
+    ZEV_RETURN(passedOver);
 }
 
 // ---- conversions --------------------------------------------------------------------------

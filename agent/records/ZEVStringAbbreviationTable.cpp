@@ -23,20 +23,21 @@ int ZEVStringAbbreviationTable::Entry::abbreviationNumber(const char* abbreviati
 
 ZEVStringAbbreviationTable::Entry::Entry(const char* full, const char* abbrev)
     : fullString(full != nullptr ? full : ""), abbreviation(abbrev != nullptr ? abbrev : ""),
-      number(abbrev != nullptr ? abbreviationNumber(abbrev) : 0) {
+      number(abbrev != nullptr ? abbreviationNumber(abbrev) : 0), hashValue(abbreviation.hash()) {
     ZEV_ENTRY("ZEVStringAbbreviationTable::Entry::Entry", ZEV_MINOR);
-    ZEV_TRACE_FLOW("FullString is %s   Abbreviation is %s  HashValue is %i", fullString.data(),
-                   abbreviation.data(), number);
+    ZEV_TRACE_FLOW("FullString is %s   Abbreviation is %s  HashValue is %u", fullString.data(),
+                   abbreviation.data(), hashValue);
 }
 
 ZEVStringAbbreviationTable::Entry::Entry(const Entry& other)
     : ZEVCollectable(other), fullString(other.fullString), abbreviation(other.abbreviation),
-      number(other.number) {}
+      number(other.number), hashValue(other.hashValue) {}
 
 ZEVStringAbbreviationTable::Entry& ZEVStringAbbreviationTable::Entry::operator=(const Entry& other) {
     fullString = other.fullString;
     abbreviation = other.abbreviation;
     number = other.number;
+    hashValue = other.hashValue;
     return *this;
 }
 

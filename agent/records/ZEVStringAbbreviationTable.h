@@ -44,7 +44,9 @@ public:
         ~Entry() override = default;
 
         RWClassID isA() const override { return EntryClassID; }
-        unsigned hash() const override { return static_cast<unsigned>(number); }
+        // Of the whole abbreviation: a collector may send any text after the "#", and texts
+        // that share a number (or have none) must not share a bucket.
+        unsigned hash() const override { return hashValue; }
         bool isEqual(const RWCollectable* other) const override;
 
         const char* getFullString() const { return fullString.data(); }
@@ -59,6 +61,7 @@ public:
         RWCString fullString;
         RWCString abbreviation;
         int number;
+        unsigned hashValue;
     };
 
     explicit ZEVStringAbbreviationTable(unsigned buckets, std::size_t maxEntries = DefaultMaxEntries);

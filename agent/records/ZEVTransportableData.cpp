@@ -107,7 +107,7 @@ int ZEVTransportableData::getNumNumericKeys() const { return 0; }
 int ZEVTransportableData::getNumStringKeys() const { return 0; }
 void ZEVTransportableData::numericKeys(int*) const {}
 void ZEVTransportableData::stringKeys(int*) const {}
-void ZEVTransportableData::buildFromDataString(const char*) {}
+std::size_t ZEVTransportableData::buildFromDataString(const char*) { return 0; }
 void ZEVTransportableData::saveNumericData(int, long long) {}
 long long ZEVTransportableData::getNumericData(int) const { return 0; }
 void ZEVTransportableData::saveStringData(int, const char*) {}

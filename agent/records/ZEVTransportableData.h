@@ -54,7 +54,9 @@ public:
     virtual void streamID(ZEVBuffer& buffer) const;
     // Every non-null field of the record, then every extra field.
     virtual void streamData(ZEVBuffer& buffer) const;
-    virtual void buildFromDataString(const char* text);
+    // Fills the record from a PMI row; answers the bytes of its texts passed over by a bound
+    // (none here).
+    virtual std::size_t buildFromDataString(const char* text);
     virtual long long getNumericValueForStream(unsigned key) const;
     virtual int valueIsNull(long long value) const;
     virtual int valueIsNull(const RWCString& text) const;

@@ -83,9 +83,9 @@ const ZEVPMISampleClass ZEVEJBSample::Class = {
 
 ZEVEJBSample::ZEVEJBSample() : ZEVEJBBaseSample(Class) {}
 
-void ZEVEJBSample::buildFromDataString(const char* text) {
-    ZEVSample::buildFromDataString(text);
-    if (text == nullptr || !isWebSphere3x() || getNumericData(BeanInstrumentationLevelKey) == 0) return;
+std::size_t ZEVEJBSample::buildFromDataString(const char* text) {
+    const std::size_t passedOver = ZEVSample::buildFromDataString(text);
+    if (text == nullptr || !isWebSphere3x() || getNumericData(BeanInstrumentationLevelKey) == 0) return passedOver;
     // Only entity beans are loaded and stored; only stateful session beans are created and removed.
     BeanType type = StatelessSessionBean;
     if (std::strstr(text, "loads") != nullptr) {
@@ -94,4 +94,5 @@ void ZEVEJBSample::buildFromDataString(const char* text) {
         type = StatefulSessionBean;
     }
     saveNumericData(BeanTypeKey, type);
+    return passedOver;
 }

@@ -15,5 +15,5 @@ class ZEVEJBSample : public ZEVEJBBaseSample {
 public:
     ZEVEJBSample();
 
-    void buildFromDataString(const char* text) override;
+    std::size_t buildFromDataString(const char* text) override;
 };

@@ -30,6 +30,7 @@
 #include "agent/pmi/EPMSetInstrumentationLevelRequest.h"
 #include "agent/runtime/ZEVLockHold.h"
 #include "agent/samples/pmi/ZEVPMISamples.h"
+#include "platform/services/TAV6.h"
 
 #include <gtest/gtest.h>
 
@@ -309,6 +310,40 @@ TEST_F(PMIMonitor, OnDemandCollectionsKeepWhatWasAskedForAndStopAtARealFailure) 
         EXPECT_EQ(server->takeSampleFromEPM(&own), c.result);
         EXPECT_EQ(served.size(), c.requests);
     }
+}
+
+// Container names past the bound, as a broken PMI client may report them: each sample keeps
+// the bound of its name, the bytes passed over count with the server's other received texts,
+// and each collection that passed some over says so once in the trace.
+TEST_F(PMIMonitor, LongTextsOfACollectionAreCutCountedAndReportedOncePerCollection) {
+    constexpr std::size_t Bound = ZEVSample::MaxReceivedTextLength;
+    const std::string names[] = {"a" + std::string(10000, 'n'), "b" + std::string(Bound, 'n'), "c1"};
+    serving = [&](Request& request) {
+        for (const std::string& name : names) {
+            const std::string text = "cont_name=" + name + "\ncont_il=3\ntotalMethodCalls=800\nsummary=0\n";
+            EXPECT_TRUE(request.insertRow(2, text.c_str()));
+        }
+        return 0u;
+    };
+    start("<MonitorAppServer Name=\"server1\" StatisticInterval=\"0\"/>\n");
+    auto server = makeProbe("server1", Server::Running);
+    const unsigned long long cut = (names[0].size() - Bound) + (names[1].size() - Bound);
+    const ZEVContainerAnchor every("", -1);
+    for (unsigned long long collection = 1; collection <= 2; ++collection) {
+        SCOPED_TRACE(collection);
+        TAV6_Capture capture;
+        EXPECT_EQ(server->takeSampleFromEPM(&every), 0u);
+        EXPECT_EQ(server->getReceivedTextBytesCut(), collection * cut);
+        EXPECT_EQ(capture.count("Server server1: 2 samples of a PMI collection had texts longer than 4096 bytes: " +
+                                std::to_string(cut) + " bytes dropped (" + std::to_string(collection * cut) +
+                                " in all)"),
+                  1u);
+    }
+    server->lock(ZEVShared);
+    for (const std::string& name : names)
+        EXPECT_NE(filed(*server, ZEVContainerAnchor(name.substr(0, Bound).c_str(), 0)), nullptr) << name.size();
+    EXPECT_EQ(server->getResourceAnchorTable().entries(), 3u);
+    server->release(ZEVShared);
 }
 
 TEST_F(PMIMonitor, WithoutAPMICollectorNothingIsAskedFor) {

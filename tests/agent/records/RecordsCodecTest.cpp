@@ -13,8 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <functional>
+#include <string>
+#include <vector>
 
 using namespace recordstest;
 using zevtest::WireWriter;
@@ -98,6 +101,56 @@ TEST(BufferPrimitives, ReadsPastTheEndAreCutShortAndMarked) {
     auto cutLong = bufferOf(zevtest::fromHex("01 02 03 04 05 06 07"));
     EXPECT_EQ(cutLong->getNextLongField(), 0);
     EXPECT_TRUE(cutLong->overrun());
+}
+
+// A text past the buffer's bound, wherever it stands in a run of fields: a look over the run,
+// its fields taken at once and the same fields read one by one all keep the same bytes of
+// each text and count the same bytes passed over.
+TEST(BufferPrimitives, BoundedTextsAreCutAndCountedWhereverTheyStand) {
+    constexpr std::size_t Limit = 16;
+    const std::vector<std::vector<std::size_t>> runs = {
+        {}, {3}, {Limit}, {Limit + 1}, {3, Limit, 5}, {3, 40, 7}, {40, 3}, {3, 5, Limit + 9, 0, 100},
+    };
+    for (const std::vector<std::size_t>& lengths : runs) {
+        SCOPED_TRACE(::testing::PrintToString(lengths));
+        WireWriter writer;
+        writer.numeric(1, 7);
+        std::size_t keptRoom = 0;
+        std::size_t passedOver = 0;
+        for (std::size_t i = 0; i < lengths.size(); ++i) {
+            writer.string(static_cast<std::int32_t>(10 + i), std::string(lengths[i], static_cast<char>('a' + i)));
+            writer.numeric(static_cast<std::int32_t>(30 + i), static_cast<std::int64_t>(i));
+            keptRoom += std::min(lengths[i], Limit) + 1;
+            passedOver += lengths[i] > Limit ? lengths[i] - Limit : 0;
+        }
+        const zevtest::Bytes bytes = writer.bytes();
+
+        auto whole = bufferOf(bytes);
+        whole->limitTexts(Limit);
+        EXPECT_EQ(whole->scanFields().textBytes, keptRoom);
+        ZEVBuffer::FieldRun run;
+        ASSERT_TRUE(whole->takeFields(run));
+        std::vector<std::string> taken;
+        ZEVBuffer::forEachField(run, [&](unsigned long type, int, long long, const char* text, std::size_t length) {
+            if (type == ZEVBuffer::StringField) taken.emplace_back(text, length);
+        });
+        EXPECT_EQ(whole->textBytesCut(), passedOver);
+        EXPECT_EQ(whole->getReadOffset(), bytes.size());
+
+        auto stepwise = bufferOf(bytes);
+        stepwise->limitTexts(Limit);
+        std::vector<std::string> read;
+        ZEVBuffer::Field field;
+        while (stepwise->nextField(field))
+            if (field.type == ZEVBuffer::StringField) read.emplace_back(field.text, field.length);
+        EXPECT_FALSE(stepwise->overrun());
+        EXPECT_EQ(stepwise->textBytesCut(), passedOver);
+
+        ASSERT_EQ(taken.size(), lengths.size());
+        for (std::size_t i = 0; i < lengths.size(); ++i)
+            EXPECT_EQ(taken[i], std::string(std::min(lengths[i], Limit), static_cast<char>('a' + i))) << i;
+        EXPECT_EQ(read, taken);
+    }
 }
 
 TEST(BufferPrimitives, UnboundBufferSendsNothingAndReportsOk) {

@@ -8,8 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -107,7 +110,7 @@ TEST(ZEVStringAbbreviationTableTest, DefineRedefineMissAndClear) {
     EXPECT_EQ(table.entries(), 1u);
     EXPECT_EQ(lookup(table, "#1"), "com.example.B");
 
-    // Same number, different text: two entries in one bucket, each found by its whole text.
+    // Same number, different text: two entries, each found by its whole text.
     table.createAbbreviation(definition("with zero", "#01"));
     table.createAbbreviation(definition("letters", "#abc"));
     EXPECT_EQ(table.entries(), 3u);
@@ -145,13 +148,37 @@ TEST(ZEVStringAbbreviationTableTest, EntriesCompareByWholeAbbreviation) {
     ZEVStringAbbreviationTable::Entry none(nullptr, nullptr);
     EXPECT_TRUE(a.isEqual(&b));
     EXPECT_FALSE(a.isEqual(&c));
-    EXPECT_EQ(a.hash(), c.hash());
+    EXPECT_EQ(a.hash(), b.hash());
     EXPECT_EQ(a.isA(), 32678u);
     EXPECT_STREQ(none.getFullString(), "");
     EXPECT_STREQ(none.getAbbreviation(), "");
     EXPECT_EQ(none.getNumber(), 0);
     RWCString other("#7");
     EXPECT_FALSE(a.isEqual(nullptr));
+}
+
+// A collector may choose any text after the "#": whatever its form, a server's abbreviations
+// spread over the table's buckets, so that defining and finding one stays short.
+TEST(ZEVStringAbbreviationTableTest, AbbreviationsOfAnyFormSpreadOverTheBuckets) {
+    constexpr unsigned Buckets = 4751;
+    constexpr int Count = 2000;
+    const struct {
+        const char* form;  // one %d for the running number
+    } forms[] = {{"#%d"}, {"#m%d"}, {"#%dx"}, {"#7.%d"}, {"#com/example/shop/Class%d.doGet"}, {"# %d"}};
+    for (const auto& [form] : forms) {
+        std::vector<unsigned> load(Buckets, 0);
+        for (int i = 0; i < Count; ++i) {
+            char text[64];
+            std::snprintf(text, sizeof text, form, i);
+            const ZEVStringAbbreviationTable::Entry entry("full", text);
+            ++load[entry.hash() % Buckets];
+        }
+        const unsigned used = static_cast<unsigned>(std::count_if(load.begin(), load.end(), [](unsigned n) { return n > 0; }));
+        const unsigned fullest = *std::max_element(load.begin(), load.end());
+        // Hashed evenly, 2 000 texts take about 1 600 of 4 751 buckets, none more than a few.
+        EXPECT_GE(used, 1200u) << form;
+        EXPECT_LE(fullest, 10u) << form;
+    }
 }
 
 TEST(ZEVStringAbbreviationTableTest, CapOnEntriesIsTracedOnce) {

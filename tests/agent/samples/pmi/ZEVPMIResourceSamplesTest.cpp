@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 namespace {
@@ -192,6 +193,46 @@ TEST(ResourceSamples, RowsWithoutSummaryOrName) {
         }
         // An anchor with every key open is not specific, so it would be filed by matching.
         EXPECT_EQ(anchor->isSpecific(), 0);
+    }
+}
+
+// A PMI text longer than a received sample keeps, as a broken client may report a name: the
+// sample keeps the bound of it, as of a data collector's texts, and the bytes passed over are
+// counted; a text of the bound stays whole. Each text of a row counts on its own.
+TEST(ResourceSamples, LongTextsKeepTheirBoundAndTheRestIsCounted) {
+    constexpr std::size_t Bound = ZEVSample::MaxReceivedTextLength;
+    const struct {
+        int type;
+        std::size_t container;  // bytes of cont_name
+        std::size_t bean;       // bytes of bean_name (types 5 and 6 only)
+    } cases[] = {
+        {7, 12, 0},           {7, Bound, 0},        {7, Bound + 1, 0}, {7, 10u << 20, 0},
+        {5, Bound + 7, 20},   {5, 30, Bound + 100}, {6, Bound + 1, Bound + 2},
+    };
+    auto textOf = [](char letter, std::size_t length) {
+        std::string text(length, letter);
+        for (std::size_t at = 0; at < length; at += 101) text[at] = static_cast<char>('0' + (at / 101) % 10);
+        return text;
+    };
+    auto kept = [](std::size_t length) { return length < Bound ? length : Bound; };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.type) + ": " + std::to_string(c.container) + ", " + std::to_string(c.bean));
+        const std::string container = textOf('c', c.container);
+        const std::string bean = textOf('b', c.bean);
+        std::string row = "cont_name=" + container + "\nsummary=0\n";
+        if (c.bean != 0) row += "bean_name=" + bean + "\n";
+        std::size_t passedOver = 5;  // added to
+        std::unique_ptr<ZEVSample> sample(ZEVSample::buildFromSampleString(c.type, row.c_str(), &passedOver));
+        ASSERT_NE(sample, nullptr);
+        const int containerKey = c.type == 7 ? 8 : 6;
+        EXPECT_EQ(std::string(sample->getStringData(containerKey).data()), container.substr(0, Bound));
+        if (c.bean != 0) {
+            EXPECT_EQ(std::string(sample->getStringData(7).data()), bean.substr(0, Bound));
+        }
+        EXPECT_EQ(passedOver, 5 + (c.container - kept(c.container)) + (c.bean - kept(c.bean)));
+        // Through the factory as the tests build their samples: the same texts.
+        std::unique_ptr<ZEVPMISample> same = buildSample(c.type, row);
+        EXPECT_EQ(std::string(same->getStringData(containerKey).data()), container.substr(0, Bound));
     }
 }
 
