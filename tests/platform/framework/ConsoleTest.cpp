@@ -16,11 +16,15 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <grp.h>
+#include <memory>
 #include <mutex>
 #include <poll.h>
 #include <stdexcept>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <string>
@@ -403,6 +407,143 @@ TEST_F(ConsoleServerTest, OneDeadlineCoversTheWholeRequestLine) {
     ::close(fd);
     EXPECT_EQ(answer, "ERROR no request received\n");
     EXPECT_LT(took, 8000);
+}
+
+namespace {
+
+// A listening socket at `path`, as a console serves it; -1 when it cannot be made.
+int listenAt(const std::string& path) {
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 8) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool answersConnect(const std::string& path) {
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    bool connected = fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return connected;
+}
+
+}  // namespace
+
+// Another user's agent serves a socket in a shared, writable folder: a console started there
+// cannot reach it, and must neither take it for stale nor remove it. As root, whom no mode
+// shuts out, the console starts in a child that runs as nobody.
+TEST(ConsoleServerStartTest, ALiveSocketTheProbeCannotReachIsLeftInPlace) {
+    char dir[] = "/tmp/zevconsoleXXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string path = std::string(dir) + "/console.sock";
+    int live = listenAt(path);
+    ASSERT_GE(live, 0) << std::strerror(errno);
+    struct stat bound {};
+    ASSERT_EQ(::lstat(path.c_str(), &bound), 0);
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chmod(dir, 0777), 0);
+        ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+    } else {
+        ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+    }
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(report[0]);
+        if (root && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(3);
+        // Left to the process's end: a console that did start must not remove the socket.
+        ConsoleServer* server = new ConsoleServer;
+        std::string error;
+        bool started = server->Start(path, error);
+        (void)!::write(report[1], error.data(), error.size());
+        ::_exit(started ? 1 : 0);
+    }
+    ::close(report[1]);
+    std::string error;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(report[0], buffer, sizeof buffer)) != 0;)
+        if (n > 0)
+            error.append(buffer, static_cast<std::size_t>(n));
+        else if (errno != EINTR)
+            break;
+    ::close(report[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the console started over the live socket";
+    EXPECT_EQ(error, "cannot tell whether a console serves " + path +
+                         ": Permission denied (it may be another user's); the socket is left in place");
+    struct stat after {};
+    ASSERT_EQ(::lstat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, bound.st_ino);
+    ::close(live);
+    ::unlink(path.c_str());
+    ::unlink((path + ".lock").c_str());
+    ::rmdir(dir);
+}
+
+// Consoles started at once on one path, over a stale socket as a killed agent leaves it:
+// exactly one serves, each other one is told that another console serves the path.
+TEST(ConsoleServerStartTest, OfConsolesStartedAtOnceOnOnePathOneServes) {
+    char dir[] = "/tmp/zevconsoleXXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string path = std::string(dir) + "/console.sock";
+    const int Rounds = 20;
+    const int Consoles = 8;
+    for (int round = 0; round < Rounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        int stale = listenAt(path);
+        ASSERT_GE(stale, 0) << std::strerror(errno);
+        ::close(stale);
+        std::vector<std::unique_ptr<ConsoleServer>> servers;
+        for (int i = 0; i < Consoles; ++i)
+            servers.push_back(std::make_unique<ConsoleServer>());
+        std::vector<std::string> errors(Consoles);
+        std::vector<char> started(Consoles, 0);
+        std::atomic<int> ready{0};
+        std::atomic<bool> go{false};
+        std::vector<std::thread> threads;
+        for (int i = 0; i < Consoles; ++i)
+            threads.emplace_back([&, i] {
+                ++ready;
+                while (!go.load())
+                    std::this_thread::yield();
+                started[i] = servers[i]->Start(path, errors[i]);
+            });
+        while (ready.load() < Consoles)
+            std::this_thread::yield();
+        go = true;
+        for (std::thread& t : threads)
+            t.join();
+        int serving = 0;
+        for (int i = 0; i < Consoles; ++i) {
+            if (started[i])
+                ++serving;
+            else
+                EXPECT_EQ(errors[i].rfind("another console serves " + path, 0), 0u) << errors[i];
+        }
+        ASSERT_EQ(serving, 1);
+        EXPECT_TRUE(answersConnect(path)) << "no console listens on the path";
+        servers.clear();
+        // The one that served removed its socket and its lock file.
+        struct stat st {};
+        EXPECT_NE(::lstat(path.c_str(), &st), 0);
+        EXPECT_NE(::lstat((path + ".lock").c_str(), &st), 0);
+    }
+    ::rmdir(dir);
 }
 
 namespace {
