@@ -11,6 +11,7 @@
 #include "tests/platform/framework/FrameworkTestFixture.h"
 #include "tests/support/SocketText.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -286,6 +287,99 @@ TEST_F(ConsoleSessionTest, AStreamEndedByAnExceptionLeavesNoRequestOpen) {
     EXPECT_EQ(out, (std::vector<std::string>{"ERROR the request failed inside the agent"}));
     for (TableManager* manager : FrameworkState::instance().managers())
         EXPECT_EQ(manager->GetVuaxoList().Count(), 0u) << manager->TableName();
+}
+
+// A text keeps the line break it was written with; a row shows none of it, and any other
+// line break or control character in a text as one blank.
+TEST_F(ConsoleSessionTest, ATextShowsNoTrailingLineBreakAndBlanksForOtherControls) {
+    AXO_Subnode_Register("n1", "aff", "ZV", "01.30.00");
+    AXO_Subnode_SendRequest();
+    struct Case {
+        std::string stored;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"items.\n", "items."},
+        {"items.\r\n", "items."},
+        {"items.", "items."},
+        {"two\nlines", "two lines"},
+        {"two\r\nlines", "two lines"},
+        {"car\rreturn", "car return"},
+        {"tab\there\x01\x7f!", "tab here  !"},
+        {"twice\n\n", "twice"},
+        {"\n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        SampleTables::SetRows({{"n1", c.stored, 1}});
+        auto out = Run("QUERY SAMPLE");
+        ASSERT_EQ(out.size(), 3u);
+        const std::size_t width = std::max<std::size_t>(4, c.shown.size());
+        EXPECT_EQ(out[0], "originnode  " + Padded("name", width + 2) + "value");
+        EXPECT_EQ(out[1], Padded("n1", 12) + Padded(c.shown, width + 2) + "1");
+    }
+}
+
+// A stream lays out its head line and first rows as a QUERY of those rows would; a later row
+// keeps those places, and a wider value pushes only its own line.
+TEST_F(ConsoleSessionTest, AStreamIsAsWideAsItsFirstRows) {
+    AXO_Subnode_Register("n1:host:ZEVB", "aff", "ZV", "01.30.00");
+    AXO_Subnode_SendRequest();
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::string> lines;
+    bool done = false;
+    std::thread stream([&] {
+        ConsoleSession::Run(
+            "STREAM SAMPEVT",
+            [&](const std::string& text) {
+                std::lock_guard<std::mutex> hold(mutex);
+                lines.push_back(text);
+                changed.notify_all();
+                return true;
+            },
+            [&] {
+                std::lock_guard<std::mutex> hold(mutex);
+                return !done;
+            },
+            ConsoleIdentity{0, "root"});
+    });
+    auto waitForLines = [&](std::size_t count) {
+        std::unique_lock<std::mutex> hold(mutex);
+        return changed.wait_for(hold, std::chrono::seconds(60), [&] { return lines.size() >= count; });
+    };
+    EXPECT_TRUE(waitForLines(1));
+    const std::vector<std::vector<sampevt_data_t>> batches = {
+        {SampleTables::EventRow("n1:host:ZEVB", "short", 1), SampleTables::EventRow("n1:host:ZEVB", "a longer one", 22)},
+        {SampleTables::EventRow("n1:host:ZEVB", "this is wider than those", 3)},
+        {SampleTables::EventRow("n1:host:ZEVB", "fits", 4)},
+    };
+    std::size_t expected = 1;
+    for (const auto& batch : batches) {
+        EXPECT_EQ(SampleTables::Push(batch), 0u);
+        expected += batch.size() + (expected == 1 ? 1 : 0);
+        EXPECT_TRUE(waitForLines(expected));
+    }
+    {
+        std::lock_guard<std::mutex> hold(mutex);
+        done = true;
+    }
+    stream.join();
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "STREAMING ZVS.SAMPEVT",
+                         "originnode    text          severity",
+                         "n1:host:ZEVB  short         1",
+                         "n1:host:ZEVB  a longer one  22",
+                         "n1:host:ZEVB  this is wider than those  3",
+                         "n1:host:ZEVB  fits          4",
+                         "END",
+                     }));
+    // The first rows as a QUERY of them shows them.
+    SampleTables::SetRows({{"n1:host:ZEVB", "short", 1}, {"n1:host:ZEVB", "a longer one", 22}});
+    auto queried = Run("QUERY SAMPLE");
+    ASSERT_EQ(queried.size(), 4u);
+    EXPECT_EQ(queried[1].size(), lines[2].size());
+    EXPECT_EQ(queried[2].size(), lines[3].size());
 }
 
 TEST_F(ConsoleSessionTest, PrintSelfLeavesTheTraceSettingsAsTheyWere) {
