@@ -1,8 +1,9 @@
 #include "platform/framework/ConsoleSession.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
+#include <chrono>
+#include <condition_variable>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include <pwd.h>
 #include <strings.h>
 #include <sys/syscall.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 #if defined(__GLIBC__)
@@ -383,19 +385,111 @@ vuaxo* openTable(const ConsoleRequest& request, const ConsoleSession::Writer& wr
 
 // A large answer's rows were small blocks in the arena of its request thread: the C library
 // would keep them there, and a burst of such answers would stay the process's resident size.
-// One trim at a time: what answers free while one runs waits for the next large answer.
-void giveBackLargeAnswer(std::size_t bytes) {
-#if defined(__GLIBC__)
-    constexpr std::size_t LargeAnswer = 1024 * 1024;
-    static std::atomic<bool> trimming{false};
-    if (bytes >= LargeAnswer && !trimming.exchange(true)) {
-        malloc_trim(0);
-        trimming.store(false);
+// They go back to the system once the burst is over: when no large answer is in flight and
+// none has ended for a QuietTime. A trim inside a burst would cost it dearly: it takes the
+// arenas' locks while answers are made, and the next answers fault the pages in again. The
+// trim runs on a thread of its own, so no client waits for it; a load whose large answers
+// never stop still gives memory back, at most once every SteadyTrim.
+class LargeAnswers {
+public:
+    static constexpr std::size_t Large = 1024 * 1024;
+
+    // Counts an answer of `bytes` of rows in flight while it lives, when it is large.
+    class InFlight {
+    public:
+        explicit InFlight(std::size_t bytes) : large_(bytes >= Large) {
+            if (large_)
+                instance().begin();
+        }
+        ~InFlight() {
+            if (large_)
+                instance().end();
+        }
+        InFlight(const InFlight&) = delete;
+        InFlight& operator=(const InFlight&) = delete;
+
+    private:
+        const bool large_;
+    };
+
+private:
+    using Clock = std::chrono::steady_clock;
+    static constexpr std::chrono::milliseconds QuietTime{1000};
+    static constexpr std::chrono::milliseconds SteadyTrim{30000};
+
+    // Never destroyed: its thread may still wait on it while the process exits.
+    static LargeAnswers& instance() {
+        static LargeAnswers* answers = new LargeAnswers;
+        return *answers;
     }
-#else
-    (void)bytes;
+
+    void begin() {
+        std::lock_guard<std::mutex> hold(mutex_);
+        ++inFlight_;
+        if (!due_)
+            burstSince_ = Clock::now();
+    }
+
+    void end() {
+        std::lock_guard<std::mutex> hold(mutex_);
+        --inFlight_;
+        lastEnd_ = Clock::now();
+        due_ = true;
+        if (!started_) {
+            try {
+                std::thread([this] { giveBack(); }).detach();
+                started_ = true;
+            } catch (...) {
+                if (inFlight_ == 0) {
+                    trim();
+                    due_ = false;
+                }
+                return;
+            }
+        }
+        changed_.notify_one();
+    }
+
+    void giveBack() {
+        std::unique_lock<std::mutex> hold(mutex_);
+        for (;;) {
+            changed_.wait(hold, [&] { return due_; });
+            // Over when quiet; else, while answers go on, a SteadyTrim after the last trim or
+            // the burst's start, whichever is later.
+            Clock::time_point quiet = inFlight_ == 0 ? lastEnd_ + QuietTime : Clock::time_point::max();
+            Clock::time_point steady = std::max(lastTrim_, burstSince_) + SteadyTrim;
+            Clock::time_point next = std::min(quiet, steady);
+            if (Clock::now() < next) {
+                changed_.wait_until(hold, next);
+                continue;
+            }
+            due_ = false;
+            hold.unlock();
+            trim();
+            hold.lock();
+            lastTrim_ = Clock::now();
+            if (inFlight_ > 0) {
+                // The burst goes on: what it frees from here on is due at the next steady trim.
+                due_ = true;
+            }
+        }
+    }
+
+    static void trim() {
+#if defined(__GLIBC__)
+        malloc_trim(0);
 #endif
-}
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int inFlight_ = 0;
+    bool due_ = false;
+    bool started_ = false;
+    Clock::time_point lastEnd_{};
+    Clock::time_point lastTrim_{};
+    Clock::time_point burstSince_{};
+};
 
 void runQuery(const ConsoleRequest& request, const ConsoleSession::Writer& write) {
     FrameworkState& state = FrameworkState::instance();
@@ -418,7 +512,7 @@ void runQuery(const ConsoleRequest& request, const ConsoleSession::Writer& write
     }
     std::size_t total = request.printSelf ? static_cast<std::size_t>(open->NumDataItems())
                                           : rows.size();
-    const std::size_t answerBytes = total * static_cast<std::size_t>(open->RowSize());
+    const LargeAnswers::InFlight answer(total * static_cast<std::size_t>(open->RowSize()));
     table.close();
     if (request.printSelf) {
         for (const std::string& line : printed)
@@ -431,7 +525,6 @@ void runQuery(const ConsoleRequest& request, const ConsoleSession::Writer& write
     }
     rows = std::vector<std::string>();
     printed = std::vector<std::string>();
-    giveBackLargeAnswer(answerBytes);
     if (completed)
         write("OK " + std::to_string(total) + " rows");
     else

@@ -132,6 +132,16 @@ TEST(ConsoleRequestTest, QuotedWordsReadBackUnchanged) {
         EXPECT_NE(usage.find(ConsoleKeywords[i].word), std::string::npos);
 }
 
+namespace {
+// The heap trims the console asks for, counted here instead of done.
+std::atomic<int> heapTrims{0};
+}  // namespace
+
+extern "C" int malloc_trim(size_t) {
+    ++heapTrims;
+    return 0;
+}
+
 class ConsoleSessionTest : public FrameworkFixture {
 protected:
     // As root, unless another sender is given.
@@ -380,6 +390,67 @@ TEST_F(ConsoleSessionTest, AStreamIsAsWideAsItsFirstRows) {
     ASSERT_EQ(queried.size(), 4u);
     EXPECT_EQ(queried[1].size(), lines[2].size());
     EXPECT_EQ(queried[2].size(), lines[3].size());
+}
+
+// A large answer gives its memory back once no other large answer is in flight, and never
+// while its client still waits for the answer's last line.
+TEST_F(ConsoleSessionTest, TheHeapIsTrimmedOnceLargeAnswersAreOverNotInsideThem) {
+    AXO_Subnode_Register("n1", "aff", "ZV", "01.30.00");
+    AXO_Subnode_SendRequest();
+    // Over 1 MiB of rows.
+    std::vector<SampleTables::Row> rows;
+    for (int i = 0; i < 22000; ++i)
+        rows.push_back({"n1", "row" + std::to_string(i), i});
+    SampleTables::SetRows(rows);
+    const std::string last = "OK 22000 rows";
+
+    // A second large answer stays in flight: its client takes its first line, then waits.
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool heldStarted = false;
+    bool heldReleased = false;
+    std::string heldLast;
+    std::thread held([&] {
+        ConsoleSession::Run(
+            "QUERY SAMPLE",
+            [&](const std::string& text) {
+                std::unique_lock<std::mutex> hold(mutex);
+                heldStarted = true;
+                heldLast = text;
+                changed.notify_all();
+                changed.wait(hold, [&] { return heldReleased; });
+                return true;
+            },
+            [] { return false; }, ConsoleIdentity{0, "root"});
+    });
+    {
+        std::unique_lock<std::mutex> hold(mutex);
+        ASSERT_TRUE(changed.wait_for(hold, std::chrono::seconds(60), [&] { return heldStarted; }));
+    }
+    int trimsAtLastLine = -1;
+    ConsoleSession::Run(
+        "QUERY SAMPLE",
+        [&](const std::string& text) {
+            if (text == last)
+                trimsAtLastLine = heapTrims.load();
+            return true;
+        },
+        [] { return false; }, ConsoleIdentity{0, "root"});
+    EXPECT_EQ(trimsAtLastLine, 0);
+    // While the other answer is in flight, the burst is not over.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    EXPECT_EQ(heapTrims.load(), 0);
+    {
+        std::lock_guard<std::mutex> hold(mutex);
+        heldReleased = true;
+        changed.notify_all();
+    }
+    held.join();
+    EXPECT_EQ(heldLast, last);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (heapTrims.load() == 0 && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(heapTrims.load(), 1);
 }
 
 TEST_F(ConsoleSessionTest, PrintSelfLeavesTheTraceSettingsAsTheyWere) {
