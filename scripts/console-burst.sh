@@ -6,12 +6,16 @@
 # agent's resident size is read; then 24 zevctl clients query the tables with the most rows over
 # and over for 300 seconds, all at once; 15 seconds after the last one ended the resident size
 # is read again. The last line is
-#   burst: clients=<n> seconds=<s> answers=<a> rss-start-mib=<x> rss-peak-mib=<y> rss-end-mib=<z> growth-mib=<g>
+#   burst: clients=<n> seconds=<s> answers=<a> rss-start-mib=<x> rss-peak-mib=<y> rss-end-mib=<z> growth-mib=<g> trim=<t>
 # and the script fails when the growth is more than 100 MiB.
 # Usage: console-burst.sh [build-dir]   (a build with agent/core/zevagent and sim/; build/demo by
 # default). ZEV_BURST_CLIENTS, ZEV_BURST_SECONDS, ZEV_BURST_ROWS (method samples per poll),
 # ZEV_BURST_TABLES (how many tables) and ZEV_BURST_MAX_GROWTH_MIB change 24, 300, 10000, 4 and
 # 100.
+# ZEV_BURST_TRIM=off measures the figures to compare with: the agent runs with a preloaded
+# malloc_trim that does nothing (built here with cc), so nothing of its heap is trimmed
+# (trim=off); the growth is then printed, not checked. By default the agent runs as built
+# (trim=agent).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/sim-agent.sh
@@ -21,8 +25,21 @@ seconds=${ZEV_BURST_SECONDS:-300}
 methods=${ZEV_BURST_ROWS:-10000}
 tableCount=${ZEV_BURST_TABLES:-4}
 maxGrowth=${ZEV_BURST_MAX_GROWTH_MIB:-100}
+trimMode=${ZEV_BURST_TRIM:-agent}
 trap 'sim_agent_stop' EXIT
 trap 'exit 130' INT TERM
+case $trimMode in
+    agent) ;;
+    off)
+        # The agent, and only the agent, starts with malloc_trim replaced by one that does nothing.
+        noTrim=$VUAXO_LOG_PATH/burst-no-trim.so
+        printf '#include <stddef.h>\nint malloc_trim(size_t pad) { (void)pad; return 0; }\n' |
+            cc -shared -fPIC -O2 -x c -o "$noTrim" - || { echo "cannot build $noTrim" >&2; exit 1; }
+        printf '#!/bin/sh\nLD_PRELOAD='"'%s'"' exec '"'%s'"' "$@"\n' "$noTrim" "$SIM_AGENT" > "$VUAXO_LOG_PATH/burst-no-trim-agent"
+        chmod +x "$VUAXO_LOG_PATH/burst-no-trim-agent"
+        SIM_AGENT=$VUAXO_LOG_PATH/burst-no-trim-agent ;;
+    *) echo "ZEV_BURST_TRIM is agent or off, not $trimMode" >&2; exit 2 ;;
+esac
 # Every poll of server1's collector brings the same methods, one thread each.
 scenario=$VUAXO_LOG_PATH/burst-scenario.txt
 awk -v n="$methods" 'BEGIN {
@@ -83,7 +100,7 @@ rm -rf "$work"
 sleep 15
 sim_agent_alive || { echo "the agent ended after the burst" >&2; exit 1; }
 last=$(rss)
-awk -v c="$clients" -v s="$seconds" -v a="$answers" -v first="$start" -v peak="$peak" -v last="$last" 'BEGIN {
-    printf "burst: clients=%d seconds=%d answers=%d rss-start-mib=%.1f rss-peak-mib=%.1f rss-end-mib=%.1f growth-mib=%.1f\n",
-        c, s, a, first / 1024, peak / 1024, last / 1024, (last - first) / 1024 }'
-[ $(( (last - start) / 1024 )) -le "$maxGrowth" ] || { echo "the resident size grew by more than $maxGrowth MiB" >&2; exit 1; }
+awk -v c="$clients" -v s="$seconds" -v a="$answers" -v first="$start" -v peak="$peak" -v last="$last" -v t="$trimMode" 'BEGIN {
+    printf "burst: clients=%d seconds=%d answers=%d rss-start-mib=%.1f rss-peak-mib=%.1f rss-end-mib=%.1f growth-mib=%.1f trim=%s\n",
+        c, s, a, first / 1024, peak / 1024, last / 1024, (last - first) / 1024, t }'
+[ "$trimMode" = off ] || [ $(( (last - start) / 1024 )) -le "$maxGrowth" ] || { echo "the resident size grew by more than $maxGrowth MiB" >&2; exit 1; }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -157,6 +158,73 @@ void traceError(const char* what, const std::string& detail) {
         TAV6_Printf(&tb, __LINE__, "console: %s: %s", what, detail.c_str());
 }
 
+// The console's lock on the file beside its socket.
+enum class LockOutcome { Locked, Busy, Failed };
+
+LockOutcome lockConsole(const std::string& lockPath, int& lockFd, std::string& error) {
+    lockFd = -1;
+    // A lock file that a stopping console removed meanwhile locks nothing: the file locked must
+    // still be the one at the path, else the round starts over.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0) {
+            error = "cannot open the console's lock file " + lockPath + ": " + std::strerror(errno);
+            return LockOutcome::Failed;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            int lockError = errno;
+            ::close(fd);
+            if (lockError == EWOULDBLOCK)
+                return LockOutcome::Busy;
+            if (lockError == EINTR)
+                continue;
+            error = "cannot lock " + lockPath + ": " + std::strerror(lockError);
+            return LockOutcome::Failed;
+        }
+        struct stat held {};
+        struct stat named {};
+        if (::fstat(fd, &held) == 0 && ::lstat(lockPath.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+            held.st_ino == named.st_ino) {
+            lockFd = fd;
+            return LockOutcome::Locked;
+        }
+        ::close(fd);
+    }
+    error = "cannot lock " + lockPath + ": the file is replaced again and again";
+    return LockOutcome::Failed;
+}
+
+// What a connect to the socket path tells: the error (0 when connected), and for a live
+// console the line that refuses a second one.
+struct Probe {
+    int error = 0;
+    std::string serving;
+};
+
+Probe probeConsole(const sockaddr_un& address, const std::string& path) {
+    Probe probe;
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        probe.error = errno;
+        return probe;
+    }
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        probe.error = errno;
+        ::close(fd);
+        return probe;
+    }
+    // The peer of a connected socket is the process that listens on it: the operator learns
+    // which process to stop.
+    struct ucred server {};
+    socklen_t length = sizeof server;
+    bool known = ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &server, &length) == 0 && server.pid > 0;
+    ::close(fd);
+    probe.serving = "another console serves " + path;
+    if (known)
+        probe.serving += " (pid " + std::to_string(server.pid) + ")";
+    return probe;
+}
+
 }  // namespace
 
 std::string ConsoleServer::DefaultPath() {
@@ -180,54 +248,65 @@ bool ConsoleServer::Start(const std::string& path, std::string& error) {
     }
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
 
+    // Probe, removal of a stale socket and bind happen under the lock, so of two consoles
+    // started at once on one path only one gets that far; the winner keeps the lock while it
+    // serves.
+    const std::string lockPath = path + ".lock";
+    int lockFd = -1;
+    LockOutcome locked = lockConsole(lockPath, lockFd, error);
+    if (locked == LockOutcome::Failed)
+        return false;
+    Probe probe = probeConsole(address, path);
+    if (locked == LockOutcome::Busy) {
+        // Another console holds the lock: it serves the path or is about to.
+        error = probe.serving.empty() ? "another console serves " + path + " (it holds " + lockPath + ")"
+                                      : probe.serving;
+        return false;
+    }
+    auto fail = [&](const std::string& reason) {
+        error = reason;
+        ::close(lockFd);
+        return false;
+    };
+
     struct stat st {};
     if (::lstat(path.c_str(), &st) == 0) {
-        if (!S_ISSOCK(st.st_mode)) {
-            error = path + " exists and is not a socket";
-            return false;
-        }
-        int probe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (probe >= 0) {
-            bool live = ::connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-            // The peer of a connected socket is the process that listens on it: the operator
-            // learns which process to stop.
-            struct ucred server {};
-            socklen_t length = sizeof server;
-            bool known = live && ::getsockopt(probe, SOL_SOCKET, SO_PEERCRED, &server, &length) == 0 &&
-                         server.pid > 0;
-            ::close(probe);
-            if (live) {
-                error = "another console serves " + path;
-                if (known)
-                    error += " (pid " + std::to_string(server.pid) + ")";
-                return false;
-            }
-        }
-        ::unlink(path.c_str());
+        if (!S_ISSOCK(st.st_mode))
+            return fail(path + " exists and is not a socket");
+        if (!probe.serving.empty())
+            return fail(probe.serving);
+        // Only a refused connection shows that no one listens. A socket the probe could not
+        // reach (another user's, say) may be served, and stays.
+        if (probe.error != ECONNREFUSED && probe.error != ENOENT)
+            return fail("cannot tell whether a console serves " + path + ": " + std::strerror(probe.error) +
+                        (probe.error == EACCES ? " (it may be another user's)" : "") +
+                        "; the socket is left in place");
+        if (::unlink(path.c_str()) != 0 && errno != ENOENT)
+            return fail("cannot remove the stale socket " + path + ": " + std::strerror(errno));
     }
 
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
-        error = std::string("socket: ") + std::strerror(errno);
-        return false;
-    }
+    if (fd < 0)
+        return fail(std::string("socket: ") + std::strerror(errno));
     // The socket file gets mode 0600 right after bind; the peer check on every connection
     // covers the moment in between.
     if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        error = "bind " + path + ": " + std::strerror(errno);
+        std::string reason = "bind " + path + ": " + std::strerror(errno);
         ::close(fd);
-        return false;
+        return fail(reason);
     }
     if (::chmod(path.c_str(), 0600) != 0 || ::lstat(path.c_str(), &st) != 0 ||
         ::listen(fd, SOMAXCONN) != 0) {
-        error = "listen " + path + ": " + std::strerror(errno);
+        std::string reason = "listen " + path + ": " + std::strerror(errno);
         ::close(fd);
         ::unlink(path.c_str());
-        return false;
+        return fail(reason);
     }
     socketDev_ = st.st_dev;
     socketIno_ = st.st_ino;
     path_ = path;
+    lockPath_ = lockPath;
+    lockFd_ = lockFd;
     listenFd_ = fd;
     stopping_.store(false);
     return true;
@@ -407,4 +486,12 @@ void ConsoleServer::Stop() {
         ::unlink(path_.c_str());
     else
         traceError("socket replaced meanwhile, left in place", path_);
+    // The lock file goes while its lock is still held: a console that opened it meanwhile finds,
+    // once it has the lock, that the file is no longer the one at the path, and starts over.
+    struct stat held {};
+    if (::fstat(lockFd_, &held) == 0 && ::lstat(lockPath_.c_str(), &st) == 0 && st.st_dev == held.st_dev &&
+        st.st_ino == held.st_ino)
+        ::unlink(lockPath_.c_str());
+    ::close(lockFd_);
+    lockFd_ = -1;
 }

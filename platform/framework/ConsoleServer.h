@@ -52,12 +52,16 @@ public:
 
     // Binds and listens. Refuses a path that another live console serves (the error names the
     // serving process's pid where the system tells it) or that exists and is not a socket; a
-    // stale socket is replaced.
+    // stale socket (a connect to it is refused) is replaced, one the probe cannot reach for any
+    // other reason is left in place and refused with the reason. The console holds an
+    // exclusive lock on "<path>.lock" (created mode 0600) from before the probe until Stop, so
+    // of two consoles started at once on one path one serves and the other is refused.
     bool Start(const std::string& path, std::string& error);
     int ListenFd() const { return listenFd_; }
     // Accepts one waiting connection and starts serving it.
     void AcceptOne();
-    // Stops accepting, ends the streams, waits for every connection and removes the socket.
+    // Stops accepting, ends the streams, waits for every connection, removes the socket and
+    // the lock file and releases the lock.
     // A command that waits on the product is waited for: the product ends its waits once it
     // is asked to shut down.
     void Stop();
@@ -89,6 +93,8 @@ private:
     int listenFd_ = -1;
     dev_t socketDev_ = 0;
     ino_t socketIno_ = 0;
+    std::string lockPath_;
+    int lockFd_ = -1;
     std::atomic<bool> stopping_{false};
     std::mutex mutex_;
     std::condition_variable idle_;

@@ -1,8 +1,9 @@
 #include "platform/framework/ConsoleSession.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
+#include <chrono>
+#include <condition_variable>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include <pwd.h>
 #include <strings.h>
 #include <sys/syscall.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 #if defined(__GLIBC__)
@@ -48,6 +50,26 @@ std::string printable(const std::string& text, bool keepTabs) {
         if ((u < 0x20 && !(keepTabs && c == '\t')) || u == 0x7f)
             c = '.';
     }
+    return out;
+}
+
+// A text value as a row shows it: a text keeps the line break it was written with (a log
+// record's, say), which is not shown; any other line break (CR LF, LF or CR) and any other
+// control character shows as one blank, so a value stays on its row and keeps its columns.
+std::string shownText(const std::string& text) {
+    std::size_t end = text.size();
+    if (end > 0 && text[end - 1] == '\n')
+        end -= end > 1 && text[end - 2] == '\r' ? 2 : 1;
+    std::string out;
+    out.reserve(end);
+    for (std::size_t i = 0; i < end; ++i) {
+        unsigned char u = static_cast<unsigned char>(text[i]);
+        if (u == '\r' && i + 1 < end && text[i + 1] == '\n')
+            continue;
+        out += u < 0x20 || u == 0x7f ? ' ' : text[i];
+    }
+    while (!out.empty() && out.back() == ' ')
+        out.pop_back();
     return out;
 }
 
@@ -112,61 +134,64 @@ std::string fieldText(const std::string& row, const ColumnInfo& info) {
         ++len;
     while (len > 0 && field[len - 1] == ' ')
         --len;
-    return printable(std::string(field, len), false);
+    return shownText(std::string(field, len));
 }
 
-// Rows as aligned columns: a head line of column names (unless `head` is false), then one line
-// per row. A column is as wide as its name or its widest value, or, for a stream, whose head
-// line comes once, as its `fixed` width, so that every later row keeps the head's places.
-bool writeRows(const Catalogue& catalogue, const std::vector<std::string>& rows,
-               const ConsoleSession::Writer& write, const std::vector<std::size_t>* fixed = nullptr,
-               bool head = true) {
-    std::size_t n = catalogue.columns.size();
-    std::vector<std::vector<std::string>> cells;
-    std::vector<std::size_t> widths(n);
-    for (std::size_t c = 0; c < n; ++c)
-        widths[c] = fixed ? (*fixed)[c] : catalogue.columns[c].name.size();
+// The values of rows, one per column.
+using Cells = std::vector<std::vector<std::string>>;
+Cells rowCells(const Catalogue& catalogue, const std::vector<std::string>& rows) {
+    Cells cells;
     for (const std::string& row : rows) {
-        std::vector<std::string> line;
-        for (std::size_t c = 0; c < n; ++c) {
-            line.push_back(fieldText(row, catalogue.columns[c].info));
-            widths[c] = std::max(widths[c], line.back().size());
-        }
-        cells.push_back(std::move(line));
+        cells.emplace_back();
+        for (const Column& c : catalogue.columns)
+            cells.back().push_back(fieldText(row, c.info));
     }
-    auto render = [&](const std::vector<std::string>& values) {
-        std::string text;
-        for (std::size_t c = 0; c < n; ++c) {
-            text += values[c];
-            if (c + 1 < n)
-                text += std::string(widths[c] - values[c].size() + 2, ' ');
-        }
-        while (!text.empty() && text.back() == ' ')
-            text.pop_back();
-        return text;
-    };
+    return cells;
+}
+
+// Column widths for rows: each column as wide as its name or its widest value among them.
+std::vector<std::size_t> columnWidths(const Catalogue& catalogue, const Cells& rows) {
+    std::vector<std::size_t> widths;
+    for (const Column& c : catalogue.columns)
+        widths.push_back(c.name.size());
+    for (const auto& cells : rows)
+        for (std::size_t c = 0; c < widths.size(); ++c)
+            widths[c] = std::max(widths[c], cells[c].size());
+    return widths;
+}
+
+// One line of values: each starts at its column's place, two blanks after the widths before
+// it; a value wider than its column pushes what follows on its own line, no further than two
+// blanks past it, until a column's place is free again.
+std::string renderLine(const std::vector<std::string>& values, const std::vector<std::size_t>& widths) {
+    std::string text;
+    std::size_t place = 0;
+    for (std::size_t c = 0; c < values.size(); ++c) {
+        if (c > 0)
+            text.append(std::max(place, text.size() + 2) - text.size(), ' ');
+        text += values[c];
+        place += widths[c] + 2;
+    }
+    while (!text.empty() && text.back() == ' ')
+        text.pop_back();
+    return text;
+}
+
+// Rows as aligned columns in the given widths: a head line of column names (unless `head` is
+// false), then one line per row.
+bool writeRows(const Catalogue& catalogue, const Cells& cells, const std::vector<std::size_t>& widths,
+               const ConsoleSession::Writer& write, bool head = true) {
     if (head) {
         std::vector<std::string> names;
         for (const Column& c : catalogue.columns)
             names.push_back(c.name);
-        if (!write(render(names)))
+        if (!write(renderLine(names, widths)))
             return false;
     }
     for (const auto& line : cells)
-        if (!write(render(line)))
+        if (!write(renderLine(line, widths)))
             return false;
     return true;
-}
-
-// The widths of a stream's columns: what any value of the column can take, or its name.
-std::vector<std::size_t> streamWidths(const Catalogue& catalogue) {
-    const std::size_t widestInteger = std::to_string(INT_MIN).size();
-    std::vector<std::size_t> widths;
-    for (const Column& c : catalogue.columns) {
-        std::size_t value = c.info.type == COLUMNINFO_TYPE_INTEGER ? widestInteger : c.info.size;
-        widths.push_back(std::max(c.name.size(), value));
-    }
-    return widths;
 }
 
 bool buildDetail(const ConsoleRequest& request, const Catalogue& catalogue,
@@ -360,19 +385,111 @@ vuaxo* openTable(const ConsoleRequest& request, const ConsoleSession::Writer& wr
 
 // A large answer's rows were small blocks in the arena of its request thread: the C library
 // would keep them there, and a burst of such answers would stay the process's resident size.
-// One trim at a time: what answers free while one runs waits for the next large answer.
-void giveBackLargeAnswer(std::size_t bytes) {
-#if defined(__GLIBC__)
-    constexpr std::size_t LargeAnswer = 1024 * 1024;
-    static std::atomic<bool> trimming{false};
-    if (bytes >= LargeAnswer && !trimming.exchange(true)) {
-        malloc_trim(0);
-        trimming.store(false);
+// They go back to the system once the burst is over: when no large answer is in flight and
+// none has ended for a QuietTime. A trim inside a burst would cost it dearly: it takes the
+// arenas' locks while answers are made, and the next answers fault the pages in again. The
+// trim runs on a thread of its own, so no client waits for it; a load whose large answers
+// never stop still gives memory back, at most once every SteadyTrim.
+class LargeAnswers {
+public:
+    static constexpr std::size_t Large = 1024 * 1024;
+
+    // Counts an answer of `bytes` of rows in flight while it lives, when it is large.
+    class InFlight {
+    public:
+        explicit InFlight(std::size_t bytes) : large_(bytes >= Large) {
+            if (large_)
+                instance().begin();
+        }
+        ~InFlight() {
+            if (large_)
+                instance().end();
+        }
+        InFlight(const InFlight&) = delete;
+        InFlight& operator=(const InFlight&) = delete;
+
+    private:
+        const bool large_;
+    };
+
+private:
+    using Clock = std::chrono::steady_clock;
+    static constexpr std::chrono::milliseconds QuietTime{1000};
+    static constexpr std::chrono::milliseconds SteadyTrim{30000};
+
+    // Never destroyed: its thread may still wait on it while the process exits.
+    static LargeAnswers& instance() {
+        static LargeAnswers* answers = new LargeAnswers;
+        return *answers;
     }
-#else
-    (void)bytes;
+
+    void begin() {
+        std::lock_guard<std::mutex> hold(mutex_);
+        ++inFlight_;
+        if (!due_)
+            burstSince_ = Clock::now();
+    }
+
+    void end() {
+        std::lock_guard<std::mutex> hold(mutex_);
+        --inFlight_;
+        lastEnd_ = Clock::now();
+        due_ = true;
+        if (!started_) {
+            try {
+                std::thread([this] { giveBack(); }).detach();
+                started_ = true;
+            } catch (...) {
+                if (inFlight_ == 0) {
+                    trim();
+                    due_ = false;
+                }
+                return;
+            }
+        }
+        changed_.notify_one();
+    }
+
+    void giveBack() {
+        std::unique_lock<std::mutex> hold(mutex_);
+        for (;;) {
+            changed_.wait(hold, [&] { return due_; });
+            // Over when quiet; else, while answers go on, a SteadyTrim after the last trim or
+            // the burst's start, whichever is later.
+            Clock::time_point quiet = inFlight_ == 0 ? lastEnd_ + QuietTime : Clock::time_point::max();
+            Clock::time_point steady = std::max(lastTrim_, burstSince_) + SteadyTrim;
+            Clock::time_point next = std::min(quiet, steady);
+            if (Clock::now() < next) {
+                changed_.wait_until(hold, next);
+                continue;
+            }
+            due_ = false;
+            hold.unlock();
+            trim();
+            hold.lock();
+            lastTrim_ = Clock::now();
+            if (inFlight_ > 0) {
+                // The burst goes on: what it frees from here on is due at the next steady trim.
+                due_ = true;
+            }
+        }
+    }
+
+    static void trim() {
+#if defined(__GLIBC__)
+        malloc_trim(0);
 #endif
-}
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int inFlight_ = 0;
+    bool due_ = false;
+    bool started_ = false;
+    Clock::time_point lastEnd_{};
+    Clock::time_point lastTrim_{};
+    Clock::time_point burstSince_{};
+};
 
 void runQuery(const ConsoleRequest& request, const ConsoleSession::Writer& write) {
     FrameworkState& state = FrameworkState::instance();
@@ -395,18 +512,19 @@ void runQuery(const ConsoleRequest& request, const ConsoleSession::Writer& write
     }
     std::size_t total = request.printSelf ? static_cast<std::size_t>(open->NumDataItems())
                                           : rows.size();
-    const std::size_t answerBytes = total * static_cast<std::size_t>(open->RowSize());
+    const LargeAnswers::InFlight answer(total * static_cast<std::size_t>(open->RowSize()));
     table.close();
     if (request.printSelf) {
         for (const std::string& line : printed)
             if (!write(line))
                 return;
-    } else if (!writeRows(table.catalogue, rows, write)) {
-        return;
+    } else {
+        const Cells cells = rowCells(table.catalogue, rows);
+        if (!writeRows(table.catalogue, cells, columnWidths(table.catalogue, cells), write))
+            return;
     }
     rows = std::vector<std::string>();
     printed = std::vector<std::string>();
-    giveBackLargeAnswer(answerBytes);
     if (completed)
         write("OK " + std::to_string(total) + " rows");
     else
@@ -419,17 +537,22 @@ void runStream(const ConsoleRequest& request, const ConsoleSession::Writer& writ
     vuaxo* open = openTable(request, write, table);
     if (!open)
         return;
-    // One head line for the whole stream; every row keeps its places.
-    std::vector<std::size_t> widths = streamWidths(table.catalogue);
-    bool alive = write("STREAMING " + qualifiedName(table.manager)) &&
-                 writeRows(table.catalogue, {}, write, &widths);
+    // One head line for the whole stream, with the first rows, laid out as a QUERY of those
+    // rows would be; later rows keep those places, but for a wider value, which pushes only
+    // its own line.
+    std::vector<std::size_t> widths;
+    bool alive = write("STREAMING " + qualifiedName(table.manager));
     while (alive && wanted()) {
         if (!open->WaitForBatch(200))
             continue;
         for (const auto& batch : open->TakeDispatchedBatches()) {
             if (batch.empty())
                 continue;
-            if (!writeRows(table.catalogue, batch, write, &widths, false)) {
+            const Cells cells = rowCells(table.catalogue, batch);
+            const bool first = widths.empty();
+            if (first)
+                widths = columnWidths(table.catalogue, cells);
+            if (!writeRows(table.catalogue, cells, widths, write, first)) {
                 alive = false;
                 break;
             }

@@ -21,6 +21,9 @@ std::string ConsoleAccountName(uid_t uid);
 // Runs one console request against the framework and writes the answer line by line.
 // Every answer ends with a line beginning "OK" or "ERROR"; a stream ends with "END". A
 // request that fails, however malformed, only produces its ERROR line.
+// The heap a burst of large QUERY answers (1 MiB of rows or more) leaves behind is given back
+// to the system by one thread the session starts for it, once the burst is over (and now and
+// then while it lasts), never while an answer's client waits for its last line.
 class ConsoleSession {
 public:
     // Writes one line (without its line end); false once the client is gone.

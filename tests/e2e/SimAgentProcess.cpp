@@ -149,13 +149,26 @@ QueryRows parseQuery(const CtlAnswer& answer) {
     for (std::size_t l = 1; l + 1 < answer.lines.size(); ++l) {
         const std::string& line = answer.lines[l];
         std::map<std::string, std::string> row;
+        // A value starts at its column's place, or two blanks after a value before it that was
+        // wider than its column (a streamed row's can be): it then ends at the next two blanks.
+        std::size_t from = 0;
         for (std::size_t c = 0; c < starts.size(); ++c) {
-            std::size_t from = starts[c];
-            std::size_t to = c + 1 < starts.size() ? starts[c + 1] : line.size();
-            std::string cell = from < line.size() ? line.substr(from, to - from) : std::string();
+            from = std::max(from, starts[c]);
+            std::size_t to = line.size();
+            std::size_t next = to;
+            if (c + 1 < starts.size()) {
+                const std::size_t lastOwn = starts[c + 1] - 2;  // a column's last place of its own
+                to = next = starts[c + 1];
+                if (from > lastOwn || line.compare(std::min(lastOwn, line.size()), 2, "  ") != 0) {
+                    to = std::min(line.find("  ", std::max(from, lastOwn)), line.size());
+                    next = to + 2;
+                }
+            }
+            std::string cell = from < line.size() ? line.substr(from, std::min(to, line.size()) - from) : std::string();
             while (!cell.empty() && cell.back() == ' ')
                 cell.pop_back();
             row[result.columns[c]] = cell;
+            from = next;
         }
         result.rows.push_back(std::move(row));
     }

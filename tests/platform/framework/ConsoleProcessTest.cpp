@@ -293,22 +293,30 @@ TEST_F(ConsoleProcessTest, ZevctlQueriesTheAgentWhichStopsCleanlyOnSigterm) {
     EXPECT_EQ(out.back(), "OK 1 rows");
 
     // Streamed rows of the event table: each command makes the agent push one. The head line
-    // comes once, at the start, and every row, however long its values, keeps its places (the
-    // columns are as wide as their fields: originnode 32, text 24).
+    // comes once, with the first row, and is laid out as a QUERY of that row would be; a later
+    // row keeps its places, and a wider value pushes only its own line.
     std::vector<std::string> streamArgs{zevctlProgram_, "STREAM", "ZVS.SAMPEVT"};
     Child stream = spawn(streamArgs, {"ZEV_CONSOLE_SOCKET=" + socket_}, false);
     ASSERT_GT(stream.pid, 0) << stream.error;
     std::string pending, line;
     ASSERT_TRUE(readLine(stream.out, pending, line, 60000));
     EXPECT_EQ(line, "STREAMING ZVS.SAMPEVT");
-    ASSERT_TRUE(readLine(stream.out, pending, line, 60000));
-    const std::string head = "originnode" + std::string(24, ' ') + "text" + std::string(22, ' ') + "severity";
-    EXPECT_EQ(line, head);
-    for (const std::string& text : {std::string("hello there"), std::string("longer, with blanks")}) {
-        EXPECT_EQ(zevctl({"ACTION", "srv1:host:ZEVB", "admin", "ZV EMIT " + text}, out), 0);
+    struct Emitted {
+        std::string text;
+        std::vector<std::string> lines;
+    };
+    const Emitted emitted[] = {
+        {"hello there", {"originnode      text         severity", "srv1:host:ZEVB  hello there  1"}},
+        {"longer, with blanks", {"srv1:host:ZEVB  longer, with blanks  1"}},
+        {"short", {"srv1:host:ZEVB  short        1"}},
+    };
+    for (const Emitted& e : emitted) {
+        EXPECT_EQ(zevctl({"ACTION", "srv1:host:ZEVB", "admin", "ZV EMIT " + e.text}, out), 0);
         EXPECT_EQ(out.front(), "RESULT 0");
-        ASSERT_TRUE(readLine(stream.out, pending, line, 60000));
-        EXPECT_EQ(line, "srv1:host:ZEVB" + std::string(20, ' ') + text + std::string(26 - text.size(), ' ') + "1");
+        for (const std::string& expected : e.lines) {
+            ASSERT_TRUE(readLine(stream.out, pending, line, 60000));
+            EXPECT_EQ(line, expected);
+        }
     }
     kill(stream.pid, SIGTERM);
     waitExit(stream.pid);

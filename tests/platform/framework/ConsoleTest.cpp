@@ -11,16 +11,21 @@
 #include "tests/platform/framework/FrameworkTestFixture.h"
 #include "tests/support/SocketText.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <grp.h>
+#include <memory>
 #include <mutex>
 #include <poll.h>
 #include <stdexcept>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <string>
@@ -125,6 +130,16 @@ TEST(ConsoleRequestTest, QuotedWordsReadBackUnchanged) {
     std::string usage = ConsoleUsage();
     for (std::size_t i = 0; i < ConsoleKeywordCount; ++i)
         EXPECT_NE(usage.find(ConsoleKeywords[i].word), std::string::npos);
+}
+
+namespace {
+// The heap trims the console asks for, counted here instead of done.
+std::atomic<int> heapTrims{0};
+}  // namespace
+
+extern "C" int malloc_trim(size_t) {
+    ++heapTrims;
+    return 0;
 }
 
 class ConsoleSessionTest : public FrameworkFixture {
@@ -284,6 +299,160 @@ TEST_F(ConsoleSessionTest, AStreamEndedByAnExceptionLeavesNoRequestOpen) {
         EXPECT_EQ(manager->GetVuaxoList().Count(), 0u) << manager->TableName();
 }
 
+// A text keeps the line break it was written with; a row shows none of it, and any other
+// line break or control character in a text as one blank.
+TEST_F(ConsoleSessionTest, ATextShowsNoTrailingLineBreakAndBlanksForOtherControls) {
+    AXO_Subnode_Register("n1", "aff", "ZV", "01.30.00");
+    AXO_Subnode_SendRequest();
+    struct Case {
+        std::string stored;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"items.\n", "items."},
+        {"items.\r\n", "items."},
+        {"items.", "items."},
+        {"two\nlines", "two lines"},
+        {"two\r\nlines", "two lines"},
+        {"car\rreturn", "car return"},
+        {"tab\there\x01\x7f!", "tab here  !"},
+        {"twice\n\n", "twice"},
+        {"\n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        SampleTables::SetRows({{"n1", c.stored, 1}});
+        auto out = Run("QUERY SAMPLE");
+        ASSERT_EQ(out.size(), 3u);
+        const std::size_t width = std::max<std::size_t>(4, c.shown.size());
+        EXPECT_EQ(out[0], "originnode  " + Padded("name", width + 2) + "value");
+        EXPECT_EQ(out[1], Padded("n1", 12) + Padded(c.shown, width + 2) + "1");
+    }
+}
+
+// A stream lays out its head line and first rows as a QUERY of those rows would; a later row
+// keeps those places, and a wider value pushes only its own line.
+TEST_F(ConsoleSessionTest, AStreamIsAsWideAsItsFirstRows) {
+    AXO_Subnode_Register("n1:host:ZEVB", "aff", "ZV", "01.30.00");
+    AXO_Subnode_SendRequest();
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::string> lines;
+    bool done = false;
+    std::thread stream([&] {
+        ConsoleSession::Run(
+            "STREAM SAMPEVT",
+            [&](const std::string& text) {
+                std::lock_guard<std::mutex> hold(mutex);
+                lines.push_back(text);
+                changed.notify_all();
+                return true;
+            },
+            [&] {
+                std::lock_guard<std::mutex> hold(mutex);
+                return !done;
+            },
+            ConsoleIdentity{0, "root"});
+    });
+    auto waitForLines = [&](std::size_t count) {
+        std::unique_lock<std::mutex> hold(mutex);
+        return changed.wait_for(hold, std::chrono::seconds(60), [&] { return lines.size() >= count; });
+    };
+    EXPECT_TRUE(waitForLines(1));
+    const std::vector<std::vector<sampevt_data_t>> batches = {
+        {SampleTables::EventRow("n1:host:ZEVB", "short", 1), SampleTables::EventRow("n1:host:ZEVB", "a longer one", 22)},
+        {SampleTables::EventRow("n1:host:ZEVB", "this is wider than those", 3)},
+        {SampleTables::EventRow("n1:host:ZEVB", "fits", 4)},
+    };
+    std::size_t expected = 1;
+    for (const auto& batch : batches) {
+        EXPECT_EQ(SampleTables::Push(batch), 0u);
+        expected += batch.size() + (expected == 1 ? 1 : 0);
+        EXPECT_TRUE(waitForLines(expected));
+    }
+    {
+        std::lock_guard<std::mutex> hold(mutex);
+        done = true;
+    }
+    stream.join();
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "STREAMING ZVS.SAMPEVT",
+                         "originnode    text          severity",
+                         "n1:host:ZEVB  short         1",
+                         "n1:host:ZEVB  a longer one  22",
+                         "n1:host:ZEVB  this is wider than those  3",
+                         "n1:host:ZEVB  fits          4",
+                         "END",
+                     }));
+    // The first rows as a QUERY of them shows them.
+    SampleTables::SetRows({{"n1:host:ZEVB", "short", 1}, {"n1:host:ZEVB", "a longer one", 22}});
+    auto queried = Run("QUERY SAMPLE");
+    ASSERT_EQ(queried.size(), 4u);
+    EXPECT_EQ(queried[1].size(), lines[2].size());
+    EXPECT_EQ(queried[2].size(), lines[3].size());
+}
+
+// A large answer gives its memory back once no other large answer is in flight, and never
+// while its client still waits for the answer's last line.
+TEST_F(ConsoleSessionTest, TheHeapIsTrimmedOnceLargeAnswersAreOverNotInsideThem) {
+    AXO_Subnode_Register("n1", "aff", "ZV", "01.30.00");
+    AXO_Subnode_SendRequest();
+    // Over 1 MiB of rows.
+    std::vector<SampleTables::Row> rows;
+    for (int i = 0; i < 22000; ++i)
+        rows.push_back({"n1", "row" + std::to_string(i), i});
+    SampleTables::SetRows(rows);
+    const std::string last = "OK 22000 rows";
+
+    // A second large answer stays in flight: its client takes its first line, then waits.
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool heldStarted = false;
+    bool heldReleased = false;
+    std::string heldLast;
+    std::thread held([&] {
+        ConsoleSession::Run(
+            "QUERY SAMPLE",
+            [&](const std::string& text) {
+                std::unique_lock<std::mutex> hold(mutex);
+                heldStarted = true;
+                heldLast = text;
+                changed.notify_all();
+                changed.wait(hold, [&] { return heldReleased; });
+                return true;
+            },
+            [] { return false; }, ConsoleIdentity{0, "root"});
+    });
+    {
+        std::unique_lock<std::mutex> hold(mutex);
+        ASSERT_TRUE(changed.wait_for(hold, std::chrono::seconds(60), [&] { return heldStarted; }));
+    }
+    int trimsAtLastLine = -1;
+    ConsoleSession::Run(
+        "QUERY SAMPLE",
+        [&](const std::string& text) {
+            if (text == last)
+                trimsAtLastLine = heapTrims.load();
+            return true;
+        },
+        [] { return false; }, ConsoleIdentity{0, "root"});
+    EXPECT_EQ(trimsAtLastLine, 0);
+    // While the other answer is in flight, the burst is not over.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    EXPECT_EQ(heapTrims.load(), 0);
+    {
+        std::lock_guard<std::mutex> hold(mutex);
+        heldReleased = true;
+        changed.notify_all();
+    }
+    held.join();
+    EXPECT_EQ(heldLast, last);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (heapTrims.load() == 0 && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(heapTrims.load(), 1);
+}
+
 TEST_F(ConsoleSessionTest, PrintSelfLeavesTheTraceSettingsAsTheyWere) {
     TAV6_Configure("*=0x80,ZEVOTHER=0x01");
     auto printed = Run("QUERY SAMPLE FORMAT=PRINTSELF");
@@ -403,6 +572,143 @@ TEST_F(ConsoleServerTest, OneDeadlineCoversTheWholeRequestLine) {
     ::close(fd);
     EXPECT_EQ(answer, "ERROR no request received\n");
     EXPECT_LT(took, 8000);
+}
+
+namespace {
+
+// A listening socket at `path`, as a console serves it; -1 when it cannot be made.
+int listenAt(const std::string& path) {
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 8) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool answersConnect(const std::string& path) {
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    bool connected = fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return connected;
+}
+
+}  // namespace
+
+// Another user's agent serves a socket in a shared, writable folder: a console started there
+// cannot reach it, and must neither take it for stale nor remove it. As root, whom no mode
+// shuts out, the console starts in a child that runs as nobody.
+TEST(ConsoleServerStartTest, ALiveSocketTheProbeCannotReachIsLeftInPlace) {
+    char dir[] = "/tmp/zevconsoleXXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string path = std::string(dir) + "/console.sock";
+    int live = listenAt(path);
+    ASSERT_GE(live, 0) << std::strerror(errno);
+    struct stat bound {};
+    ASSERT_EQ(::lstat(path.c_str(), &bound), 0);
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chmod(dir, 0777), 0);
+        ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+    } else {
+        ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+    }
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(report[0]);
+        if (root && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(3);
+        // Left to the process's end: a console that did start must not remove the socket.
+        ConsoleServer* server = new ConsoleServer;
+        std::string error;
+        bool started = server->Start(path, error);
+        (void)!::write(report[1], error.data(), error.size());
+        ::_exit(started ? 1 : 0);
+    }
+    ::close(report[1]);
+    std::string error;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(report[0], buffer, sizeof buffer)) != 0;)
+        if (n > 0)
+            error.append(buffer, static_cast<std::size_t>(n));
+        else if (errno != EINTR)
+            break;
+    ::close(report[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the console started over the live socket";
+    EXPECT_EQ(error, "cannot tell whether a console serves " + path +
+                         ": Permission denied (it may be another user's); the socket is left in place");
+    struct stat after {};
+    ASSERT_EQ(::lstat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, bound.st_ino);
+    ::close(live);
+    ::unlink(path.c_str());
+    ::unlink((path + ".lock").c_str());
+    ::rmdir(dir);
+}
+
+// Consoles started at once on one path, over a stale socket as a killed agent leaves it:
+// exactly one serves, each other one is told that another console serves the path.
+TEST(ConsoleServerStartTest, OfConsolesStartedAtOnceOnOnePathOneServes) {
+    char dir[] = "/tmp/zevconsoleXXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string path = std::string(dir) + "/console.sock";
+    const int Rounds = 20;
+    const int Consoles = 8;
+    for (int round = 0; round < Rounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        int stale = listenAt(path);
+        ASSERT_GE(stale, 0) << std::strerror(errno);
+        ::close(stale);
+        std::vector<std::unique_ptr<ConsoleServer>> servers;
+        for (int i = 0; i < Consoles; ++i)
+            servers.push_back(std::make_unique<ConsoleServer>());
+        std::vector<std::string> errors(Consoles);
+        std::vector<char> started(Consoles, 0);
+        std::atomic<int> ready{0};
+        std::atomic<bool> go{false};
+        std::vector<std::thread> threads;
+        for (int i = 0; i < Consoles; ++i)
+            threads.emplace_back([&, i] {
+                ++ready;
+                while (!go.load())
+                    std::this_thread::yield();
+                started[i] = servers[i]->Start(path, errors[i]);
+            });
+        while (ready.load() < Consoles)
+            std::this_thread::yield();
+        go = true;
+        for (std::thread& t : threads)
+            t.join();
+        int serving = 0;
+        for (int i = 0; i < Consoles; ++i) {
+            if (started[i])
+                ++serving;
+            else
+                EXPECT_EQ(errors[i].rfind("another console serves " + path, 0), 0u) << errors[i];
+        }
+        ASSERT_EQ(serving, 1);
+        EXPECT_TRUE(answersConnect(path)) << "no console listens on the path";
+        servers.clear();
+        // The one that served removed its socket and its lock file.
+        struct stat st {};
+        EXPECT_NE(::lstat(path.c_str(), &st), 0);
+        EXPECT_NE(::lstat((path + ".lock").c_str(), &st), 0);
+    }
+    ::rmdir(dir);
 }
 
 namespace {
