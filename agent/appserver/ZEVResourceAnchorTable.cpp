@@ -91,26 +91,29 @@ void ZEVResourceAnchorTable::removeAndDestroy(const RWCollectable* anchor) {
 
 unsigned long long ZEVResourceAnchorTable::reportRefusals(const char* serverName) {
     ZEV_ENTRY("ZEVResourceAnchorTable::reportRefusals", ZEV_PRIVATE);
+    // Each bound's refusals since the last report, one line per type; the line names the bound.
+    struct Bound {
+        unsigned long long* counted;
+        unsigned long long* reportedSoFar;
+        const char* keeps;
+        std::size_t limit;
+        const char* unit;
+    };
+    const Bound bounds[] = {
+        {refused, reported, "it keeps at most", MaxAnchorsPerType, "of them"},
+        {overBudget, overBudgetReported, "its resources hold at most", MaxRetainedBytes, "bytes"},
+    };
     unsigned long long total = 0;
-    for (int type = 0; type < NumSampleTypes; ++type) {
-        const unsigned long long fresh = refused[type] - reported[type];
-        if (fresh == 0) continue;
-        reported[type] = refused[type];
-        total += fresh;
-        ZEV_TRACE_ERROR("Server %s: %llu samples of new %s resources dropped: it keeps at most %zu of them "
-                        "(%llu dropped in all)",
-                        serverName, fresh, ZEVSample::getSampleTypeInEnglish(type), MaxAnchorsPerType,
-                        refused[type]);
-    }
-    for (int type = 0; type < NumSampleTypes; ++type) {
-        const unsigned long long fresh = overBudget[type] - overBudgetReported[type];
-        if (fresh == 0) continue;
-        overBudgetReported[type] = overBudget[type];
-        total += fresh;
-        ZEV_TRACE_ERROR("Server %s: %llu samples of new %s resources dropped: its resources hold at most %zu "
-                        "bytes (%llu dropped in all)",
-                        serverName, fresh, ZEVSample::getSampleTypeInEnglish(type), MaxRetainedBytes,
-                        overBudget[type]);
+    for (const Bound& bound : bounds) {
+        for (int type = 0; type < NumSampleTypes; ++type) {
+            const unsigned long long fresh = bound.counted[type] - bound.reportedSoFar[type];
+            if (fresh == 0) continue;
+            bound.reportedSoFar[type] = bound.counted[type];
+            total += fresh;
+            ZEV_TRACE_ERROR("Server %s: %llu samples of new %s resources dropped: %s %zu %s (%llu dropped in all)",
+                            serverName, fresh, ZEVSample::getSampleTypeInEnglish(type), bound.keeps, bound.limit,
+                            bound.unit, bound.counted[type]);
+        }
     }
     if (reclaimed != reclaimedReported) {
         ZEV_TRACE_ERROR("Server %s: %llu deleted or unrefreshed resources removed to make room for new ones "

@@ -99,6 +99,17 @@ public:
             ASSERT_TRUE(unanswered(fd));
     }
 
+    // Listings and queries of both servers' tables that need no word with server1's collector.
+    void expectAnswersNeedingNoWordWithServer1() {
+        EXPECT_EQ(agent.ctl({"SUBNODES"}).status, 0);
+        EXPECT_EQ(agent.ctl({"TABLES"}).status, 0);
+        QueryRows servers = agent.query({"ZEVAPPSRV"});
+        EXPECT_TRUE(servers.ok) << servers.error;
+        EXPECT_EQ(servers.where("server_nam", "server1").size(), 1u);
+        QueryRows threads = agent.query({"ZEVTHREAD", "SUBNODE=" + std::string(Shop)});
+        EXPECT_TRUE(threads.ok) << threads.error;
+    }
+
     std::vector<std::string> outputLines() const {
         std::vector<std::string> lines;
         std::string out = agent.output();
@@ -134,13 +145,7 @@ TEST(StalledCollectorCell, CommandsHeldByASilentCollectorCostOnlyTheirOwnServer)
     // Requests that need no word with server1's collector are answered meanwhile: listings,
     // queries of both servers' tables, server2's command.
     const auto asked = Clock::now();
-    EXPECT_EQ(agent.ctl({"SUBNODES"}).status, 0);
-    EXPECT_EQ(agent.ctl({"TABLES"}).status, 0);
-    QueryRows servers = agent.query({"ZEVAPPSRV"});
-    EXPECT_TRUE(servers.ok) << servers.error;
-    EXPECT_EQ(servers.where("server_nam", "server1").size(), 1u);
-    QueryRows threads = agent.query({"ZEVTHREAD", "SUBNODE=" + std::string(Shop)});
-    EXPECT_TRUE(threads.ok) << threads.error;
+    cell.expectAnswersNeedingNoWordWithServer1();
     EXPECT_EQ(agent.action(cell.server2, "admin", "DUMPJVM").rfind(NotConnected, 0), 0u);
     const long long answeredIn = millisSince(asked);
     std::printf("with %d commands held by server1's silent collector, the other requests took %lld ms\n",
@@ -177,13 +182,7 @@ TEST(StalledCollectorCell, QueriesWaitingOnASilentCollectorCostOnlyTheirOwnServe
     // server2's command. One more query for server1's collector finds no room to wait and is
     // answered at once, and server1's command is refused as busy.
     const auto asked = Clock::now();
-    EXPECT_EQ(agent.ctl({"SUBNODES"}).status, 0);
-    EXPECT_EQ(agent.ctl({"TABLES"}).status, 0);
-    QueryRows servers = agent.query({"ZEVAPPSRV"});
-    EXPECT_TRUE(servers.ok) << servers.error;
-    EXPECT_EQ(servers.where("server_nam", "server1").size(), 1u);
-    QueryRows threads = agent.query({"ZEVTHREAD", "SUBNODE=" + std::string(Shop)});
-    EXPECT_TRUE(threads.ok) << threads.error;
+    cell.expectAnswersNeedingNoWordWithServer1();
     QueryRows methods = agent.query({"ZEVMETHS", "SUBNODE=" + std::string(Shop)});
     EXPECT_TRUE(methods.ok) << methods.error;
     EXPECT_EQ(agent.action(cell.server2, "admin", "DUMPJVM").rfind(NotConnected, 0), 0u);

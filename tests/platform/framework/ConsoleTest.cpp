@@ -756,6 +756,40 @@ struct HeldCommandsRelease {
 // Everything the console sends on the connection until it closes it.
 std::string answerOf(int fd) { return zevtest::readUntilClosed(fd, std::chrono::seconds(60)); }
 
+// While HeldSubnode's share is full, every other request is answered and HeldSubnode's
+// command is refused as busy; `answer` sends a line and reads its whole answer.
+template <class Answer>
+void expectRoomForEverythingElse(const std::string& user, Answer answer) {
+    struct Case {
+        std::string line;
+        std::string answerStart;
+        std::string answerEnd;
+    };
+    const Case others[] = {
+        {"SUBNODES\n", "SUBNODE held:h:ZEVB", "OK 2 subnodes\n"},
+        {"TABLES\n", "TABLE ZVS.SAMPLE", "OK 2 tables\n"},
+        {"QUERY SAMPLE\n", "originnode", "OK 0 rows\n"},
+        {"ACTION other:h:ZEVB " + user + " ZV DUMPJVM\n", "RESULT 0", "OK\n"},
+        {"ACTION " + std::string(HeldSubnode) + " " + user + " ZV DUMPJVM\n", "ERROR the console is busy\n",
+         "ERROR the console is busy\n"},
+    };
+    for (const Case& c : others) {
+        SCOPED_TRACE(c.line);
+        std::string text = answer(c.line);
+        EXPECT_EQ(text.rfind(c.answerStart, 0), 0u) << text;
+        ASSERT_GE(text.size(), c.answerEnd.size()) << text;
+        EXPECT_EQ(text.substr(text.size() - c.answerEnd.size()), c.answerEnd) << text;
+    }
+}
+
+// None of the held connections has been answered yet.
+void expectUnanswered(const std::vector<int>& held) {
+    for (int fd : held) {
+        pollfd p{fd, POLLIN, 0};
+        EXPECT_EQ(::poll(&p, 1, 0), 0);
+    }
+}
+
 }  // namespace
 
 // Commands that one subnode holds up fill only that subnode's share of the console: while a
@@ -785,34 +819,15 @@ TEST_F(ConsoleServerTest, CommandsHeldUpByOneSubnodeLeaveRoomForEverythingElse) 
             << heldCommands << " commands reached the product";
     }
 
-    struct Case {
-        std::string line;
-        std::string answerStart;
-        std::string answerEnd;
-    };
-    const Case others[] = {
-        {"SUBNODES\n", "SUBNODE held:h:ZEVB", "OK 2 subnodes\n"},
-        {"TABLES\n", "TABLE ZVS.SAMPLE", "OK 2 tables\n"},
-        {"QUERY SAMPLE\n", "originnode", "OK 0 rows\n"},
-        {"ACTION other:h:ZEVB " + user + " ZV DUMPJVM\n", "RESULT 0", "OK\n"},
-        {"ACTION " + std::string(HeldSubnode) + " " + user + " ZV DUMPJVM\n", "ERROR the console is busy\n",
-         "ERROR the console is busy\n"},
-    };
-    for (const Case& c : others) {
-        SCOPED_TRACE(c.line);
-        int fd = ask(c.line);
+    expectRoomForEverythingElse(user, [&](const std::string& line) {
+        int fd = ask(line);
         std::string text = answerOf(fd);
         ::close(fd);
-        EXPECT_EQ(text.rfind(c.answerStart, 0), 0u) << text;
-        ASSERT_GE(text.size(), c.answerEnd.size()) << text;
-        EXPECT_EQ(text.substr(text.size() - c.answerEnd.size()), c.answerEnd) << text;
-    }
+        return text;
+    });
 
     // Nothing was answered for the held commands meanwhile; once let go, each is.
-    for (int fd : held) {
-        pollfd p{fd, POLLIN, 0};
-        EXPECT_EQ(::poll(&p, 1, 0), 0);
-    }
+    expectUnanswered(held);
     release.release();
     for (int fd : held) {
         EXPECT_EQ(answerOf(fd), "RESULT 21\nMESSAGE done\nOK\n");
@@ -897,31 +912,9 @@ TEST_F(ConsoleServerTest, QueriesWaitingOnOneSubnodeLeaveRoomForEverythingElse) 
     AXO_Subnode_EndWait();
 
     queriesWait = false;
-    struct Case {
-        std::string line;
-        std::string answerStart;
-        std::string answerEnd;
-    };
-    const Case others[] = {
-        {"SUBNODES\n", "SUBNODE held:h:ZEVB", "OK 2 subnodes\n"},
-        {"TABLES\n", "TABLE ZVS.SAMPLE", "OK 2 tables\n"},
-        {"QUERY SAMPLE\n", "originnode", "OK 0 rows\n"},
-        {"ACTION other:h:ZEVB " + user + " ZV DUMPJVM\n", "RESULT 0", "OK\n"},
-        {"ACTION " + std::string(HeldSubnode) + " " + user + " ZV DUMPJVM\n", "ERROR the console is busy\n",
-         "ERROR the console is busy\n"},
-    };
-    for (const Case& c : others) {
-        SCOPED_TRACE(c.line);
-        std::string text = answer(c.line);
-        EXPECT_EQ(text.rfind(c.answerStart, 0), 0u) << text;
-        ASSERT_GE(text.size(), c.answerEnd.size()) << text;
-        EXPECT_EQ(text.substr(text.size() - c.answerEnd.size()), c.answerEnd) << text;
-    }
+    expectRoomForEverythingElse(user, answer);
 
-    for (int fd : held) {
-        pollfd p{fd, POLLIN, 0};
-        EXPECT_EQ(::poll(&p, 1, 0), 0);
-    }
+    expectUnanswered(held);
     release.release();
     for (int fd : held) {
         EXPECT_EQ(answerOf(fd), "originnode  name  value\nOK 0 rows\n");
