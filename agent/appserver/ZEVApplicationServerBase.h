@@ -436,6 +436,11 @@ protected:
     bool endingConnectionHere() const {
         return shutDown.load() || collectorSessionEnded.load() || status == StopRequested;
     }
+    // Logs the numbered error message of a collector request that failed (ZEV_REQUEST_FAILURE),
+    // unless the agent is ending the connection itself: a request cut by the agent's own stop,
+    // or by a stop asked for, is no fault, and is only traced.
+    void logRequestFailure(const char* file, const char* function, int line, int number, ...) const;
+#define ZEV_REQUEST_FAILURE(function, ...) logRequestFailure(__FILE__, function, __LINE__, __VA_ARGS__)
     // Marks the collector's data as not known until the next background poll (true: a
     // collector is admitted and something is collected), or as known (false: polled, nothing
     // collected or polled in the background, or no collector).

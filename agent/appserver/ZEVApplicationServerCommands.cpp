@@ -63,7 +63,7 @@ unsigned ZEVApplicationServer::processGCCollectData(int action, unsigned frequen
                              frequency, static_cast<ZEVCollectGCData::_DiscardAction>(discard), maxRecords);
     CommandOutcome outcome = sendCommandRequest(request, true);
     if (outcome.rc != 0) {
-        ZEV_SERVER_MESSAGE(1, function, 123, getResourceName(), outcome.cause.data(), outcome.text.data());
+        ZEV_REQUEST_FAILURE(function, 123, getResourceName(), outcome.cause.data(), outcome.text.data());
         ZEV_RETURN(outcome.rc);
     }
     {
@@ -93,7 +93,7 @@ unsigned ZEVApplicationServer::handleCollectMonitorAccessCommand(int level, int 
         if (outcome.rc != NotConnected)
             ZEV_TRACE_ERROR("Set Monitor Access Collection Level request failed.  RC = %i  Response = %i",
                             static_cast<int>(outcome.rc), static_cast<int>(outcome.data));
-        if (!endingConnectionHere()) ZEV_SERVER_MESSAGE(1, function, 129, getResourceName(), outcome.cause.data());
+        ZEV_REQUEST_FAILURE(function, 129, getResourceName(), outcome.cause.data());
         ZEV_RETURN(outcome.rc);
     }
     // Level 0 switches lock analysis off: the server no longer shows it collected.
@@ -143,7 +143,7 @@ unsigned ZEVApplicationServer::handleSetInflightThreshold(unsigned threshold) {
     ZEVSetInflightThreshold request(threshold);
     CommandOutcome outcome = sendCommandRequest(request, true);
     if (outcome.rc != 0) {
-        ZEV_SERVER_MESSAGE(1, function, 89, getResourceName(), outcome.cause.data(), outcome.text.data());
+        ZEV_REQUEST_FAILURE(function, 89, getResourceName(), outcome.cause.data(), outcome.text.data());
         ZEV_RETURN(outcome.rc);
     }
     {
@@ -160,7 +160,7 @@ unsigned ZEVApplicationServer::handleSetCapturePercent(int workloadPercent, int 
     ZEVSetCapturePercentRequest request(workloadPercent, heapPercent);
     CommandOutcome outcome = sendCommandRequest(request, true);
     if (outcome.rc != 0) {
-        ZEV_SERVER_MESSAGE(1, function, 91, getResourceName(), outcome.cause.data(), outcome.text.data());
+        ZEV_REQUEST_FAILURE(function, 91, getResourceName(), outcome.cause.data(), outcome.text.data());
         ZEV_RETURN(outcome.rc);
     }
     // A percent of 0 is sent but leaves the remembered one as it was.

@@ -22,6 +22,7 @@
 #include "platform/rw/RWOrderedIterator.h"
 #include "platform/rw/RWSlistCollectablesIterator.h"
 
+#include <cstdarg>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -351,4 +352,18 @@ RWCString ZEVApplicationServer::lookupAbbreviatedString(const char* abbreviation
 
 void ZEVApplicationServer::saveStringAbbreviationSample(const ZEVStringAbbreviationSample& sample) {
     if (abbreviationTable) abbreviationTable->createAbbreviation(sample);
+}
+
+void ZEVApplicationServerBase::logRequestFailure(const char* file, const char* function, int line, int number,
+                                                 ...) const {
+    ZEV_ENTRY("ZEVApplicationServerBase::logRequestFailure", ZEV_PRIVATE);
+    if (endingConnectionHere()) {
+        ZEV_TRACE_FLOW("Message %d of application server %s not logged: the agent closes the collector's connection",
+                       number, getResourceName());
+        return;
+    }
+    va_list args;
+    va_start(args, number);
+    ZEVLogNumberedMessageList(1, file, function, line, number, args);
+    va_end(args);
 }

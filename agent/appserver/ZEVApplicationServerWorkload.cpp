@@ -95,7 +95,7 @@ unsigned ZEVApplicationServerBase::processCollectWorkload(const char* classType,
     CommandOutcome outcome = sendCommandRequest(request, true);
     const char* function = "ZEVApplicationServerBase::processCollectWorkload";
     if (outcome.rc != 0) {
-        ZEV_SERVER_MESSAGE(1, function, 73, getResourceName(), type, names, outcome.cause.data(), outcome.text.data());
+        ZEV_REQUEST_FAILURE(function, 73, getResourceName(), type, names, outcome.cause.data(), outcome.text.data());
         ZEV_RETURN(outcome.rc);
     }
     ZEV_SERVER_MESSAGE(0, function, 65, getResourceName(), type, names, maxDepth);
@@ -127,7 +127,7 @@ unsigned ZEVApplicationServerBase::processSetExceptionWorkload(const char* name,
     CommandOutcome outcome = sendCommandRequest(request, true);
     const char* function = "ZEVApplicationServerBase::processSetExceptionWorkload";
     if (outcome.rc != 0) {
-        ZEV_SERVER_MESSAGE(1, function, 74, getResourceName(), workload, static_cast<int>(outcome.rc),
+        ZEV_REQUEST_FAILURE(function, 74, getResourceName(), workload, static_cast<int>(outcome.rc),
                            outcome.text.data());
         ZEV_RETURN(outcome.rc);
     }

@@ -8,6 +8,8 @@
 // displays exceptions and writes the diagnostic dump.
 #pragma once
 
+#include <cstdarg>
+
 #include "agent/runtime/ZEVInternalTraceTable.h"
 #include "agent/runtime/ZEVMemoryManager.h"
 #include "agent/runtime/ZEVProductEventCollector.h"
@@ -33,6 +35,9 @@ void ZEVLogEnvironmentMessage(const char* file, const char* function, int line, 
 // 0), attributed to the caller's file, function and line; the parameters follow the
 // message's row. Nothing without an environment.
 void ZEVLogNumberedMessage(int errorFlag, const char* file, const char* function, int line, int number, ...);
+// The same with the parameters already gathered.
+void ZEVLogNumberedMessageList(int errorFlag, const char* file, const char* function, int line, int number,
+                               va_list args);
 
 class ZEVAgentEnvironment : public ZEVMemoryManager {
 public:

@@ -17,10 +17,19 @@ void ZEVLogEnvironmentMessage(const char* file, const char* function, int line, 
 }
 
 void ZEVLogNumberedMessage(int errorFlag, const char* file, const char* function, int line, int number, ...) {
-    ZEVAgentEnvironment* environment = ZEVAgentEnvironment::getEnvironment();
-    if (!environment) return;
     va_list args;
     va_start(args, number);
-    environment->getLog()->SendMessage(file, function, line, number, args, errorFlag);
+    ZEVLogNumberedMessageList(errorFlag, file, function, line, number, args);
     va_end(args);
+}
+
+void ZEVLogNumberedMessageList(int errorFlag, const char* file, const char* function, int line, int number,
+                               va_list args) {
+    ZEVAgentEnvironment* environment = ZEVAgentEnvironment::getEnvironment();
+    if (!environment) return;
+    // A va_list parameter is a pointer on some ABIs; the log takes a va_list object.
+    va_list copy;
+    va_copy(copy, args);
+    environment->getLog()->SendMessage(file, function, line, number, copy, errorFlag);
+    va_end(copy);
 }

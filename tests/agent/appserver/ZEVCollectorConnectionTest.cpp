@@ -134,12 +134,16 @@ protected:
                    "", "SocketReceiveTimeout=\"2\"");
         session = std::make_unique<ListenerSession>();
     }
-    TestServer& add(const char* name = "server1", Server::_AppServerStatus status = Server::Running,
-                    unsigned pid = Pid) {
-        servers.push_back(std::make_unique<TestServer>(name, status, pid));
-        servers.back()->init();
-        session->admission.add(servers.back().get());
-        return *servers.back();
+    // A server of the test's own class (TestServer or one derived from it), started and
+    // offered to the admission.
+    template <class Kind = TestServer>
+    Kind& add(const char* name = "server1", Server::_AppServerStatus status = Server::Running, unsigned pid = Pid) {
+        auto made = std::make_unique<Kind>(name, status, pid);
+        Kind& server = *made;
+        servers.push_back(std::move(made));
+        server.init();
+        session->admission.add(&server);
+        return server;
     }
     std::unique_ptr<ListenerSession> session;
     std::vector<std::unique_ptr<TestServer>> servers;
@@ -591,11 +595,7 @@ TEST_F(CollectorConnection, AnEndedSessionLetsWaitingCommandsGoAndTakesNoNewColl
 // that connection cut, not standing.
 TEST_F(CollectorConnection, AStopDuringAHandOverLeavesTheNewConnectionCut) {
     start();
-    auto made = std::make_unique<StopDuringHandOverServer>("server1", Server::Running, Pid);
-    made->init();
-    session->admission.add(made.get());
-    StopDuringHandOverServer& server = *made;
-    servers.push_back(std::move(made));
+    StopDuringHandOverServer& server = add<StopDuringHandOverServer>();
     auto first = connectPeer(*session, Pid);
     ASSERT_TRUE(first->answerOk);
     ASSERT_TRUE(eventually([&] { return session->admission.handOversDone.load() == 1; }));
@@ -614,11 +614,7 @@ TEST_F(CollectorConnection, AStopDuringAHandOverLeavesTheNewConnectionCut) {
 // taken is refused: the connection is closed, not kept for the new process.
 TEST_F(CollectorConnection, APingOfAProcessReplacedDuringTheHandOverIsRefused) {
     start();
-    auto made = std::make_unique<RestartedDuringHandOverServer>("server1", Server::Running, Pid);
-    made->init();
-    session->admission.add(made.get());
-    RestartedDuringHandOverServer& server = *made;
-    servers.push_back(std::move(made));
+    RestartedDuringHandOverServer& server = add<RestartedDuringHandOverServer>();
     server.restartAs = Pid + 1;
     auto peer = connectPeer(*session, Pid);
     EXPECT_TRUE(peer->answerOk);
@@ -626,6 +622,47 @@ TEST_F(CollectorConnection, APingOfAProcessReplacedDuringTheHandOverIsRefused) {
     EXPECT_EQ(server.getProcessId(), Pid + 1);
     EXPECT_EQ(server.isConnectedWithProfiler(), 0);
     EXPECT_TRUE(peer->peer.seesEndOfStream(Patient));
+}
+
+// The agent's stop landing while a collection setting (as a new connection's replays send them)
+// waits for its answer cuts that request: the agent's own doing, so the setting's failure
+// message is traced, not logged.
+TEST_F(CollectorConnection, ASettingCutByTheAgentsStopLogsNoError) {
+    struct Case {
+        const char* message;
+        std::function<unsigned(ProbeServer&)> set;
+    } cases[] = {
+        {"ZEV0073E", [](ProbeServer& s) { return s.processCollectWorkload("Servlet", "", 0, 0); }},
+        {"ZEV0074E", [](ProbeServer& s) { return s.processSetExceptionWorkload("boom", 10, 100); }},
+        {"ZEV0129E", [](ProbeServer& s) { return s.handleCollectMonitorAccessCommand(2, 0, 0); }},
+        {"ZEV0089E", [](ProbeServer& s) { return s.handleSetInflightThreshold(5); }},
+        {"ZEV0091E", [](ProbeServer& s) { return s.handleSetCapturePercent(10, 100); }},
+        {"ZEV0123E", [](ProbeServer& s) { return s.processGCCollectData(1, 30, 1, 200); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        start("", "");
+        std::unique_ptr<ProbeServer> server = makeProbe("server1", Server::Running, Pid);
+        server->setVerboseGCLogFile("/logs/native_stderr.log");
+        session->admission.add(server.get());
+        auto peer = connectPeer(*session, Pid);
+        ASSERT_TRUE(peer->answerOk);
+        ASSERT_TRUE(eventually([&] { return session->admission.handOversDone.load() == 1; }));
+        const unsigned previousFlags = TAV6_FlagsFor("ZEVSASCN");
+        TAV6_SetFlags("ZEVSASCN", previousFlags | TAV6_FLOW);
+        TAV6_Capture capture;
+        std::future<unsigned> setting = std::async(std::launch::async, [&] { return c.set(*server); });
+        // The request has reached the collector, which does not answer.
+        ASSERT_TRUE(readRecord(peer->peer).has_value());
+        server->endCollectorSession();
+        EXPECT_NE(setting.get(), 0u);
+        EXPECT_EQ(capture.count(c.message), 0u);
+        EXPECT_EQ(capture.count("not logged: the agent closes the collector's connection"), 1u);
+        TAV6_SetFlags("ZEVSASCN", previousFlags);
+        session->admission.clear();
+        server.reset();
+        session.reset();
+    }
 }
 
 // A collector admitted just as the agent stops: the stop cuts the collection being started on
