@@ -5,21 +5,25 @@ std::uint64_t ZEVDataUnavailableNotices::bitOf(int dataSource) {
     return dataSource >= 0 && dataSource < 63 ? std::uint64_t{1} << dataSource : std::uint64_t{1} << 63;
 }
 
-bool ZEVDataUnavailableNotices::serverNotRunning(int status) {
+bool ZEVDataUnavailableNotices::serverNotRunning(int status, int completes) {
     std::lock_guard<std::mutex> hold(mutex);
     toldSources = 0;
-    if (toldStatus == status) return false;
+    const bool news = toldStatus != status && toldStatus != completes;
     toldStatus = status;
-    return true;
+    return news;
 }
 
 bool ZEVDataUnavailableNotices::collectorDisabled(int dataSource) {
     std::lock_guard<std::mutex> hold(mutex);
     toldStatus = NoStatus;
-    const std::uint64_t bit = bitOf(dataSource);
-    if (toldSources & bit) return false;
-    toldSources |= bit;
-    return true;
+    const bool news = toldSources == 0;
+    toldSources |= bitOf(dataSource);
+    return news;
+}
+
+void ZEVDataUnavailableNotices::collectorAdmitted() {
+    std::lock_guard<std::mutex> hold(mutex);
+    toldSources = 0;
 }
 
 void ZEVDataUnavailableNotices::serverRunning() {

@@ -3,8 +3,11 @@
 // once: the server is not running (in a given status), or a data source's collector is
 // disabled. A reason is news when it was not told, when it changed (another status), or when
 // it went and came back: a request that finds the server running forgets its status, one that
-// also finds the data source's collector enabled forgets that source's reason. A status reason
-// takes the place of the collectors' reasons, which a stopped server does not show.
+// also finds the data source's collector enabled forgets that source's reason, and an admitted
+// data collector forgets every collector's reason. A status reason takes the place of the
+// collectors' reasons, which a stopped server does not show. Disabled collectors are one reason:
+// until a data collector is admitted every source's collector shows disabled at once, so the
+// first is told and the others, while it stands, are not news.
 //
 // Owned by its server. Thread-safe: every member takes the object's own mutex and nothing
 // else, so it may be called under any lock; the caller logs or traces after the answer.
@@ -15,10 +18,15 @@
 
 class ZEVDataUnavailableNotices {
 public:
-    // The server is not running, in this status: true when that is news.
-    bool serverNotRunning(int status);
-    // The server runs and the collector of the data source is disabled: true when that is news.
+    // The server is not running, in this status: true when that is news. A status that only
+    // completes the one told (`completes`: the server stopped after its stop was asked for) is
+    // no news; pass the status itself when none does.
+    bool serverNotRunning(int status, int completes);
+    // The server runs and the collector of the data source is disabled: true when that is news
+    // (no other collector's reason stands).
     bool collectorDisabled(int dataSource);
+    // A data collector has been admitted: the collectors' reasons are gone.
+    void collectorAdmitted();
     // The server runs (what its collectors do is not known): its status reason is gone.
     void serverRunning();
     // The server runs and the collector of the data source is enabled: its status reason and

@@ -211,7 +211,10 @@ void ZEVAgent::errorGettingSamples(vuaxo&, const ZEVReturnCode&, const char* sub
     } else {
         reason = "the server is ";
         reason += ZEVApplicationServerBase::getStatusText(status);
-        news = told.serverNotRunning(status);
+        // A stop asked for was told as it began; its end is the same planned stop.
+        const ZEVApplicationServerBase::_AppServerStatus completes =
+            status == ZEVApplicationServerBase::Stopped ? ZEVApplicationServerBase::StopRequested : status;
+        news = told.serverNotRunning(status, completes);
     }
     if (news)
         agent->getLog()->LogError(__FILE__, "ZEVAgent::errorGettingSamples", __LINE__, 28,

@@ -130,6 +130,7 @@ TEST_F(TableRetrieval, EachReasonIsLoggedOncePerServerUntilItChangesOrGoes) {
     // Types of the PMI, profiler, workload, garbage-collection and heap sources.
     const std::vector<int> everyTable = {2, 3, 5, 9, 10, 11, 14, 31, 58};
     const std::vector<int> pmiTables = {2, 3, 5, 9};
+    const std::vector<int> collectorTables = {10, 11, 14, 31, 58};
     const int Rounds = 6;  // a minute of requests every 10 s
     struct Step {
         const char* name;
@@ -153,9 +154,16 @@ TEST_F(TableRetrieval, EachReasonIsLoggedOncePerServerUntilItChangesOrGoes) {
              server->setStatus(Server::LostContact);
          },
          Subnode1, everyTable, 1, "because the server is LostContact"},
-        {"running, its collector disabled",
+        {"a stop asked for", [&] { server->setServerStatus(Server::StopRequested); }, Subnode1, everyTable, 1,
+         "because the server is StopRequested"},
+        {"the stop asked for has ended: the same planned stop", [&] { server->setServerStatus(Server::Stopped); },
+         Subnode1, everyTable, 0, "because the server is Stopped"},
+        {"running, no data collector admitted yet: every collector disabled is one reason",
+         [&] { server->setServerStatus(Server::Running); }, Subnode1, collectorTables, 1,
+         "because the collector for"},
+        {"a data collector admitted, then the PMI collector disabled",
          [&] {
-             server->setServerStatus(Server::Running);
+             server->getDataUnavailableNotices().collectorAdmitted();
              server->pmiEnabled = 0;
          },
          Subnode1, pmiTables, 1, "because the collector for PMI data is disabled"},
