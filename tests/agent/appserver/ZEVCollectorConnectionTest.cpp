@@ -145,6 +145,13 @@ protected:
         session->admission.add(&server);
         return server;
     }
+    // A running server1 with its own replays and a verbose-GC file, offered to the admission.
+    std::unique_ptr<ProbeServer> offerProbe() {
+        std::unique_ptr<ProbeServer> server = makeProbe("server1", Server::Running, Pid);
+        server->setVerboseGCLogFile("/logs/native_stderr.log");
+        session->admission.add(server.get());
+        return server;
+    }
     std::unique_ptr<ListenerSession> session;
     std::vector<std::unique_ptr<TestServer>> servers;
 };
@@ -460,9 +467,7 @@ TEST_F(CollectorConnection, OnlyACollectionThatRunsWaitsForItsFirstPoll) {
                        c.attributes + "/>\n",
                    "", "SocketReceiveTimeout=\"2\"");
         session = std::make_unique<ListenerSession>();
-        std::unique_ptr<ProbeServer> server = makeProbe("server1", Server::Running, Pid);
-        server->setVerboseGCLogFile("/logs/native_stderr.log");
-        session->admission.add(server.get());
+        std::unique_ptr<ProbeServer> server = offerProbe();
         auto peer = connectPeer(*session, Pid);
         ASSERT_TRUE(peer->answerOk);
         AnsweringPeer answering(peer->peer);
@@ -501,9 +506,7 @@ TEST_F(CollectorConnection, TheReplaysReachTheCollectorInTheirOrder) {
     start("JVMProfilerCollect=\"T\" CollectWorkloadClassType=\"Servlet\" ExceptionWorkloadName=\"boom\" "
           "LockAnalysisLevel=\"High\" InflightThreshold=\"5\" WorkloadCapturePercent=\"10\" "
           "CollectHeapClasses=\"com.*\" CollectHeapLevel=\"LOW\" GCCollect=\"Y\" GCPollFrequency=\"30\"");
-    std::unique_ptr<ProbeServer> server = makeProbe("server1", Server::Running, Pid);
-    server->setVerboseGCLogFile("/logs/native_stderr.log");
-    session->admission.add(server.get());
+    std::unique_ptr<ProbeServer> server = offerProbe();
     auto peer = connectPeer(*session, Pid);
     ASSERT_TRUE(peer->answerOk);
     AnsweringPeer answering(peer->peer);
@@ -642,9 +645,7 @@ TEST_F(CollectorConnection, ASettingCutByTheAgentsStopLogsNoError) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
         start("", "");
-        std::unique_ptr<ProbeServer> server = makeProbe("server1", Server::Running, Pid);
-        server->setVerboseGCLogFile("/logs/native_stderr.log");
-        session->admission.add(server.get());
+        std::unique_ptr<ProbeServer> server = offerProbe();
         auto peer = connectPeer(*session, Pid);
         ASSERT_TRUE(peer->answerOk);
         ASSERT_TRUE(eventually([&] { return session->admission.handOversDone.load() == 1; }));

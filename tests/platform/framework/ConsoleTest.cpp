@@ -782,6 +782,14 @@ void expectRoomForEverythingElse(const std::string& user, Answer answer) {
     }
 }
 
+// The held subnode and one other, whose commands HoldingCommand answers.
+void serveHeldAndOtherSubnodes() {
+    for (const char* name : {HeldSubnode, "other:h:ZEVB"})
+        AXO_Subnode_Register(name, "aff", "ZV", "01.30.00");
+    AXO_Subnode_SendRequest();
+    AXO_RegisterCommandCallback("ZV", HoldingCommand);
+}
+
 // None of the held connections has been answered yet.
 void expectUnanswered(const std::vector<int>& held) {
     for (int fd : held) {
@@ -797,10 +805,7 @@ void expectUnanswered(const std::vector<int>& held) {
 // one command too many for the held subnode is refused as busy; the held commands are
 // answered once they are let go.
 TEST_F(ConsoleServerTest, CommandsHeldUpByOneSubnodeLeaveRoomForEverythingElse) {
-    for (const char* name : {HeldSubnode, "other:h:ZEVB"})
-        AXO_Subnode_Register(name, "aff", "ZV", "01.30.00");
-    AXO_Subnode_SendRequest();
-    AXO_RegisterCommandCallback("ZV", HoldingCommand);
+    serveHeldAndOtherSubnodes();
     HeldCommandsRelease release;
     const std::string user = ConsoleAccountName(::geteuid());
     auto ask = [&](const std::string& line) {
@@ -867,10 +872,7 @@ void WaitOnHeldSubnode() {
 // answered; one query too many is told there is no room and does not wait, and a command for
 // the held subnode is refused as busy. Once the queries are answered, their room is free again.
 TEST_F(ConsoleServerTest, QueriesWaitingOnOneSubnodeLeaveRoomForEverythingElse) {
-    for (const char* name : {HeldSubnode, "other:h:ZEVB"})
-        AXO_Subnode_Register(name, "aff", "ZV", "01.30.00");
-    AXO_Subnode_SendRequest();
-    AXO_RegisterCommandCallback("ZV", HoldingCommand);
+    serveHeldAndOtherSubnodes();
     HeldCommandsRelease release;
     {
         std::lock_guard<std::mutex> hold(heldMutex);
