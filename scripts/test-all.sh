@@ -17,6 +17,8 @@ status=0
 
 passed=0
 failed=0
+failures=$(mktemp)
+trap 'rm -f "$failures"' EXIT
 run_ctest() { # dir, ctest args...
   local dir=$1; shift
   local log="$dir/ctest-summary.log"
@@ -31,6 +33,21 @@ run_ctest() { # dir, ctest args...
     failed=$((failed + f))
     passed=$((passed + t - f))
   fi
+  # A failing test's output scrolls far up in a long run; keep what tells why for the summary:
+  # all of a short output, else its assertion and sanitizer lines and its last lines.
+  awk -v dir="$dir" '
+    /^ *[0-9]+\/[0-9]+ Test +#[0-9]+: / || / Start +[0-9]+: / { if (keep) flush(); keep = 0 }
+    /^ *[0-9]+\/[0-9]+ Test +#[0-9]+: .*(\*\*\*|Failed|Timeout|Exception)/ { keep = 1; n = 0; head = dir ": " $0; next }
+    keep { line[n++] = $0 }
+    function flush(  i, shown) {
+      print "---- " head
+      if (n <= 60) { for (i = 0; i < n; i++) print line[i]; return }
+      for (i = 0; i < n - 20 && shown < 40; i++)
+        if (line[i] ~ /Failure|Expected|Actual|Which is|Value of|FAILED|ERROR|Sanitizer|SUMMARY|[Tt]imeout|error:|ZEV[0-9]+[ESW] /) { print line[i]; shown++ }
+      print "  ..."
+      for (i = n - 20; i < n; i++) print line[i]
+    }
+    END { if (keep) flush() }' "$log" >> "$failures"
 }
 
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZEV_SANITIZE=address -DZEV_BENCH=OFF
@@ -55,5 +72,10 @@ cmake --build build/fuzz -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 run_ctest build/fuzz -L fuzz
 
 echo
+if [ -s "$failures" ]; then
+  echo "failed tests, the last lines of each:"
+  cat "$failures"
+  echo
+fi
 echo "total: $passed passed, $failed failed"
 exit $status
