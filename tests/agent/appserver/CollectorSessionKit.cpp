@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <sys/socket.h>
+
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <map>
 #include <set>
@@ -156,6 +160,32 @@ struct AnsweringPeer::State {
     std::thread thread;
 };
 
+namespace {
+
+// Sends the bytes unless the peer is stopped first. A test that fails midway stops its peer
+// while the agent no longer reads: a blocking send of a large stream would then never return
+// and the failure would show as a hang.
+bool sendUnlessStopped(zevtest::FakeCollectorPeer& peer, const Bytes& bytes, const std::atomic<bool>& stopping) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        if (stopping.load()) return false;
+        ssize_t n = ::send(peer.descriptor(), bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
+            pollfd p{peer.descriptor(), POLLOUT, 0};
+            ::poll(&p, 1, 50);
+            continue;
+        }
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 AnsweringPeer::AnsweringPeer(zevtest::FakeCollectorPeer& peer, std::map<int, long long> refusals)
     : state(std::make_shared<State>()) {
     std::shared_ptr<State> s = state;
@@ -193,8 +223,9 @@ AnsweringPeer::AnsweringPeer(zevtest::FakeCollectorPeer& peer, std::map<int, lon
             }
             if (request->kind == 2) {
                 if (silent) continue;
-                for (const Bytes& frame : stream) peer.sendFrame(frame);
-                peer.sendRecord(endOfSamples());
+                for (const Bytes& frame : stream)
+                    if (!sendUnlessStopped(peer, zevtest::frameOf(frame), s->stopping)) break;
+                sendUnlessStopped(peer, endOfSamples().frame(), s->stopping);
             } else {
                 peer.sendRecord(response(correlator, !refused, code, text.empty() ? nullptr : text.c_str()));
             }

@@ -212,6 +212,9 @@ TEST_F(Conversation, LongTextsOfAPollAreCutCountedAndReportedOncePerPoll) {
         stream.push_back(
             sampleHeader(11).numeric(4, 4242).numeric(2, thread).string(10, className).string(11, "run").bytes());
     stream.push_back(threadSample(4242, 1, "main").bytes());
+    // 30 MiB a poll can pause longer than the fixture's short wait on a loaded machine; only
+    // a hang should reach this one.
+    server->setTimeout(120);
     AnsweringPeer answering(peer());
     answering.setPollStream(stream);
     for (unsigned long long poll = 1; poll <= 2; ++poll) {
