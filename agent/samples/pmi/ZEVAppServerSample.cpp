@@ -6,6 +6,9 @@
 #include "agent/runtime/ZEV_Log.h"
 #include "platform/host/Host.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <mutex>
 #include <string>
 
@@ -88,6 +91,13 @@ void logFailedCall(const char* call, const std::string& path, const std::string&
     environment->getLog()->LogMessage(__FILE__, "ZEVAppServerSample::getProcessCPUUsage", __LINE__, 30,
                                       operation.c_str(), reason.c_str());
 }
+// A server's process can end at any moment, between the status pass that saw it run and the
+// read of its record: that is the status pass's news, not a failed operation.
+bool processEnded(unsigned pid, const char* procRoot) {
+    const std::string directory = std::string(procRoot) + "/" + std::to_string(pid);
+    struct stat seen;
+    return ::stat(directory.c_str(), &seen) != 0 && errno == ENOENT;
+}
 }  // namespace
 
 // containers, instantiations, transactions, commits, rollbacks, connections created,
@@ -159,7 +169,7 @@ long long ZEVAppServerSample::getProcessCPUUsage(unsigned pid, const char* procR
         ZEV_TRACE_DETAIL("Data read from %s is invalid", times.path.c_str());
         break;
     }
-    if (call && failureIsNews())
+    if (call && failureIsNews() && !processEnded(pid, procRoot))
         logFailedCall(call, times.path, reason);
     else if (call)
         ZEV_TRACE_FLOW("%s %s failed as expected: %s", call, times.path.c_str(), reason.c_str());

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -65,7 +66,8 @@ TEST_F(ProcessCPU, RecordsOfFixtures) {
         {4321, 2160000000LL, nullptr},  // 25 days, more than 32 bits hold
         {4322, -1, nullptr},            // the record of another process
         {4323, -1, "Operation failed: read "},
-        {4324, -1, "Operation failed: open "},
+        {4324, -1, nullptr},  // a process that has ended: its status tells
+        {4325, -1, "Operation failed: open "},
     };
     for (const Case& c : cases) {
         const std::size_t before = messages.identifiers().size();
@@ -86,7 +88,20 @@ TEST_F(ProcessCPU, RecordsOfFixtures) {
     }
     // A process the caller knows may have ended (its server was asked to stop) is no news.
     const std::size_t before = messages.identifiers().size();
-    EXPECT_EQ(ZEVAppServerSample::getProcessCPUUsage(4324, procRoot.c_str(), [] { return false; }), -1);
+    EXPECT_EQ(ZEVAppServerSample::getProcessCPUUsage(4325, procRoot.c_str(), [] { return false; }), -1);
+    EXPECT_EQ(messages.identifiers().size(), before);
+}
+
+// A server's process that ends between the status pass and the read of its record, as a
+// stop or a crash does at any moment, tells nothing the status pass will not: no message.
+TEST_F(ProcessCPU, AProcessThatHasEndedIsNoNews) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) ::_exit(0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const std::size_t before = messages.identifiers().size();
+    EXPECT_EQ(ZEVAppServerSample::getProcessCPUUsage(static_cast<unsigned>(child)), -1);
     EXPECT_EQ(messages.identifiers().size(), before);
 }
 
