@@ -16,8 +16,11 @@
 #include <chrono>
 #include <climits>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <utility>
+#include <vector>
 
 ZEV_TRACE_UNIT("ZEVCSOCK");
 
@@ -268,35 +271,38 @@ unsigned ZEVSocketConnection::Send(const ZEVBuffer& buffer) {
 
 unsigned ZEVSocketConnection::receivePayload(std::size_t length, const Deadline& deadline, RWCString& payload) {
     ZEV_ENTRY("ZEVSocketConnection::receivePayload", ZEV_PRIVATE);
-    // The announced length is only a claim: reserve a step, and double only once the peer
-    // has filled what it has.
-    std::size_t capacity = length < ReceiveAreaStep ? length : ReceiveAreaStep;
-    char* area = capacity ? static_cast<char*>(ZEVMemoryManager::operator new(capacity)) : nullptr;
+    // The announced length is only a claim: memory is taken a piece at a time, each piece as
+    // large as what the peer has filled so far, so what is held follows what came. The pieces
+    // are not copied as they grow; the payload is put together once, at the end, so that a
+    // large frame passes through fresh memory twice rather than over three times.
+    struct Piece {
+        char* area;
+        std::size_t size;
+    };
+    std::vector<Piece> pieces;
     std::size_t filled = 0;
     unsigned code = 0;
-    while (code == 0) {
-        if (capacity && !area) {
+    while (code == 0 && filled < length) {
+        const std::size_t size = std::min(std::max(filled, ReceiveAreaStep), length - filled);
+        char* area = static_cast<char*>(ZEVMemoryManager::operator new(size));
+        if (!area) {
             markBroken();
             code = ZEVReturnCode::OutOfStorage;
             break;
         }
-        code = transferAll(capacity - filled, POLLIN, deadline, [&](std::size_t done, int flags) {
-            return ::recv(socketDescriptor, area + filled + done, capacity - filled - done, flags);
+        pieces.push_back({area, size});
+        code = transferAll(size, POLLIN, deadline, [&](std::size_t done, int flags) {
+            return ::recv(socketDescriptor, area + done, size - done, flags);
         });
-        if (code != 0) break;
-        filled = capacity;
-        if (filled == length) {
-            payload = RWCString(area, length);
-            break;
-        }
-        std::size_t larger = capacity * 2 < length ? capacity * 2 : length;
-        char* grown = static_cast<char*>(ZEVMemoryManager::operator new(larger));
-        if (grown) std::memcpy(grown, area, filled);
-        ZEVMemoryManager::operator delete(area, capacity);
-        area = grown;
-        capacity = larger;
+        if (code == 0) filled += size;
     }
-    if (area) ZEVMemoryManager::operator delete(area, capacity);
+    if (code == 0) {
+        std::string bytes;
+        bytes.reserve(length);
+        for (const Piece& piece : pieces) bytes.append(piece.area, piece.size);
+        payload = RWCString(std::move(bytes));
+    }
+    for (const Piece& piece : pieces) ZEVMemoryManager::operator delete(piece.area, piece.size);
     ZEV_RETURN(code);
 }
 

@@ -131,7 +131,7 @@ private:
     unsigned waitReady(int descriptor, short events, const Deadline& deadline);
     // Sends the length prefix and the payload in one sendmsg, looping over partial sends.
     unsigned sendFrame(const char* payload, std::size_t length, const Deadline& deadline);
-    // Reads the payload of an announced length into an area that grows with the data; on
+    // Reads the payload of an announced length into pieces that grow with the data; on
     // success `payload` holds the bytes.
     unsigned receivePayload(std::size_t length, const Deadline& deadline, RWCString& payload);
     // The loop of every transfer over partial calls, signals and failures. A limited

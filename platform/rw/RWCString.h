@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <iosfwd>
 #include <string>
+#include <utility>
 
 #include "platform/rw/RWCSubString.h"
 #include "platform/rw/RWDefs.h"
@@ -29,6 +30,7 @@ public:
     RWCString(char c, std::size_t count); // count copies of c
     RWCString(const RWCSubString& sub);   // NOLINT
     explicit RWCString(const std::string& bytes);
+    explicit RWCString(std::string&& bytes) noexcept : s_(std::move(bytes)) {}
     RWCString(const RWCString&) = default;
     RWCString(RWCString&&) noexcept = default;
     RWCString& operator=(const RWCString&) = default;
