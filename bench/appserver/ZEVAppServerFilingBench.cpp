@@ -164,9 +164,5 @@ int main(int argc, char** argv) {
     zevbench::quietAgentLog();
     // Servers take their lock as agent threads do: through the process environment.
     ZEVAgentEnvironment environment;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return zevbench::runSpecified(argc, argv);
 }

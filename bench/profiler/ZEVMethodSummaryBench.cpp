@@ -87,9 +87,5 @@ BENCHMARK(BM_SummariseOnePoll)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark:
 int main(int argc, char** argv) {
     zevbench::quietAgentLog();
     ZEVProfilerSamples::registerSampleClasses();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return zevbench::runSpecified(argc, argv);
 }

@@ -14,6 +14,7 @@
 #include "agent/runtime/ZEVMemoryManager.h"
 #include "agent/samples/profiler/ZEVProfilerSamples.h"
 #include "bench/support/PairedTiming.h"
+#include "bench/support/QuietAgentLog.h"
 
 #include <benchmark/benchmark.h>
 
@@ -251,9 +252,5 @@ BENCHMARK(BM_ProfilerSampleCodecParts);
 int main(int argc, char** argv) {
     ZEVAgentEnvironment environment;
     ZEVProfilerSamples::registerSampleClasses();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return zevbench::runSpecified(argc, argv);
 }

@@ -78,9 +78,5 @@ BENCHMARK(BM_ReceiveFrame)->Arg(200)->Arg(64 << 10)->Arg(1 << 20)->Arg(10 << 20)
 int main(int argc, char** argv) {
     zevbench::quietAgentLog();
     ZEVAgentEnvironment environment;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return zevbench::runSpecified(argc, argv);
 }

@@ -9,6 +9,7 @@
 #include "agent/runtime/ZEVLock.h"
 #include "agent/runtime/ZEVRecovery.h"
 #include "bench/support/PairedTiming.h"
+#include "bench/support/QuietAgentLog.h"
 
 #include <benchmark/benchmark.h>
 
@@ -73,9 +74,5 @@ BENCHMARK(BM_ExclusiveAcquireRelease)->Threads(1)->Threads(4)->UseRealTime();
 int main(int argc, char** argv) {
     ZEVLock::init();
     ZEVAgentEnvironment environment;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return zevbench::runSpecified(argc, argv);
 }

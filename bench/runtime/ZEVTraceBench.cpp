@@ -5,6 +5,7 @@
 #include "agent/runtime/ZEVAgentEnvironment.h"
 #include "agent/runtime/ZEVTrace.h"
 #include "bench/support/PairedTiming.h"
+#include "bench/support/QuietAgentLog.h"
 
 #include <benchmark/benchmark.h>
 
@@ -41,9 +42,5 @@ int main(int argc, char** argv) {
     ZEVAgentEnvironment environment;
     // The first traced call reads the trace settings; the measured ones find them read.
     tracedFunction();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return zevbench::runSpecified(argc, argv);
 }

@@ -36,15 +36,20 @@ inline void quietAgentLog() {
     });
 }
 
+// Runs the benchmarks the command line names, as BENCHMARK_MAIN does; 1 for an unknown argument.
+inline int runSpecified(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
+
 }  // namespace zevbench
 
 #define ZEV_BENCHMARK_MAIN()                                                                       \
     int main(int argc, char** argv) {                                                              \
         zevbench::quietAgentLog();                                                                 \
-        benchmark::Initialize(&argc, argv);                                                        \
-        if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;                          \
-        benchmark::RunSpecifiedBenchmarks();                                                       \
-        benchmark::Shutdown();                                                                     \
-        return 0;                                                                                  \
+        return zevbench::runSpecified(argc, argv);                                                 \
     }                                                                                              \
     int main(int, char**)
