@@ -37,7 +37,7 @@ run_ctest() { # dir, ctest args...
   # all of a short output, else its assertion and sanitizer lines and its last lines.
   awk -v dir="$dir" '
     /^ *[0-9]+\/[0-9]+ Test +#[0-9]+: / || / Start +[0-9]+: / { if (keep) flush(); keep = 0 }
-    /^ *[0-9]+\/[0-9]+ Test +#[0-9]+: .*(\*\*\*|Failed|Timeout|Exception)/ { keep = 1; n = 0; head = dir ": " $0; next }
+    /^ *[0-9]+\/[0-9]+ Test +#[0-9]+: .*\*\*\*(Failed|Timeout|Exception|Not Run)/ { keep = 1; n = 0; head = dir ": " $0; next }
     keep { line[n++] = $0 }
     function flush(  i, shown) {
       print "---- " head
