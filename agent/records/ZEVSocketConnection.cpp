@@ -12,15 +12,15 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstdio>
-#include <algorithm>
 #include <cstring>
 #include <string>
 #include <utility>
-#include <vector>
 
 ZEV_TRACE_UNIT("ZEVCSOCK");
 
@@ -279,7 +279,11 @@ unsigned ZEVSocketConnection::receivePayload(std::size_t length, const Deadline&
         char* area;
         std::size_t size;
     };
-    std::vector<Piece> pieces;
+    // A first step, then pieces doubling what came: MaxFrameLength needs at most
+    // 2 + log2(MaxFrameLength / ReceiveAreaStep) of them, and no frame allocates for the list.
+    static_assert(MaxFrameLength / ReceiveAreaStep <= (std::size_t{1} << 14), "the piece list is too short");
+    std::array<Piece, 16> pieces;
+    std::size_t count = 0;
     std::size_t filled = 0;
     unsigned code = 0;
     while (code == 0 && filled < length) {
@@ -290,7 +294,7 @@ unsigned ZEVSocketConnection::receivePayload(std::size_t length, const Deadline&
             code = ZEVReturnCode::OutOfStorage;
             break;
         }
-        pieces.push_back({area, size});
+        pieces[count++] = {area, size};
         code = transferAll(size, POLLIN, deadline, [&](std::size_t done, int flags) {
             return ::recv(socketDescriptor, area + done, size - done, flags);
         });
@@ -299,10 +303,10 @@ unsigned ZEVSocketConnection::receivePayload(std::size_t length, const Deadline&
     if (code == 0) {
         std::string bytes;
         bytes.reserve(length);
-        for (const Piece& piece : pieces) bytes.append(piece.area, piece.size);
+        for (std::size_t i = 0; i < count; ++i) bytes.append(pieces[i].area, pieces[i].size);
         payload = RWCString(std::move(bytes));
     }
-    for (const Piece& piece : pieces) ZEVMemoryManager::operator delete(piece.area, piece.size);
+    for (std::size_t i = 0; i < count; ++i) ZEVMemoryManager::operator delete(pieces[i].area, pieces[i].size);
     ZEV_RETURN(code);
 }
 

@@ -160,6 +160,15 @@ struct AnsweringPeer::State {
     std::thread thread;
 };
 
+void answerInitiateAndLeaveThePoll(zevtest::FakeCollectorPeer& peer) {
+    std::optional<SentRecord> initiate = readRecord(peer);
+    ASSERT_TRUE(initiate.has_value());
+    ASSERT_TRUE(peer.sendRecord(response(initiate->numeric(13), true)));
+    std::optional<SentRecord> poll = readRecord(peer);
+    ASSERT_TRUE(poll.has_value());
+    EXPECT_EQ(poll->kind, 2);
+}
+
 namespace {
 
 // Sends the bytes unless the peer is stopped first. A test that fails midway stops its peer

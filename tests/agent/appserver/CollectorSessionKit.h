@@ -91,6 +91,9 @@ struct SentRecord {
     std::string text(int key) const;
 };
 std::optional<SentRecord> readRecord(zevtest::FakeCollectorPeer& peer, int millis = Patient);
+// Answers the agent's initiate OK and takes the poll that follows, which the caller leaves
+// unanswered: the agent's poll stalls on a silent collector. A missing record fails the test.
+void answerInitiateAndLeaveThePoll(zevtest::FakeCollectorPeer& peer);
 
 // Answers every request the agent sends with OK until stopped; polls are answered with the
 // given stream frames (then the end marker). Runs on its own thread.

@@ -551,13 +551,8 @@ TEST_F(CollectorConnection, DestroyingAServerDoesNotWaitForASilentCollector) {
     session = std::make_unique<ListenerSession>();
     add();
     auto peer = connectPeer(*session, Pid);
-    std::optional<SentRecord> initiate = readRecord(peer->peer);
-    ASSERT_TRUE(initiate.has_value());
-    ASSERT_TRUE(peer->peer.sendRecord(response(initiate->numeric(13), true)));
     // The monitor's background poll reaches the peer, which never answers it.
-    std::optional<SentRecord> poll = readRecord(peer->peer);
-    ASSERT_TRUE(poll.has_value());
-    EXPECT_EQ(poll->kind, 2);
+    ASSERT_NO_FATAL_FAILURE(answerInitiateAndLeaveThePoll(peer->peer));
     // As the agent does: shut down, then delete.
     auto started = Clock::now();
     servers.back()->shutdown();
@@ -575,12 +570,7 @@ TEST_F(CollectorConnection, AnEndedSessionLetsWaitingCommandsGoAndTakesNoNewColl
     session = std::make_unique<ListenerSession>();
     TestServer& server = add();
     auto peer = connectPeer(*session, Pid);
-    std::optional<SentRecord> initiate = readRecord(peer->peer);
-    ASSERT_TRUE(initiate.has_value());
-    ASSERT_TRUE(peer->peer.sendRecord(response(initiate->numeric(13), true)));
-    std::optional<SentRecord> poll = readRecord(peer->peer);
-    ASSERT_TRUE(poll.has_value());
-    EXPECT_EQ(poll->kind, 2);
+    ASSERT_NO_FATAL_FAILURE(answerInitiateAndLeaveThePoll(peer->peer));
 
     std::future<unsigned> waiting = std::async(std::launch::async, [&] { return server.dumpJVM(); });
     server.endCollectorSession();

@@ -147,12 +147,7 @@ TEST_F(ServerListUnderStall, AStalledCollectorsReconnectHoldsUpNoOtherServer) {
 
     auto stalled = connectCollector(listener->getBoundPort(), process1.pid, 1);
     ASSERT_TRUE(stalled->answerOk);
-    std::optional<SentRecord> initiate = readRecord(stalled->peer);
-    ASSERT_TRUE(initiate.has_value());
-    ASSERT_TRUE(stalled->peer.sendRecord(response(initiate->numeric(13), true)));
-    std::optional<SentRecord> poll = readRecord(stalled->peer);
-    ASSERT_TRUE(poll.has_value());
-    EXPECT_EQ(poll->kind, 2);
+    ASSERT_NO_FATAL_FAILURE(answerInitiateAndLeaveThePoll(stalled->peer));
 
     // The same process connects again while its poll is stalled; the answer has come, so the
     // new connection is being handed to server1.

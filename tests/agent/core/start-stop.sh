@@ -2,35 +2,49 @@
 # Starts zevagent on a parameter file, waits until its console answers zevctl TABLES,
 # sends the given stop signal and expects a clean exit (status 0) with the shut-down line and
 # no console socket left behind.
+#
+# With "hangup-ignored" as fifth argument the agent starts with SIGHUP ignored, as nohup starts
+# it: a SIGHUP (the terminal closing) must find it serving its console still, and the stop
+# signal must be the only one it took.
 set -u
 agent=$1
 zevctl=$2
 parms=$3
 sig=$4
+mode=${5:-}
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 export VUAXO_LOG_PATH="$dir"
 export ZEV_CONSOLE_SOCKET="$dir/console.sock"
 cd "$dir"
-# SIGHUP at its default, whatever this test inherited: an agent that inherits it ignored keeps
-# it so. env execs the agent, so the process id is the agent's.
-env --default-signal=HUP "$agent" "$parms" > "$dir/out" 2>&1 &
+fail() { echo "FAIL: $*"; cat "$dir/out"; kill -KILL "$pid" 2>/dev/null; exit 1; }
+# Otherwise SIGHUP at its default, whatever this test inherited: an agent that inherits it
+# ignored keeps it so. env execs the agent, so the process id is the agent's.
+if [ "$mode" = hangup-ignored ]; then hangup=--ignore-signal=HUP; else hangup=--default-signal=HUP; fi
+env "$hangup" "$agent" "$parms" > "$dir/out" 2>&1 &
 pid=$!
 tries=0
 until "$zevctl" TABLES > "$dir/tables" 2>&1; do
     tries=$((tries + 1))
     if [ "$tries" -gt 200 ] || ! kill -0 "$pid" 2>/dev/null; then
-        echo "zevagent did not answer its console:"; cat "$dir/out" "$dir/tables"
-        kill -KILL "$pid" 2>/dev/null; exit 1
+        fail "zevagent did not answer its console: $(cat "$dir/tables")"
     fi
     sleep 0.1
 done
-kill "-$sig" "$pid"
+if [ "$mode" = hangup-ignored ]; then
+    kill -HUP "$pid" || fail "no process to send SIGHUP to"
+    "$zevctl" TABLES > "$dir/tables" 2>&1 || fail "the console does not answer after SIGHUP: $(cat "$dir/tables")"
+fi
+kill "-$sig" "$pid" || fail "no process to send SIG$sig to"
 wait "$pid"
 status=$?
+[ "$status" -eq 0 ] || fail "exit status $status"
+grep -q "Receive Signal = " "$dir/out" || fail "no signal line"
+if [ "$mode" = hangup-ignored ]; then
+    grep -q "Receive Signal = 15" "$dir/out" || fail "no SIGTERM line"
+    grep -Eq "Receive Signal = 1([^0-9]|$)" "$dir/out" && fail "the agent took SIGHUP"
+fi
+grep -q "Agent shutdown occurred" "$dir/out" || fail "no shut-down line"
+[ -e "$ZEV_CONSOLE_SOCKET" ] && fail "the console socket is left behind"
 cat "$dir/out"
-[ "$status" -eq 0 ] || { echo "exit status $status"; exit 1; }
-grep -q "Receive Signal = " "$dir/out" || { echo "no signal line"; exit 1; }
-grep -q "Agent shutdown occurred" "$dir/out" || { echo "no shut-down line"; exit 1; }
-[ -e "$ZEV_CONSOLE_SOCKET" ] && { echo "the console socket is left behind"; exit 1; }
 exit 0

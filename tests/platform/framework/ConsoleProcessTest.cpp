@@ -115,39 +115,35 @@ protected:
     // Runs zevctl (as the user `uid`, 0: as the test runs); returns its exit status and fills
     // its output lines.
     int zevctl(const std::vector<std::string>& args, std::vector<std::string>& lines, uid_t uid = 0) {
-        std::vector<std::string> argv{zevctlProgram_};
-        argv.insert(argv.end(), args.begin(), args.end());
-        Child c = spawn(argv, {"ZEV_CONSOLE_SOCKET=" + socket_}, false, uid);
-        lines.clear();
-        if (c.pid <= 0) {
-            ADD_FAILURE() << c.error;
-            return -1;
-        }
-        std::string pending, line;
-        while (readLine(c.out, pending, line, 60000))
-            lines.push_back(line);
-        close(c.out);
-        return waitExit(c.pid);
+        return runZevctl(args, uid, zevtest::ChildLaunch::Inherit, lines);
     }
 
     // Runs zevctl (as the user `uid`, 0: as the test runs) with its standard output and error
     // in one text; returns its exit status.
     int zevctlSays(const std::vector<std::string>& args, std::string& all, uid_t uid = 0) {
+        std::vector<std::string> lines;
+        const int status = runZevctl(args, uid, zevtest::ChildLaunch::Pipe, lines);  // both into one pipe
+        all.clear();
+        for (const std::string& line : lines) all += line + "\n";
+        return status;
+    }
+
+    int runZevctl(const std::vector<std::string>& args, uid_t uid, int stderrTo, std::vector<std::string>& lines) {
         zevtest::ChildLaunch launch;
         launch.args = {zevctlProgram_};
         launch.args.insert(launch.args.end(), args.begin(), args.end());
         launch.env = {"ZEV_CONSOLE_SOCKET=" + socket_};
         launch.uid = uid;
-        launch.stderrTo = zevtest::ChildLaunch::Pipe;  // with standard output, into one pipe
+        launch.stderrTo = stderrTo;
         Child child = zevtest::launchChild(launch);
-        all.clear();
+        lines.clear();
         if (child.pid <= 0) {
             ADD_FAILURE() << child.error;
             return -1;
         }
         std::string pending, line;
         while (readLine(child.out, pending, line, 60000))
-            all += line + "\n";
+            lines.push_back(line);
         close(child.out);
         return waitExit(child.pid);
     }
