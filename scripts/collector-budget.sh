@@ -7,6 +7,11 @@
 #   locks_of_4096_bytes              8 000 lock samples per poll, every name of 4 096 bytes, 9 polls
 #   methods_locks_heap_of_200_bytes  20 000 each of method, lock and heap samples per poll,
 #                                    names of 200 bytes, 6 polls (past the types' anchor bound)
+#   methods_60000_of_4000_bytes      60 000 method samples per poll, class, method and
+#                                    signature of 4 000 bytes each, new every poll, 2 polls
+#                                    (732 MB a poll: what one poll holds before it is filed)
+#   a_poll_answered_for_90_s         one poll answered for 90 s with method samples of about
+#                                    320 bytes, every one new, before its end record
 # Each prints "probe <name>: start <x> MiB, peak <y> MiB, end <z> MiB" and "probe <name>: stop <s> s".
 # Usage: collector-budget.sh [build-dir]   (a build with tests/e2e/e2e; build/plain by default).
 # ZEV_BUDGET_MIB changes the 600 MiB bound, ZEV_BUDGET_PROBES the gtest filter of the probes.

@@ -49,6 +49,7 @@ class ZEVEPMDataCollector;
 class ZEVInitiateCollectionRequest;
 class ZEVMessageSample;
 class ZEVPingRequest;
+class ZEVPollFiling;
 class ZEVPollRequest;
 class ZEVRecoverableThread;
 class ZEVThread;
@@ -204,8 +205,12 @@ public:
     // ---- the collector conversation ----------------------------------------------------
     // Whether an exchange reads a response after sending the request.
     enum _ResponseExpectation { ResponseExpected = 0, NoResponseExpected = 1 };
-    // Bounds of one poll's sample stream: records, and multiples of the socket receive
-    // timeout; past either the stream is refused (19) and the connection goes.
+    // Bounds of one poll's sample stream: past MaxRecordsPerStream records the stream is
+    // refused (19), past StreamTimeoutMultiple socket receive timeouts it has timed out (30),
+    // and the connection goes. A large server's poll is a fraction of either: some 100 000
+    // samples, sent in seconds, where the time limit allows ten of the longest pauses a
+    // single read may wait out. The samples' memory is no reason to end a poll sooner: a
+    // poll files them as they arrive (ZEVPollFiling).
     static const unsigned long MaxRecordsPerStream = 1000000;
     static const int StreamTimeoutMultiple = 10;
     // One request, and with ResponseExpected its response. 33 without a connection; the
@@ -216,10 +221,11 @@ public:
                                    _ResponseExpectation expectation, long long* data, RWCString* text);
     // Sends the poll and gathers its sample stream into `samples` (the caller's, also on a
     // failure) up to the end marker. PINGs on the way are answered; errors, abbreviations,
-    // messages and resource samples are handled here and not collected. The caller holds the
-    // connection's lock.
+    // messages and resource samples are handled here and not collected. With `filing`, each
+    // sample gathered is handed to it, which files the gathered ones whenever they reach its
+    // bound: `samples` then holds only those since. The caller holds the connection's lock.
     unsigned collectDataFromProfilerSocket(ZEVSocketConnection* connection, ZEVPollRequest& poll,
-                                           RWCollection& samples);
+                                           RWCollection& samples, ZEVPollFiling* filing = nullptr);
     // Bytes of received sample texts passed over beyond ZEVSample::MaxReceivedTextLength, in
     // all, from the collector's polls and the PMI collections; each poll or collection that
     // passed some over traces its own count once.

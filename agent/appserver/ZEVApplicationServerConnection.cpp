@@ -6,6 +6,7 @@
 // never interleave; serverLock may be taken inside it, never around it.
 #include "agent/appserver/ZEVApplicationServer.h"
 
+#include "agent/appserver/ZEVPollFiling.h"
 #include "agent/protocol/ZEVInitiateCollectionRequest.h"
 #include "agent/protocol/ZEVPingRequest.h"
 #include "agent/protocol/ZEVPollRequest.h"
@@ -17,15 +18,10 @@
 #include "agent/runtime/ZEVLockHold.h"
 #include "agent/runtime/ZEVTrace.h"
 #include "agent/runtime/ZEV_Log.h"
-#include "agent/samples/profiler/ZEVMethodSummaryAnchorList.h"
 #include "platform/rw/RWOrdered.h"
-#include "platform/rw/RWOrderedIterator.h"
-#include "platform/rw/RWSlistCollectablesIterator.h"
 
 #include <cstdarg>
-#include <map>
 #include <mutex>
-#include <vector>
 
 ZEV_TRACE_UNIT("ZEVSASCN");
 
@@ -50,14 +46,6 @@ const unsigned Refused = ZEVReturnCode::AnInvalidResponseReceivedSocketConnectio
 const ZEVSample::_DataSource FullPollSources[] = {
     ZEVSample::ProfilerDataSource, ZEVSample::WorkloadAnalysisDataSource, ZEVSample::LockAnalysisDataSource,
     ZEVSample::GarbageCollectionDataSource, ZEVSample::HeapAnalysisDataSource};
-
-// The filing target of the poll's summaries: each files as a latest sample.
-struct SummaryFiling {
-    ZEVApplicationServer& server;
-    void saveSample(ZEVSample* sample, int, unsigned intervalId) {
-        server.saveSample(sample, ZEVResourceAnchor::NormalSample, intervalId);
-    }
-};
 
 }  // namespace
 
@@ -259,46 +247,22 @@ unsigned ZEVApplicationServer::obtainSamplesFromProfiler(ZEVPollRequest& request
     // Never 0 once a poll was made: 0 means "any interval" to the retirement.
     if (++profilerIntervalId == 0) profilerIntervalId = 1;
     const unsigned intervalId = profilerIntervalId;
+    // The samples are filed in batches as they arrive, under profilerLock (serverLock is
+    // taken inside it), so that a poll of any size holds one batch of them unfiled.
+    ZEVPollFiling filing(*this, intervalId);
     unsigned rc = 0;
     if (ZEVSocketConnection* connection = profilerConnection.load())
-        rc = collectDataFromProfilerSocket(connection, request, samples);
+        rc = collectDataFromProfilerSocket(connection, request, samples, &filing);
     if (rc != 0) {
         socketError(ZEVReturnCode(rc));
         hold.release();
-        // What came before the failure is not filed, and not kept either.
+        // The batches filed before the failure stay; what came after the last one is not
+        // filed, nor the poll's summaries, and no anchor is retired for a poll cut short.
         samples.clearAndDestroy();
         ZEV_RETURN(rc);
     }
     hold.release();
-
-    std::map<int, int> perType;
-    ZEVMethodSummaryAnchorList summaries;
-    // Each sample is ready to file once converted; the poll's samples are then filed together,
-    // in their order, each summarised as it is filed, so that a sample dropped at a bound costs
-    // no summary either.
-    std::vector<ZEVSample*> received;
-    received.reserve(samples.entries());
-    RWOrderedIterator next(samples);
-    while (RWCollectable* item = next()) {
-        ZEVSample* sample = static_cast<ZEVSample*>(item);
-        ++perType[sample->getSampleType()];
-        convertAbbreviatedStringsInSample(*sample);
-        received.push_back(sample);
-    }
-    samples.clear();
-    saveSamples(received.data(), received.size(), intervalId, &summaries);
-    if (!summaries.isEmpty()) {
-        SummaryFiling filing{*this};
-        RWSlistCollectablesIterator anchors(summaries);
-        ZEVSample::saveSummarizedSamples<ZEVResourceAnchor>(filing, anchors, intervalId);
-        summaries.clearAndDestroy();
-    }
-    if (ZEV_TRACE_ON(TAV6_FLOW)) {
-        ZEV_TRACE_FLOW("Collection Sample Summary");
-        for (const auto& count : perType)
-            ZEV_TRACE_FLOW("Collection Sample Type %s with %i samples", ZEVSample::getSampleTypeInEnglish(count.first),
-                           count.second);
-    }
+    filing.finish(samples);
 
     ZEVSample::_SampleType type = query ? query->getSampleType() : ZEVSample::FullPollQuerySampleType;
     if (type == ZEVSample::FullPollQuerySampleType) {

@@ -6,6 +6,7 @@
 #include "agent/anchors/ZEVMethodAnchor.h"
 #include "agent/anchors/ZEVMethodSummaryAnchor.h"
 #include "agent/anchors/ZEVThreadAnchor.h"
+#include "agent/appserver/ZEVPollFiling.h"
 #include "agent/protocol/ZEVPollRequest.h"
 #include "agent/protocol/ZEVResponse.h"
 #include "agent/records/ZEVBuffer.h"
@@ -121,7 +122,7 @@ void ZEVApplicationServerBase::reportTextsCut(const char* of, unsigned long samp
 }
 
 unsigned ZEVApplicationServerBase::collectDataFromProfilerSocket(ZEVSocketConnection* connection, ZEVPollRequest& poll,
-                                                                 RWCollection& samples) {
+                                                                 RWCollection& samples, ZEVPollFiling* filing) {
     ZEV_ENTRY("ZEVApplicationServerBase::collectDataFromProfilerSocket", ZEV_PUBLIC);
     if (!connection) ZEV_RETURN(static_cast<unsigned>(ZEVReturnCode::UnableTransmitRequestSocketInterfaceClosed));
     const unsigned invalidData = ZEVReturnCode::InvalidOrUnsupportedDataReceivedSocketConnection;
@@ -152,12 +153,13 @@ unsigned ZEVApplicationServerBase::collectDataFromProfilerSocket(ZEVSocketConnec
             ++cutRecords;
             cutBytes += cut;
         }
+        const std::size_t frameBytes = buffer->length();
         buffer.reset();
-        if (++records > MaxRecordsPerStream ||
-            (socketReceiveTimeout > 0 && std::chrono::steady_clock::now() > streamEnd)) {
-            ZEV_TRACE_ERROR("The sample stream of server %s ran past its bounds after %lu records",
-                            getResourceName(), records);
-            rc = invalidData;
+        const bool tooMany = ++records > MaxRecordsPerStream;
+        if (tooMany || (socketReceiveTimeout > 0 && std::chrono::steady_clock::now() > streamEnd)) {
+            ZEV_TRACE_ERROR("The sample stream of server %s ran past its %s after %lu records", getResourceName(),
+                            tooMany ? "bound of records" : "time limit", records);
+            rc = tooMany ? invalidData : static_cast<unsigned>(ZEVReturnCode::TheSocketRequestTimed);
             break;
         }
         if (ZEVRequest* request = asRequest(record.get())) {
@@ -197,6 +199,7 @@ unsigned ZEVApplicationServerBase::collectDataFromProfilerSocket(ZEVSocketConnec
                 ++environmentSamples;
             }
             samples.insert(record.release());
+            if (filing) filing->held(samples, frameBytes);
             break;
         }
     }

@@ -166,10 +166,12 @@ TEST(CollectorBoundsCell, TenMegabyteClassNamesCostTheAgentTheirBoundAndShowCutA
 
 // A collector that names new resources in every poll, as generated classes or a buggy
 // instrumentation do: each poll brings `perPoll` samples of each of its types, every text of
-// `textBytes` bytes and new, for `polls` polls; then the churn stops. Every poll also reports
-// one steady method, and the polls after the churn a method never seen before. The agent's
-// resident size is printed (start, peak during the churn, end) for scripts/collector-budget.sh,
-// which holds it to its bound; the test itself asks what the operator sees.
+// `textBytes` bytes and new, for `polls` polls; then the churn stops. With `streamFor`, the
+// churned polls instead bring such samples for that long before their end record, as a
+// collector that never ends its answer does. Every poll also reports one steady method, and
+// the polls after the churn a method never seen before. The agent's resident size is printed
+// (start, peak during the churn, end) for scripts/collector-budget.sh, which holds it to its
+// bound; the test itself asks what the operator sees.
 struct ChurnedType {
     int type;
     std::vector<int> texts;
@@ -180,6 +182,7 @@ struct NameChurn {
     std::size_t perPoll;
     std::size_t textBytes;
     std::size_t polls;
+    std::chrono::seconds streamFor{0};
 };
 
 void PrintTo(const NameChurn& churn, std::ostream* out) { *out << churn.name; }
@@ -202,7 +205,11 @@ ScriptedCollector::Answer churn(long long pid, const NameChurn& probe) {
             peer.sendBytes(late);
             return;
         }
-        for (std::size_t i = 0; i < probe.perPoll; ++i) {
+        const auto streamEnd = std::chrono::steady_clock::now() + probe.streamFor;
+        const auto more = [&](std::size_t i) {
+            return probe.streamFor.count() > 0 ? std::chrono::steady_clock::now() < streamEnd : i < probe.perPoll;
+        };
+        for (std::size_t i = 0; more(i); ++i) {
             for (const ChurnedType& kind : probe.types) {
                 WireWriter sample;
                 sample.header(0, 2, static_cast<std::uint32_t>(kind.type)).numeric(4, pid).numeric(2, 2);
@@ -212,7 +219,8 @@ ScriptedCollector::Answer churn(long long pid, const NameChurn& probe) {
                     text.resize(probe.textBytes, 'x');
                     sample.string(key, text);
                 }
-                peer.sendBytes(sample.frame());
+                // An exchange the agent ended reads nothing more.
+                if (!peer.sendBytes(sample.frame())) return;
             }
         }
     };
@@ -272,7 +280,14 @@ INSTANTIATE_TEST_SUITE_P(
                                 {{MethodSampleType, MethodTexts}, {77, LockTexts}, {56, HeapTexts}},
                                 20000,
                                 200,
-                                6}),
+                                6},
+                      NameChurn{"methods_60000_of_4000_bytes", {{MethodSampleType, MethodTexts}}, 60000, 4000, 2},
+                      NameChurn{"a_poll_answered_for_90_s",
+                                {{MethodSampleType, MethodTexts}},
+                                0,
+                                81,
+                                1,
+                                std::chrono::seconds(90)}),
     [](const ::testing::TestParamInfo<NameChurn>& info) { return std::string(info.param.name); });
 
 }  // namespace

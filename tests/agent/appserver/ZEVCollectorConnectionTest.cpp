@@ -8,6 +8,7 @@
 
 #include "agent/anchors/ZEVThreadAnchor.h"
 #include "agent/appserver/ZEVApplicationServerV5.h"
+#include "agent/appserver/ZEVPollFiling.h"
 #include "agent/protocol/ZEVCollectGCData.h"
 #include "agent/protocol/ZEVCollectWorkload.h"
 #include "agent/protocol/ZEVHeapCollectionRequest.h"
@@ -35,6 +36,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace sessionkit;
@@ -53,6 +55,7 @@ public:
     TestServer(const char* name, _AppServerStatus status, unsigned pid)
         : ZEVApplicationServerV5(name, status, MonitoredServerType, pid, "", "", 0) {}
     void setIntervalId(unsigned id) { profilerIntervalId = id; }
+    void setReceiveTimeout(int seconds) { socketReceiveTimeout = seconds; }
     unsigned intervalId() const { return profilerIntervalId; }
     unsigned processCollectWorkload(const char* classType, const char*, int, int) override {
         replays.push_back(std::string("workload ") + classType);
@@ -362,6 +365,115 @@ TEST_F(CollectorConnection, AStreamsAbbreviationsAndMessagesReachTheFiledSamples
     next.reset();
     events->releaseSamplesLock();
     EXPECT_EQ(seen, 1);
+}
+
+// ---- a poll's samples while its stream arrives ------------------------------------------
+
+const int MethodSummarySampleType = 37;
+
+// A method sample of the thread whose class, method and signature are `bytes` long and
+// name method `index`.
+Bytes methodFrame(long long thread, std::size_t index, std::size_t bytes) {
+    std::string texts[3];
+    const char* parts[3] = {"com.acme.generated.C", "serve", "(Ljava/lang/String;)V"};
+    for (int i = 0; i < 3; ++i) {
+        texts[i] = parts[i] + std::to_string(index) + ".";
+        texts[i].resize(bytes, 'x');
+    }
+    return sampleHeader(ZEVSample::MethodUsageSampleType)
+        .numeric(4, Pid)
+        .numeric(2, thread)
+        .string(10, texts[0])
+        .string(11, texts[1])
+        .string(320, texts[2])
+        .frame();
+}
+
+// Anchors of the type the server has filed (under its lock, as a query takes them).
+std::size_t filed(TestServer& server, int type) {
+    server.lock(ZEVShared);
+    const std::size_t count = server.getResourceAnchorTable().tableFor(type).entries();
+    server.release(ZEVShared);
+    return count;
+}
+
+// Answers the poll the agent sends with what `stream` sends, on a thread of its own.
+class PollAnswer {
+public:
+    PollAnswer(zevtest::FakeCollectorPeer& peer, std::function<void(zevtest::FakeCollectorPeer&)> stream)
+        : thread([&peer, stream] {
+              std::optional<SentRecord> poll = readRecord(peer);
+              if (poll && poll->kind == 2) stream(peer);
+          }) {}
+    ~PollAnswer() { thread.join(); }
+
+private:
+    std::thread thread;
+};
+
+// An ordinary large poll: 12 000 methods with names of 200 bytes, about three times what a
+// poll holds unfiled. They are filed while the stream still arrives, so the collector sees
+// all but the last batch filed before it ends the poll; then every method is filed with its
+// summary, nothing dropped, and a method seen again at the poll's end on another thread adds
+// to the summary the first batch began.
+TEST_F(CollectorConnection, APollIsFiledAsItArrivesAndAnOrdinaryLargeOneLosesNothing) {
+    start();
+    TestServer& server = add();
+    auto peer = connectPeer(*session, Pid);
+    ASSERT_TRUE(eventually([&] { return server.isConnectedWithProfiler() != 0; }));
+    server.startedCollectingGCData(1);
+    const std::size_t Methods = 12000;
+    const std::size_t NameBytes = 200;
+    const std::size_t frameBytes = methodFrame(1, Methods, NameBytes).size();
+    const std::size_t heldAtMost =
+        ZEVPollFiling::MaxHeldBytes / (frameBytes + ZEVPollFiling::SampleBytesBeyondFrame) + 1;
+    ASSERT_GT(Methods, 2 * heldAtMost);
+    std::atomic<bool> filedWhileArriving{false};
+    {
+        PollAnswer answer(peer->peer, [&](zevtest::FakeCollectorPeer& collector) {
+            for (std::size_t i = 0; i < Methods; ++i)
+                if (!collector.sendBytes(methodFrame(1, i, NameBytes))) return;
+            filedWhileArriving =
+                eventually([&] { return filed(server, ZEVSample::MethodUsageSampleType) + heldAtMost >= Methods; });
+            collector.sendBytes(methodFrame(2, 0, NameBytes));
+            collector.sendRecord(endOfSamples());
+        });
+        ZEVResourceAnchor everything(ZEVSample::FullPollQuerySampleType, "");
+        EXPECT_EQ(server.getOnDemandProfilerSamples(&everything), 0u);
+    }
+    EXPECT_TRUE(filedWhileArriving.load());
+    EXPECT_EQ(filed(server, ZEVSample::MethodUsageSampleType), Methods + 1);
+    EXPECT_EQ(filed(server, MethodSummarySampleType), Methods);
+    for (int type : {static_cast<int>(ZEVSample::MethodUsageSampleType), MethodSummarySampleType})
+        EXPECT_EQ(server.getResourceAnchorTable().refusedAtBound(type), 0u) << type;
+}
+
+// A collector that answers a poll without end, with a sample every few milliseconds, each
+// well within the receive timeout (1 s here): the poll ends at ten timeouts as a timed-out
+// exchange, reported once, with its connection. The batches filed on the way stay filed; the
+// poll's summaries, which would tell of part of a poll, are not filed.
+TEST_F(CollectorConnection, APollThatNeverEndsTimesOutWithOneMessage) {
+    start();
+    TestServer& server = add();
+    auto peer = connectPeer(*session, Pid);
+    ASSERT_TRUE(eventually([&] { return server.isConnectedWithProfiler() != 0; }));
+    server.startedCollectingGCData(1);
+    server.setReceiveTimeout(1);
+    TAV6_Capture capture;
+    {
+        PollAnswer answer(peer->peer, [](zevtest::FakeCollectorPeer& collector) {
+            for (std::size_t i = 0; collector.sendBytes(methodFrame(1, i, 1000)); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        });
+        ZEVResourceAnchor everything(ZEVSample::FullPollQuerySampleType, "");
+        EXPECT_EQ(server.getOnDemandProfilerSamples(&everything), 30u);
+    }
+    EXPECT_EQ(capture.count("ZEV0015E"), 1u);
+    EXPECT_EQ(capture.count("failed: The socket request has timed out"), 1u);
+    EXPECT_EQ(capture.count("ZEV0016E"), 1u);
+    EXPECT_FALSE(server.isConnectedWithProfiler());
+    EXPECT_GT(filed(server, ZEVSample::MethodUsageSampleType), 0u);
+    EXPECT_EQ(filed(server, MethodSummarySampleType), 0u);
 }
 
 TEST_F(CollectorConnection, APendingMaskStartsOnConnectAndRefusalsAreReported) {

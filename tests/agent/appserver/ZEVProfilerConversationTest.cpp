@@ -265,8 +265,9 @@ TEST_F(Conversation, ASilentCollectorTimesOut) {
     EXPECT_EQ(server->collectDataFromProfilerSocket(nullptr, poll, samples), 33u);
 }
 
-// A collector that never stops sending cannot hold the connection: past 1 000 000 records,
-// or past ten receive time-outs of steady records, the stream is refused (19). The
+// A collector that never stops sending cannot hold the connection: past 1 000 000 records
+// the stream is refused (19), past ten receive time-outs of steady records it has timed out
+// (30). The
 // generator thread writes records the server reads and drops (type 18), so only the count
 // or the time grows.
 class StreamGenerator {
@@ -333,14 +334,14 @@ TEST_F(Conversation, AStreamPastAMillionRecordsIsRefused) {
     generator.finish();
 }
 
-TEST_F(Conversation, AStreamLongerThanTenTimeOutsIsRefused) {
+TEST_F(Conversation, AStreamLongerThanTenTimeOutsTimesOut) {
     server->setTimeout(1);
     StreamGenerator generator(peer());
     // Every record comes well within the time-out, so only the stream's own bound ends it.
     generator.trickle(50);
     ZEVPollRequest poll(0x200, "", "", "", "", "", "", 0);
     RWOrdered samples;
-    EXPECT_EQ(server->collectDataFromProfilerSocket(connection, poll, samples), 19u);
+    EXPECT_EQ(server->collectDataFromProfilerSocket(connection, poll, samples), 30u);
     generator.finish();
 }
 
