@@ -1,0 +1,173 @@
+// One poll of a large server over loopback TCP: 20 000 method samples whose class, method and
+// signature are 200 bytes each, then the end record, received, decoded and filed with their
+// summaries by the server's poll steps (collectDataFromProfilerSocket and ZEVPollFiling). The
+// poll names the same methods every time, as a steady server's do, so the server's anchors stay
+// as they are after the first. A thread of the benchmark plays the collector: it reads each
+// poll request and answers it with the whole stream.
+//
+// poll_filed_at_end gathers the whole poll and files it at its end, as a poll was filed before
+// it was filed as it arrives; poll_filed_as_it_arrives hands the samples to the filing while
+// the stream arrives. Counters: samples per second (items), and "held_mib": the memory
+// manager's bytes in use when the stream has been read, beyond those at the poll's start (what
+// the poll holds unfiled).
+#include "agent/appserver/ZEVApplicationServerBase.h"
+#include "agent/appserver/ZEVPollFiling.h"
+#include "agent/protocol/ZEVPollRequest.h"
+#include "agent/protocol/ZEVProtocol.h"
+#include "agent/records/ZEVBuffer.h"
+#include "agent/records/ZEVServerSocket.h"
+#include "agent/records/ZEVSocketConnection.h"
+#include "agent/runtime/ZEVAgentEnvironment.h"
+#include "agent/runtime/ZEVMemoryManager.h"
+#include "agent/samples/profiler/ZEVProfilerSamples.h"
+#include "bench/support/QuietAgentLog.h"
+#include "platform/rw/RWOrdered.h"
+
+#include <benchmark/benchmark.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+const std::size_t Methods = 20000;
+const std::size_t NameBytes = 200;
+
+class BenchServer : public ZEVApplicationServerBase {
+public:
+    BenchServer() : ZEVApplicationServerBase("bench", Running, MonitoredServerType, 0) {}
+};
+
+void appendFrame(std::vector<unsigned char>& stream, const ZEVBuffer& payload) {
+    const std::size_t length = payload.length();
+    for (int shift = 24; shift >= 0; shift -= 8) stream.push_back(static_cast<unsigned char>(length >> shift));
+    stream.insert(stream.end(), payload.data(), payload.data() + length);
+}
+
+std::string named(const char* part, std::size_t index) {
+    std::string text = part + std::to_string(index) + ".";
+    text.resize(NameBytes, 'x');
+    return text;
+}
+
+// The whole answer to one poll: the method samples and the end record, framed.
+std::vector<unsigned char> pollStream() {
+    std::vector<unsigned char> stream;
+    ZEVBuffer payload;
+    for (std::size_t i = 0; i < Methods; ++i) {
+        std::unique_ptr<ZEVSample> sample(ZEVSample::buildFromType(ZEVSample::MethodUsageSampleType));
+        sample->saveNumericData(4, 4242);
+        sample->saveNumericData(2, static_cast<long long>(i % 50 + 1));
+        sample->saveStringData(10, named("com/example/shop/Generated", i).c_str());
+        sample->saveStringData(11, named("handle", i).c_str());
+        sample->saveStringData(320, named("(Ljava/lang/String;)V", i).c_str());
+        payload.reset();
+        sample->stream(payload);
+        appendFrame(stream, payload);
+    }
+    // The end record is a sample header of its own type and no field.
+    std::vector<unsigned char> end(payload.data(), payload.data() + 8);
+    end[4] = 0;
+    end[5] = 0;
+    end[6] = ZEVSample::EndSampleType >> 8;
+    end[7] = ZEVSample::EndSampleType & 0xFF;
+    for (int shift = 24; shift >= 0; shift -= 8) stream.push_back(static_cast<unsigned char>(end.size() >> shift));
+    stream.insert(stream.end(), end.begin(), end.end());
+    return stream;
+}
+
+bool readExactly(int socket, unsigned char* into, std::size_t bytes) {
+    while (bytes > 0) {
+        ssize_t n = ::recv(socket, into, bytes, 0);
+        if (n <= 0) return false;
+        into += n;
+        bytes -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool sendAll(int socket, const std::vector<unsigned char>& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::send(socket, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// The collector: answers each poll request with the stream until the connection goes.
+void answerPolls(int socket, const std::vector<unsigned char>& stream) {
+    std::vector<unsigned char> request;
+    for (;;) {
+        unsigned char word[4];
+        if (!readExactly(socket, word, 4)) return;
+        request.resize((std::size_t{word[0]} << 24) | (std::size_t{word[1]} << 16) | (std::size_t{word[2]} << 8) |
+                       word[3]);
+        if (!readExactly(socket, request.data(), request.size()) || !sendAll(socket, stream)) return;
+    }
+}
+
+void BM_Poll(benchmark::State& state, bool asItArrives) {
+    ZEVServerSocket listener(0, "Bench Socket", 4);
+    const int collector = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(listener.getPort());
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (listener.ok() != 1 || collector < 0 ||
+        ::connect(collector, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        state.SkipWithError("no loopback connection");
+        return;
+    }
+    ZEVReturnCode rc;
+    ZEVSocketConnection* connection = listener.clientAccept(rc, 10);
+    if (!connection) {
+        state.SkipWithError("not accepted");
+        return;
+    }
+    const std::vector<unsigned char> stream = pollStream();
+    std::thread answering([&] { answerPolls(collector, stream); });
+    BenchServer server;
+    unsigned intervalId = 0;
+    double heldBytes = 0;
+    for (auto _ : state) {
+        ZEVPollRequest poll(0x400, "", "", "", "", "", "", 0);
+        RWOrdered samples;
+        const double start = static_cast<double>(ZEVMemoryManager::currentAllocation());
+        ZEVPollFiling filing(server, ++intervalId);
+        if (server.collectDataFromProfilerSocket(connection, poll, samples, asItArrives ? &filing : nullptr) != 0) {
+            state.SkipWithError("the poll failed");
+            break;
+        }
+        heldBytes += static_cast<double>(ZEVMemoryManager::currentAllocation()) - start;
+        filing.finish(samples);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * Methods));
+    state.counters["held_mib"] = heldBytes / static_cast<double>(state.iterations()) / (1024.0 * 1024.0);
+    ::shutdown(collector, SHUT_RDWR);
+    answering.join();
+    listener.deleteSocket(connection);
+    ::close(collector);
+}
+
+BENCHMARK_CAPTURE(BM_Poll, poll_filed_at_end, false)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Poll, poll_filed_as_it_arrives, true)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    zevbench::quietAgentLog();
+    // Servers take their lock as agent threads do: through the process environment.
+    ZEVAgentEnvironment environment;
+    ZEVProtocol::registerProtocol();
+    ZEVProfilerSamples::registerSampleClasses();
+    return zevbench::runSpecified(argc, argv);
+}
