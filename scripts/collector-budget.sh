@@ -11,7 +11,8 @@
 #                                    signature of 4 000 bytes each, new every poll, 2 polls
 #                                    (732 MB a poll: what one poll holds before it is filed)
 #   a_poll_answered_for_90_s         one poll answered for 90 s with method samples of about
-#                                    320 bytes, every one new, before its end record
+#                                    320 bytes, every one new, before its end record (the
+#                                    agent may end the exchange sooner, at the poll's bounds)
 # Each prints "probe <name>: start <x> MiB, peak <y> MiB, end <z> MiB" and "probe <name>: stop <s> s".
 # Usage: collector-budget.sh [build-dir]   (a build with tests/e2e/e2e; build/plain by default).
 # ZEV_BUDGET_MIB changes the 600 MiB bound, ZEV_BUDGET_PROBES the gtest filter of the probes.
@@ -19,7 +20,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/plain}
 bound=${ZEV_BUDGET_MIB:-600}
-filter=${ZEV_BUDGET_PROBES:-CollectorBoundsCell/CollectorNameChurn.*}
+filter=${ZEV_BUDGET_PROBES:-CollectorBoundsCell/CollectorNameChurn.*:CollectorBoundsCell.APollAnsweredWithoutEnd*}
 out=$(mktemp)
 trap 'rm -f "$out"' EXIT
 status=0

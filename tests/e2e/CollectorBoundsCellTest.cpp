@@ -226,6 +226,44 @@ ScriptedCollector::Answer churn(long long pid, const NameChurn& probe) {
     };
 }
 
+// The agent's resident size at the start and its peak until stopped, read every 50 ms, in the
+// form scripts/collector-budget.sh reads.
+class ResidentPeak {
+public:
+    explicit ResidentPeak(pid_t pid) : pid(pid), start(residentMib(pid)), peak(start) {
+        sampler = std::thread([this] {
+            while (sampling) {
+                const double now = residentMib(this->pid);
+                if (now > peak) peak = now;
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        });
+    }
+    ~ResidentPeak() { stop(); }
+    void stop() {
+        sampling = false;
+        if (sampler.joinable()) sampler.join();
+    }
+    void print(const char* probe) {
+        stop();
+        std::cout << "probe " << probe << ": start " << start << " MiB, peak " << peak.load() << " MiB, end "
+                  << residentMib(pid) << " MiB" << std::endl;
+    }
+
+private:
+    const pid_t pid;
+    const double start;
+    std::atomic<double> peak;
+    std::atomic<bool> sampling{true};
+    std::thread sampler;
+};
+
+std::size_t occurrences(const std::string& text, const std::string& word) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + word.size())) ++count;
+    return count;
+}
+
 TEST_P(CollectorNameChurn, TheServersMethodsKeepFilingAndANewOneShowsOnceTheChurnStops) {
     const NameChurn& probe = GetParam();
     SimAgentProcess agent;
@@ -233,25 +271,14 @@ TEST_P(CollectorNameChurn, TheServersMethodsKeepFilingAndANewOneShowsOnceTheChur
     ASSERT_TRUE(agent.start());
     const pid_t pid = agent.serverProcess("server1");
     ASSERT_EQ(pid, getpid());
-    const double start = residentMib(agent.pid());
-    std::atomic<double> peak{start};
-    std::atomic<bool> churning{true};
-    std::thread sampler([&] {
-        while (churning) {
-            const double now = residentMib(agent.pid());
-            if (now > peak) peak = now;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-    });
+    ResidentPeak resident(agent.pid());
     ScriptedCollector collector(agent.collectorPort(), pid, churn(pid, probe));
     const bool churned = SimAgentProcess::waitFor([&] { return collector.pollsAnswered() >= probe.polls + 2; },
                                                   std::chrono::seconds(240));
-    churning = false;
-    sampler.join();
+    resident.stop();
     ASSERT_TRUE(churned) << "admitted: " << collector.admitted() << ", polls: " << collector.pollsAnswered() << "\n"
                          << agent.output();
-    std::cout << "probe " << probe.name << ": start " << start << " MiB, peak " << peak.load() << " MiB, end "
-              << residentMib(agent.pid()) << " MiB" << std::endl;
+    resident.print(probe.name);
 
     for (const char* method : {"com.acme.Steady", "com.acme.Late"}) {
         std::vector<std::map<std::string, std::string>> rows;
@@ -281,14 +308,35 @@ INSTANTIATE_TEST_SUITE_P(
                                 20000,
                                 200,
                                 6},
-                      NameChurn{"methods_60000_of_4000_bytes", {{MethodSampleType, MethodTexts}}, 60000, 4000, 2},
-                      NameChurn{"a_poll_answered_for_90_s",
-                                {{MethodSampleType, MethodTexts}},
-                                0,
-                                81,
-                                1,
-                                std::chrono::seconds(90)}),
+                      NameChurn{"methods_60000_of_4000_bytes", {{MethodSampleType, MethodTexts}}, 60000, 4000, 2}),
     [](const ::testing::TestParamInfo<NameChurn>& info) { return std::string(info.param.name); });
+
+// A collector that answers a poll for 90 s with method samples of about 320 bytes, every one
+// naming a new method, before its end record. The agent ends such an exchange as a failed one
+// once the poll passes its bounds, with message 15 once (the closed connection then logs 16
+// and the stopped collection 14, as for every failed exchange); a poll still within them is
+// answered. Either way the agent's resident size is printed for scripts/collector-budget.sh.
+TEST(CollectorBoundsCell, APollAnsweredWithoutEndIsEndedOnceOrBounded) {
+    const NameChurn probe{"a_poll_answered_for_90_s", {{MethodSampleType, MethodTexts}}, 0, 81, 1,
+                          std::chrono::seconds(90)};
+    SimAgentProcess agent;
+    ASSERT_TRUE(agent.startServer("server1", SimAgentProcess::TestProcess));
+    ASSERT_TRUE(agent.start());
+    const pid_t pid = agent.serverProcess("server1");
+    ASSERT_EQ(pid, getpid());
+    ResidentPeak resident(agent.pid());
+    ScriptedCollector collector(agent.collectorPort(), pid, churn(pid, probe));
+    const bool answered =
+        SimAgentProcess::waitFor([&] { return collector.pollsAnswered() >= 1; }, std::chrono::seconds(180));
+    resident.print(probe.name);
+    ASSERT_TRUE(answered) << "admitted: " << collector.admitted() << "\n" << agent.output();
+    const std::string output = agent.output();
+    const std::size_t failed = occurrences(output, "ZEV0015E");
+    std::cout << "probe " << probe.name << ": " << (failed ? "ended by the agent" : "answered") << std::endl;
+    EXPECT_LE(failed, 1u) << output;
+    EXPECT_EQ(occurrences(output, "ZEV0016E"), failed) << output;
+    expectCleanStop(agent);
+}
 
 }  // namespace
 }  // namespace zevtest

@@ -1,10 +1,9 @@
 #include "ProfilerTablesKit.h"
 
-#include "agent/anchors/ZEVResourceAnchor.h"
+#include "agent/appserver/ZEVPollFiling.h"
 #include "agent/records/ZEVBuffer.h"
 #include "agent/records/ZEVTransportableData.h"
-#include "agent/samples/profiler/ZEVMethodSummaryAnchorList.h"
-#include "platform/rw/RWSlistCollectables.h"
+#include "platform/rw/RWOrdered.h"
 
 namespace proftables {
 
@@ -31,32 +30,18 @@ std::unique_ptr<ZEVSample> decode(const zevtest::WireWriter& payload) {
     return std::unique_ptr<ZEVSample>(sample);
 }
 
-namespace {
-// The poll's summaries go to the server as the collector connection files them.
-struct SummaryFiling {
-    ZEVApplicationServerBase& server;
-    void saveSample(ZEVSample* sample, int, unsigned intervalId) {
-        server.saveSample(sample, ZEVResourceAnchor::NormalSample, intervalId);
-    }
-};
-}  // namespace
-
 int filePoll(ZEVApplicationServerBase& server, const std::vector<Frame>& frames, unsigned intervalId) {
     int decoded = 0;
-    ZEVMethodSummaryAnchorList summaries;
+    RWOrdered samples;
     for (const Frame& frame : frames) {
         std::unique_ptr<ZEVSample> sample = decode(encode(frame));
         if (!sample) continue;
         ++decoded;
-        if (sample->shouldCreateSummarySamples()) sample->createSummarizedSamples(&summaries);
-        server.saveSample(sample.release(), ZEVResourceAnchor::NormalSample, intervalId);
+        samples.insert(sample.release());
     }
-    if (!summaries.isEmpty()) {
-        SummaryFiling filing{server};
-        RWSlistCollectablesIterator anchors(summaries);
-        ZEVSample::saveSummarizedSamples<ZEVResourceAnchor>(filing, anchors, intervalId);
-        summaries.clearAndDestroy();
-    }
+    // Filed, with their summaries, as the end of a collector's poll files them.
+    ZEVPollFiling filing(server, intervalId);
+    filing.finish(samples);
     return decoded;
 }
 

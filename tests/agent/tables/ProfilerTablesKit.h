@@ -38,9 +38,10 @@ zevtest::WireWriter encode(const Frame& frame);
 // The sample the agent's decoder builds from the payload (null when it builds none).
 std::unique_ptr<ZEVSample> decode(const zevtest::WireWriter& payload);
 
-// Files the frames under the server as one poll with the interval id: each is encoded,
-// decoded, summarised when its class summarises (method usage into method summaries) and
-// filed, then the poll's summaries are filed. Answers the number of samples decoded.
+// Files the frames under the server as one poll with the interval id, through the poll's own
+// filing (ZEVPollFiling): each is encoded, decoded, summarised when its class summarises
+// (method usage into method summaries) and filed, then the poll's summaries are filed.
+// Answers the number of samples decoded.
 int filePoll(ZEVApplicationServerBase& server, const std::vector<Frame>& frames, unsigned intervalId);
 
 // The fixture: thread 3 "WebContainer : 3" of process `pid`, its method
