@@ -7,9 +7,8 @@
 //
 // poll_filed_at_end gathers the whole poll and files it at its end, as a poll was filed before
 // it was filed as it arrives; poll_filed_as_it_arrives hands the samples to the filing while
-// the stream arrives. Counters: samples per second (items), and "held_mib": the memory
-// manager's bytes in use when the stream has been read, beyond those at the poll's start (what
-// the poll holds unfiled).
+// the stream arrives. Counter: samples per second (items). What a poll holds is measured by
+// the tests and scripts/collector-budget.sh, not here.
 #include "agent/appserver/ZEVApplicationServerBase.h"
 #include "agent/appserver/ZEVPollFiling.h"
 #include "agent/protocol/ZEVPollRequest.h"
@@ -18,7 +17,6 @@
 #include "agent/records/ZEVServerSocket.h"
 #include "agent/records/ZEVSocketConnection.h"
 #include "agent/runtime/ZEVAgentEnvironment.h"
-#include "agent/runtime/ZEVMemoryManager.h"
 #include "agent/samples/profiler/ZEVProfilerSamples.h"
 #include "bench/support/QuietAgentLog.h"
 #include "platform/rw/RWOrdered.h"
@@ -137,29 +135,32 @@ void BM_Poll(benchmark::State& state, bool asItArrives) {
     std::thread answering([&] { answerPolls(collector, stream); });
     BenchServer server;
     unsigned intervalId = 0;
-    double heldBytes = 0;
-    for (auto _ : state) {
+    const auto onePoll = [&]() {
         ZEVPollRequest poll(0x400, "", "", "", "", "", "", 0);
         RWOrdered samples;
-        const double start = static_cast<double>(ZEVMemoryManager::currentAllocation());
         ZEVPollFiling filing(server, ++intervalId);
-        if (server.collectDataFromProfilerSocket(connection, poll, samples, asItArrives ? &filing : nullptr) != 0) {
+        if (server.collectDataFromProfilerSocket(connection, poll, samples, asItArrives ? &filing : nullptr) != 0)
+            return false;
+        filing.finish(samples);
+        return true;
+    };
+    // The first poll files the server's anchors; the timed ones find them, as a steady server's do.
+    bool polled = onePoll();
+    for (auto _ : state) {
+        if (!polled || !(polled = onePoll())) {
             state.SkipWithError("the poll failed");
             break;
         }
-        heldBytes += static_cast<double>(ZEVMemoryManager::currentAllocation()) - start;
-        filing.finish(samples);
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * Methods));
-    state.counters["held_mib"] = heldBytes / static_cast<double>(state.iterations()) / (1024.0 * 1024.0);
     ::shutdown(collector, SHUT_RDWR);
     answering.join();
     listener.deleteSocket(connection);
     ::close(collector);
 }
 
-BENCHMARK_CAPTURE(BM_Poll, poll_filed_at_end, false)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_Poll, poll_filed_as_it_arrives, true)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Poll, poll_filed_at_end, false)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK_CAPTURE(BM_Poll, poll_filed_as_it_arrives, true)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 
 }  // namespace
 
