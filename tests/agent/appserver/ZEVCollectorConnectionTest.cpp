@@ -428,6 +428,8 @@ TEST_F(CollectorConnection, APollIsFiledAsItArrivesAndAnOrdinaryLargeOneLosesNot
     const std::size_t heldAtMost =
         ZEVPollFiling::MaxHeldBytes / (frameBytes + ZEVPollFiling::SampleBytesBeyondFrame) + 1;
     ASSERT_GT(Methods, 2 * heldAtMost);
+    // The poll waits on the collector while it looks: only a hang should reach the timeout.
+    server.setReceiveTimeout(60);
     std::atomic<bool> filedWhileArriving{false};
     {
         PollAnswer answer(peer->peer, [&](zevtest::FakeCollectorPeer& collector) {
@@ -448,8 +450,8 @@ TEST_F(CollectorConnection, APollIsFiledAsItArrivesAndAnOrdinaryLargeOneLosesNot
         EXPECT_EQ(server.getResourceAnchorTable().refusedAtBound(type), 0u) << type;
 }
 
-// A collector that answers a poll without end, with a sample every few milliseconds, each
-// well within the receive timeout (1 s here): the poll ends at ten timeouts as a timed-out
+// A collector that answers a poll without end, with samples every few milliseconds, well
+// within the receive timeout (1 s here): the poll ends at ten timeouts as a timed-out
 // exchange, reported once, with its connection. The batches filed on the way stay filed; the
 // poll's summaries, which would tell of part of a poll, are not filed.
 TEST_F(CollectorConnection, APollThatNeverEndsTimesOutWithOneMessage) {
@@ -462,8 +464,9 @@ TEST_F(CollectorConnection, APollThatNeverEndsTimesOutWithOneMessage) {
     TAV6_Capture capture;
     {
         PollAnswer answer(peer->peer, [](zevtest::FakeCollectorPeer& collector) {
+            // Bursts of 20: the first batch is filed within a fraction of a second.
             for (std::size_t i = 0; collector.sendBytes(methodFrame(1, i, 1000)); ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                if (i % 20 == 19) std::this_thread::sleep_for(std::chrono::milliseconds(2));
         });
         ZEVResourceAnchor everything(ZEVSample::FullPollQuerySampleType, "");
         EXPECT_EQ(server.getOnDemandProfilerSamples(&everything), 30u);
