@@ -43,10 +43,10 @@ public:
     BenchServer() : ZEVApplicationServerBase("bench", Running, MonitoredServerType, 0) {}
 };
 
-void appendFrame(std::vector<unsigned char>& stream, const ZEVBuffer& payload) {
-    const std::size_t length = payload.length();
+// The payload after its 4-byte big-endian length.
+void appendFrame(std::vector<unsigned char>& stream, const unsigned char* payload, std::size_t length) {
     for (int shift = 24; shift >= 0; shift -= 8) stream.push_back(static_cast<unsigned char>(length >> shift));
-    stream.insert(stream.end(), payload.data(), payload.data() + length);
+    stream.insert(stream.end(), payload, payload + length);
 }
 
 std::string named(const char* part, std::size_t index) {
@@ -68,7 +68,7 @@ std::vector<unsigned char> pollStream() {
         sample->saveStringData(320, named("(Ljava/lang/String;)V", i).c_str());
         payload.reset();
         sample->stream(payload);
-        appendFrame(stream, payload);
+        appendFrame(stream, reinterpret_cast<const unsigned char*>(payload.data()), payload.length());
     }
     // The end record is a sample header of its own type and no field.
     std::vector<unsigned char> end(payload.data(), payload.data() + 8);
@@ -76,8 +76,7 @@ std::vector<unsigned char> pollStream() {
     end[5] = 0;
     end[6] = ZEVSample::EndSampleType >> 8;
     end[7] = ZEVSample::EndSampleType & 0xFF;
-    for (int shift = 24; shift >= 0; shift -= 8) stream.push_back(static_cast<unsigned char>(end.size() >> shift));
-    stream.insert(stream.end(), end.begin(), end.end());
+    appendFrame(stream, end.data(), end.size());
     return stream;
 }
 

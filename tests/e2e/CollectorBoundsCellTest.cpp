@@ -42,6 +42,13 @@ double residentMib(pid_t pid) {
     return 0;
 }
 
+// The agent, with server1 running as the test's own process: the test plays its collector.
+void startWithServer1AsThisProcess(SimAgentProcess& agent) {
+    ASSERT_TRUE(agent.startServer("server1", SimAgentProcess::TestProcess));
+    ASSERT_TRUE(agent.start());
+    ASSERT_EQ(agent.serverProcess("server1"), getpid());
+}
+
 // A class name of 10 MiB whose first 128 bytes (what the method table shows) tell where it is cut.
 std::string hugeClassName() {
     std::string name = "com.acme.generated.";
@@ -136,10 +143,8 @@ ScriptedCollector::Answer hugeNames(long long pid, const std::string& className)
 
 TEST(CollectorBoundsCell, TenMegabyteClassNamesCostTheAgentTheirBoundAndShowCutAsTheColumn) {
     SimAgentProcess agent;
-    ASSERT_TRUE(agent.startServer("server1", SimAgentProcess::TestProcess));
-    ASSERT_TRUE(agent.start());
-    const pid_t pid = agent.serverProcess("server1");
-    ASSERT_EQ(pid, getpid());
+    ASSERT_NO_FATAL_FAILURE(startWithServer1AsThisProcess(agent));
+    const pid_t pid = getpid();
     const std::string className = hugeClassName();
     ScriptedCollector collector(agent.collectorPort(), pid, hugeNames(pid, className));
 
@@ -267,10 +272,8 @@ std::size_t occurrences(const std::string& text, const std::string& word) {
 TEST_P(CollectorNameChurn, TheServersMethodsKeepFilingAndANewOneShowsOnceTheChurnStops) {
     const NameChurn& probe = GetParam();
     SimAgentProcess agent;
-    ASSERT_TRUE(agent.startServer("server1", SimAgentProcess::TestProcess));
-    ASSERT_TRUE(agent.start());
-    const pid_t pid = agent.serverProcess("server1");
-    ASSERT_EQ(pid, getpid());
+    ASSERT_NO_FATAL_FAILURE(startWithServer1AsThisProcess(agent));
+    const pid_t pid = getpid();
     ResidentPeak resident(agent.pid());
     ScriptedCollector collector(agent.collectorPort(), pid, churn(pid, probe));
     const bool churned = SimAgentProcess::waitFor([&] { return collector.pollsAnswered() >= probe.polls + 2; },
@@ -320,10 +323,8 @@ TEST(CollectorBoundsCell, APollAnsweredWithoutEndIsEndedOnceOrBounded) {
     const NameChurn probe{"a_poll_answered_for_90_s", {{MethodSampleType, MethodTexts}}, 0, 81, 1,
                           std::chrono::seconds(90)};
     SimAgentProcess agent;
-    ASSERT_TRUE(agent.startServer("server1", SimAgentProcess::TestProcess));
-    ASSERT_TRUE(agent.start());
-    const pid_t pid = agent.serverProcess("server1");
-    ASSERT_EQ(pid, getpid());
+    ASSERT_NO_FATAL_FAILURE(startWithServer1AsThisProcess(agent));
+    const pid_t pid = getpid();
     ResidentPeak resident(agent.pid());
     ScriptedCollector collector(agent.collectorPort(), pid, churn(pid, probe));
     const bool answered =
