@@ -7,6 +7,11 @@
 #   locks_of_4096_bytes              8 000 lock samples per poll, every name of 4 096 bytes, 9 polls
 #   methods_locks_heap_of_200_bytes  20 000 each of method, lock and heap samples per poll,
 #                                    names of 200 bytes, 6 polls (past the types' anchor bound)
+#   methods_of_a_large_application   20 000 new methods per poll, class, method and signature of
+#                                    200 bytes each, every earlier one again, to 60 000 methods:
+#                                    the last one and its summary must show
+# In every probe the server's PMI tables (ZEVTHRDP, ZEVSERVLT, ZEVDBCONP, ZEVAPP) must keep
+# their rows.
 # Each prints "probe <name>: start <x> MiB, peak <y> MiB, end <z> MiB" and "probe <name>: stop <s> s".
 # Usage: collector-budget.sh [build-dir]   (a build with tests/e2e/e2e; build/plain by default).
 # ZEV_BUDGET_MIB changes the 600 MiB bound, ZEV_BUDGET_PROBES the gtest filter of the probes.

@@ -6,6 +6,7 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <fstream>
@@ -167,9 +168,12 @@ TEST(CollectorBoundsCell, TenMegabyteClassNamesCostTheAgentTheirBoundAndShowCutA
 // A collector that names new resources in every poll, as generated classes or a buggy
 // instrumentation do: each poll brings `perPoll` samples of each of its types, every text of
 // `textBytes` bytes and new, for `polls` polls; then the churn stops. Every poll also reports
-// one steady method, and the polls after the churn a method never seen before. The agent's
-// resident size is printed (start, peak during the churn, end) for scripts/collector-budget.sh,
-// which holds it to its bound; the test itself asks what the operator sees.
+// one steady method, and the polls after the churn a method never seen before. A collector of
+// a large application (`kept`) reports every name it named so far again in each later poll, so
+// its names stay current: the last of them, with its summary, must show. Throughout, the
+// server's PMI tables keep their rows. The agent's resident size is printed (start, peak
+// during the churn, end) for scripts/collector-budget.sh, which holds it to its bound; the test
+// itself asks what the operator sees.
 struct ChurnedType {
     int type;
     std::vector<int> texts;
@@ -180,9 +184,8 @@ struct NameChurn {
     std::size_t perPoll;
     std::size_t textBytes;
     std::size_t polls;
+    bool kept = false;
 };
-
-void PrintTo(const NameChurn& churn, std::ostream* out) { *out << churn.name; }
 
 class CollectorNameChurn : public ::testing::TestWithParam<NameChurn> {};
 
@@ -193,6 +196,14 @@ Bytes methodFrame(long long pid, const std::string& className) {
     return sample.frame();
 }
 
+// The text of a churned sample's key: new for each poll and sample, `bytes` long.
+std::string churnedText(std::size_t poll, std::size_t sample, int key, std::size_t bytes) {
+    std::string text = "com.acme.generated.p" + std::to_string(poll) + ".s" + std::to_string(sample) + ".k" +
+                       std::to_string(key) + ".";
+    text.resize(bytes, 'x');
+    return text;
+}
+
 ScriptedCollector::Answer churn(long long pid, const NameChurn& probe) {
     const Bytes steady = methodFrame(pid, "com.acme.Steady");
     const Bytes late = methodFrame(pid, "com.acme.Late");
@@ -200,19 +211,18 @@ ScriptedCollector::Answer churn(long long pid, const NameChurn& probe) {
         peer.sendBytes(steady);
         if (poll >= probe.polls) {
             peer.sendBytes(late);
-            return;
+            if (!probe.kept) return;
         }
-        for (std::size_t i = 0; i < probe.perPoll; ++i) {
-            for (const ChurnedType& kind : probe.types) {
-                WireWriter sample;
-                sample.header(0, 2, static_cast<std::uint32_t>(kind.type)).numeric(4, pid).numeric(2, 2);
-                for (int key : kind.texts) {
-                    std::string text = "com.acme.generated.p" + std::to_string(poll) + ".s" + std::to_string(i) +
-                                       ".k" + std::to_string(key) + ".";
-                    text.resize(probe.textBytes, 'x');
-                    sample.string(key, text);
+        // The names of the polls this one reports: its own, or all so far for a kept churn.
+        const std::size_t first = probe.kept ? 0 : poll, last = std::min(poll, probe.polls - 1);
+        for (std::size_t named = first; named <= last; ++named) {
+            for (std::size_t i = 0; i < probe.perPoll; ++i) {
+                for (const ChurnedType& kind : probe.types) {
+                    WireWriter sample;
+                    sample.header(0, 2, static_cast<std::uint32_t>(kind.type)).numeric(4, pid).numeric(2, 2);
+                    for (int key : kind.texts) sample.string(key, churnedText(named, i, key, probe.textBytes));
+                    peer.sendBytes(sample.frame());
                 }
-                peer.sendBytes(sample.frame());
             }
         }
     };
@@ -245,14 +255,26 @@ TEST_P(CollectorNameChurn, TheServersMethodsKeepFilingAndANewOneShowsOnceTheChur
     std::cout << "probe " << probe.name << ": start " << start << " MiB, peak " << peak.load() << " MiB, end "
               << residentMib(agent.pid()) << " MiB" << std::endl;
 
-    for (const char* method : {"com.acme.Steady", "com.acme.Late"}) {
-        std::vector<std::map<std::string, std::string>> rows;
-        EXPECT_TRUE(SimAgentProcess::waitFor([&] {
-            rows = agent.query({"ZEVMETHD"}).where("clas_name", method);
-            return rows.size() == 1;
-        })) << method << "\n"
-            << agent.ctl({"QUERY", "ZEVMETHD", "WHERE", "clas_name", "EQ", method}).text();
+    std::vector<std::string> methods = {"com.acme.Steady", "com.acme.Late"};
+    // A kept churn's last method, asked for by its whole class name; the column cuts it.
+    if (probe.kept) methods.push_back(churnedText(probe.polls - 1, probe.perPoll - 1, 10, probe.textBytes));
+    for (const char* table : {"ZEVMETHD", "ZEVMETHS"}) {
+        for (const std::string& method : methods) {
+            if (std::string(table) == "ZEVMETHS" && method != methods.back()) continue;
+            std::vector<std::map<std::string, std::string>> rows;
+            EXPECT_TRUE(SimAgentProcess::waitFor([&] {
+                rows = agent.query({table, "WHERE", "clas_name", "EQ", method}).where("clas_name", method.substr(0, 128));
+                return rows.size() == 1;
+            })) << table << " " << method << "\n"
+                << agent.ctl({"QUERY", table, "WHERE", "clas_name", "EQ", method}).text();
+        }
     }
+    // The server's PMI resources, which no collector's names crowd out.
+    for (const char* table : {"ZEVTHRDP", "ZEVSERVLT", "ZEVDBCONP", "ZEVAPP"})
+        EXPECT_TRUE(SimAgentProcess::waitFor(
+            [&] { return !agent.query({table}).where("server_nam", "server1").empty(); },
+            std::chrono::seconds(3 * SimAgentProcess::StatisticInterval + 30)))
+            << table << "\n" << agent.ctl({"QUERY", table}).text();
     const auto stopping = std::chrono::steady_clock::now();
     expectCleanStop(agent);
     std::cout << "probe " << probe.name << ": stop "
@@ -272,7 +294,9 @@ INSTANTIATE_TEST_SUITE_P(
                                 {{MethodSampleType, MethodTexts}, {77, LockTexts}, {56, HeapTexts}},
                                 20000,
                                 200,
-                                6}),
+                                6},
+                      NameChurn{"methods_of_a_large_application", {{MethodSampleType, MethodTexts}}, 20000, 200, 3,
+                                true}),
     [](const ::testing::TestParamInfo<NameChurn>& info) { return std::string(info.param.name); });
 
 }  // namespace
