@@ -8,8 +8,7 @@
 #   methods_locks_heap_of_200_bytes  20 000 each of method, lock and heap samples per poll,
 #                                    names of 200 bytes, 6 polls (past the types' anchor bound)
 #   methods_of_a_large_application   20 000 new methods per poll, class, method and signature of
-#                                    200 bytes each, every earlier one again, to 60 000 methods:
-#                                    the last one and its summary must show
+#                                    200 bytes each, every earlier one again, to 60 000 methods
 # In every probe the server's PMI tables (ZEVTHRDP, ZEVSERVLT, ZEVDBCONP, ZEVAPP) must keep
 # their rows.
 # Each prints "probe <name>: start <x> MiB, peak <y> MiB, end <z> MiB" and "probe <name>: stop <s> s".

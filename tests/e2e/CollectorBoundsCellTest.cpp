@@ -170,8 +170,7 @@ TEST(CollectorBoundsCell, TenMegabyteClassNamesCostTheAgentTheirBoundAndShowCutA
 // `textBytes` bytes and new, for `polls` polls; then the churn stops. Every poll also reports
 // one steady method, and the polls after the churn a method never seen before. A collector of
 // a large application (`kept`) reports every name it named so far again in each later poll, so
-// its names stay current: the last of them, with its summary, must show. Throughout, the
-// server's PMI tables keep their rows. The agent's resident size is printed (start, peak
+// its names stay current. Throughout, the server's PMI tables keep their rows. The agent's resident size is printed (start, peak
 // during the churn, end) for scripts/collector-budget.sh, which holds it to its bound; the test
 // itself asks what the operator sees.
 struct ChurnedType {
@@ -255,15 +254,14 @@ TEST_P(CollectorNameChurn, TheServersMethodsKeepFilingAndANewOneShowsOnceTheChur
     std::cout << "probe " << probe.name << ": start " << start << " MiB, peak " << peak.load() << " MiB, end "
               << residentMib(agent.pid()) << " MiB" << std::endl;
 
-    std::vector<std::string> methods = {"com.acme.Steady", "com.acme.Late"};
-    // A kept churn's last method, asked for by its whole class name; the column cuts it.
-    if (probe.kept) methods.push_back(churnedText(probe.polls - 1, probe.perPoll - 1, 10, probe.textBytes));
+    // Late's summary shows too. (A class name longer than the column cannot be asked for by
+    // the console: the unit tests count what a large application's polls file.)
     for (const char* table : {"ZEVMETHD", "ZEVMETHS"}) {
-        for (const std::string& method : methods) {
-            if (std::string(table) == "ZEVMETHS" && method != methods.back()) continue;
+        for (const std::string method : {"com.acme.Steady", "com.acme.Late"}) {
+            if (std::string(table) == "ZEVMETHS" && method != "com.acme.Late") continue;
             std::vector<std::map<std::string, std::string>> rows;
             EXPECT_TRUE(SimAgentProcess::waitFor([&] {
-                rows = agent.query({table, "WHERE", "clas_name", "EQ", method}).where("clas_name", method.substr(0, 128));
+                rows = agent.query({table, "WHERE", "clas_name", "EQ", method}).where("clas_name", method);
                 return rows.size() == 1;
             })) << table << " " << method << "\n"
                 << agent.ctl({"QUERY", table, "WHERE", "clas_name", "EQ", method}).text();
