@@ -13,6 +13,10 @@
 #   a_poll_answered_for_90_s         one poll answered for 90 s with method samples of about
 #                                    320 bytes, every one new, before its end record (the
 #                                    agent may end the exchange sooner, at the poll's bounds)
+#   methods_of_a_large_application   20 000 new methods per poll, class, method and signature of
+#                                    200 bytes each, every earlier one again, to 60 000 methods
+# In every probe the server's PMI tables (ZEVTHRDP, ZEVSERVLT, ZEVDBCONP, ZEVAPP) must keep
+# their rows.
 # Each prints "probe <name>: start <x> MiB, peak <y> MiB, end <z> MiB" and "probe <name>: stop <s> s".
 # Usage: collector-budget.sh [build-dir]   (a build with tests/e2e/e2e; build/plain by default).
 # ZEV_BUDGET_MIB changes the 600 MiB bound, ZEV_BUDGET_PROBES the gtest filter of the probes.

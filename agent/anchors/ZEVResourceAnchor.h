@@ -114,6 +114,7 @@ public:
     int isLogicallyDeleted() const { return logicallyDeleted; }
     int isPendingLogicallyDeleted() const { return pendingLogicallyDeleted; }
     void setCollectHistorical(int flag) { collectHistorical = flag; }
+    int collectsHistorical() const { return collectHistorical; }
     // The bytes the anchor store counts the anchor and its samples as holding, set when it is
     // filed (0 for an anchor not filed, a copy included).
     std::size_t getRetainedCharge() const { return retainedCharge; }

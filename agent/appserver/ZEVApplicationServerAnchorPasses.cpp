@@ -24,7 +24,6 @@ void ZEVApplicationServerBase::removeObsoleteResourceAnchors(const ZEVResourceAn
             if (anchor->doesItMatch(*query) && anchor->dropObsoleteSamples(intervalId)) anchor->setLogicallyDeleted();
         }
     }
-    resourceAnchorTable.anchorsMarked();
     release(ZEVExclusive);
 }
 
@@ -44,7 +43,6 @@ void ZEVApplicationServerBase::removeObsoleteResourceAnchors(ZEVSample::_DataSou
             anchor->dropObsoleteSamples(intervalId))
             anchor->setLogicallyDeleted();
     }
-    resourceAnchorTable.anchorsMarked();
     release(ZEVExclusive);
 }
 
@@ -79,8 +77,9 @@ void ZEVApplicationServerBase::removeObsoleteResourceAnchorsByTime(ZEVSample::_D
                      static_cast<int>(source));
 }
 
-void ZEVApplicationServerBase::reportRefusedAnchors() {
+void ZEVApplicationServerBase::finishPoll() {
     lock(ZEVExclusive);
+    resourceAnchorTable.giveWay();
     resourceAnchorTable.reportRefusals(getResourceName());
     release(ZEVExclusive);
 }

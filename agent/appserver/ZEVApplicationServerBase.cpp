@@ -157,7 +157,6 @@ void ZEVApplicationServerBase::markResourceAnchorsLogicallyDeleted(ZEVSample::_D
         ZEVResourceAnchor* anchor = static_cast<ZEVResourceAnchor*>(item);
         if (ZEVSample::getDataSource(anchor->getSampleType()) == source) anchor->setLogicallyDeleted();
     }
-    resourceAnchorTable.anchorsMarked();
     release(ZEVExclusive);
 }
 

@@ -302,9 +302,11 @@ public:
     // Removes and destroys the data source's anchors that are deleted, pending longer than
     // RetainHistory, or live but silent for more than two intervals and RetainHistory.
     void removeObsoleteResourceAnchorsByTime(ZEVSample::_DataSource source);
-    // Once per poll or PMI collection: traces the samples of new resources that the anchors'
-    // bound refused since the last report (ZEVResourceAnchorTable::reportRefusals).
-    void reportRefusedAnchors();
+    // Once at the end of a poll or a PMI collection, after its marking pass: when new
+    // resources were refused, the anchors nothing needs any more give way to them for the next
+    // one (ZEVResourceAnchorTable::giveWay); then the samples refused since the last report are
+    // traced (ZEVResourceAnchorTable::reportRefusals).
+    void finishPoll();
     // Once per poll or PMI collection (`of` names which): adds the bytes of its texts passed
     // over by the bound to the server's count and traces them, when there are any.
     void reportTextsCut(const char* of, unsigned long samples, unsigned long long bytes);

@@ -275,7 +275,7 @@ unsigned ZEVApplicationServer::obtainSamplesFromProfiler(ZEVPollRequest& request
         else
             removeObsoleteResourceAnchors(query, intervalId);
     }
-    reportRefusedAnchors();
+    finishPoll();
     ZEV_RETURN(0u);
 }
 

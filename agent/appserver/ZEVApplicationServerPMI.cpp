@@ -237,7 +237,7 @@ void ZEVApplicationServerBase::collectAllPMIData(ZEVEPMDataCollector* collector)
         completeServerSample(serverSample.get());
         saveSample(serverSample.release(), ZEVResourceAnchor::NormalSample, intervalId);
     }
-    reportRefusedAnchors();
+    finishPoll();
 }
 
 void ZEVApplicationServerBase::endEPMMonitor() {
@@ -323,7 +323,7 @@ unsigned ZEVApplicationServerBase::takeSampleFromEPM(const ZEVResourceAnchor* qu
             delete sample;
     }
     removeObsoleteResourceAnchors(query, intervalId);
-    reportRefusedAnchors();
+    finishPoll();
     ZEV_RETURN(request->getReturnCode());
 }
 

@@ -268,6 +268,7 @@ unsigned ZEVApplicationServerBase::returnSamples(ZEVSampleCallback callback, ZEV
     }
     // A historical hand-over resets the anchors' histories: it needs the lock to itself.
     ServerLockHold hold(*this, historical ? ZEVExclusive : ZEVShared);
+    if (historical) resourceAnchorTable.historyAskedFor(sampleType);
     if (!historical && status != Running)
         ZEV_RETURN(static_cast<unsigned>(ZEVReturnCode::TheRequestedApplicationServerNotActive));
     int handed = 0;

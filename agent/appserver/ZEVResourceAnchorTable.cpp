@@ -1,6 +1,7 @@
 #include "agent/appserver/ZEVResourceAnchorTable.h"
 
 #include "agent/anchors/ZEVResourceAnchor.h"
+#include "agent/appserver/ZEVApplicationServerBase.h"
 #include "agent/runtime/ZEVTrace.h"
 
 ZEV_TRACE_UNIT("ZEVSRATB");
@@ -15,6 +16,20 @@ ZEVResourceAnchorTable::~ZEVResourceAnchorTable() {
 
 int ZEVResourceAnchorTable::typeOf(const RWCollectable* anchor) {
     return anchor ? static_cast<int>(static_cast<const ZEVResourceAnchor*>(anchor)->getSampleType()) : -1;
+}
+
+ZEVResourceAnchorTable::Budget ZEVResourceAnchorTable::budgetOf(int type) {
+    // Looked up once per type: a type's data source is found by a walk of the type table.
+    static const struct Budgets {
+        Budgets() {
+            for (int t = 0; t < NumSampleTypes; ++t)
+                of[t] = ZEVApplicationServerBase::isObtainedFromProfiler(static_cast<ZEVSample::_SampleType>(t))
+                            ? CollectorBudget
+                            : OtherSourcesBudget;
+        }
+        Budget of[NumSampleTypes];
+    } budgets;
+    return validType(type) ? budgets.of[type] : OtherSourcesBudget;
 }
 
 const RWHashTable* ZEVResourceAnchorTable::tableOf(const RWCollectable* anchor) const {
@@ -39,45 +54,53 @@ RWCollectable* ZEVResourceAnchorTable::insert(RWCollectable* anchor, std::size_t
     }
     ZEVResourceAnchor* filing = static_cast<ZEVResourceAnchor*>(anchor);
     const std::size_t charge = AnchorOverheadBytes + filing->keyTextBytes() + sampleTextBytes;
-    if (!fits(type, charge) && !(giveWay() && fits(type, charge))) {
+    if (!fits(type, charge)) {
         if (tables[type].entries() >= MaxAnchorsPerType)
             ++refused[type];
         else
             ++overBudget[type];
+        wantsRoom[type] = true;
         ZEV_RETURN(static_cast<RWCollectable*>(nullptr));
     }
     RWHashTable& table = tables[type];
     RWCollectable* filed = table.insert(anchor);
     if (table.entries() > MaxLoad * table.buckets()) table.resize(2 * table.buckets());
     filing->setRetainedCharge(charge);
-    retained += charge;
+    retained[budgetOf(type)] += charge;
     ZEV_RETURN(filed);
 }
 
 void ZEVResourceAnchorTable::released(RWCollectable* anchor) {
     ZEVResourceAnchor* gone = static_cast<ZEVResourceAnchor*>(anchor);
-    retained -= gone->getRetainedCharge();
+    retained[budgetOf(gone->getSampleType())] -= gone->getRetainedCharge();
     gone->setRetainedCharge(0);
 }
 
-bool ZEVResourceAnchorTable::giveWay() {
-    if (!reclaimable) return false;
-    reclaimable = false;
+unsigned long long ZEVResourceAnchorTable::giveWay() {
+    ZEV_ENTRY("ZEVResourceAnchorTable::giveWay", ZEV_PRIVATE);
+    // A refused type gets room from its own table (the count bound) and from the other types
+    // of its budget.
+    bool budgetWants[NumBudgets] = {};
+    for (int type = 0; type < NumSampleTypes; ++type)
+        if (wantsRoom[type]) budgetWants[budgetOf(type)] = true;
     unsigned long long removed = 0;
-    for (RWHashTable& table : tables) {
-        if (table.entries() == 0) continue;
-        RWHashTableIterator next(table);
+    for (int type = 0; type < NumSampleTypes; ++type) {
+        if (!budgetWants[budgetOf(type)] || tables[type].entries() == 0) continue;
+        RWHashTableIterator next(tables[type]);
         while (RWCollectable* item = next()) {
             const ZEVResourceAnchor* anchor = static_cast<const ZEVResourceAnchor*>(item);
-            if (!anchor->isLogicallyDeleted() && !anchor->isPendingLogicallyDeleted()) continue;
+            // A waiting anchor still owes its row to the historical requests that take its type.
+            const bool owesHistory = anchor->collectsHistorical() && historyAsked[type];
+            if (!anchor->isLogicallyDeleted() && !(anchor->isPendingLogicallyDeleted() && !owesHistory)) continue;
             RWCollectable* gone = next.remove();
             released(gone);
             delete gone;
             ++removed;
         }
     }
+    for (bool& wants : wantsRoom) wants = false;
     reclaimed += removed;
-    return removed != 0;
+    ZEV_RETURN(removed);
 }
 
 void ZEVResourceAnchorTable::removeAndDestroy(const RWCollectable* anchor) {
@@ -96,12 +119,13 @@ unsigned long long ZEVResourceAnchorTable::reportRefusals(const char* serverName
         unsigned long long* counted;
         unsigned long long* reportedSoFar;
         const char* keeps;
-        std::size_t limit;
+        std::size_t (*limit)(int type);
         const char* unit;
     };
     const Bound bounds[] = {
-        {refused, reported, "it keeps at most", MaxAnchorsPerType, "of them"},
-        {overBudget, overBudgetReported, "its resources hold at most", MaxRetainedBytes, "bytes"},
+        {refused, reported, "it keeps at most", [](int) { return MaxAnchorsPerType; }, "of them"},
+        {overBudget, overBudgetReported, "its resources hold at most",
+         [](int type) { return maxBytesOf(budgetOf(type)); }, "bytes"},
     };
     unsigned long long total = 0;
     for (const Bound& bound : bounds) {
@@ -111,7 +135,7 @@ unsigned long long ZEVResourceAnchorTable::reportRefusals(const char* serverName
             bound.reportedSoFar[type] = bound.counted[type];
             total += fresh;
             ZEV_TRACE_ERROR("Server %s: %llu samples of new %s resources dropped: %s %zu %s (%llu dropped in all)",
-                            serverName, fresh, ZEVSample::getSampleTypeInEnglish(type), bound.keeps, bound.limit,
+                            serverName, fresh, ZEVSample::getSampleTypeInEnglish(type), bound.keeps, bound.limit(type),
                             bound.unit, bound.counted[type]);
         }
     }

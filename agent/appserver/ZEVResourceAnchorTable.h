@@ -13,14 +13,20 @@
 // since its last report, once per type.
 //
 // A count of anchors alone bounds no memory (100 000 methods with names of 4 KiB hold
-// gigabytes), so the server's anchors of all types together also hold at most
-// MaxRetainedBytes: each filed anchor is charged, once, its key texts, the texts its samples
-// carry (as the caller tells them) and a fixed share for the objects, and the charge is given
-// back when the anchor goes. A new anchor beyond the budget is refused and counted as at the
-// count bound. Before either bound refuses one, the anchors that are deleted or wait for
-// their deletion (no collection has refreshed them) give way, at most once between two
-// marking passes of the server (anchorsMarked): after a churn of generated names a real
-// resource seen for the first time is filed, and anchors still refreshed are never removed.
+// gigabytes), so the server's anchors are also charged in bytes: each filed anchor, once, its
+// key texts, the texts its samples carry (as the caller tells them) and a fixed share for the
+// objects, and the charge is given back when the anchor goes. The charges go to one of two
+// budgets: the data collector's types (whose names a collector may generate without end) and
+// the types of every other source (PMI, log files), so the collector's names never keep the
+// server's PMI resources out. A new anchor beyond its budget is refused and counted as at the
+// count bound.
+//
+// Room is made at a poll's boundary, never inside a filing pass: after a pass that refused new
+// anchors, giveWay removes the anchors that nothing still needs, the deleted ones (whose
+// history was handed out) and those waiting for their deletion whose history nobody takes
+// (they keep none, or no historical request has asked for their type), so a resource refused
+// once is filed by a later poll. An anchor still refreshed, or one whose history a historical
+// request would still hand out, is never removed for room.
 //
 // Ownership: the table owns its anchors; removeAndDestroy and the destructor destroy them.
 // An anchor whose sample type lies outside 0-81 is never filed: find answers null and insert
@@ -49,13 +55,18 @@ public:
     static constexpr std::size_t MaxLoad = 2;
     // Far more threads, methods, classes or locks than one server reports in earnest.
     static constexpr std::size_t MaxAnchorsPerType = 100000;
-    // Far more than the texts of every resource a server reports in earnest (10 000 methods
-    // with names of 200 bytes are charged some 30 MiB), and little enough that the agent of a
-    // few servers stays within its usual footprint whatever their collectors send.
-    static constexpr std::size_t MaxRetainedBytes = std::size_t{128} << 20;
-    // What an anchor is charged beside its texts: the anchor, its samples with their value
-    // slots, and its place in the store.
-    static constexpr std::size_t AnchorOverheadBytes = 1024;
+    // The budgets a type's anchors are charged to.
+    enum Budget { CollectorBudget, OtherSourcesBudget, NumBudgets };
+    // The data collector's: 60 000 methods of a large application with class, method and
+    // signature of 200 bytes each, and their 60 000 summaries, are charged some 420 MiB (what
+    // they hold), while long generated names stop at about that much.
+    static constexpr std::size_t MaxCollectorBytes = std::size_t{432} << 20;
+    // Every other source's: far more than the PMI resources of a large server (12 000 EJB
+    // methods and servlets are charged some 35 MiB).
+    static constexpr std::size_t MaxOtherSourcesBytes = std::size_t{64} << 20;
+    // What an anchor holds beside its texts, measured: the anchor, its samples with their value
+    // slots and its place in the store (saveSamples_ordinary_methods in the filing benchmark).
+    static constexpr std::size_t AnchorOverheadBytes = 1856;
 
     ZEVResourceAnchorTable();
     ~ZEVResourceAnchorTable() override;
@@ -67,9 +78,8 @@ public:
     // The filed anchor equal to the given one (same type and keys), or null.
     virtual RWCollectable* find(const RWCollectable* anchor) const;
     // Files the anchor under its sample type, charged AnchorOverheadBytes, its key texts and
-    // `sampleTextBytes` (the texts its samples will hold); answers it, or null when it was
-    // refused (a type outside 0-81, or a bound that deleted and waiting anchors giving way
-    // could not make room under).
+    // `sampleTextBytes` (the texts its samples will hold) to its type's budget; answers it, or
+    // null when it was refused (a type outside 0-81, its type's count bound or its budget).
     virtual RWCollectable* insert(RWCollectable* anchor, std::size_t sampleTextBytes);
     RWCollectable* insert(RWCollectable* anchor) { return insert(anchor, 0); }
     // Removes and destroys the filed anchor equal to the given one; nothing when none is.
@@ -88,13 +98,25 @@ public:
     unsigned long long refusedAtBound(int type) const { return validType(type) ? refused[type] : 0; }
     // New anchors of a type refused as the budget was spent, in all (0 for a type outside 0-81).
     unsigned long long refusedOverBudget(int type) const { return validType(type) ? overBudget[type] : 0; }
-    // The charges of the filed anchors, in bytes.
-    std::size_t retainedBytes() const { return retained; }
-    // Deleted and waiting anchors removed so that new ones could be filed, in all.
+    // The budget a type is charged to, and its bound in bytes.
+    static Budget budgetOf(int type);
+    static std::size_t maxBytesOf(Budget budget) {
+        return budget == CollectorBudget ? MaxCollectorBytes : MaxOtherSourcesBytes;
+    }
+    // The charges of the filed anchors of a budget, in bytes.
+    std::size_t retainedBytes(Budget budget) const { return retained[budget]; }
+    // Anchors removed to make room for new ones, in all.
     unsigned long long gaveWay() const { return reclaimed; }
-    // Told by the server after a pass that may have marked anchors deleted: the next refusal
-    // may look for anchors to give way again.
-    void anchorsMarked() { reclaimable = true; }
+    // At a poll's boundary, after its marking pass, when new anchors were refused since the
+    // last call: removes, in the budgets that refused, the deleted anchors and the waiting
+    // ones whose history nobody takes; answers how many went. Callers hold the server's lock
+    // exclusively.
+    unsigned long long giveWay();
+    // Told by the server when a historical request asks for a type's samples: from then on its
+    // waiting anchors keep their history for the next one.
+    void historyAskedFor(int type) {
+        if (validType(type)) historyAsked[type] = true;
+    }
     // Traces, for each type with refusals since the last report, how many and the server's
     // name; answers how many there were. Callers hold the server's lock exclusively.
     unsigned long long reportRefusals(const char* serverName);
@@ -103,23 +125,23 @@ private:
     friend class ZEVResourceAnchorTableIterator;
     static int typeOf(const RWCollectable* anchor);
     bool fits(int type, std::size_t charge) const {
-        return tables[type].entries() < MaxAnchorsPerType && charge <= MaxRetainedBytes - retained;
+        const Budget budget = budgetOf(type);
+        return tables[type].entries() < MaxAnchorsPerType && charge <= maxBytesOf(budget) - retained[budget];
     }
     // Gives back the charge of an anchor taken out of the store.
     void released(RWCollectable* anchor);
-    // Removes every deleted or waiting anchor, once between two marking passes; answers
-    // whether any went.
-    bool giveWay();
 
     RWHashTable tables[NumSampleTypes];
     unsigned long long refused[NumSampleTypes] = {};
     unsigned long long reported[NumSampleTypes] = {};
     unsigned long long overBudget[NumSampleTypes] = {};
     unsigned long long overBudgetReported[NumSampleTypes] = {};
-    std::size_t retained = 0;
+    std::size_t retained[NumBudgets] = {};
     unsigned long long reclaimed = 0;
     unsigned long long reclaimedReported = 0;
-    bool reclaimable = false;
+    // Types refused since the last giveWay.
+    bool wantsRoom[NumSampleTypes] = {};
+    bool historyAsked[NumSampleTypes] = {};
 };
 
 // Walks every anchor of a table: ascending sample type, each type in its table's order.

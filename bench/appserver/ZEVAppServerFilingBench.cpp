@@ -9,13 +9,25 @@
 // does what the server holds. Counters: "held_mib_at_bound" (the memory manager's bytes in use
 // once the bound is reached), "growth_after_bound_mib" (what the polls after it added),
 // "anchors" and "dropped" at the end, and "rss_mib" (the process's resident size).
+//
+// saveSamples_ordinary_methods files three polls of 20 000 methods never seen before, class,
+// method and signature of 200 bytes each, with their summaries, into a server that keeps the
+// history of every kind, as a large application's first polls bring them. Counters: "methods"
+// and "summaries" filed, "dropped", "charged_kib_per_anchor" (what the server's budget counts
+// for a method or a summary), "held_kib_per_anchor" (the allocator's bytes in use per
+// method or summary) and "rss_mib"; with names of 4 000 bytes, what the budget holds them to.
 #include "agent/anchors/ZEVThreadAnchor.h"
+#include "agent/samples/profiler/ZEVMethodSummaryAnchorList.h"
+#include "agent/samples/profiler/ZEVMethodUsageSample.h"
 #include "agent/appserver/ZEVApplicationServerBase.h"
 #include "agent/runtime/ZEVAgentEnvironment.h"
 #include "bench/support/QuietAgentLog.h"
 #include "agent/runtime/ZEVMemoryManager.h"
+#include "platform/rw/RWSlistCollectablesIterator.h"
 
 #include <benchmark/benchmark.h>
+
+#include <malloc.h>
 
 #include <chrono>
 #include <fstream>
@@ -157,6 +169,73 @@ void BM_NewNamesPastTheBound(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_NewNamesPastTheBound)->Name("saveSamples_new_names")->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A server that keeps the history of every data source, as the default configuration has it.
+class HistoryServer : public ZEVApplicationServerBase {
+public:
+    HistoryServer() : ZEVApplicationServerBase("bench", Running, MonitoredServerType, 0) { historicalCollection = 0x7F; }
+};
+
+struct SummaryFiling {
+    HistoryServer& server;
+    void saveSample(ZEVSample* sample, int, unsigned intervalId) {
+        server.saveSample(sample, ZEVResourceAnchor::NormalSample, intervalId);
+    }
+};
+
+// The allocator's bytes in use.
+double heldBytes() {
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd);
+}
+
+void BM_OrdinaryMethods(benchmark::State& state) {
+    constexpr unsigned PollSize = 20000;
+    constexpr int Polls = 3;
+    const std::size_t NameBytes = static_cast<std::size_t>(state.range(0));
+    constexpr int Method = ZEVSample::MethodUsageSampleType, Summary = 37;
+    for (auto _ : state) {
+        auto server = std::make_unique<HistoryServer>();
+        ZEVResourceAnchorTable& anchors = server->getResourceAnchorTable();
+        const double start = heldBytes();
+        unsigned named = 0;
+        for (int poll = 1; poll <= Polls; ++poll) {
+            std::vector<ZEVSample*> samples;
+            samples.reserve(PollSize);
+            for (unsigned i = 0; i < PollSize; ++i) {
+                const std::string tag = std::to_string(++named) + ".";
+                std::string texts[3];
+                for (std::string& text : texts) {
+                    text = "com.acme.app.m" + tag;
+                    text.resize(NameBytes, 'x');
+                }
+                ZEVSample* sample = ZEVMethodUsageSample::createWithTextRoom(3 * (NameBytes + 1));
+                sample->saveNumericData(4, ProcessId);
+                sample->saveNumericData(2, 2);
+                sample->saveStringData(10, texts[0].c_str());
+                sample->saveStringData(11, texts[1].c_str());
+                sample->saveStringData(320, texts[2].c_str());
+                samples.push_back(sample);
+            }
+            ZEVMethodSummaryAnchorList summaries;
+            server->saveSamples(samples.data(), samples.size(), static_cast<unsigned>(poll), &summaries);
+            SummaryFiling filing{*server};
+            RWSlistCollectablesIterator next(summaries);
+            ZEVSample::saveSummarizedSamples<ZEVResourceAnchor>(filing, next, static_cast<unsigned>(poll));
+            summaries.clearAndDestroy();
+        }
+        const double methods = static_cast<double>(anchors.tableFor(Method).entries());
+        state.counters["methods"] = methods;
+        state.counters["summaries"] = static_cast<double>(anchors.tableFor(Summary).entries());
+        state.counters["dropped"] = static_cast<double>(anchors.refusedOverBudget(Method) + anchors.refusedAtBound(Method) +
+                                                        anchors.refusedOverBudget(Summary) + anchors.refusedAtBound(Summary));
+        const double filed = methods + static_cast<double>(anchors.tableFor(Summary).entries());
+        state.counters["charged_kib_per_anchor"] = static_cast<double>(anchors.retainedBytes(ZEVResourceAnchorTable::CollectorBudget)) / 1024 / filed;
+        state.counters["held_kib_per_anchor"] = (heldBytes() - start) / 1024 / filed;
+        state.counters["rss_mib"] = residentMib();
+    }
+}
+BENCHMARK(BM_OrdinaryMethods)->Name("saveSamples_ordinary_methods")->Arg(200)->Arg(4000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

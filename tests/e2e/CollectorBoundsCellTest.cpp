@@ -6,6 +6,7 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <fstream>
@@ -174,9 +175,11 @@ TEST(CollectorBoundsCell, TenMegabyteClassNamesCostTheAgentTheirBoundAndShowCutA
 // `textBytes` bytes and new, for `polls` polls; then the churn stops. With `streamFor`, the
 // churned polls instead bring such samples for that long before their end record, as a
 // collector that never ends its answer does. Every poll also reports one steady method, and
-// the polls after the churn a method never seen before. The agent's resident size is printed
-// (start, peak during the churn, end) for scripts/collector-budget.sh, which holds it to its
-// bound; the test itself asks what the operator sees.
+// the polls after the churn a method never seen before. A collector of a large application
+// (`kept`) reports every name it named so far again in each later poll, so its names stay
+// current. Throughout, the server's PMI tables keep their rows. The agent's resident size is
+// printed (start, peak during the churn, end) for scripts/collector-budget.sh, which holds it
+// to its bound; the test itself asks what the operator sees.
 struct ChurnedType {
     int type;
     std::vector<int> texts;
@@ -188,9 +191,8 @@ struct NameChurn {
     std::size_t textBytes;
     std::size_t polls;
     std::chrono::seconds streamFor{0};
+    bool kept = false;
 };
-
-void PrintTo(const NameChurn& churn, std::ostream* out) { *out << churn.name; }
 
 class CollectorNameChurn : public ::testing::TestWithParam<NameChurn> {};
 
@@ -201,6 +203,14 @@ Bytes methodFrame(long long pid, const std::string& className) {
     return sample.frame();
 }
 
+// The text of a churned sample's key: new for each poll and sample, `bytes` long.
+std::string churnedText(std::size_t poll, std::size_t sample, int key, std::size_t bytes) {
+    std::string text = "com.acme.generated.p" + std::to_string(poll) + ".s" + std::to_string(sample) + ".k" +
+                       std::to_string(key) + ".";
+    text.resize(bytes, 'x');
+    return text;
+}
+
 ScriptedCollector::Answer churn(long long pid, const NameChurn& probe) {
     const Bytes steady = methodFrame(pid, "com.acme.Steady");
     const Bytes late = methodFrame(pid, "com.acme.Late");
@@ -208,24 +218,23 @@ ScriptedCollector::Answer churn(long long pid, const NameChurn& probe) {
         peer.sendBytes(steady);
         if (poll >= probe.polls) {
             peer.sendBytes(late);
-            return;
+            if (!probe.kept) return;
         }
+        // The names of the polls this one reports: its own, or all so far for a kept churn.
+        const std::size_t first = probe.kept ? 0 : poll, last = std::min(poll, probe.polls - 1);
         const auto streamEnd = std::chrono::steady_clock::now() + probe.streamFor;
         const auto more = [&](std::size_t i) {
             return probe.streamFor.count() > 0 ? std::chrono::steady_clock::now() < streamEnd : i < probe.perPoll;
         };
-        for (std::size_t i = 0; more(i); ++i) {
-            for (const ChurnedType& kind : probe.types) {
-                WireWriter sample;
-                sample.header(0, 2, static_cast<std::uint32_t>(kind.type)).numeric(4, pid).numeric(2, 2);
-                for (int key : kind.texts) {
-                    std::string text = "com.acme.generated.p" + std::to_string(poll) + ".s" + std::to_string(i) +
-                                       ".k" + std::to_string(key) + ".";
-                    text.resize(probe.textBytes, 'x');
-                    sample.string(key, text);
+        for (std::size_t named = first; named <= last; ++named) {
+            for (std::size_t i = 0; more(i); ++i) {
+                for (const ChurnedType& kind : probe.types) {
+                    WireWriter sample;
+                    sample.header(0, 2, static_cast<std::uint32_t>(kind.type)).numeric(4, pid).numeric(2, 2);
+                    for (int key : kind.texts) sample.string(key, churnedText(named, i, key, probe.textBytes));
+                    // An exchange the agent ended reads nothing more.
+                    if (!peer.sendBytes(sample.frame())) return;
                 }
-                // An exchange the agent ended reads nothing more.
-                if (!peer.sendBytes(sample.frame())) return;
             }
         }
     };
@@ -283,14 +292,25 @@ TEST_P(CollectorNameChurn, TheServersMethodsKeepFilingAndANewOneShowsOnceTheChur
                          << agent.output();
     resident.print(probe.name);
 
-    for (const char* method : {"com.acme.Steady", "com.acme.Late"}) {
-        std::vector<std::map<std::string, std::string>> rows;
-        EXPECT_TRUE(SimAgentProcess::waitFor([&] {
-            rows = agent.query({"ZEVMETHD"}).where("clas_name", method);
-            return rows.size() == 1;
-        })) << method << "\n"
-            << agent.ctl({"QUERY", "ZEVMETHD", "WHERE", "clas_name", "EQ", method}).text();
+    // Late's summary shows too. (A class name longer than the column cannot be asked for by
+    // the console: the unit tests count what a large application's polls file.)
+    for (const char* table : {"ZEVMETHD", "ZEVMETHS"}) {
+        for (const std::string method : {"com.acme.Steady", "com.acme.Late"}) {
+            if (std::string(table) == "ZEVMETHS" && method != "com.acme.Late") continue;
+            std::vector<std::map<std::string, std::string>> rows;
+            EXPECT_TRUE(SimAgentProcess::waitFor([&] {
+                rows = agent.query({table, "WHERE", "clas_name", "EQ", method}).where("clas_name", method);
+                return rows.size() == 1;
+            })) << table << " " << method << "\n"
+                << agent.ctl({"QUERY", table, "WHERE", "clas_name", "EQ", method}).text();
+        }
     }
+    // The server's PMI resources, which no collector's names crowd out.
+    for (const char* table : {"ZEVTHRDP", "ZEVSERVLT", "ZEVDBCONP", "ZEVAPP"})
+        EXPECT_TRUE(SimAgentProcess::waitFor(
+            [&] { return !agent.query({table}).where("server_nam", "server1").empty(); },
+            std::chrono::seconds(3 * SimAgentProcess::StatisticInterval + 30)))
+            << table << "\n" << agent.ctl({"QUERY", table}).text();
     const auto stopping = std::chrono::steady_clock::now();
     expectCleanStop(agent);
     std::cout << "probe " << probe.name << ": stop "
@@ -311,7 +331,9 @@ INSTANTIATE_TEST_SUITE_P(
                                 20000,
                                 200,
                                 6},
-                      NameChurn{"methods_60000_of_4000_bytes", {{MethodSampleType, MethodTexts}}, 60000, 4000, 2}),
+                      NameChurn{"methods_60000_of_4000_bytes", {{MethodSampleType, MethodTexts}}, 60000, 4000, 2},
+                      NameChurn{"methods_of_a_large_application", {{MethodSampleType, MethodTexts}}, 20000, 200, 3,
+                                std::chrono::seconds(0), true}),
     [](const ::testing::TestParamInfo<NameChurn>& info) { return std::string(info.param.name); });
 
 // A collector that answers a poll for 90 s with method samples of about 320 bytes, every one

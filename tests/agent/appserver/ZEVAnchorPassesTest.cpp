@@ -147,15 +147,16 @@ TEST_F(HouseKeeping, ASweepThatFreedMuchGivesTheMemoryBack) {
     RecordingServer* server = makeServer("server1", Server::Running).release();
     const std::size_t count = ZEVResourceAnchorTable::MaxAnchorsPerType;
     const std::size_t before = ZEVMemoryManager::currentAllocation();
+    // A data collector's types: their budget holds a hundred thousand anchors.
     for (std::size_t i = 0; i < count; ++i)
-        server->saveSample(new RoadSample(typeOfSource(0), ("r" + std::to_string(i)).c_str()),
+        server->saveSample(new RoadSample(typeOfSource(1), ("r" + std::to_string(i)).c_str()),
                            ZEVResourceAnchor::NormalSample, 1);
     ASSERT_GE(ZEVMemoryManager::currentAllocation() - before, ZEVFreedMemory::GiveBackThreshold);
-    server->markResourceAnchorsLogicallyDeleted(ZEVSample::PMIDataSource);
+    server->markResourceAnchorsLogicallyDeleted(ZEVSample::ProfilerDataSource);
     const unsigned long giveBacks = ZEVFreedMemory::giveBacks();
     ZEVAgent::getAgent()->defineNewAppServer(server);
     ASSERT_TRUE(waitForSweeps(ZEVHouseKeeper::sweepCount() + 2));
-    EXPECT_EQ(server->getResourceAnchorTable().tableFor(typeOfSource(0)).entries(), 0u);
+    EXPECT_EQ(server->getResourceAnchorTable().tableFor(typeOfSource(1)).entries(), 0u);
     EXPECT_GT(ZEVFreedMemory::giveBacks(), giveBacks);
 }
 

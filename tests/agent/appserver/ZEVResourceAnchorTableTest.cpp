@@ -138,98 +138,144 @@ TEST(ResourceAnchorTable, ATypeKeepsAtMostItsBoundOfAnchors) {
     EXPECT_EQ(table.refusedAtBound(10), 6u);
 }
 
-// Names of 4 000 bytes, new without end, across two types: the server's anchors together stop
-// at the byte budget, each refusal is counted under its type and traced once per report, the
-// anchors already filed stay findable, and removing one gives its charge back.
-TEST(ResourceAnchorTable, TheAnchorsOfAllTypesTogetherKeepToTheByteBudget) {
-    ZEVResourceAnchorTable table;
+// Names of 4 000 bytes, new without end, across two types of one budget: the anchors of
+// those types together stop at the budget, each refusal is counted under its type and traced
+// once per report, the anchors already filed stay findable, and removing one gives its charge
+// back. The other budget's types file all the while: the data collector's names never keep
+// the server's PMI resources out, nor PMI resources the collector's.
+TEST(ResourceAnchorTable, EachBudgetsTypesTogetherKeepToItsBytesAndLeaveTheOtherBudgetAlone) {
+    using Table = ZEVResourceAnchorTable;
+    struct Case {
+        const char* budget;
+        Table::Budget filled;
+        int types[2];
+        int otherType;
+    };
+    const Case cases[] = {{"collector", Table::CollectorBudget, {11, 13}, 9},
+                          {"other sources", Table::OtherSourcesBudget, {9, 73}, 11}};
     const std::string padding(4000 - 12, 'x');
     auto name = [&](int i) { return padding + std::to_string(1000000000 + i); };
-    const std::size_t charge = ZEVResourceAnchorTable::AnchorOverheadBytes + name(0).size();
-    int filed = 0;
-    for (;; ++filed) {
-        std::unique_ptr<ZEVResourceAnchor> next(anchor(filed % 2 ? 11 : 13, name(filed)));
-        if (!table.insert(next.get(), 4096)) break;
-        next.release();
+    // A large charge for the texts the samples hold, so the budget fills with few anchors.
+    const std::size_t sampleBytes = 256 << 10;
+    const std::size_t perAnchor = Table::AnchorOverheadBytes + name(0).size() + sampleBytes;
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.budget);
+        Table table;
+        const std::size_t bound = Table::maxBytesOf(each.filled);
+        int filed = 0;
+        for (;; ++filed) {
+            std::unique_ptr<ZEVResourceAnchor> next(anchor(each.types[filed % 2], name(filed)));
+            if (!table.insert(next.get(), sampleBytes)) break;
+            next.release();
+        }
+        EXPECT_EQ(static_cast<std::size_t>(filed), bound / perAnchor);
+        EXPECT_EQ(table.retainedBytes(each.filled), static_cast<std::size_t>(filed) * perAnchor);
+        // The refused anchor above was of the type whose turn it was; one more of the other.
+        const int turn = each.types[filed % 2], other = each.types[(filed + 1) % 2];
+        std::unique_ptr<ZEVResourceAnchor> refused(anchor(other, name(filed + 1)));
+        EXPECT_EQ(table.insert(refused.get(), sampleBytes), nullptr);
+        EXPECT_EQ(table.refusedOverBudget(turn) + table.refusedOverBudget(other), 2u);
+        EXPECT_EQ(table.refusedAtBound(turn) + table.refusedAtBound(other), 0u);
+        // The other budget's resources file as before.
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NE(table.insert(anchor(each.otherType, name(i)), sampleBytes), nullptr) << i;
+        EXPECT_EQ(table.refusedOverBudget(each.otherType), 0u);
+        {
+            TAV6_Capture capture;
+            EXPECT_EQ(table.reportRefusals("server1"), 2u);
+            EXPECT_EQ(capture.count("resources hold at most " + std::to_string(bound) + " bytes"), 2u);
+            EXPECT_EQ(table.reportRefusals("server1"), 0u);
+            EXPECT_EQ(capture.count("Server server1:"), 2u);
+        }
+        ZEVResourceAnchor held(static_cast<ZEVSample::_SampleType>(each.types[0]), name(0).c_str());
+        EXPECT_NE(table.find(&held), nullptr);
+        table.removeAndDestroy(&held);
+        EXPECT_EQ(table.retainedBytes(each.filled), static_cast<std::size_t>(filed - 1) * perAnchor);
+        EXPECT_NE(table.insert(anchor(each.types[1], name(filed + 2)), sampleBytes), nullptr);
+        EXPECT_EQ(table.retainedBytes(each.filled), static_cast<std::size_t>(filed) * perAnchor);
+        // A walk that takes anchors out gives their charges back too.
+        ZEVResourceAnchorTableIterator walk(table);
+        while (walk()) delete walk.remove();
+        EXPECT_EQ(table.retainedBytes(Table::CollectorBudget) + table.retainedBytes(Table::OtherSourcesBudget), 0u);
     }
-    const std::size_t perAnchor = charge + 4096;
-    EXPECT_EQ(static_cast<std::size_t>(filed), ZEVResourceAnchorTable::MaxRetainedBytes / perAnchor);
-    EXPECT_EQ(table.retainedBytes(), static_cast<std::size_t>(filed) * perAnchor);
-    EXPECT_LE(table.retainedBytes(), ZEVResourceAnchorTable::MaxRetainedBytes);
-    // The refused anchor above was of the type whose turn it was; one more of the other.
-    const int last = filed % 2 ? 11 : 13;
-    std::unique_ptr<ZEVResourceAnchor> refused(anchor(last == 11 ? 13 : 11, name(filed + 1)));
-    EXPECT_EQ(table.insert(refused.get(), 0), nullptr);
-    EXPECT_EQ(table.refusedOverBudget(11) + table.refusedOverBudget(13), 2u);
-    EXPECT_EQ(table.refusedAtBound(11) + table.refusedAtBound(13), 0u);
-    {
-        TAV6_Capture capture;
-        EXPECT_EQ(table.reportRefusals("server1"), 2u);
-        EXPECT_EQ(capture.count("resources hold at most"), 2u);
-        EXPECT_EQ(table.reportRefusals("server1"), 0u);
-        EXPECT_EQ(capture.count("Server server1:"), 2u);
-    }
-    ZEVResourceAnchor held(static_cast<ZEVSample::_SampleType>(13), name(0).c_str());
-    EXPECT_NE(table.find(&held), nullptr);
-    table.removeAndDestroy(&held);
-    EXPECT_EQ(table.retainedBytes(), static_cast<std::size_t>(filed - 1) * perAnchor);
-    EXPECT_NE(table.insert(anchor(11, name(filed + 2)), 4096), nullptr);
-    EXPECT_EQ(table.retainedBytes(), static_cast<std::size_t>(filed) * perAnchor);
-    // A walk that takes anchors out gives their charges back too.
-    ZEVResourceAnchorTableIterator walk(table);
-    while (walk()) delete walk.remove();
-    EXPECT_EQ(table.retainedBytes(), 0u);
 }
 
-// Where a bound is full, the anchors that are deleted or wait for deletion give way to a new
-// resource, once after each marking pass; anchors still refreshed are never removed for it.
-TEST(ResourceAnchorTable, DeletedAndWaitingAnchorsGiveWayToANewResourceAtEitherBound) {
+// Where a bound is full, a new resource is refused: nothing is removed for it inside the
+// filing. At the poll's boundary (giveWay) the anchors that are deleted, and those waiting for
+// their deletion whose history nobody takes (they keep none, or no historical request asked
+// for their type), give way to the next poll; a waiting anchor whose history the next
+// historical request would hand out, and anchors still refreshed, stay. Without a refusal since
+// the last boundary nothing goes.
+TEST(ResourceAnchorTable, OnlyAnchorsNothingNeedsGiveWayAndOnlyAtAPollsBoundary) {
     struct Case {
         const char* bound;
-        int nameBytes;
+        std::size_t sampleBytes;  // what each anchor's samples are charged
     };
-    for (const Case& each : {Case{"count", 8}, Case{"bytes", 4000}}) {
+    for (const Case& each : {Case{"count", 0}, Case{"bytes", 1 << 20}}) {
         SCOPED_TRACE(each.bound);
         ZEVResourceAnchorTable table;
-        const std::string padding(static_cast<std::size_t>(each.nameBytes), 'n');
-        auto name = [&](int i) { return padding + std::to_string(i); };
+        auto name = [&](int i) { return "thread-" + std::to_string(i); };
+        ZEVResourceAnchor* method = anchor(11, "method");
+        ASSERT_NE(table.insert(method, each.sampleBytes), nullptr);
         std::vector<ZEVResourceAnchor*> filed;
         for (int i = 0;; ++i) {
             ZEVResourceAnchor* next = anchor(10, name(i));
-            if (!table.insert(next, 0)) {
+            if (!table.insert(next, each.sampleBytes)) {
                 delete next;
                 break;
             }
             filed.push_back(next);
         }
-        if (each.nameBytes == 8)
+        if (each.sampleBytes == 0)
             EXPECT_EQ(filed.size(), ZEVResourceAnchorTable::MaxAnchorsPerType);
         else
             EXPECT_LT(filed.size(), ZEVResourceAnchorTable::MaxAnchorsPerType);
-        // A churn's names were not refreshed: one waits for its deletion, one is deleted.
-        filed[1]->setLogicallyDeleted();
-        filed[2]->setLogicallyDeleted();
+        // A churn's names were not refreshed: 1 waits and keeps history, 2 had its history
+        // handed out, 3 waits and keeps none. Historical requests take the type's history.
+        for (int i : {1, 2, 3}) filed[static_cast<std::size_t>(i)]->setLogicallyDeleted();
         filed[2]->resetHistoricalSample();
         ASSERT_TRUE(filed[2]->isLogicallyDeleted());
-        const std::string real = padding + "real";
-        // Without a marking pass since the last look, nothing gives way.
+        filed[3]->setCollectHistorical(0);
+        table.historyAskedFor(10);
+        const std::string real = "real";
         std::unique_ptr<ZEVResourceAnchor> early(anchor(10, real));
-        EXPECT_EQ(table.insert(early.get(), 0), nullptr);
-        table.anchorsMarked();
-        EXPECT_NE(table.insert(anchor(10, real), 0), nullptr);
+        EXPECT_EQ(table.insert(early.get(), each.sampleBytes), nullptr);
+        EXPECT_EQ(table.gaveWay(), 0u);
+        EXPECT_EQ(table.giveWay(), 2u);
+        EXPECT_NE(table.insert(anchor(10, real), each.sampleBytes), nullptr);
         EXPECT_EQ(table.gaveWay(), 2u);
         EXPECT_EQ(table.tableFor(10).entries(), filed.size() - 1);
-        for (int i : {0, 3, static_cast<int>(filed.size()) - 1}) {
+        for (int i : {0, 1, 4, static_cast<int>(filed.size()) - 1}) {
             ZEVResourceAnchor kept(ZEVSample::ThreadSampleType, name(i).c_str());
             EXPECT_NE(table.find(&kept), nullptr) << i;
         }
-        for (int i : {1, 2}) {
+        for (int i : {2, 3}) {
             ZEVResourceAnchor gone(ZEVSample::ThreadSampleType, name(i).c_str());
             EXPECT_EQ(table.find(&gone), nullptr) << i;
         }
-        TAV6_Capture capture;
-        table.reportRefusals("server1");
-        EXPECT_EQ(capture.count("2 deleted or unrefreshed resources removed"), 1u);
+        {
+            TAV6_Capture capture;
+            table.reportRefusals("server1");
+            EXPECT_EQ(capture.count("2 deleted or unrefreshed resources removed"), 1u);
+        }
+        // No refusal since the last boundary: a deleted anchor stays for the sweep.
+        filed[4]->setLogicallyDeleted();
+        filed[4]->resetHistoricalSample();
+        EXPECT_EQ(table.giveWay(), 0u);
+        ZEVResourceAnchor waiting(ZEVSample::ThreadSampleType, name(4).c_str());
+        EXPECT_NE(table.find(&waiting), nullptr);
+        // A waiting anchor of a type whose history no request takes (a method's) goes.
+        method->setLogicallyDeleted();
+        for (int i = 0;; ++i) {
+            std::unique_ptr<ZEVResourceAnchor> late(anchor(10, "late-" + std::to_string(i)));
+            if (!table.insert(late.get(), each.sampleBytes)) break;
+            late.release();
+        }
+        EXPECT_GE(table.giveWay(), 1u);
+        ZEVResourceAnchor gone(static_cast<ZEVSample::_SampleType>(11), "method");
+        EXPECT_EQ(table.find(&gone), nullptr);
+        ZEVResourceAnchor owing(ZEVSample::ThreadSampleType, name(1).c_str());
+        EXPECT_NE(table.find(&owing), nullptr);
     }
 }
 

@@ -5,11 +5,14 @@
 #include "agent/appserver/ZEVApplicationServerBase.h"
 #include "agent/core/ZEVAgent.h"
 #include "agent/runtime/ZEVRecovery.h"
+#include "agent/samples/profiler/ZEVMethodSummaryAnchorList.h"
 #include "agent/samples/profiler/ZEVMethodUsageSample.h"
+#include "platform/rw/RWSlistCollectablesIterator.h"
 #include "platform/services/TAV6.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -68,7 +71,7 @@ TEST_F(SampleRoad, NewResourcesPastTheBoundAreDroppedCountedAndReportedOncePerPo
         for (std::size_t i = 0; i < fresh; ++i)
             samples.push_back(new RoadSample(method, ("method-" + std::to_string(named++)).c_str(), time));
         server->saveSamples(samples.data(), samples.size(), static_cast<unsigned>(time));
-        server->reportRefusedAnchors();
+        server->finishPoll();
     };
     poll(bound, {}, 1);
     ZEVResourceAnchorTable& anchors = server->getResourceAnchorTable();
@@ -91,17 +94,36 @@ TEST_F(SampleRoad, NewResourcesPastTheBoundAreDroppedCountedAndReportedOncePerPo
     }
 }
 
+// Charges the server's data-collector budget all but `room` bytes through one anchor (of a
+// workload type, which the tests' marking passes leave alone) that stands for what the
+// collector filed before, so that a test reaches the budget with few samples.
+void fillCollectorBudget(Server& server, std::size_t room) {
+    using Table = ZEVResourceAnchorTable;
+    Table& anchors = server.getResourceAnchorTable();
+    const std::size_t used = anchors.retainedBytes(Table::CollectorBudget) + Table::AnchorOverheadBytes +
+                             std::string_view("filled before").size();
+    ASSERT_GE(Table::MaxCollectorBytes, used + room);
+    server.lock(ZEVExclusive);
+    auto* filler = new ZEVResourceAnchor(static_cast<ZEVSample::_SampleType>(31), "filled before");
+    EXPECT_NE(anchors.insert(filler, Table::MaxCollectorBytes - used - room), nullptr);
+    server.release(ZEVExclusive);
+}
+
+const char* const HistoryOfAll = "<MonitorAppServer Name=\"server1\" CollectHistorical=\"ALL\"/>\n";
+
 // A collector that names new methods of 4 000 bytes in every poll: the server's resources stop
-// at its byte budget long before the anchor bound, each dropped sample is counted and the poll
-// says so once, the method it keeps reporting keeps filing, and once the churn stops the names
-// it left behind give way to a method never seen before.
+// at its budget, each dropped sample is counted and the poll says so once, and the method it
+// keeps reporting keeps filing. No request takes a method's history: once a poll has passed
+// them by, the churned names give way at the end of a poll that refused new ones, and a method
+// never seen before is filed.
 TEST_F(SampleRoad, GeneratedNamesStopAtTheServersBudgetAndGiveWayToARealMethod) {
-    startAgent("");
+    startAgent(HistoryOfAll);
     auto server = makeServer("server1", Server::Running);
     const int method = 11;
     const std::string padding(4000, 'g');
-    const std::size_t fresh = 20000;
-    int named = 0;
+    const std::size_t charge = ZEVResourceAnchorTable::AnchorOverheadBytes + padding.size() + 3;
+    const std::size_t fresh = 200;
+    int named = 100;
     auto poll = [&](std::size_t count, const std::vector<std::string>& held, unsigned long time) {
         std::vector<ZEVSample*> samples;
         for (const std::string& name : held) samples.push_back(new RoadSample(method, name.c_str(), time));
@@ -109,7 +131,7 @@ TEST_F(SampleRoad, GeneratedNamesStopAtTheServersBudgetAndGiveWayToARealMethod) 
             samples.push_back(new RoadSample(method, (padding + std::to_string(named++)).c_str(), time));
         server->saveSamples(samples.data(), samples.size(), static_cast<unsigned>(time));
         server->removeObsoleteResourceAnchors(ZEVSample::ProfilerDataSource, static_cast<unsigned>(time));
-        server->reportRefusedAnchors();
+        server->finishPoll();
     };
     ZEVResourceAnchorTable& anchors = server->getResourceAnchorTable();
     auto filedAt = [&](const std::string& name) {
@@ -118,24 +140,133 @@ TEST_F(SampleRoad, GeneratedNamesStopAtTheServersBudgetAndGiveWayToARealMethod) 
         const ZEVSample* last = anchor ? anchor->getLastSample() : nullptr;
         return last ? last->getNumericData(ZEVSample::SampleTimeKey) : -1;
     };
-    poll(fresh, {"com.acme.Steady"}, 1);
-    EXPECT_EQ(anchors.refusedOverBudget(method), 0u);
-    {
+    fillCollectorBudget(*server, 100 * charge);
+    for (unsigned long time = 1; time <= 2; ++time) {
+        SCOPED_TRACE(time);
         TAV6_Capture capture;
-        poll(fresh, {"com.acme.Steady"}, 2);
+        poll(fresh, {"com.acme.Steady"}, time);
         EXPECT_GT(anchors.refusedOverBudget(method), 0u);
-        EXPECT_EQ(anchors.tableFor(method).entries() + anchors.refusedOverBudget(method), 2 * fresh + 1);
-        EXPECT_LE(anchors.retainedBytes(), ZEVResourceAnchorTable::MaxRetainedBytes);
+        EXPECT_LE(anchors.retainedBytes(ZEVResourceAnchorTable::CollectorBudget),
+                  ZEVResourceAnchorTable::MaxCollectorBytes);
         EXPECT_EQ(capture.count("resources hold at most"), 1u);
+        EXPECT_EQ(filedAt("com.acme.Steady"), static_cast<long long>(time));
     }
-    EXPECT_EQ(filedAt("com.acme.Steady"), 2);
-    // The churn stops: the first poll's names, not refreshed since, give way to a new method.
+    // The first poll's names, passed by in the second, gave way at its end.
+    EXPECT_GT(anchors.gaveWay(), 0u);
+    EXPECT_EQ(anchors.refusedOverBudget(method) + anchors.gaveWay(), 2 * fresh);
+    EXPECT_EQ(anchors.tableFor(method).entries(), 1u);
     const std::string late = padding + "com.acme.Late";
     poll(0, {"com.acme.Steady", late}, 3);
     EXPECT_EQ(filedAt(late), 3);
     EXPECT_EQ(filedAt("com.acme.Steady"), 3);
-    EXPECT_EQ(anchors.gaveWay(), fresh);
-    EXPECT_EQ(filedAt(padding + "0"), -1);
+    EXPECT_EQ(filedAt(padding + "100"), -1);
+}
+
+// A poll that finds the budget spent files its samples of known resources as they are: a
+// resource that missed the last poll and comes late in this one keeps its anchor with the
+// history its intervals summed so far, and one that ended keeps the row the next historical
+// request hands out. Nothing is removed for the new resource that came first.
+TEST_F(SampleRoad, APollPastTheBudgetKeepsTheHistoryOfResourcesThatMissedTheLastPoll) {
+    startAgent(HistoryOfAll);
+    auto server = makeServer("server1", Server::Running);
+    const int thread = 10;
+    const unsigned interval = 60;
+    auto poll = [&](std::vector<std::string> names, unsigned long time) {
+        std::vector<ZEVSample*> samples;
+        for (const std::string& name : names)
+            samples.push_back(new RoadSample(thread, name.c_str(), time, interval));
+        server->saveSamples(samples.data(), samples.size(), static_cast<unsigned>(time));
+        server->removeObsoleteResourceAnchors(ZEVSample::ProfilerDataSource, static_cast<unsigned>(time));
+        server->finishPoll();
+    };
+    ZEVResourceAnchorTable& anchors = server->getResourceAnchorTable();
+    // The seconds the history of a thread covers (0: it has none).
+    auto historyCovers = [&](const char* name) {
+        ZEVResourceAnchor probe(static_cast<ZEVSample::_SampleType>(thread), name);
+        auto* anchor = static_cast<ZEVResourceAnchor*>(anchors.find(&probe));
+        const ZEVSample* history = anchor ? anchor->getLastHistoricalSample() : nullptr;
+        return history ? history->getInterval() : 0;
+    };
+    // The operator's history collection takes the threads' history.
+    ZEVResourceAnchor threads(static_cast<ZEVSample::_SampleType>(thread), "");
+    returned(*server, threads, ZEVResourceAnchor::HistoricalSample);
+    poll({"returning", "ended"}, 1);
+    fillCollectorBudget(*server, 0);
+    poll({}, 2);
+    poll({"new", "returning"}, 3);
+    EXPECT_EQ(anchors.refusedOverBudget(thread), 1u);
+    EXPECT_EQ(historyCovers("returning"), 2 * interval);
+    EXPECT_EQ(returned(*server, threads, ZEVResourceAnchor::HistoricalSample), 0u);
+    std::sort(handed.begin(), handed.end());
+    EXPECT_EQ(handed, (std::vector<std::string>{"ended", "returning"}));
+    EXPECT_EQ(anchors.gaveWay(), 0u);
+}
+
+// The data collector's names never keep the server's PMI resources out: with the collector's
+// budget spent, a new servlet (9), thread pool (73) or connection pool (7) is filed, and a new
+// method (11) is not.
+TEST_F(SampleRoad, PMIResourcesFileWhileTheCollectorsTypesArePastTheirBudget) {
+    startAgent(HistoryOfAll);
+    auto server = makeServer("server1", Server::Running);
+    fillCollectorBudget(*server, 0);
+    for (int type : {9, 73, 7, 11})
+        server->saveSample(new RoadSample(type, "new resource", 1), ZEVResourceAnchor::NormalSample, 1);
+    ZEVResourceAnchorTable& anchors = server->getResourceAnchorTable();
+    for (int type : {9, 73, 7}) {
+        ZEVResourceAnchor probe(static_cast<ZEVSample::_SampleType>(type), "new resource");
+        EXPECT_NE(anchors.find(&probe), nullptr) << type;
+        EXPECT_EQ(anchors.refusedOverBudget(type), 0u) << type;
+    }
+    EXPECT_EQ(anchors.refusedOverBudget(11), 1u);
+}
+
+// The filing of the poll's method summaries as a data collector's poll does it.
+struct SummaryFiling {
+    Server& server;
+    void saveSample(ZEVSample* sample, int, unsigned intervalId) {
+        server.saveSample(sample, ZEVResourceAnchor::NormalSample, intervalId);
+    }
+};
+
+// A large application: three polls of 20 000 methods never seen before, class, method and
+// signature of 200 bytes each, with history kept. Every method and its summary is filed, and
+// nothing is refused.
+TEST_F(SampleRoad, ALargeApplicationsMethodsAndTheirSummariesAreAllFiled) {
+    startAgent(HistoryOfAll);
+    auto server = makeServer("server1", Server::Running);
+    constexpr unsigned PollSize = 20000;
+    constexpr int Polls = 3;
+    unsigned named = 0;
+    for (unsigned poll = 1; poll <= Polls; ++poll) {
+        std::vector<ZEVSample*> samples;
+        for (unsigned i = 0; i < PollSize; ++i) {
+            const std::string tag = std::to_string(++named) + ".";
+            std::string texts[3];
+            for (std::string& text : texts) {
+                text = "com.acme.app.m" + tag;
+                text.resize(200, 'x');
+            }
+            ZEVSample* sample = ZEVMethodUsageSample::createWithTextRoom(3 * 201);
+            sample->saveNumericData(4, 4711);
+            sample->saveNumericData(2, 2);
+            sample->saveStringData(10, texts[0].c_str());
+            sample->saveStringData(11, texts[1].c_str());
+            sample->saveStringData(320, texts[2].c_str());
+            samples.push_back(sample);
+        }
+        ZEVMethodSummaryAnchorList summaries;
+        server->saveSamples(samples.data(), samples.size(), poll, &summaries);
+        SummaryFiling filing{*server};
+        RWSlistCollectablesIterator next(summaries);
+        ZEVSample::saveSummarizedSamples<ZEVResourceAnchor>(filing, next, poll);
+        summaries.clearAndDestroy();
+        server->finishPoll();
+    }
+    ZEVResourceAnchorTable& anchors = server->getResourceAnchorTable();
+    for (int type : {11, 37}) {
+        EXPECT_EQ(anchors.tableFor(type).entries(), PollSize * Polls) << type;
+        EXPECT_EQ(anchors.refusedOverBudget(type) + anchors.refusedAtBound(type), 0u) << type;
+    }
 }
 
 // A server that notes the type of every sample saveSample is asked to file.
