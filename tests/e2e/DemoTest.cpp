@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -162,6 +163,39 @@ TEST(EndToEndDemo, Server1sDataCollectorIsAdmittedFilesEveryKindAndFollowsStopSt
     // Stops, starts and the recycle asked for, and the agent's own stop, are routine: the
     // connections the agent closes for them are no errors.
     EXPECT_EQ(errorSeverityMessages(agent.output()), "");
+}
+
+// A server whose process is killed (a crash) is reported stopped by its cell, as a real cell
+// reports it; on the demo's intervals the agent shows it not running within one status round.
+TEST(EndToEndDemo, AServerWhoseProcessIsKilledShowsNotRunningWithinAStatusRound) {
+    SimAgentProcess agent({{"DiscoverInterval", "5"}, {"TimeBetweenPings", "30"}, {"DefaultStatisticInterval", "60"}});
+    ASSERT_TRUE(agent.startServer("server1"));
+    const pid_t running = agent.serverProcess("server1");
+    ASSERT_TRUE(processRuns(running));
+    ASSERT_TRUE(agent.start());
+    ASSERT_TRUE(SimAgentProcess::waitFor(
+        [&] { return collectorAvailable(agent) && serverRow(agent, "server1")["pid"] == std::to_string(running); },
+        std::chrono::seconds(120)))
+        << agent.ctl({"QUERY", "ZEVAPPSRV"}).text();
+    ASSERT_EQ(serverRow(agent, "server1")["status"], "3");
+
+    ASSERT_EQ(kill(running, SIGKILL), 0);
+    const auto killed = std::chrono::steady_clock::now();
+    EXPECT_TRUE(SimAgentProcess::waitFor([&] { return serverRow(agent, "server1")["status"] != "3"; },
+                                         std::chrono::seconds(70)))
+        << agent.ctl({"QUERY", "ZEVAPPSRV"}).text();
+    std::printf("server1 shown not running %lld s after the kill\n",
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(
+                                           std::chrono::steady_clock::now() - killed)
+                                           .count()));
+    EXPECT_EQ(serverRow(agent, "server1")["status"], "5") << agent.ctl({"QUERY", "ZEVAPPSRV"}).text();
+    // The crash left the state file as it was: the start script starts the server again.
+    EXPECT_EQ(actionResult(agent, "StartAppSvr"), 0) << agent.output();
+    EXPECT_TRUE(SimAgentProcess::waitFor([&] {
+        const pid_t now = agent.serverProcess("server1");
+        return now != running && processRuns(now);
+    }));
+    expectCleanStop(agent);
 }
 
 // The cell's start script refuses a server whose process runs, with status 1 and a message:
