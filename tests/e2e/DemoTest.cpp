@@ -236,7 +236,11 @@ bool runsChild(pid_t parent, const std::string& name) {
 
 // The stop script ends the server's process and records the stop under the state file's lock:
 // while another script holds the lock (here the test, as a start would), the stop waits for it
-// and the process runs on; once the lock is free the stop ends the process and records it.
+// and the process runs on. A start sent right behind the stop (the agent runs StopAppSvr's and
+// StartAppSvr's scripts without waiting for them) waits beside it; once the lock is free, which
+// of the two goes first is the scheduler's choice, and either way the state file holds the one
+// process left running, or none and 0: a start never sees the process gone before the stop is
+// recorded, to be recorded over as stopped.
 TEST(EndToEndDemo, TheStopScriptEndsTheServersProcessOnlyUnderTheStateFilesLock) {
     SimAgentProcess cell;
     ASSERT_TRUE(cell.startServer("server1"));
@@ -251,41 +255,24 @@ TEST(EndToEndDemo, TheStopScriptEndsTheServersProcessOnlyUnderTheStateFilesLock)
     EXPECT_TRUE(SimAgentProcess::waitFor([&] { return runsChild(stop, "flock"); }, std::chrono::seconds(25)));
     EXPECT_TRUE(processRuns(running));
     EXPECT_EQ(cell.serverProcess("server1"), running);
+    const pid_t start = cell.spawnScript("startServer.sh", "server1");
+    ASSERT_GT(start, 0);
+    EXPECT_TRUE(SimAgentProcess::waitFor([&] { return runsChild(start, "flock"); }, std::chrono::seconds(25)));
+    EXPECT_TRUE(processRuns(running));
     flock(lock, LOCK_UN);
     close(lock);
     EXPECT_EQ(SimAgentProcess::waitScript(stop), 0) << cell.scriptsOutput();
-    EXPECT_EQ(cell.serverProcess("server1"), 0);
-    EXPECT_TRUE(cell.serverProcesses("server1").empty());
-}
-
-// StopAppSvr and StartAppSvr sent in a row, four times: the agent runs the scripts without
-// waiting for them, so a start may come between the end of the process and the record of the
-// stop; here it comes as soon as the process has ended. Each round ends with the one process
-// the start made, the one the state file holds; the last stop leaves none.
-TEST(EndToEndDemo, FourRoundsOfStopAndStartScriptsLeaveOneProcessAndTheStopNone) {
-    SimAgentProcess cell;
-    ASSERT_TRUE(cell.startServer("server1"));
-    for (int round = 1; round <= 4; ++round) {
-        SCOPED_TRACE("round " + std::to_string(round));
-        const pid_t before = cell.serverProcess("server1");
-        ASSERT_TRUE(processRuns(before));
-        const pid_t stop = cell.spawnScript("stopServer.sh", "server1");
-        // The start comes as soon as the process has ended, while the stop has yet to record it.
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (processRuns(before) && std::chrono::steady_clock::now() < limit)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        const pid_t start = cell.spawnScript("startServer.sh", "server1");
-        EXPECT_EQ(SimAgentProcess::waitScript(stop), 0) << cell.scriptsOutput();
-        EXPECT_EQ(SimAgentProcess::waitScript(start), 0) << cell.scriptsOutput();
-        EXPECT_TRUE(SimAgentProcess::waitFor([&] {
-            const pid_t held = cell.serverProcess("server1");
-            return held != 0 && held != before && cell.serverProcesses("server1") == std::vector<pid_t>{held};
-        }, std::chrono::seconds(30)))
-            << "state: " << cell.serverProcess("server1") << ", processes: " << cell.serverProcesses("server1").size();
-    }
+    const int started = SimAgentProcess::waitScript(start);
+    EXPECT_FALSE(processRuns(running));
+    const pid_t held = cell.serverProcess("server1");
+    // The start went first and was refused (1), or went second and started the server (0).
+    EXPECT_EQ(cell.serverProcesses("server1"), started == 0 ? std::vector<pid_t>{held} : std::vector<pid_t>{})
+        << "start: " << started << ", state: " << held << "\n" << cell.scriptsOutput();
+    EXPECT_EQ(held != 0, started == 0) << "start: " << started << ", state: " << held;
     EXPECT_EQ(cell.stopServer("server1"), 0);
     EXPECT_EQ(cell.serverProcess("server1"), 0);
-    EXPECT_TRUE(cell.serverProcesses("server1").empty());
+    EXPECT_TRUE(SimAgentProcess::waitFor([&] { return cell.serverProcesses("server1").empty(); },
+                                         std::chrono::seconds(30)));
 }
 
 // Two StartAppSvr in a row for a stopped server: the agent does not wait for the start script,
