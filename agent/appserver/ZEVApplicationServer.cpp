@@ -120,6 +120,11 @@ int ZEVApplicationServer::collectingLogData() const {
     return logFile && logFile->successful() ? 1 : 0;
 }
 
+int ZEVApplicationServer::awaitingFirstLogScan() const {
+    ZEVLockHold hold(logFileLock, ZEVShared);
+    return !logFile || !logFile->openTried() ? 1 : 0;
+}
+
 // ---- process id --------------------------------------------------------------------------
 
 void ZEVApplicationServer::setProcessId(unsigned pid) {

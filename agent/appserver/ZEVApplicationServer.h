@@ -82,6 +82,9 @@ public:
     int collectingLockAnalysisData() const override;
     int collectingPMIData() const override;
     int collectingLogData() const override;
+    // 1 while the log file has not been scanned yet (or there is none yet): whether its
+    // collection works is not known, so it is not disabled.
+    int awaitingFirstLogScan() const;
     void startedCollectingHeapData(int flag) override;
     void startedCollectingLockAnalysisData(int flag) override;
     // Posts the collector's message as a product event: severity from the first letter of

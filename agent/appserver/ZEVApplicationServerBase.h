@@ -453,9 +453,10 @@ protected:
     // collector is admitted and something is collected), or as known (false: polled, nothing
     // collected or polled in the background, or no collector).
     void setAwaitingFirstPoll(bool pending) { firstPollPending.store(pending); }
-    // A collection was switched on or off: the profiler monitor re-reads what it has to poll,
-    // and with nothing left to collect no first poll is waited for.
-    void collectionSwitched();
+    // The collection of a data source was switched on (flag 1) or off: the profiler monitor
+    // re-reads what it has to poll, with nothing left to collect no first poll is waited for,
+    // and a collection switched on is no longer told as disabled.
+    void collectionSwitched(ZEVSample::_DataSource source, int flag);
     // Whether the background poll has anything to ask the collector for (the profiler data,
     // workload, garbage collection or heap data is collected).
     int collectingAnyProfilerData() const;

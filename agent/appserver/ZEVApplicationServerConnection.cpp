@@ -282,27 +282,27 @@ unsigned ZEVApplicationServer::obtainSamplesFromProfiler(ZEVPollRequest& request
 // Each flag change makes the profiler monitor re-read what it has to poll.
 void ZEVApplicationServer::startedCollectingProfilerData(int flag) {
     profilerDataFlag = flag;
-    collectionSwitched();
+    collectionSwitched(ZEVSample::ProfilerDataSource, flag);
 }
 
 void ZEVApplicationServer::startedCollectingWorkloadData(int flag) {
     workloadDataFlag = flag;
-    collectionSwitched();
+    collectionSwitched(ZEVSample::WorkloadAnalysisDataSource, flag);
 }
 
 void ZEVApplicationServer::startedCollectingGCData(int flag) {
     gcDataFlag = flag;
-    collectionSwitched();
+    collectionSwitched(ZEVSample::GarbageCollectionDataSource, flag);
 }
 
 void ZEVApplicationServer::startedCollectingHeapData(int flag) {
     heapDataFlag = flag;
-    collectionSwitched();
+    collectionSwitched(ZEVSample::HeapAnalysisDataSource, flag);
 }
 
 void ZEVApplicationServer::startedCollectingLockAnalysisData(int flag) {
     lockAnalysisDataFlag = flag;
-    collectionSwitched();
+    collectionSwitched(ZEVSample::LockAnalysisDataSource, flag);
 }
 
 RWCString ZEVApplicationServer::lookupAbbreviatedString(const char* abbreviation, int) const {

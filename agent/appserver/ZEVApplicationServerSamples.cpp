@@ -228,7 +228,8 @@ int ZEVApplicationServerBase::collectingAnyProfilerData() const {
     return collectingProfilerData() || collectingWorkloadData() || collectingGCData() || collectingHeapData();
 }
 
-void ZEVApplicationServerBase::collectionSwitched() {
+void ZEVApplicationServerBase::collectionSwitched(ZEVSample::_DataSource source, int flag) {
+    if (flag) dataUnavailableNotices.collectionSwitchedOn(source);
     // Read after the flag changed: a collection switched on meanwhile keeps the wait.
     if (!collectingAnyProfilerData()) setAwaitingFirstPoll(false);
     wakeupBackgroundProfilerMonitor();

@@ -1,13 +1,8 @@
 #include "agent/appserver/ZEVDataUnavailableNotices.h"
 
-std::uint64_t ZEVDataUnavailableNotices::bitOf(int dataSource) {
-    // Sources are small numbers; anything else shares the top bit rather than shifting out.
-    return dataSource >= 0 && dataSource < 63 ? std::uint64_t{1} << dataSource : std::uint64_t{1} << 63;
-}
-
 bool ZEVDataUnavailableNotices::serverNotRunning(int status, int completes) {
     std::lock_guard<std::mutex> hold(mutex);
-    toldSources = 0;
+    toldSource = NoSource;
     const bool news = toldStatus != status && toldStatus != completes;
     toldStatus = status;
     return news;
@@ -16,14 +11,16 @@ bool ZEVDataUnavailableNotices::serverNotRunning(int status, int completes) {
 bool ZEVDataUnavailableNotices::collectorDisabled(int dataSource) {
     std::lock_guard<std::mutex> hold(mutex);
     toldStatus = NoStatus;
-    const bool news = toldSources == 0;
-    toldSources |= bitOf(dataSource);
-    return news;
+    // A source kept quiet is not marked: it was never told, so it is news once the told
+    // source's reason has gone.
+    if (toldSource != NoSource) return false;
+    toldSource = dataSource;
+    return true;
 }
 
 void ZEVDataUnavailableNotices::collectorAdmitted() {
     std::lock_guard<std::mutex> hold(mutex);
-    toldSources = 0;
+    toldSource = NoSource;
 }
 
 void ZEVDataUnavailableNotices::serverRunning() {
@@ -34,5 +31,10 @@ void ZEVDataUnavailableNotices::serverRunning() {
 void ZEVDataUnavailableNotices::collectorEnabled(int dataSource) {
     std::lock_guard<std::mutex> hold(mutex);
     toldStatus = NoStatus;
-    toldSources &= ~bitOf(dataSource);
+    if (toldSource == dataSource) toldSource = NoSource;
+}
+
+void ZEVDataUnavailableNotices::collectionSwitchedOn(int dataSource) {
+    std::lock_guard<std::mutex> hold(mutex);
+    if (toldSource == dataSource) toldSource = NoSource;
 }

@@ -3,17 +3,18 @@
 // once: the server is not running (in a given status), or a data source's collector is
 // disabled. A reason is news when it was not told, when it changed (another status), or when
 // it went and came back: a request that finds the server running forgets its status, one that
-// also finds the data source's collector enabled forgets that source's reason, and an admitted
-// data collector forgets every collector's reason. A status reason takes the place of the
-// collectors' reasons, which a stopped server does not show. Disabled collectors are one reason:
-// until a data collector is admitted every source's collector shows disabled at once, so the
-// first is told and the others, while it stands, are not news.
+// also finds the data source's collector enabled forgets that source's reason, so does the
+// collection of that source being switched on, and an admitted data collector forgets every
+// collector's reason. A status reason takes the place of the collectors' reasons, which a
+// stopped server does not show. Disabled collectors are one reason while it stands: until a
+// data collector is admitted every source's collector shows disabled at once, so the first is
+// told and the others are kept quiet. Only the source told holds the reason; one kept quiet is
+// news once the told one's reason has gone.
 //
 // Owned by its server. Thread-safe: every member takes the object's own mutex and nothing
 // else, so it may be called under any lock; the caller logs or traces after the answer.
 #pragma once
 
-#include <cstdint>
 #include <mutex>
 
 class ZEVDataUnavailableNotices {
@@ -23,7 +24,7 @@ public:
     // no news; pass the status itself when none does.
     bool serverNotRunning(int status, int completes);
     // The server runs and the collector of the data source is disabled: true when that is news
-    // (no other collector's reason stands).
+    // (no collector's reason stands); the source then holds the reason.
     bool collectorDisabled(int dataSource);
     // A data collector has been admitted: the collectors' reasons are gone.
     void collectorAdmitted();
@@ -32,12 +33,15 @@ public:
     // The server runs and the collector of the data source is enabled: its status reason and
     // the source's reason are gone.
     void collectorEnabled(int dataSource);
+    // The collection of the data source was switched on: its reason is gone (the server's
+    // status is not known from that).
+    void collectionSwitchedOn(int dataSource);
 
 private:
     static constexpr int NoStatus = -1000;
-    static std::uint64_t bitOf(int dataSource);
+    static constexpr int NoSource = -1000;
 
     std::mutex mutex;
     int toldStatus = NoStatus;
-    std::uint64_t toldSources = 0;
+    int toldSource = NoSource;
 };

@@ -57,9 +57,11 @@ struct ZEVAgent::CommandRow {
     const char* word;
     unsigned (*run)(ZEVQuotedStringParser& parser, ZEVApplicationServerBase* server);
     // What the console's HELP ACTIONS shows: the parameters as the command text takes them
-    // (keywords in any order) and one whole command text.
+    // (keywords in any order), one whole command text and, beside it, what that command
+    // changes in the server's collection ("" when it changes nothing there).
     const char* parameters;
     const char* example;
+    const char* effect;
 };
 
 // In the order the words are tried; each is compared whole, in any case.
@@ -67,90 +69,105 @@ const ZEVAgent::CommandRow ZEVAgent::CommandTable[] = {
     {"JVMSTAT", &ZEVAgent::handleJVMSTATCommand,
      "Type=<collection letters> StopAfter=<seconds> CPUSampleInterval=<seconds> Frequency=<seconds> "
      "Classes=(<class masks>)",
-     "JVMSTAT Type=T"},
+     "JVMSTAT Type=CTMHG",
+     "Type= replaces the set of collections: C T M H G is the demo server1's set, and a letter left out stops "
+     "its collection"},
     {"CollectWorkload", &ZEVAgent::handleCollectWorkloadCommand,
      "ClassType=<type> ClassNames=(<class masks>) ShowAllCalls=Y|N MaxDepth=<n>",
-     "CollectWorkload ClassType=Servlet ClassNames=(com.telvor.shop.*)"},
+     "CollectWorkload ClassType=Servlet ClassNames=(com.telvor.shop.*)",
+     "replaces the workload collection's settings (left out: all calls N, depth 0) and switches it on"},
     {"StartAppTrace", &ZEVAgent::handleStartAppTraceCommand,
      "WorkloadType=<type> ClassNames=<class masks> MaxEntries=<n> MaxTime=<n> IPAddresses=<addresses> "
      "UserIds=<users> TraceLockAccess=Y|N",
-     "StartAppTrace WorkloadType=Servlet MaxEntries=10"},
-    {"StopAppTrace", &ZEVAgent::handleStopAppTraceCommand, "", "StopAppTrace"},
-    {"DeleteTrace", &ZEVAgent::handleDeleteAppTraceCommand, "ID=<trace id>", "DeleteTrace ID=1"},
+     "StartAppTrace WorkloadType=Servlet MaxEntries=10",
+     "starts an application trace of servlets, 10 entries at most"},
+    {"StopAppTrace", &ZEVAgent::handleStopAppTraceCommand, "", "StopAppTrace", ""},
+    {"DeleteTrace", &ZEVAgent::handleDeleteAppTraceCommand, "ID=<trace id>", "DeleteTrace ID=1", ""},
     {"SetExceptionWorkload", &ZEVAgent::handleSetExceptionWorkloadCommand,
      "Name=(<workload names>) Max=<n> MinRespTime=<n>",
-     "SetExceptionWorkload Name=(java.lang.IllegalStateException) Max=5"},
+     "SetExceptionWorkload Name=(java.lang.IllegalStateException) Max=5",
+     "replaces the exception workloads collected"},
     {"StartWATrace",
      [](ZEVQuotedStringParser& p, ZEVApplicationServerBase* s) {
          return handleWADetailedTraceCommand(p, s, ZEVWADetailedTrace::StartWATrace);
      },
-     "[<word for the data collector>]", "StartWATrace"},
+     "[<word for the data collector>]", "StartWATrace",
+     "starts the detailed workload trace"},
     {"StopWATrace",
      [](ZEVQuotedStringParser& p, ZEVApplicationServerBase* s) {
          return handleWADetailedTraceCommand(p, s, ZEVWADetailedTrace::StopWATrace);
      },
-     "[<word for the data collector>]", "StopWATrace"},
+     "[<word for the data collector>]", "StopWATrace", ""},
     {"StartHeapCollection", &ZEVAgent::handleCollectHeapDataCommand, "Classes=(<class masks>) Level=<level>",
-     "StartHeapCollection Classes=(com.telvor.shop.*) Level=low"},
+     "StartHeapCollection Classes=(com.telvor.shop.*) Level=low",
+     "replaces the heap analysis's classes and level and switches it on"},
     {"SetLockAnalysisLevel", &ZEVAgent::handleCollectMonitorAccessCommand,
-     "CollectionLevel=HIGH|ENABLED|DISABLED MinimumCost=<n>", "SetLockAnalysisLevel CollectionLevel=high MinimumCost=0"},
+     "CollectionLevel=HIGH|ENABLED|DISABLED MinimumCost=<n>", "SetLockAnalysisLevel CollectionLevel=high MinimumCost=0",
+     "replaces the lock analysis's level and minimum cost"},
     {"AgentHeapDump",
      [](ZEVQuotedStringParser&, ZEVApplicationServerBase*) {
          ZEVMemoryManager::heapWalk();
          return 0u;
      },
-     "", "AgentHeapDump"},
+     "", "AgentHeapDump", ""},
     {"AgentHeapStats",
      [](ZEVQuotedStringParser&, ZEVApplicationServerBase*) {
          ZEVMemoryManager::displayMemoryUse();
          return 0u;
      },
-     "", "AgentHeapStats"},
+     "", "AgentHeapStats", ""},
     {"RefreshInstrumentation", &ZEVAgent::handleRefreshInstrumentationRequest,
-     "FileName=(<instrumentation file>) RestartApps=<application mask>", "RefreshInstrumentation FileName=(shop.xml)"},
+     "FileName=(<instrumentation file>) RestartApps=<application mask>", "RefreshInstrumentation FileName=(shop.xml)",
+     "instruments the server's classes as shop.xml says"},
     {"DiscoverServers", [](ZEVQuotedStringParser& p, ZEVApplicationServerBase*) { return handleDiscoverServersCommand(p); },
-     "", "DiscoverServers"},
+     "", "DiscoverServers", ""},
     {"GCCollect", &ZEVAgent::handleGCCollectCommand, "Collect=Y|N Discard=Y|N PollFrequency=<n> MaxRecords=<n>",
-     "GCCollect Collect=Y"},
-    {"SetInflightThreshold", &ZEVAgent::handleSetInflightThresholdCommand, "Value=<n>", "SetInflightThreshold Value=5"},
+     "GCCollect Collect=Y",
+     "switches garbage-collection data on"},
+    {"SetInflightThreshold", &ZEVAgent::handleSetInflightThresholdCommand, "Value=<n>", "SetInflightThreshold Value=5",
+     "replaces the in-flight threshold"},
     {"SetCapturePercent", &ZEVAgent::handleSetCapturePercentCommand, "Workload=<percent> Heap=<percent>",
-     "SetCapturePercent Workload=50"},
+     "SetCapturePercent Workload=50",
+     "captures half of the workload from now on"},
     {"SETIL", &ZEVAgent::handleSetILCommand,
-     "NONE|LOW|MEDIUM|HIGH|MAX <resource type> [<name> ...] (blank-separated positions)", "SETIL HIGH 1"},
+     "NONE|LOW|MEDIUM|HIGH|MAX <resource type> [<name> ...] (blank-separated positions)", "SETIL HIGH 1",
+     "sets the PMI instrumentation level of thread pools to high"},
     {"ConfigurationSetup", &ZEVAgent::handleConfigurationSetupCommand,
-     "Profiler=Y|N Workload=Y|N VerboseGC=Y|N File=<name>", "ConfigurationSetup Workload=N VerboseGC=N"},
+     "Profiler=Y|N Workload=Y|N VerboseGC=Y|N File=<name>", "ConfigurationSetup Workload=N VerboseGC=N",
+     "switches workload collection and verbose garbage collection off in the server's set-up"},
     {"StartAppSvr",
      [](ZEVQuotedStringParser& p, ZEVApplicationServerBase* s) {
          return withProcessServer(p, s, &ZEVAgent::handleAppServerStartCommand);
      },
-     "", "StartAppSvr"},
+     "", "StartAppSvr", ""},
     {"StopAppSvr",
      [](ZEVQuotedStringParser& p, ZEVApplicationServerBase* s) {
          return withProcessServer(p, s, &ZEVAgent::handleAppServerStopCommand);
      },
-     "", "StopAppSvr"},
+     "", "StopAppSvr", ""},
     {"RecycleAppSvr",
      [](ZEVQuotedStringParser& p, ZEVApplicationServerBase* s) {
          return withProcessServer(p, s, &ZEVAgent::handleAppServerRecycleCommand);
      },
-     "", "RecycleAppSvr"},
+     "", "RecycleAppSvr", ""},
     {"Kill",
      [](ZEVQuotedStringParser& p, ZEVApplicationServerBase* s) {
          return withProcessServer(p, s, &ZEVAgent::handleKillThreadCommand);
      },
-     "<thread id>", "Kill 123"},
+     "<thread id>", "Kill 123", ""},
     {"DUMPJVM",
      [](ZEVQuotedStringParser& p, ZEVApplicationServerBase* s) {
          return withProcessServer(p, s, &ZEVAgent::handleDumpJVMCommand);
      },
-     "", "DUMPJVM"},
+     "", "DUMPJVM", ""},
 };
 const int ZEVAgent::CommandTableSize = static_cast<int>(sizeof CommandTable / sizeof CommandTable[0]);
 
 std::vector<ConsoleActionHelp> ZEVAgent::commandHelp() {
     std::vector<ConsoleActionHelp> commands;
     for (int i = 0; i < CommandTableSize; ++i)
-        commands.push_back({CommandTable[i].word, CommandTable[i].parameters, CommandTable[i].example});
+        commands.push_back(
+            {CommandTable[i].word, CommandTable[i].parameters, CommandTable[i].example, CommandTable[i].effect});
     return commands;
 }
 

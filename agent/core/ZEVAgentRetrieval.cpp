@@ -58,6 +58,16 @@ private:
     bool held;
 };
 
+// Whether the collection that gives this type's data has not run yet: a data collector admitted
+// and not polled yet, or a log file not scanned yet. Registered servers are of the variants,
+// which keep the log file.
+bool notRunYet(const ZEVApplicationServerBase& server, ZEVSample::_SampleType type) {
+    if (ZEVApplicationServerBase::isObtainedFromProfiler(type)) return server.awaitingFirstPoll();
+    if (ZEVSample::getDataSource(type) != ZEVSample::WebSphereLogFilesDataSource) return false;
+    const ZEVApplicationServer* variant = dynamic_cast<const ZEVApplicationServer*>(&server);
+    return variant && variant->awaitingFirstLogScan();
+}
+
 const unsigned NoServer = ZEVReturnCode::UnableLocateApplicationServer;
 const unsigned NothingFound = ZEVReturnCode::UnableLocateRequestedResource;
 // What a fresh sample from a data collector answers when the collector's connection is gone,
@@ -191,11 +201,12 @@ void ZEVAgent::errorGettingSamples(vuaxo&, const ZEVReturnCode&, const char* sub
     RWCString reason;
     bool news = false;
     if (status == ZEVApplicationServerBase::Running) {
-        // Between a data collector's admission and its first poll none of its data is there
-        // yet; whether its collection is enabled is not known, so nothing is said.
-        if (ZEVApplicationServerBase::isObtainedFromProfiler(type) && server->awaitingFirstPoll()) {
+        // A collection that has not run yet is not disabled: between a data collector's
+        // admission and its first poll, or before the log file's first scan, none of its data
+        // is there yet and whether it works is not known, so nothing is said.
+        if (notRunYet(*server, type)) {
             told.serverRunning();
-            ZEV_TRACE_FLOW("%s data of application server %s: the data collector has not been polled yet",
+            ZEV_TRACE_FLOW("%s data of application server %s: its collection has not run yet",
                            ZEVSample::getSampleTypeInEnglish(type), server->getResourceName());
             return;
         }

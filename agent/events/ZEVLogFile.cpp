@@ -166,6 +166,7 @@ ZEVLogFile::ZEVLogFile(const char* name, const int interval, const int retained,
       fileSize(0),
       openFailureReported(0),
       lastOpenSucceeded(0),
+      openAttempted(0),
       scanned(0),
       missedFirstOpen(0),
       haveIdentity(0),
@@ -336,6 +337,8 @@ ZEVReturnCode ZEVLogFile::read(const std::atomic<int>* stopRequest) {
     // Waiting events go out before anything newer.
     releasePendingSamples();
     ZEVReturnCode rc = open();
+    // Stored after the open's outcome, so one who sees it tried sees that outcome.
+    openAttempted.store(1, std::memory_order_release);
     if (rc.OK()) {
         scan(stopRequest);
         close();

@@ -81,6 +81,8 @@ public:
     int isNamed(const char* name) const;
     // 1 while the last open of the file succeeded.
     int successful() const { return lastOpenSucceeded.load(std::memory_order_acquire); }
+    // 1 once a scan has tried to open the file: before that, successful() tells nothing.
+    int openTried() const { return openAttempted.load(std::memory_order_acquire); }
 
     RWSlistCollectablesIterator* getSampleIterator() { return queue.getSampleIterator(); }
     int getSamplesLock() { return queue.getSamplesLock(); }
@@ -131,6 +133,7 @@ private:
     off_t fileSize;
     int openFailureReported;
     std::atomic<int> lastOpenSucceeded;
+    std::atomic<int> openAttempted;
     // Whether a scan has positioned the file yet, and whether an open failed before that.
     int scanned;
     int missedFirstOpen;

@@ -296,7 +296,10 @@ void runHelpActions(const ConsoleSession::Writer& write) {
         std::string line = "  " + printable(c.word, false);
         if (!c.parameters.empty())
             line += " " + printable(c.parameters, false);
-        if (!write(line) || !write("      example: " + printable(c.example, false)))
+        std::string example = "      example: " + printable(c.example, false);
+        if (!c.effect.empty())
+            example += "  (" + printable(c.effect, false) + ")";
+        if (!write(line) || !write(example))
             return;
     }
     write("OK " + std::to_string(commands.size()) + " commands");

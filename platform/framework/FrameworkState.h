@@ -20,6 +20,7 @@ struct ConsoleActionHelp {
     std::string word;
     std::string parameters;  // as the command text takes them; empty for none
     std::string example;     // one whole command text
+    std::string effect;      // what the example changes, shown beside it; empty when nothing
 };
 
 // The framework's process-wide state: registered tables, open requests by handle, the

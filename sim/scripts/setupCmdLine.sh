@@ -69,7 +69,9 @@ zevsim_unlock() {
     exec 9>&-
 }
 
-# Sets one server's line of the state file: name, status, process id, start time (ms).
+# Sets one server's line of the state file: name, status, process id, start time (ms), and
+# "own" when the process is the server's own (its stand-in) rather than the caller's: the cell
+# reports a server whose own process has ended as stopped, as a real cell does.
 zevsim_set_state() {
     zevsim_lock || return 1
     zevsim_write_state "$@"
@@ -85,7 +87,7 @@ zevsim_write_state() {
         if [ -f "$ZEVSIM_STATE" ]; then
             awk -v n="$1" '$1 != n' "$ZEVSIM_STATE"
         fi
-        printf '%s %s %s %s000\n' "$1" "$2" "$3" "$(date +%s)"
+        printf '%s %s %s %s000%s\n' "$1" "$2" "$3" "$(date +%s)" "${4:+ $4}"
     } > "$zevsim_tmp" && mv -f -- "$zevsim_tmp" "$ZEVSIM_STATE"
 }
 

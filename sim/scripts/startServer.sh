@@ -15,8 +15,9 @@ if running=$(zevsim_running_process "$1"); then
     echo "SIMS0005E: Server $1 is already running with process id $running; it is not started again." >&2
     exit 1
 fi
-pid=$(zevsim_start_process "$1") || pid=${PPID:-0}
-zevsim_write_state "$1" 3 "$pid" || { zevsim_unlock; exit 1; }
+own=own
+pid=$(zevsim_start_process "$1") || { pid=${PPID:-0}; own=; }
+zevsim_write_state "$1" 3 "$pid" "$own" || { zevsim_unlock; exit 1; }
 zevsim_unlock
 zevsim_log_start "$1" "$pid"
 echo "Server $1 open for work; process id is $pid"

@@ -199,7 +199,7 @@ struct CommandCase {
 };
 
 const CommandCase CommandWords[] = {
-    {"JVMSTAT Type=T", "RESULT 0 OK", Reaches::Collector, "received(InitiateCollection "},
+    {"JVMSTAT Type=CTMHG", "RESULT 0 OK", Reaches::Collector, "received(InitiateCollection "},
     {"CollectWorkload ClassType=Servlet ClassNames=(com.telvor.shop.*)", "RESULT 0 OK", Reaches::Collector,
      "received(CollectWorkload "},
     {"SetExceptionWorkload Name=(java.lang.IllegalStateException) Max=5", "RESULT 0 OK", Reaches::Collector,
@@ -248,8 +248,9 @@ TEST(EndToEndCell, EveryCommandWordAnswersThroughZevctl) {
         const std::string lead = "      example: ";
         if (line.rfind(lead, 0) != 0) continue;
         ++examples;
-        std::string example = std::regex_replace(line.substr(lead.size()), std::regex("^DeleteTrace ID=\\d+$"),
-                                                 "DeleteTrace ID=<trace>");
+        // What the example changes stands beside it, in parentheses after two blanks.
+        std::string example = std::regex_replace(line.substr(lead.size()), std::regex("  \\(.*\\)$"), "");
+        example = std::regex_replace(example, std::regex("^DeleteTrace ID=\\d+$"), "DeleteTrace ID=<trace>");
         EXPECT_TRUE(std::any_of(std::begin(CommandWords), std::end(CommandWords),
                                 [&](const CommandCase& c) { return example == c.command; }))
             << example << " is not among the commands run here";

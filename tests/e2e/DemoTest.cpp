@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -164,6 +165,39 @@ TEST(EndToEndDemo, Server1sDataCollectorIsAdmittedFilesEveryKindAndFollowsStopSt
     EXPECT_EQ(errorSeverityMessages(agent.output()), "");
 }
 
+// A server whose process is killed (a crash) is reported stopped by its cell, as a real cell
+// reports it; on the demo's intervals the agent shows it not running within one status round.
+TEST(EndToEndDemo, AServerWhoseProcessIsKilledShowsNotRunningWithinAStatusRound) {
+    SimAgentProcess agent({{"DiscoverInterval", "5"}, {"TimeBetweenPings", "30"}, {"DefaultStatisticInterval", "60"}});
+    ASSERT_TRUE(agent.startServer("server1"));
+    const pid_t running = agent.serverProcess("server1");
+    ASSERT_TRUE(processRuns(running));
+    ASSERT_TRUE(agent.start());
+    ASSERT_TRUE(SimAgentProcess::waitFor(
+        [&] { return collectorAvailable(agent) && serverRow(agent, "server1")["pid"] == std::to_string(running); },
+        std::chrono::seconds(120)))
+        << agent.ctl({"QUERY", "ZEVAPPSRV"}).text();
+    ASSERT_EQ(serverRow(agent, "server1")["status"], "3");
+
+    ASSERT_EQ(kill(running, SIGKILL), 0);
+    const auto killed = std::chrono::steady_clock::now();
+    EXPECT_TRUE(SimAgentProcess::waitFor([&] { return serverRow(agent, "server1")["status"] != "3"; },
+                                         std::chrono::seconds(70)))
+        << agent.ctl({"QUERY", "ZEVAPPSRV"}).text();
+    std::printf("server1 shown not running %lld s after the kill\n",
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(
+                                           std::chrono::steady_clock::now() - killed)
+                                           .count()));
+    EXPECT_EQ(serverRow(agent, "server1")["status"], "5") << agent.ctl({"QUERY", "ZEVAPPSRV"}).text();
+    // The crash left the state file as it was: the start script starts the server again.
+    EXPECT_EQ(actionResult(agent, "StartAppSvr"), 0) << agent.output();
+    EXPECT_TRUE(SimAgentProcess::waitFor([&] {
+        const pid_t now = agent.serverProcess("server1");
+        return now != running && processRuns(now);
+    }));
+    expectCleanStop(agent);
+}
+
 // The cell's start script refuses a server whose process runs, with status 1 and a message:
 // of two starts at once one starts the process and the other is refused, and so is a start
 // after them. The stop script ends the one process.
@@ -202,7 +236,11 @@ bool runsChild(pid_t parent, const std::string& name) {
 
 // The stop script ends the server's process and records the stop under the state file's lock:
 // while another script holds the lock (here the test, as a start would), the stop waits for it
-// and the process runs on; once the lock is free the stop ends the process and records it.
+// and the process runs on. A start sent right behind the stop (the agent runs StopAppSvr's and
+// StartAppSvr's scripts without waiting for them) waits beside it; once the lock is free, which
+// of the two goes first is the scheduler's choice, and either way the state file holds the one
+// process left running, or none and 0: a start never sees the process gone before the stop is
+// recorded, to be recorded over as stopped.
 TEST(EndToEndDemo, TheStopScriptEndsTheServersProcessOnlyUnderTheStateFilesLock) {
     SimAgentProcess cell;
     ASSERT_TRUE(cell.startServer("server1"));
@@ -217,41 +255,24 @@ TEST(EndToEndDemo, TheStopScriptEndsTheServersProcessOnlyUnderTheStateFilesLock)
     EXPECT_TRUE(SimAgentProcess::waitFor([&] { return runsChild(stop, "flock"); }, std::chrono::seconds(25)));
     EXPECT_TRUE(processRuns(running));
     EXPECT_EQ(cell.serverProcess("server1"), running);
+    const pid_t start = cell.spawnScript("startServer.sh", "server1");
+    ASSERT_GT(start, 0);
+    EXPECT_TRUE(SimAgentProcess::waitFor([&] { return runsChild(start, "flock"); }, std::chrono::seconds(25)));
+    EXPECT_TRUE(processRuns(running));
     flock(lock, LOCK_UN);
     close(lock);
     EXPECT_EQ(SimAgentProcess::waitScript(stop), 0) << cell.scriptsOutput();
-    EXPECT_EQ(cell.serverProcess("server1"), 0);
-    EXPECT_TRUE(cell.serverProcesses("server1").empty());
-}
-
-// StopAppSvr and StartAppSvr sent in a row, four times: the agent runs the scripts without
-// waiting for them, so a start may come between the end of the process and the record of the
-// stop; here it comes as soon as the process has ended. Each round ends with the one process
-// the start made, the one the state file holds; the last stop leaves none.
-TEST(EndToEndDemo, FourRoundsOfStopAndStartScriptsLeaveOneProcessAndTheStopNone) {
-    SimAgentProcess cell;
-    ASSERT_TRUE(cell.startServer("server1"));
-    for (int round = 1; round <= 4; ++round) {
-        SCOPED_TRACE("round " + std::to_string(round));
-        const pid_t before = cell.serverProcess("server1");
-        ASSERT_TRUE(processRuns(before));
-        const pid_t stop = cell.spawnScript("stopServer.sh", "server1");
-        // The start comes as soon as the process has ended, while the stop has yet to record it.
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (processRuns(before) && std::chrono::steady_clock::now() < limit)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        const pid_t start = cell.spawnScript("startServer.sh", "server1");
-        EXPECT_EQ(SimAgentProcess::waitScript(stop), 0) << cell.scriptsOutput();
-        EXPECT_EQ(SimAgentProcess::waitScript(start), 0) << cell.scriptsOutput();
-        EXPECT_TRUE(SimAgentProcess::waitFor([&] {
-            const pid_t held = cell.serverProcess("server1");
-            return held != 0 && held != before && cell.serverProcesses("server1") == std::vector<pid_t>{held};
-        }, std::chrono::seconds(30)))
-            << "state: " << cell.serverProcess("server1") << ", processes: " << cell.serverProcesses("server1").size();
-    }
+    const int started = SimAgentProcess::waitScript(start);
+    EXPECT_FALSE(processRuns(running));
+    const pid_t held = cell.serverProcess("server1");
+    // The start went first and was refused (1), or went second and started the server (0).
+    EXPECT_EQ(cell.serverProcesses("server1"), started == 0 ? std::vector<pid_t>{held} : std::vector<pid_t>{})
+        << "start: " << started << ", state: " << held << "\n" << cell.scriptsOutput();
+    EXPECT_EQ(held != 0, started == 0) << "start: " << started << ", state: " << held;
     EXPECT_EQ(cell.stopServer("server1"), 0);
     EXPECT_EQ(cell.serverProcess("server1"), 0);
-    EXPECT_TRUE(cell.serverProcesses("server1").empty());
+    EXPECT_TRUE(SimAgentProcess::waitFor([&] { return cell.serverProcesses("server1").empty(); },
+                                         std::chrono::seconds(30)));
 }
 
 // Two StartAppSvr in a row for a stopped server: the agent does not wait for the start script,

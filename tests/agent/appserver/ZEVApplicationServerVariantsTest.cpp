@@ -162,6 +162,39 @@ TEST_F(ServerVariants, ANewProcessIdVoidsWhatBelongedToTheOldProcess) {
     }
 }
 
+// A collection switched on is no longer told as disabled: its reason goes, and a collector
+// kept quiet while that reason stood is news. Switched off, it keeps its reason.
+TEST_F(ServerVariants, ACollectionSwitchedOnForgetsItsDisabledReason) {
+    using Switch = void (ZEVApplicationServer::*)(int);
+    struct Case {
+        const char* name;
+        ZEVSample::_DataSource source;
+        Switch on;
+    } cases[] = {
+        {"profiler", ZEVSample::ProfilerDataSource, &ZEVApplicationServer::startedCollectingProfilerData},
+        {"workload", ZEVSample::WorkloadAnalysisDataSource, &ZEVApplicationServer::startedCollectingWorkloadData},
+        {"garbage collection", ZEVSample::GarbageCollectionDataSource, &ZEVApplicationServer::startedCollectingGCData},
+        {"heap analysis", ZEVSample::HeapAnalysisDataSource, &ZEVApplicationServer::startedCollectingHeapData},
+        {"lock analysis", ZEVSample::LockAnalysisDataSource,
+         &ZEVApplicationServer::startedCollectingLockAnalysisData},
+    };
+    startWithVersion("6.1.0.0", "<MonitorAppServer Name=\"server1\" StatisticInterval=\"0\"/>\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto server = makeProbe("server1", Server::Running, 4711);
+        ZEVDataUnavailableNotices& told = server->getDataUnavailableNotices();
+        const int other = c.source == ZEVSample::HeapAnalysisDataSource ? ZEVSample::GarbageCollectionDataSource
+                                                                         : ZEVSample::HeapAnalysisDataSource;
+        EXPECT_TRUE(told.collectorDisabled(c.source));
+        EXPECT_FALSE(told.collectorDisabled(other));
+        ((*server).*c.on)(0);
+        EXPECT_FALSE(told.collectorDisabled(other));
+        ((*server).*c.on)(1);
+        EXPECT_TRUE(told.collectorDisabled(other));
+        EXPECT_FALSE(told.collectorDisabled(c.source));
+    }
+}
+
 TEST_F(ServerVariants, ShortQuestionsAnswerFromTheirFields) {
     startWithVersion("6.1.0.0");
     auto server = build("server1");

@@ -58,6 +58,8 @@ public:
     unsigned getOnDemandProfilerSamples(const ZEVResourceAnchor* query) override;
     int runningBackgroundEPMCollection() const override { return backgroundPMI; }
     int collectingPMIData() const override { return pmiEnabled; }
+    int collectingGCData() const override { return gcEnabled; }
+    int collectingHeapData() const override { return heapEnabled; }
     // The status alone, without the steps of setStatus.
     void setServerStatus(_AppServerStatus value) { status = value; }
 
@@ -80,6 +82,8 @@ public:
     unsigned freshRc = 0;
     int backgroundPMI = 0;
     int pmiEnabled = 1;
+    std::atomic<int> gcEnabled{0};
+    std::atomic<int> heapEnabled{0};
     std::atomic<int> freshSamples{0};
 };
 

@@ -195,6 +195,40 @@ TEST_F(TableRetrieval, EachReasonIsLoggedOncePerServerUntilItChangesOrGoes) {
     TAV6_SetFlags("ZEVCARET", flags);
 }
 
+// Two disabled collectors after a data collector's admission (garbage collection and heap
+// analysis off): the first one asked for is told, the other is kept quiet while that reason
+// stands. Once the told collector is enabled, its reason goes and the one kept quiet is news.
+TEST_F(TableRetrieval, ACollectorKeptQuietIsToldOnceTheToldOnesReasonHasGone) {
+    start();
+    RoadServer* server = define("server1", Server::Running);
+    server->getDataUnavailableNotices().collectorAdmitted();
+    const int GCType = 14, HeapType = 58;
+    struct Step {
+        const char* name;
+        std::function<void()> apply;
+        std::size_t gcLogged, heapLogged;
+    };
+    const Step steps[] = {
+        {"both disabled: the first asked for is told", [] {}, 1, 0},
+        {"garbage collection enabled: the heap's reason is news", [&] { server->gcEnabled = 1; }, 0, 1},
+        {"garbage collection disabled again: the heap's reason stands", [&] { server->gcEnabled = 0; }, 0, 0},
+        {"heap enabled: garbage collection is news", [&] { server->heapEnabled = 1; }, 1, 0},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.apply();
+        TAV6_Capture capture;
+        for (int round = 0; round < 6; ++round)
+            for (int type : {GCType, HeapType}) {
+                RoadTestTable::setSampleType(type);
+                EXPECT_TRUE(request(RequestDetail().AddSubnode(Subnode1)).empty());
+            }
+        EXPECT_EQ(capture.count("ZEV0028W"), step.gcLogged + step.heapLogged);
+        EXPECT_EQ(capture.count("collector for JVM Garbage-Collection data is disabled"), step.gcLogged);
+        EXPECT_EQ(capture.count("collector for Heap Analysis data is disabled"), step.heapLogged);
+    }
+}
+
 // ---- fresh samples -----------------------------------------------------------------------
 
 // The first sample type of a profiler data source that the server collects only on demand.

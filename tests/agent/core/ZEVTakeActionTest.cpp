@@ -23,8 +23,11 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <mutex>
+#include <regex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -521,6 +524,37 @@ TEST_F(TakeAction, JVMSTATReachesTheDataCollector) {
         EXPECT_EQ(request.numeric(ZEVInitiateCollectionRequest::SampleIntervalKey), c.sampleInterval);
         EXPECT_EQ(request.text(ZEVInitiateCollectionRequest::ClassMasksKey), c.classes);
     }
+    answering.stop();
+}
+
+// The JVMSTAT example HELP ACTIONS shows asks for the demo server1's own profiler set, so that
+// trying it on the demo leaves the collection as it was, and says beside it that Type= replaces
+// the set of collections.
+TEST_F(TakeAction, TheHelpsJVMSTATExampleAsksForTheDemosOwnSetAndSaysTypeReplacesIt) {
+    start();
+    auto peer = connectCollector();
+    AnsweringPeer answering(peer->peer);
+    std::vector<ConsoleActionHelp> help = ZEVAgent::commandHelp();
+    auto row = std::find_if(help.begin(), help.end(), [](const ConsoleActionHelp& c) { return c.word == "JVMSTAT"; });
+    ASSERT_NE(row, help.end());
+    EXPECT_NE(row->effect.find("Type= replaces the set of collections"), std::string::npos) << row->effect;
+
+    std::ifstream demo(ZEV_DEMO_PARMS);
+    const std::string parms((std::istreambuf_iterator<char>(demo)), std::istreambuf_iterator<char>());
+    std::smatch found;
+    ASSERT_TRUE(std::regex_search(parms, found, std::regex("Name=\"server1\"[^>]*JVMProfilerCollect=\"([A-Z]+)\"")));
+    RWCString demoLetters(found[1].str().c_str());
+    const long long demoSet = server->determineProfilerCollectionType(demoLetters, nullptr);
+    ASSERT_NE(demoSet, 0);
+
+    const std::size_t sent = answering.count(3);
+    TAV6_Capture capture;
+    expectCompleted(FrameworkTest::Command(row->example, "admin", subnode), 0, capture, row->example, "server1");
+    ASSERT_TRUE(eventually([&] { return answering.count(3) == sent + 1; }));
+    std::vector<SentRecord> initiates;
+    for (const SentRecord& record : answering.seen())
+        if (record.kind == 3) initiates.push_back(record);
+    EXPECT_EQ(initiates.back().numeric(ZEVInitiateCollectionRequest::MaskKey), demoSet) << row->example;
     answering.stop();
 }
 

@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -205,6 +206,39 @@ TEST_F(EventTables, ARequestGetsTheRetainedEventsOfItsSubnodesInTurn) {
     ASSERT_TRUE(request && request->TakeSample());
     EXPECT_EQ(request->RowCount(), 0);
     EXPECT_EQ(capture.count("ZEV0028"), 0u);
+}
+
+// A log file's collection is disabled when its file could not be opened, not before its first
+// scan has tried: an empty history of a server whose file is not scanned yet says nothing.
+TEST_F(EventTables, ALogFileNotScannedYetIsNotADisabledCollector) {
+    build();  // no log-file collector runs: the test scans
+    ProbeServer* server = defineServer("server1");
+    const std::string log = dir + "/server1_stdout.log";
+    struct Step {
+        const char* name;
+        std::function<void()> apply;
+        std::size_t disabled;  // message 28 "... Log Files data is disabled"
+    } steps[] = {
+        {"not scanned yet", [] {}, 0},
+        {"its file could not be opened", [&] {
+             std::remove(log.c_str());
+             logOf(server).read();
+         }, 1},
+        {"its file opened", [&] {
+             std::ofstream(log).flush();
+             ASSERT_EQ(logOf(server).read(), ZEVReturnCode());
+         }, 0},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.apply();
+        TAV6_Capture capture;
+        auto request = FrameworkTest::Open("ZEVASERR", RequestDetail().AddSubnode(server->getSubnodeName()));
+        ASSERT_TRUE(request && request->TakeSample());
+        EXPECT_EQ(request->RowCount(), 0);
+        EXPECT_EQ(capture.count("ZEV0028"), step.disabled);
+        EXPECT_EQ(capture.count("because the collector for WebSphere Log Files data is disabled"), step.disabled);
+    }
 }
 
 // The agent's own log-file collector scans the servers' real log files: every appended

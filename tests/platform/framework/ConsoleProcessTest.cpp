@@ -369,14 +369,17 @@ TEST_F(ConsoleProcessTest, ZevctlsErrorsTellWhatToDo) {
     }
 }
 
-// zevctl's own options answer without an agent; the help's examples name the demo's subnode.
+// zevctl's own options answer without an agent; the help's examples name the demo's subnode,
+// and its ACTION example, the demo's own profiler set, says that Type= replaces the set.
 TEST_F(ConsoleProcessTest, ZevctlAnswersHelpAndVersionInEveryForm) {
     struct Case {
         std::vector<std::string> args;
         std::vector<std::string> says;
     };
     const Case cases[] = {
-        {{"--help"}, {"usage: zevctl", "SUBNODE=shop:demo:ZEV5", "ACTION shop:demo:ZEV5 admin JVMSTAT"}},
+        {{"--help"},
+         {"usage: zevctl", "SUBNODE=shop:demo:ZEV5",
+          "ACTION shop:demo:ZEV5 admin JVMSTAT Type=CTMHG   # Type= replaces the set of"}},
         {{"-h"}, {"usage: zevctl"}},
         {{"--version"}, {"zevctl " ZEVCTL_EXPECTED_VERSION "\n"}},
     };

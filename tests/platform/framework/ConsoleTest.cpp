@@ -233,13 +233,16 @@ TEST_F(ConsoleSessionTest, ActionPrintsTheResultAndMessage) {
     EXPECT_EQ(seen[0].destination, "n1:h:ZEVB");
 }
 
-// HELP ACTIONS shows the list the product handed over, as it is, and says when there is none.
+// HELP ACTIONS shows the list the product handed over, as it is, with what an example changes
+// beside it, and says when there is none.
 TEST_F(ConsoleSessionTest, HelpActionsListsTheProductsOwnCommands) {
     EXPECT_EQ(Run("HELP ACTIONS"), (std::vector<std::string>{"ERROR the agent lists no Take Action commands"}));
-    ConsoleSession::SetActionHelp({{"JVMSTAT", "[Type=<letters>]", "JVMSTAT Type=T"}, {"DUMPJVM", "", "DUMPJVM"}});
+    ConsoleSession::SetActionHelp({{"JVMSTAT", "[Type=<letters>]", "JVMSTAT Type=T", "collects threads only"},
+                                   {"DUMPJVM", "", "DUMPJVM", ""}});
     EXPECT_EQ(Run("help actions"),
               (std::vector<std::string>{"Take Action commands (ACTION <subnode> <user> <command text>; words ignore case):",
-                                        "  JVMSTAT [Type=<letters>]", "      example: JVMSTAT Type=T", "  DUMPJVM",
+                                        "  JVMSTAT [Type=<letters>]",
+                                        "      example: JVMSTAT Type=T  (collects threads only)", "  DUMPJVM",
                                         "      example: DUMPJVM", "OK 2 commands"}));
     FrameworkTest::Reset();
     EXPECT_EQ(Run("HELP ACTIONS").back(), "ERROR the agent lists no Take Action commands");

@@ -16,9 +16,11 @@ import java.util.Map;
  * (or node agent), with their state, their PMI resources and instrumentation levels.
  *
  * The start and stop scripts of the installation tree write the state file (one line per server:
- * name, status, process id, start time in Java milliseconds); every answer reads it again, so a
- * script's change shows in the next discovery or ping. A server that the state file names but the
- * cell does not know joins the cell. The file is the system property "zev.standin.state", else
+ * name, status, process id, start time in Java milliseconds, and "own" when the process is the
+ * server's own, its data-collector stand-in); every answer reads it again, so a script's change
+ * shows in the next discovery or ping. A running server whose own process has ended (a crash, a
+ * kill) is reported stopped, as a real cell reports it. A server that the state file names but
+ * the cell does not know joins the cell. The file is the system property "zev.standin.state", else
  * logs/zevsim.state below the instance directory (6.x) or the installation directory.
  */
 public final class Cell {
@@ -178,8 +180,30 @@ public final class Cell {
             } catch (NumberFormatException e) {
                 // A line the scripts did not write: keep what the cell knew.
             }
+            if (s.status == RUNNING && f.length >= 5 && f[4].equals(OWN_PROCESS) && !ownProcessRuns(s)) {
+                s.status = STOPPED;
+            }
         }
         return out;
+    }
+
+    /** Marks a state-file line whose process id is the server's own process. */
+    static final String OWN_PROCESS = "own";
+
+    /**
+     * Whether the server's own process still runs: its process id names a live process that is
+     * this server's stand-in (not another process that took the id over). A process that has
+     * ended but is not reaped yet has an empty command line and counts as ended.
+     */
+    static boolean ownProcessRuns(Server s) {
+        List<String> words;
+        try {
+            byte[] line = Files.readAllBytes(Paths.get("/proc", Long.toString(s.pid), "cmdline"));
+            words = Arrays.asList(new String(line, StandardCharsets.UTF_8).split("\0"));
+        } catch (IOException | RuntimeException e) {
+            return false;
+        }
+        return words.contains("com.telvor.zev.collector.Main") && words.contains("-Dzev.collector.server=" + s.name);
     }
 
     public List<Server> servers() {
