@@ -5,6 +5,13 @@
 # refused, and so is a run while another process (another checkout's demo) holds the parameter
 # file's collector port.
 set -euo pipefail
+# A parameter file is named from the caller's folder, and one that is not there is refused before
+# anything is built or started: the agent would run on its defaults and monitor nothing.
+if [ $# -gt 0 ]; then
+    case $1 in /*) parms=$1 ;; *) parms=$PWD/$1 ;; esac
+    [ -f "$parms" ] || { echo "refused: parameter file $parms does not exist" >&2; exit 1; }
+    set -- "$parms" "${@:2}"
+fi
 cd "$(dirname "$0")/.."
 . scripts/sim-agent.sh
 bash scripts/install-deps.sh
