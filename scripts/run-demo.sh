@@ -22,7 +22,8 @@ fi
 sim_port_check "${1:-sim/zev.xml}" || exit 1
 export CCACHE_DIR=${CCACHE_DIR:-$PWD/build/.ccache}
 cmake -S . -B build/demo -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEV_TESTS=OFF -DZEV_BENCH=OFF
-cmake --build build/demo -j "$(nproc)"
+# CMAKE_BUILD_PARALLEL_LEVEL, cmake's own, limits the build's jobs on a shared machine.
+cmake --build build/demo -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 [ -n "${SIM_BUILD:-}" ] || sim_agent_setup build/demo || exit 1
 
 trap 'sim_agent_stop; exit $?' INT TERM HUP
