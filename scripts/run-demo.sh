@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds zevagent and runs it against the simulated WebSphere installation in sim/, in
-# build/demo/sim with sim/zev.xml (or the parameter file given). Stop it with Ctrl-C, SIGTERM or
-# SIGHUP: it leaves no console socket and no process behind. A second run while one is live is
-# refused, and so is a run while another process (another checkout's demo) holds the parameter
-# file's collector port.
+# build/demo/sim with sim/zev.xml (or the parameter file given, named from the caller's folder).
+# Stop it with Ctrl-C, SIGTERM or SIGHUP: it leaves no console socket and no process behind. A
+# second run while one is live is refused, and so is a run while another process (another
+# checkout's demo) holds the parameter file's collector port.
 set -euo pipefail
 # A parameter file is named from the caller's folder, and one that is not there is refused before
 # anything is built or started: the agent would run on its defaults and monitor nothing.

@@ -7,10 +7,11 @@
 # cmake that record being called, so nothing is installed or built here.
 # Usage: demo-argument.sh SOURCE_DIR
 set -u
+. "$(dirname "$0")/hold-port.sh"
 src=$1
 dir=$(mktemp -d)
 cleanup() {
-    [ -n "${holder:-}" ] && kill -KILL "$holder" 2>/dev/null
+    [ -n "${holder:-}" ] && kill -KILL "$holder" 2>/dev/null && wait "$holder" 2>/dev/null
     rm -rf "$dir"
 }
 trap cleanup EXIT
@@ -35,19 +36,7 @@ run missing-zev.xml && fail "a missing parameter file was not refused: $(cat "$d
 port=$((61000 + ($$ * 7) % 2000))
 sed "s/CollectorSessionPort=\"[0-9]*\"/CollectorSessionPort=\"$port\"/" "$src/sim/zev.xml" > "$dir/caller/my-zev.xml"
 grep -q "CollectorSessionPort=\"$port\"" "$dir/caller/my-zev.xml" || fail "the demo's file names no collector port"
-perl -MIO::Socket::INET -e '
-    my $s = IO::Socket::INET->new(LocalAddr => "127.0.0.1", LocalPort => $ARGV[0], Listen => 1, ReuseAddr => 1)
-        or die "cannot listen on port $ARGV[0]: $!\n";
-    open(my $f, ">", $ARGV[1]) or die; close($f);
-    sleep 600' "$port" "$dir/holder.ready" &
-holder=$!
-tries=0
-until [ -e "$dir/holder.ready" ]; do
-    tries=$((tries + 1))
-    [ "$tries" -gt 600 ] && fail "the port's holder did not listen"
-    kill -0 "$holder" 2>/dev/null || fail "the port's holder ended: port $port taken?"
-    sleep 0.1
-done
+hold_port "$port" "$dir/holder.ready" || fail "no process of this test listens on port $port: taken?"
 run my-zev.xml && fail "a run on a taken port was not refused: $(cat "$dir/out")"
 case $(cat "$dir/out") in
     "refused: collector port $port (CollectorSessionPort of $dir/caller/my-zev.xml) is taken by process $holder "*) ;;
