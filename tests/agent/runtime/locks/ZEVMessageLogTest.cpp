@@ -279,6 +279,25 @@ TEST_F(ZEVAgentLogTest, MissingCatalogueIsNamedAndMessagesKeepTheirNumberAndPara
     EXPECT_NE(std::string::npos, lines[1].text.find("Set ZEV_MSG_PATH to the folder")) << lines[1].text;
 }
 
+// Without ZEV_MSG_PATH the catalogue that could not be read is the one beside the executable,
+// and the log says that is where it looked (this test's folder holds no catalogue).
+TEST_F(ZEVAgentLogTest, MissingCatalogueBesideTheExecutableIsNamed) {
+    char self[4096];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    ASSERT_GT(n, 0);
+    std::string folder(self, static_cast<std::size_t>(n));
+    folder.erase(folder.rfind('/') + 1);
+    ASSERT_NE(0, access((folder + "ZEVMSGS").c_str(), F_OK)) << folder;
+    MessagePath path("");
+    TAV6_Capture capture;
+    ZEV_Agent_Log log;
+    std::vector<TAV6_CapturedLine> lines = capture.lines();
+    ASSERT_EQ(2u, lines.size());
+    EXPECT_NE(std::string::npos, lines[1].text.find("catalogue " + folder + "ZEVMSGS cannot be read (looked for beside "
+                                                    "the executable)"))
+        << lines[1].text;
+}
+
 // With the shipped catalogue, a long identifier-free text still splits safely: the
 // identifier of every event is the message's own.
 TEST_F(ZEVAgentLogTest, ShippedCatalogueTextsCarryTheirIdentifier) {
