@@ -1,10 +1,17 @@
 #!/usr/bin/env bash
 # Builds zevagent and runs it against the simulated WebSphere installation in sim/, in
-# build/demo/sim with sim/zev.xml (or the parameter file given). Stop it with Ctrl-C, SIGTERM or
-# SIGHUP: it leaves no console socket and no process behind. A second run while one is live is
-# refused, and so is a run while another process (another checkout's demo) holds the parameter
-# file's collector port.
+# build/demo/sim with sim/zev.xml (or the parameter file given, named from the caller's folder).
+# Stop it with Ctrl-C, SIGTERM or SIGHUP: it leaves no console socket and no process behind. A
+# second run while one is live is refused, and so is a run while another process (another
+# checkout's demo) holds the parameter file's collector port.
 set -euo pipefail
+# A parameter file is named from the caller's folder, and one that is not there is refused before
+# anything is built or started: the agent would run on its defaults and monitor nothing.
+if [ $# -gt 0 ]; then
+    case $1 in /*) parms=$1 ;; *) parms=$PWD/$1 ;; esac
+    [ -f "$parms" ] || { echo "refused: parameter file $parms does not exist" >&2; exit 1; }
+    set -- "$parms" "${@:2}"
+fi
 cd "$(dirname "$0")/.."
 . scripts/sim-agent.sh
 bash scripts/install-deps.sh
@@ -15,7 +22,8 @@ fi
 sim_port_check "${1:-sim/zev.xml}" || exit 1
 export CCACHE_DIR=${CCACHE_DIR:-$PWD/build/.ccache}
 cmake -S . -B build/demo -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEV_TESTS=OFF -DZEV_BENCH=OFF
-cmake --build build/demo -j "$(nproc)"
+# CMAKE_BUILD_PARALLEL_LEVEL, cmake's own, limits the build's jobs on a shared machine.
+cmake --build build/demo -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 [ -n "${SIM_BUILD:-}" ] || sim_agent_setup build/demo || exit 1
 
 trap 'sim_agent_stop; exit $?' INT TERM HUP

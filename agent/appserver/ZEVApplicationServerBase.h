@@ -535,6 +535,12 @@ protected:
     int workloadMaxDepth = 0;
     int lockAnalysisLevel = -1;
     int lockAnalysisMinCost = -1;
+    // The lock-analysis level and cost the workload replay of the connection being set up sent
+    // and announced (-1: none). The lock replay after it sends what is remembered once more;
+    // while that is the same, `lockLevelRepeated` is set and it is not announced again.
+    int replayedLockLevel = -1;
+    int replayedLockMinCost = -1;
+    bool lockLevelRepeated = false;
     int inflightThreshold = -1;
     int gcCollectAction = 0;
     int gcCollectRequested = 0;

@@ -178,6 +178,10 @@ void ZEVApplicationServerBase::handleProfilerError(const ZEVReturnCode& rc, cons
 
 unsigned ZEVApplicationServerBase::startDefaultWorkloadCollection() {
     ZEV_ENTRY("ZEVApplicationServerBase::startDefaultWorkloadCollection", ZEV_PUBLIC);
+    {
+        ZEVMutexHold hold(&settingsMutex);
+        replayedLockLevel = replayedLockMinCost = -1;
+    }
     if (excluded) ZEV_RETURN(Excluded);
     const ZEVAppServerConfigParms* config = configParms;
     RWCString classType, classNames, exceptionName;
@@ -217,7 +221,14 @@ unsigned ZEVApplicationServerBase::startDefaultWorkloadCollection() {
     unsigned rc = processCollectWorkload(classType.data(), classNames.data(), allCalls, maxDepth);
     if (rc != 0) ZEV_RETURN(rc);
     if (!exceptionName.isNull()) rc = processSetExceptionWorkload(exceptionName.data(), exceptionMax, exceptionMinRespTime);
-    if (rc == 0 && lockLevel != 0) rc = handleCollectMonitorAccessCommand(lockLevel, lockMinCost, 1);
+    if (rc == 0 && lockLevel != 0) {
+        rc = handleCollectMonitorAccessCommand(lockLevel, lockMinCost, 1);
+        if (rc == 0) {
+            ZEVMutexHold hold(&settingsMutex);
+            replayedLockLevel = lockLevel;
+            replayedLockMinCost = lockMinCost;
+        }
+    }
     if (rc == 0 && threshold >= 0) rc = handleSetInflightThreshold(static_cast<unsigned>(threshold));
     if (rc == 0 && (workloadPercent != 0 || heapPercent != 0)) rc = handleSetCapturePercent(workloadPercent, heapPercent);
     ZEV_RETURN(rc);
@@ -273,9 +284,17 @@ unsigned ZEVApplicationServerBase::startDefaultLockCollection() {
         ZEVMutexHold hold(&settingsMutex);
         level = lockAnalysisLevel;
         minCost = lockAnalysisMinCost;
+        // What the workload replay of this connection announced already is sent, not told again.
+        lockLevelRepeated = level > 0 && level == replayedLockLevel && minCost == replayedLockMinCost;
+        replayedLockLevel = replayedLockMinCost = -1;
     }
     if (level <= 0) ZEV_RETURN(0u);
-    ZEV_RETURN(handleCollectMonitorAccessCommand(level, minCost, 1));
+    unsigned rc = handleCollectMonitorAccessCommand(level, minCost, 1);
+    {
+        ZEVMutexHold hold(&settingsMutex);
+        lockLevelRepeated = false;
+    }
+    ZEV_RETURN(rc);
 }
 
 ZEVHeapCollectionRequest::_HeapCollectionLevel ZEVApplicationServerBase::convertHeapCollectionLevel(const char* text,

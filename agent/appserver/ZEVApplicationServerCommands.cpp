@@ -98,12 +98,16 @@ unsigned ZEVApplicationServer::handleCollectMonitorAccessCommand(int level, int 
     }
     // Level 0 switches lock analysis off: the server no longer shows it collected.
     startedCollectingLockAnalysisData(level != 0 ? 1 : 0);
-    if (remember) {
+    bool repeated = false;
+    {
         ZEVMutexHold hold(&settingsMutex);
-        lockAnalysisLevel = level;
-        lockAnalysisMinCost = minimumCost;
+        if (remember) {
+            lockAnalysisLevel = level;
+            lockAnalysisMinCost = minimumCost;
+        }
+        repeated = lockLevelRepeated;
     }
-    ZEV_SERVER_MESSAGE(0, function, 92, getResourceName(), lockLevelText(level), minimumCost);
+    if (!repeated) ZEV_SERVER_MESSAGE(0, function, 92, getResourceName(), lockLevelText(level), minimumCost);
     ZEV_RETURN(0u);
 }
 

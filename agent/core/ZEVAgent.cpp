@@ -20,7 +20,8 @@ ZEV_TRACE_UNIT("ZEVCAGNT");
 
 const char ZEVAgent::CommandPrefix[] = "ZV";
 const char ZEVAgent::ProductCode[] = "ZV";
-const char ZEVAgent::ProductVersion[] = "01.30.00";
+// From the project's version, as zevctl prints it too.
+const char ZEVAgent::ProductVersion[] = ZEV_PRODUCT_VERSION;
 const char ZEVAgent::ProductAffinity[] = "0000000000000000000000800000000000000000000";
 
 ZEVAgent::ZEVAgent(const char* path) {

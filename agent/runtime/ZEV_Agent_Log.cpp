@@ -206,8 +206,9 @@ void ZEV_Agent_Log::buildIdentifier(const ZEVMsgTableEntry& row, char* buffer) {
 ZEV_Agent_Log::ZEV_Agent_Log() : ZEV_Log(nullptr, 0), catalogHandle(), catalogOpened(0) {
     ZEV_ENTRY("ZEV_Agent_Log::ZEV_Agent_Log", ZEV_PRIVATE);
     std::string path = MOK6_GetEnv("ZEV_MSG_PATH", "");
+    const bool named = !path.empty();
     // Without a directory the catalogue is the one installed beside the agent.
-    if (path.empty()) path = executableDirectory();
+    if (!named) path = executableDirectory();
     if (!path.empty() && path.back() != '/') path += '/';
     path += "ZEVMSGS";
     int status = puxmsom(path.c_str(), static_cast<int>(path.size()), catalogHandle);
@@ -215,6 +216,12 @@ ZEV_Agent_Log::ZEV_Agent_Log() : ZEV_Log(nullptr, 0), catalogHandle(), catalogOp
         catalogOpened = 1;
     } else {
         ZEV_TRACE_ALWAYS("Unable to initialize NEB2 - status code is %i", status);
+        // The status alone leaves the operator guessing which file was meant and how to name
+        // another; every message from here on shows only its identifier and parameters.
+        ZEV_TRACE_ALWAYS("The message catalogue %s cannot be read (looked for %s): numbered messages show "
+                         "their identifier and parameters only. Set ZEV_MSG_PATH to the folder that holds "
+                         "ZEVMSGS (messages/ in the source tree)",
+                         path.c_str(), named ? "in the folder ZEV_MSG_PATH names" : "beside the executable");
         catalogOpened = 0;
     }
 }

@@ -49,7 +49,9 @@ int puxmsom(const char* path, int pathLength, void* handle);
 
 // Puts the text of message `id` with the parameters into `text` and sets its length (cut to its
 // capacity; zero-terminated when there is room). `work` may be null; it is not used. Null
-// parameters read as empty. Leaves `text->length` at 0 when the message cannot be retrieved.
+// parameters read as empty. A message that cannot be retrieved (no catalogue open, or an
+// identifier the catalogue lacks) gets its identifier, the reason and its parameters quoted as
+// its text, so that no message is lost for want of its text; the status still tells why.
 int puxmsrm(const char* id, PUX_Desc* text, PUX_Desc* work, int numParms, const char* p1,
             const char* p2, const char* p3, const char* p4, const char* p5, const char* p6,
             const char* p7, const char* p8, const char* p9, const char* p10);

@@ -98,6 +98,20 @@ std::string substitute(const std::string& text, const char* const parms[10]) {
     return out;
 }
 
+// A message the catalogue cannot give still reaches its reader: its identifier, why its text is
+// missing, and each parameter quoted, so that an empty one shows too.
+std::string withoutText(const char* id, int status, int numParms, const char* const parms[10]) {
+    std::string out = id;
+    out += status == PUX_NOT_OPEN ? " (no text: the message catalogue is not open)"
+                                  : " (no text: not in the message catalogue)";
+    for (int i = 0; i < 10 && i < numParms; ++i) {
+        out += " \"";
+        if (parms[i]) out += parms[i];
+        out += '"';
+    }
+    return out;
+}
+
 }  // namespace
 
 int puxmsom(const char* path, int pathLength, void* handle) {
@@ -125,19 +139,22 @@ int puxmsrm(const char* id, PUX_Desc* text, PUX_Desc* /*work*/, int numParms, co
     for (int i = 0; i < 10 && i < numParms; ++i) parms[i] = all[i];
 
     std::string result;
+    int status = PUX_OK;
     {
         Catalogue& c = catalogue();
         std::shared_lock<std::shared_mutex> lock(c.mutex);
-        if (!c.open) return PUX_NOT_OPEN;
-        auto it = c.texts.find(id);
-        if (it == c.texts.end()) return PUX_UNKNOWN_ID;
-        result = it->first + ' ' + substitute(it->second, parms);
+        auto it = c.open ? c.texts.find(id) : c.texts.end();
+        if (it != c.texts.end())
+            result = it->first + ' ' + substitute(it->second, parms);
+        else
+            status = c.open ? PUX_UNKNOWN_ID : PUX_NOT_OPEN;
     }
+    if (status != PUX_OK) result = withoutText(id, status, numParms, parms);
     std::size_t n = result.size() < text->capacity ? result.size() : text->capacity;
     std::memcpy(text->buffer, result.data(), n);
     if (n < text->capacity) text->buffer[n] = '\0';
     text->length = static_cast<std::uint16_t>(n);
-    return PUX_OK;
+    return status;
 }
 
 int puxmscm(void* handle) {

@@ -13,6 +13,7 @@
 # before server1 starts: its data collector would report to the port's holder.
 # Usage: demo-lifecycle.sh SOURCE_DIR BUILD_DIR
 set -u
+. "$(dirname "$0")/hold-port.sh"
 src=$1
 build=$2
 dir=$(mktemp -d)
@@ -51,19 +52,7 @@ demo_run() {
 }
 
 # Another process on the collector port: the run is refused before it starts anything.
-perl -MIO::Socket::INET -e '
-    my $s = IO::Socket::INET->new(LocalAddr => "127.0.0.1", LocalPort => $ARGV[0], Listen => 1, ReuseAddr => 1)
-        or die "cannot listen on port $ARGV[0]: $!\n";
-    open(my $f, ">", $ARGV[1]) or die; close($f);
-    sleep 600' "$port" "$dir/holder.ready" &
-holder=$!
-tries=0
-until [ -e "$dir/holder.ready" ]; do
-    tries=$((tries + 1))
-    [ "$tries" -gt 600 ] && fail "the port's holder did not listen"
-    kill -0 "$holder" 2>/dev/null || fail "the port's holder ended: port $port taken?"
-    sleep 0.1
-done
+hold_port "$port" "$dir/holder.ready" || fail "no process of this test listens on port $port: taken?"
 (demo_run "$dir/taken.pid") > "$dir/taken.out" 2>&1 &
 taken_run=$!
 tries=0

@@ -435,4 +435,29 @@ TEST_F(ServerOperations, AReconnectionReplaysWhatWasRemembered) {
     EXPECT_EQ(answering->count(8), 0u);
 }
 
+// A remembered lock-analysis level is announced once to a new collector: the workload replay
+// sends it, and the lock replay after it sends it again without telling it again; without a
+// workload the lock replay alone sends and tells it.
+TEST_F(ServerOperations, AReconnectionSendsAndAnnouncesTheLockAnalysisLevelOnce) {
+    // A new collector, once the server has replayed to it what it remembers.
+    auto reconnect = [&] {
+        const int handOvers = session->admission.handOversDone.load();
+        answering.reset();
+        peer.reset();
+        connect();
+        return eventually([&] { return session->admission.handOversDone.load() == handOvers + 1; });
+    };
+    for (bool workload : {true, false}) {
+        SCOPED_TRACE(workload ? "with a remembered workload" : "without a workload");
+        ASSERT_TRUE(reconnect());
+        ASSERT_EQ(server->processCollectWorkload(workload ? "Servlet" : "", workload ? "com.acme.*" : "", 1, 4), 0u);
+        ASSERT_EQ(server->handleCollectMonitorAccessCommand(2, 40, 1), 0u);
+        TAV6_Capture capture;
+        ASSERT_TRUE(reconnect());
+        EXPECT_EQ(sent(8), workload ? 1u : 0u);
+        EXPECT_EQ(sent(20), workload ? 2u : 1u);
+        EXPECT_EQ(capture.count("ZEV0092I"), 1u);
+    }
+}
+
 }  // namespace

@@ -406,6 +406,10 @@ TEST_F(ConsoleSessionTest, TheHeapIsTrimmedOnceLargeAnswersAreOverNotInsideThem)
         rows.push_back({"n1", "row" + std::to_string(i), i});
     SampleTables::SetRows(rows);
     const std::string last = "OK 22000 rows";
+    // The count is the process's: earlier runs of this test in the process have trimmed already.
+    // No other test makes a large answer, so none of theirs is still due to trim here.
+    const int before = heapTrims.load();
+    auto trims = [&] { return heapTrims.load() - before; };
 
     // A second large answer stays in flight: its client takes its first line, then waits.
     std::mutex mutex;
@@ -435,14 +439,14 @@ TEST_F(ConsoleSessionTest, TheHeapIsTrimmedOnceLargeAnswersAreOverNotInsideThem)
         "QUERY SAMPLE",
         [&](const std::string& text) {
             if (text == last)
-                trimsAtLastLine = heapTrims.load();
+                trimsAtLastLine = trims();
             return true;
         },
         [] { return false; }, ConsoleIdentity{0, "root"});
     EXPECT_EQ(trimsAtLastLine, 0);
     // While the other answer is in flight, the burst is not over.
     std::this_thread::sleep_for(std::chrono::seconds(3));
-    EXPECT_EQ(heapTrims.load(), 0);
+    EXPECT_EQ(trims(), 0);
     {
         std::lock_guard<std::mutex> hold(mutex);
         heldReleased = true;
@@ -451,9 +455,9 @@ TEST_F(ConsoleSessionTest, TheHeapIsTrimmedOnceLargeAnswersAreOverNotInsideThem)
     held.join();
     EXPECT_EQ(heldLast, last);
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (heapTrims.load() == 0 && std::chrono::steady_clock::now() < giveUp)
+    while (trims() == 0 && std::chrono::steady_clock::now() < giveUp)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(heapTrims.load(), 1);
+    EXPECT_EQ(trims(), 1);
 }
 
 TEST_F(ConsoleSessionTest, PrintSelfLeavesTheTraceSettingsAsTheyWere) {

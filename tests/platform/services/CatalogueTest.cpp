@@ -86,17 +86,21 @@ TEST_F(Catalogue, TextIsCutToTheCallersCapacity) {
     }
 }
 
-TEST_F(Catalogue, UnknownIdentifierAndClosedCatalogueGiveNoText) {
+// Without its text a message still shows its identifier and every parameter it was given.
+TEST_F(Catalogue, UnknownIdentifierAndClosedCatalogueGiveTheIdentifierAndParameters) {
     std::string text;
-    int length = -1;
-    EXPECT_EQ(retrieve("ZEV0142E", 0, {}, text, 256, &length), PUX_UNKNOWN_ID);
-    EXPECT_EQ(length, 0);
+    EXPECT_EQ(retrieve("ZEV0142E", 3, {"server1", "", "x y", "beyond the count"}, text), PUX_UNKNOWN_ID);
+    EXPECT_EQ(text, "ZEV0142E (no text: not in the message catalogue) \"server1\" \"\" \"x y\"");
 
     char copy[8];
     std::memcpy(copy, handle, sizeof copy);
     EXPECT_EQ(puxmscm(copy), PUX_OK);
-    EXPECT_EQ(retrieve("ZEV0001I", 0, {}, text, 256, &length), PUX_NOT_OPEN);
-    EXPECT_EQ(length, 0);
+    EXPECT_EQ(retrieve("ZEV0001I", 0, {}, text), PUX_NOT_OPEN);
+    EXPECT_EQ(text, "ZEV0001I (no text: the message catalogue is not open)");
+    int length = -1;
+    EXPECT_EQ(retrieve("ZEV0007I", 2, {"@Interval", "60"}, text, 12, &length), PUX_NOT_OPEN);
+    EXPECT_EQ(length, 12);
+    EXPECT_EQ(text, "ZEV0007I (no");
     EXPECT_EQ(puxmscm(copy), PUX_BAD_HANDLE);
 }
 

@@ -247,8 +247,9 @@ TEST_F(ZEVAgentLogTest, CataloguePathWithAndWithoutTrailingSlash) {
     }
 }
 
-// Without a catalogue the log says so once; messages still go out, without their text.
-TEST_F(ZEVAgentLogTest, MissingCatalogueGivesOneTraceLine) {
+// Without a catalogue the log says so at its start, naming the file it looked for and how to
+// name another; messages still go out, as their identifier and parameters.
+TEST_F(ZEVAgentLogTest, MissingCatalogueIsNamedAndMessagesKeepTheirNumberAndParameters) {
     MessagePath path("/nonexistent/zev/messages");
     std::vector<TAV6_CapturedLine> lines;
     {
@@ -258,12 +259,43 @@ TEST_F(ZEVAgentLogTest, MissingCatalogueGivesOneTraceLine) {
         EventRecorder recorder(environment.getProductEventCollector());
         TAV6_Capture messages;
         log.LogMessage("zevtest", "f", 1, 7, "a", "b");
-        EXPECT_EQ(1u, messages.lines().size());
-        EXPECT_EQ(1u, recorder.events().size());
+        log.LogError("zevtest", "f", 2, 21, -3);
+        std::vector<TAV6_CapturedLine> logged = messages.lines();
+        ASSERT_EQ(2u, logged.size());
+        EXPECT_NE(std::string::npos, logged[0].text.find(" ZEV0007I (no text: the message catalogue is not open) \"a\" \"b\""))
+            << logged[0].text;
+        EXPECT_NE(std::string::npos, logged[1].text.find(" ZEV0021E (no text: the message catalogue is not open) \"-3\""))
+            << logged[1].text;
+        std::vector<PostedEvent> events = recorder.events();
+        ASSERT_EQ(2u, events.size());
+        EXPECT_EQ("ZEV0007I", events[0].identifier);
+        EXPECT_EQ("ZEV0021E", events[1].identifier);
     }
-    ASSERT_EQ(1u, lines.size());
+    ASSERT_EQ(2u, lines.size());
     EXPECT_TRUE(lines[0].text.rfind("Unable to initialize NEB2 - status code is ", 0) == 0)
         << lines[0].text;
+    EXPECT_NE(std::string::npos, lines[1].text.find("/nonexistent/zev/messages/ZEVMSGS")) << lines[1].text;
+    EXPECT_NE(std::string::npos, lines[1].text.find("in the folder ZEV_MSG_PATH names")) << lines[1].text;
+    EXPECT_NE(std::string::npos, lines[1].text.find("Set ZEV_MSG_PATH to the folder")) << lines[1].text;
+}
+
+// Without ZEV_MSG_PATH the catalogue that could not be read is the one beside the executable,
+// and the log says that is where it looked (this test's folder holds no catalogue).
+TEST_F(ZEVAgentLogTest, MissingCatalogueBesideTheExecutableIsNamed) {
+    char self[4096];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    ASSERT_GT(n, 0);
+    std::string folder(self, static_cast<std::size_t>(n));
+    folder.erase(folder.rfind('/') + 1);
+    ASSERT_NE(0, access((folder + "ZEVMSGS").c_str(), F_OK)) << folder;
+    MessagePath path("");
+    TAV6_Capture capture;
+    ZEV_Agent_Log log;
+    std::vector<TAV6_CapturedLine> lines = capture.lines();
+    ASSERT_EQ(2u, lines.size());
+    EXPECT_NE(std::string::npos, lines[1].text.find("catalogue " + folder + "ZEVMSGS cannot be read (looked for beside "
+                                                    "the executable)"))
+        << lines[1].text;
 }
 
 // With the shipped catalogue, a long identifier-free text still splits safely: the

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# The demo's parameter file is named from the caller's folder. One that is not there is refused
+# in one line, at once, before anything is installed, built or started; one that is there is the
+# file the demo runs on: its collector port is the one checked. A listener of this test holds
+# that port, so the run stops at that check, before the build, and its refusal names the file
+# it took. The scripts run from a copy of the tree with stand-ins for the package installer and
+# cmake that record being called, so nothing is installed or built here.
+# Usage: demo-argument.sh SOURCE_DIR
+set -u
+. "$(dirname "$0")/hold-port.sh"
+src=$1
+dir=$(mktemp -d)
+cleanup() {
+    [ -n "${holder:-}" ] && kill -KILL "$holder" 2>/dev/null && wait "$holder" 2>/dev/null
+    rm -rf "$dir"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+mkdir -p "$dir/tree/scripts" "$dir/bin" "$dir/caller"
+cp "$src/scripts/run-demo.sh" "$src/scripts/sim-agent.sh" "$dir/tree/scripts/"
+printf '#!/bin/sh\necho installer >> "%s/called"\n' "$dir" > "$dir/tree/scripts/install-deps.sh"
+printf '#!/bin/sh\necho "cmake $*" >> "%s/called"\nexit 1\n' "$dir" > "$dir/bin/cmake"
+chmod +x "$dir/bin/cmake"
+export PATH="$dir/bin:$PATH"
+
+# run FILE: the demo run from the caller's folder with that argument; its output in $dir/out.
+run() {
+    (cd "$dir/caller" && timeout -s KILL 20 bash "$dir/tree/scripts/run-demo.sh" "$1") > "$dir/out" 2>&1
+}
+
+run missing-zev.xml && fail "a missing parameter file was not refused: $(cat "$dir/out")"
+[ "$(cat "$dir/out")" = "refused: parameter file $dir/caller/missing-zev.xml does not exist" ] ||
+    fail "the refusal of a missing file is not its one line: $(cat "$dir/out")"
+[ -e "$dir/called" ] && fail "a missing parameter file was refused only after: $(cat "$dir/called")"
+
+port=$((61000 + ($$ * 7) % 2000))
+sed "s/CollectorSessionPort=\"[0-9]*\"/CollectorSessionPort=\"$port\"/" "$src/sim/zev.xml" > "$dir/caller/my-zev.xml"
+grep -q "CollectorSessionPort=\"$port\"" "$dir/caller/my-zev.xml" || fail "the demo's file names no collector port"
+hold_port "$port" "$dir/holder.ready" || fail "no process of this test listens on port $port: taken?"
+run my-zev.xml && fail "a run on a taken port was not refused: $(cat "$dir/out")"
+case $(cat "$dir/out") in
+    "refused: collector port $port (CollectorSessionPort of $dir/caller/my-zev.xml) is taken by process $holder "*) ;;
+    *) fail "the run did not take the caller's my-zev.xml: $(cat "$dir/out")" ;;
+esac
+grep -q "^cmake" "$dir/called" 2>/dev/null && fail "the run built before its port check: $(cat "$dir/called")"
+echo PASS
