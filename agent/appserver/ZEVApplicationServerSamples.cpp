@@ -10,11 +10,14 @@
 #include "agent/records/ZEVStringAbbreviationTable.h"
 #include "agent/runtime/ZEVRecovery.h"
 #include "agent/runtime/ZEVTrace.h"
+#include "platform/rw/RWCollectableList.h"
 #include "platform/rw/RWDlistCollectablesIterator.h"
+#include "platform/rw/RWIterator.h"
 
 #include <atomic>
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -145,19 +148,16 @@ void ZEVApplicationServerBase::fileUnderLock(ZEVSample* sample, ZEVResourceAncho
     if (anchor) {
         delete probe;
     } else {
-        const int history =
-            collectingHistoricalDataForSampleType(static_cast<ZEVSample::_SampleType>(sample->getSampleType()));
-        probe->setCollectHistorical(history);
-        // The latest sample's texts, and the history's copy of them where one is kept.
-        const std::size_t copies = history && sample->isIntervalSample() ? 2 : 1;
-        if (!resourceAnchorTable.insert(probe, copies * textBytesOf(*sample))) {
+        probe->setCollectHistorical(
+            collectingHistoricalDataForSampleType(static_cast<ZEVSample::_SampleType>(sample->getSampleType())));
+        if (!resourceAnchorTable.insert(probe, chargedTextBytes(*sample))) {
             delete probe;
             delete sample;
             return;
         }
         anchor = probe;
     }
-    if (summaries && sample->shouldCreateSummarySamples()) sample->createSummarizedSamples(summaries);
+    if (summaries && sample->shouldCreateSummarySamples()) summarise(*sample, *summaries);
     if (type == ZEVResourceAnchor::NormalSample)
         anchor->saveNewSample(sample, intervalId);
     else
@@ -359,3 +359,31 @@ ZEVApplicationServerBase::CachedSampleRequest::operator=(const CachedSampleReque
 }
 
 ZEVApplicationServerBase::CachedSampleRequest::~CachedSampleRequest() { delete request; }
+
+std::size_t ZEVApplicationServerBase::chargedTextBytes(const ZEVSample& sample) {
+    const int history =
+        collectingHistoricalDataForSampleType(static_cast<ZEVSample::_SampleType>(sample.getSampleType()));
+    return (history && sample.isIntervalSample() ? 2 : 1) * textBytesOf(sample);
+}
+
+void ZEVApplicationServerBase::summarise(ZEVSample& sample, RWCollection& summaries) {
+    const std::size_t before = summaries.entries();
+    sample.createSummarizedSamples(&summaries);
+    auto* list = dynamic_cast<RWCollectableList*>(&summaries);
+    if (!list || summaries.entries() == before) return;
+    // The summary is filed at the poll's end; its room is held now, so that a poll of new
+    // methods leaves room for their summaries instead of holding them outside the budget.
+    auto* summary = static_cast<ZEVResourceAnchor*>(list->last());
+    if (resourceAnchorTable.find(summary)) return;
+    const ZEVSample* latest = summary->getLastSample();
+    if (resourceAnchorTable.holdRoomFor(*summary, latest ? chargedTextBytes(*latest) : 0)) return;
+    list->remove(summary);
+    delete summary;
+}
+
+void ZEVApplicationServerBase::releaseSummaryRoom(RWCollection& summaries) {
+    if (summaries.isEmpty()) return;
+    ServerLockHold hold(*this, ZEVExclusive);
+    const std::unique_ptr<RWIterator> next(summaries.newIterator());
+    while (RWCollectable* item = (*next)()) resourceAnchorTable.releaseRoomOf(*static_cast<ZEVResourceAnchor*>(item));
+}

@@ -5,7 +5,7 @@
 #include "agent/runtime/ZEVTrace.h"
 #include "platform/rw/RWCollection.h"
 #include "platform/rw/RWIterator.h"
-#include "platform/rw/RWSlistCollectablesIterator.h"
+#include "platform/rw/RWSlistCollectables.h"
 
 #include <memory>
 
@@ -22,12 +22,33 @@ struct SummaryFiling {
     }
 };
 
+// Takes the poll's summary anchors off the front of their list and destroys each once the
+// next is asked for, when its summary has been filed. The list's index is dropped after
+// (ZEVMethodSummaryAnchorList::clear); nothing is left to destroy twice if a filing raises.
+class ConsumingWalk {
+public:
+    explicit ConsumingWalk(RWSlistCollectables& list) : list(list) {}
+    ~ConsumingWalk() { delete previous; }
+    ConsumingWalk(const ConsumingWalk&) = delete;
+    ConsumingWalk& operator=(const ConsumingWalk&) = delete;
+    RWCollectable* operator()() {
+        delete previous;
+        previous = list.get();
+        return previous;
+    }
+
+private:
+    RWSlistCollectables& list;
+    RWCollectable* previous = nullptr;
+};
+
 }  // namespace
 
 ZEVPollFiling::ZEVPollFiling(ZEVApplicationServerBase& server, unsigned intervalId)
     : server(server), intervalId(intervalId) {}
 
 ZEVPollFiling::~ZEVPollFiling() {
+    server.releaseSummaryRoom(summaries);
     summaries.clearAndDestroy();
     // What passed through the poll was freed batch by batch; the C library keeps that
     // memory for the process unless it is given back.
@@ -63,10 +84,13 @@ void ZEVPollFiling::finish(RWCollection& samples) {
     ZEV_ENTRY("ZEVPollFiling::finish", ZEV_PRIVATE);
     file(samples);
     if (!summaries.isEmpty()) {
+        // The room the summaries held passes to them as they are filed; each of the poll's
+        // summary anchors goes once its summary is filed, so the two are not held side by side.
+        server.releaseSummaryRoom(summaries);
         SummaryFiling filing{server};
-        RWSlistCollectablesIterator anchors(summaries);
+        ConsumingWalk anchors(summaries);
         ZEVSample::saveSummarizedSamples<ZEVResourceAnchor>(filing, anchors, intervalId);
-        summaries.clearAndDestroy();
+        summaries.clear();
     }
     if (ZEV_TRACE_ON(TAV6_FLOW)) {
         ZEV_TRACE_FLOW("Collection Sample Summary");

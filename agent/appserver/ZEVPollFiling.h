@@ -8,7 +8,11 @@
 //
 // The poll's method summaries are built across its batches in one list and filed once, by
 // finish(), at the poll's end; a poll that fails never calls finish(), and its summaries,
-// which would tell of part of a poll, are destroyed unfiled with the object. The samples of
+// which would tell of part of a poll, are destroyed unfiled with the object. A summary new to
+// the server holds its room in the server's budget from the filing of its first method on
+// (ZEVApplicationServerBase::saveSamples), so the list never holds more than the budget has
+// room for; finish() and the destructor give that room back before the summaries are filed or
+// dropped, and finish() destroys each summary anchor of the list as its summary is filed. The samples of
 // batches filed before a failure stay filed: each is a whole measurement of its resource.
 //
 // Once the poll's samples and summaries are freed, the destructor gives the memory they

@@ -53,21 +53,42 @@ RWCollectable* ZEVResourceAnchorTable::insert(RWCollectable* anchor, std::size_t
         ZEV_RETURN(static_cast<RWCollectable*>(nullptr));
     }
     ZEVResourceAnchor* filing = static_cast<ZEVResourceAnchor*>(anchor);
-    const std::size_t charge = AnchorOverheadBytes + filing->keyTextBytes() + sampleTextBytes;
-    if (!fits(type, charge)) {
-        if (tables[type].entries() >= MaxAnchorsPerType)
-            ++refused[type];
-        else
-            ++overBudget[type];
-        wantsRoom[type] = true;
-        ZEV_RETURN(static_cast<RWCollectable*>(nullptr));
-    }
+    const std::size_t charge = chargeOf(*filing, sampleTextBytes);
+    if (!admits(type, charge)) ZEV_RETURN(static_cast<RWCollectable*>(nullptr));
     RWHashTable& table = tables[type];
     RWCollectable* filed = table.insert(anchor);
     if (table.entries() > MaxLoad * table.buckets()) table.resize(2 * table.buckets());
     filing->setRetainedCharge(charge);
     retained[budgetOf(type)] += charge;
     ZEV_RETURN(filed);
+}
+
+std::size_t ZEVResourceAnchorTable::chargeOf(const ZEVResourceAnchor& anchor, std::size_t sampleTextBytes) {
+    return AnchorOverheadBytes + anchor.keyTextBytes() + sampleTextBytes;
+}
+
+bool ZEVResourceAnchorTable::admits(int type, std::size_t charge) {
+    if (fits(type, charge)) return true;
+    if (tables[type].entries() >= MaxAnchorsPerType)
+        ++refused[type];
+    else
+        ++overBudget[type];
+    wantsRoom[type] = true;
+    return false;
+}
+
+bool ZEVResourceAnchorTable::holdRoomFor(ZEVResourceAnchor& anchor, std::size_t sampleTextBytes) {
+    const int type = anchor.getSampleType();
+    if (!validType(type)) return false;
+    const std::size_t charge = chargeOf(anchor, sampleTextBytes);
+    if (!admits(type, charge)) return false;
+    anchor.setRetainedCharge(charge);
+    retained[budgetOf(type)] += charge;
+    return true;
+}
+
+void ZEVResourceAnchorTable::releaseRoomOf(ZEVResourceAnchor& anchor) {
+    released(&anchor);
 }
 
 void ZEVResourceAnchorTable::released(RWCollectable* anchor) {

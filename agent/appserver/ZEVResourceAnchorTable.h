@@ -98,6 +98,14 @@ public:
     unsigned long long refusedAtBound(int type) const { return validType(type) ? refused[type] : 0; }
     // New anchors of a type refused as the budget was spent, in all (0 for a type outside 0-81).
     unsigned long long refusedOverBudget(int type) const { return validType(type) ? overBudget[type] : 0; }
+    // Holds room in its type's budget for an anchor that is not filed yet but will be (a poll's
+    // method summary, built as the poll's methods are filed and filed at its end), charged as
+    // insert would charge it; the charge is noted in the anchor. Answers false, holding
+    // nothing and counting a refusal, when it does not fit. Without it a poll of new methods
+    // would fill the budget with methods while their summaries wait outside it.
+    bool holdRoomFor(ZEVResourceAnchor& anchor, std::size_t sampleTextBytes);
+    // Gives back the room holdRoomFor held for the anchor (none when it held none).
+    void releaseRoomOf(ZEVResourceAnchor& anchor);
     // The budget a type is charged to, and its bound in bytes.
     static Budget budgetOf(int type);
     static std::size_t maxBytesOf(Budget budget) {
@@ -128,6 +136,9 @@ private:
         const Budget budget = budgetOf(type);
         return tables[type].entries() < MaxAnchorsPerType && charge <= maxBytesOf(budget) - retained[budget];
     }
+    static std::size_t chargeOf(const ZEVResourceAnchor& anchor, std::size_t sampleTextBytes);
+    // Whether the charge fits the type's bounds; counts the refusal when it does not.
+    bool admits(int type, std::size_t charge);
     // Gives back the charge of an anchor taken out of the store.
     void released(RWCollectable* anchor);
 

@@ -17,13 +17,13 @@
 // for a method or a summary), "held_kib_per_anchor" (the allocator's bytes in use per
 // method or summary) and "rss_mib"; with names of 4 000 bytes, what the budget holds them to.
 #include "agent/anchors/ZEVThreadAnchor.h"
-#include "agent/samples/profiler/ZEVMethodSummaryAnchorList.h"
+#include "agent/appserver/ZEVPollFiling.h"
 #include "agent/samples/profiler/ZEVMethodUsageSample.h"
 #include "agent/appserver/ZEVApplicationServerBase.h"
 #include "agent/runtime/ZEVAgentEnvironment.h"
 #include "bench/support/QuietAgentLog.h"
 #include "agent/runtime/ZEVMemoryManager.h"
-#include "platform/rw/RWSlistCollectablesIterator.h"
+#include "platform/rw/RWOrdered.h"
 
 #include <benchmark/benchmark.h>
 
@@ -176,13 +176,6 @@ public:
     HistoryServer() : ZEVApplicationServerBase("bench", Running, MonitoredServerType, 0) { historicalCollection = 0x7F; }
 };
 
-struct SummaryFiling {
-    HistoryServer& server;
-    void saveSample(ZEVSample* sample, int, unsigned intervalId) {
-        server.saveSample(sample, ZEVResourceAnchor::NormalSample, intervalId);
-    }
-};
-
 // The allocator's bytes in use.
 double heldBytes() {
     const struct mallinfo2 info = mallinfo2();
@@ -217,12 +210,10 @@ void BM_OrdinaryMethods(benchmark::State& state) {
                 sample->saveStringData(320, texts[2].c_str());
                 samples.push_back(sample);
             }
-            ZEVMethodSummaryAnchorList summaries;
-            server->saveSamples(samples.data(), samples.size(), static_cast<unsigned>(poll), &summaries);
-            SummaryFiling filing{*server};
-            RWSlistCollectablesIterator next(summaries);
-            ZEVSample::saveSummarizedSamples<ZEVResourceAnchor>(filing, next, static_cast<unsigned>(poll));
-            summaries.clearAndDestroy();
+            // Filed as a poll files what it received, summaries and all.
+            RWOrdered received;
+            for (ZEVSample* sample : samples) received.insert(sample);
+            ZEVPollFiling(*server, static_cast<unsigned>(poll)).finish(received);
         }
         const double methods = static_cast<double>(anchors.tableFor(Method).entries());
         state.counters["methods"] = methods;

@@ -5,9 +5,10 @@
 #include "agent/appserver/ZEVApplicationServerBase.h"
 #include "agent/core/ZEVAgent.h"
 #include "agent/runtime/ZEVRecovery.h"
-#include "agent/samples/profiler/ZEVMethodSummaryAnchorList.h"
+#include "agent/appserver/ZEVPollFiling.h"
 #include "agent/samples/profiler/ZEVMethodUsageSample.h"
-#include "platform/rw/RWSlistCollectablesIterator.h"
+#include "platform/rw/RWHashTableIterator.h"
+#include "platform/rw/RWOrdered.h"
 #include "platform/services/TAV6.h"
 
 #include <gtest/gtest.h>
@@ -220,13 +221,30 @@ TEST_F(SampleRoad, PMIResourcesFileWhileTheCollectorsTypesArePastTheirBudget) {
     EXPECT_EQ(anchors.refusedOverBudget(11), 1u);
 }
 
-// The filing of the poll's method summaries as a data collector's poll does it.
-struct SummaryFiling {
-    Server& server;
-    void saveSample(ZEVSample* sample, int, unsigned intervalId) {
-        server.saveSample(sample, ZEVResourceAnchor::NormalSample, intervalId);
+// A method sample on thread 2 whose class, method and signature are `bytes` long, each
+// naming method `tag`.
+ZEVSample* methodOfLength(unsigned tag, std::size_t bytes) {
+    std::string texts[3];
+    for (std::string& text : texts) {
+        text = "com.acme.app.m" + std::to_string(tag) + ".";
+        text.resize(bytes, 'x');
     }
-};
+    ZEVSample* sample = ZEVMethodUsageSample::createWithTextRoom(3 * (bytes + 1));
+    sample->saveNumericData(4, 4711);
+    sample->saveNumericData(2, 2);
+    sample->saveStringData(10, texts[0].c_str());
+    sample->saveStringData(11, texts[1].c_str());
+    sample->saveStringData(320, texts[2].c_str());
+    return sample;
+}
+
+// The charges of the filed anchors of a type, in all.
+std::size_t chargesOf(ZEVResourceAnchorTable& anchors, int type) {
+    std::size_t total = 0;
+    RWHashTableIterator next(anchors.tableFor(type));
+    while (RWCollectable* item = next()) total += static_cast<ZEVResourceAnchor*>(item)->getRetainedCharge();
+    return total;
+}
 
 // A large application: three polls of 20 000 methods never seen before, class, method and
 // signature of 200 bytes each, with history kept. Every method and its summary is filed, and
@@ -238,28 +256,10 @@ TEST_F(SampleRoad, ALargeApplicationsMethodsAndTheirSummariesAreAllFiled) {
     constexpr int Polls = 3;
     unsigned named = 0;
     for (unsigned poll = 1; poll <= Polls; ++poll) {
-        std::vector<ZEVSample*> samples;
-        for (unsigned i = 0; i < PollSize; ++i) {
-            const std::string tag = std::to_string(++named) + ".";
-            std::string texts[3];
-            for (std::string& text : texts) {
-                text = "com.acme.app.m" + tag;
-                text.resize(200, 'x');
-            }
-            ZEVSample* sample = ZEVMethodUsageSample::createWithTextRoom(3 * 201);
-            sample->saveNumericData(4, 4711);
-            sample->saveNumericData(2, 2);
-            sample->saveStringData(10, texts[0].c_str());
-            sample->saveStringData(11, texts[1].c_str());
-            sample->saveStringData(320, texts[2].c_str());
-            samples.push_back(sample);
-        }
-        ZEVMethodSummaryAnchorList summaries;
-        server->saveSamples(samples.data(), samples.size(), poll, &summaries);
-        SummaryFiling filing{*server};
-        RWSlistCollectablesIterator next(summaries);
-        ZEVSample::saveSummarizedSamples<ZEVResourceAnchor>(filing, next, poll);
-        summaries.clearAndDestroy();
+        // Filed as a poll files what it received, summaries and all.
+        RWOrdered received;
+        for (unsigned i = 0; i < PollSize; ++i) received.insert(methodOfLength(++named, 200));
+        ZEVPollFiling(*server, poll).finish(received);
         server->finishPoll();
     }
     ZEVResourceAnchorTable& anchors = server->getResourceAnchorTable();
@@ -267,6 +267,44 @@ TEST_F(SampleRoad, ALargeApplicationsMethodsAndTheirSummariesAreAllFiled) {
         EXPECT_EQ(anchors.tableFor(type).entries(), PollSize * Polls) << type;
         EXPECT_EQ(anchors.refusedOverBudget(type) + anchors.refusedAtBound(type), 0u) << type;
     }
+}
+
+// The method summaries a poll builds are filed at its end, but their room in the budget is
+// taken as their methods are filed: a poll of new methods past the budget must not fill it
+// with methods while their summaries wait outside it. The room passes to the summaries when
+// they are filed, and a poll that fails gives it back.
+TEST_F(SampleRoad, APollsNewSummariesHoldTheirRoomFromTheirMethodsFilingOn) {
+    startAgent(HistoryOfAll);
+    auto server = makeServer("server1", Server::Running);
+    ZEVResourceAnchorTable& anchors = server->getResourceAnchorTable();
+    const auto collector = ZEVResourceAnchorTable::CollectorBudget;
+    constexpr unsigned PollSize = 100;
+    unsigned named = 0;
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails ? "a poll that fails" : "a poll that ends");
+        const std::size_t methodsBefore = chargesOf(anchors, 11);
+        const std::size_t before = anchors.retainedBytes(collector);
+        std::size_t midPoll = 0;
+        {
+            ZEVPollFiling filing(*server, fails ? 2 : 1);
+            RWOrdered received;
+            for (unsigned i = 0; i < PollSize; ++i) received.insert(methodOfLength(++named, 200));
+            // A full batch: filed while the poll goes on.
+            filing.held(received, ZEVPollFiling::MaxHeldBytes);
+            ASSERT_TRUE(received.isEmpty());
+            midPoll = anchors.retainedBytes(collector);
+            const std::size_t methods = chargesOf(anchors, 11) - methodsBefore;
+            // Each new summary holds as much as its method is charged: same texts, same copies.
+            EXPECT_EQ(midPoll - before, 2 * methods);
+            if (!fails) filing.finish(received);
+        }
+        EXPECT_EQ(anchors.retainedBytes(collector), chargesOf(anchors, 11) + chargesOf(anchors, 37));
+        if (fails)
+            EXPECT_EQ(anchors.retainedBytes(collector), midPoll - (chargesOf(anchors, 11) - methodsBefore));
+        else
+            EXPECT_EQ(anchors.retainedBytes(collector), midPoll);
+    }
+    EXPECT_EQ(anchors.tableFor(37).entries(), PollSize);
 }
 
 // A server that notes the type of every sample saveSample is asked to file.
