@@ -178,7 +178,9 @@ TEST_F(ServerListUnderStall, AStalledCollectorsReconnectHoldsUpNoOtherServer) {
 }
 
 // A status row that readers of the list turn away is filed within the same pass, once they
-// let go.
+// let go. The reader lets go at the moment the pass traces the row turned away, from inside
+// the pass, and the pass goes on only once it has: the row is asked for again well within the
+// pass's patience, however late the scheduler runs any thread.
 TEST_F(ServerListUnderStall, ARowTheBusyListTurnedAwayIsFiledWithinItsPass) {
     start();
     ProbeServer& server = define("server2", 4100);
@@ -186,22 +188,27 @@ TEST_F(ServerListUnderStall, ARowTheBusyListTurnedAwayIsFiledWithinItsPass) {
     TAV6_SetFlags("ZEVEPMDC", previousFlags | TAV6_FLOW);
     TAV6_Capture capture;
 
-    std::promise<void> holding, letGo;
+    std::promise<void> holding, letGo, letGone;
     std::thread reader([&] {
         ZEVAgent::getAgent()->lock(ZEVShared);
         holding.set_value();
         letGo.get_future().wait();
         ZEVAgent::getAgent()->release(ZEVShared);
+        letGone.set_value();
     });
     holding.get_future().wait();
-    std::thread pass([] { fileRows({statusRow("server2", 4200, Server::Running)}); });
-    const bool turnedAway =
-        eventually([&] { return capture.count("turned away by a busy server list") > 0; }, Patient);
-    letGo.set_value();
+    int turnedAway = 0;
+    capture.watch("turned away by a busy server list", [&](const TAV6_CapturedLine&) {
+        if (turnedAway++ != 0) return;
+        letGo.set_value();
+        letGone.get_future().wait();
+    });
+    // The pass on this thread: the watch runs inside it.
+    fileRows({statusRow("server2", 4200, Server::Running)});
     reader.join();
-    pass.join();
     TAV6_SetFlags("ZEVEPMDC", previousFlags);
-    EXPECT_TRUE(turnedAway);
+    EXPECT_EQ(turnedAway, 1);
+    EXPECT_EQ(capture.count("waits for the next round"), 0u);
     EXPECT_EQ(server.getProcessId(), 4200u);
 }
 
