@@ -84,5 +84,5 @@ ZEVCollectorAdmission::_HandOver ZEVAgentCollectorAdmission::handOver(ZEVSocketC
     if (!claimant) return NoServer;
     // Without the agent lock: the server may wait for its own connection lock here, which an
     // exchange with its stalled collector can hold, and the status pass needs the list.
-    return claimant->foundProfiler(connection, &ping) ? Taken : Refused;
+    return claimant->takeCollectorConnection(connection, &ping) ? Taken : Refused;
 }
