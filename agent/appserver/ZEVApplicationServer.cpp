@@ -15,14 +15,6 @@
 
 ZEV_TRACE_UNIT("ZEVSASRV");
 
-namespace {
-// The data sources whose anchors belong to one process of the server, in marking order.
-const ZEVSample::_DataSource ProcessDataSources[] = {
-    ZEVSample::PMIDataSource,          ZEVSample::ProfilerDataSource,
-    ZEVSample::WorkloadAnalysisDataSource, ZEVSample::LockAnalysisDataSource,
-    ZEVSample::GarbageCollectionDataSource, ZEVSample::HeapAnalysisDataSource};
-}  // namespace
-
 const char ZEVApplicationServer::SubnodeNameSuffix[] = "ZEVB";
 const char ZEVApplicationServer::SubnodeAffinity[] = "0000000000000000000000400000000000000000000";
 static_assert(sizeof ZEVApplicationServer::SubnodeAffinity == 44, "the affinity has 43 characters");
@@ -127,18 +119,12 @@ int ZEVApplicationServer::awaitingFirstLogScan() const {
 
 // ---- process id --------------------------------------------------------------------------
 
-void ZEVApplicationServer::setProcessId(unsigned pid) {
-    ZEV_ENTRY("ZEVApplicationServer::setProcessId", ZEV_PUBLIC);
+void ZEVApplicationServer::noteProcessId(unsigned pid) {
+    ZEV_ENTRY("ZEVApplicationServer::noteProcessId", ZEV_PUBLIC);
     if (pid == processId) return;
     // A new process: its collector connection and every sample of the old one are void.
     processId = pid;
-    if (profilerCollectionMask != 0) stopProfilerCollection();
-    startedCollectingWorkloadData(0);
-    startedCollectingGCData(0);
-    startedCollectingHeapData(0);
-    startedCollectingLockAnalysisData(0);
-    shutdownSocket();
-    for (ZEVSample::_DataSource source : ProcessDataSources) markResourceAnchorsLogicallyDeleted(source);
+    statusChangeNoted.fetch_or(ProcessReplaced);
 }
 
 // ---- short questions -----------------------------------------------------------------------

@@ -24,7 +24,7 @@
 // profilerLock guards profilerConnection and serialises every exchange with the data
 // collector and may be re-entered by its holder. serverLock (the base's) may be taken while
 // profilerLock is held, never the other way round, and no operation waits for logFileLock
-// while holding serverLock. setProcessId takes no lock of its own.
+// while holding serverLock. noteProcessId takes no lock of its own.
 //
 // Results named rc, and the unsigned results of the operations, are ZEVReturnCode values
 // (0 = OK).
@@ -93,9 +93,11 @@ public:
     void processMessageSample(const ZEVMessageSample& sample) const override;
     // Keeps the scanner of the same file, replaces it for another name; null changes nothing.
     void setLogFile(const char* name) override;
-    // A new process id: stops the profiler collection (when a mask is set), clears the
-    // collection flags, drops the connection and marks the anchors of the old process.
-    void setProcessId(unsigned processId) override;
+    // A new process id is noted as one that voids the collector's connection: once it is
+    // carried out (setProcessId, settleStatusChange) the profiler collection is stopped (when a
+    // mask is set), the collection flags cleared, the connection dropped and the anchors of
+    // the old process marked.
+    void noteProcessId(unsigned processId) override;
     // Sums the latest samples of containers, transactions, connection pools and web
     // applications into the server sample (serverLock shared).
     void rollupTo(ZEVAppServerSample* sample) override;

@@ -20,8 +20,8 @@ const ZEV_Log* agentLog() {
     return environment ? environment->getLog() : nullptr;
 }
 
-// The data sources whose anchors a server marks when it stops running, in this order; its
-// log-file anchors stay live.
+// The data sources whose anchors a server marks when it stops running or its process is
+// replaced, in this order; its log-file anchors stay live.
 const ZEVSample::_DataSource StoppedDataSources[] = {
     ZEVSample::PMIDataSource,          ZEVSample::ProfilerDataSource,
     ZEVSample::WorkloadAnalysisDataSource, ZEVSample::LockAnalysisDataSource,
@@ -126,7 +126,17 @@ void ZEVApplicationServerBase::init() {
 
 int ZEVApplicationServerBase::setStatus(_AppServerStatus newStatus) {
     ZEV_ENTRY("ZEVApplicationServerBase::setStatus", ZEV_PUBLIC);
-    if (newStatus == status) ZEV_RETURN(0);
+    const int result = noteStatus(newStatus);
+    settleStatusChange();
+    ZEV_RETURN(result);
+}
+
+int ZEVApplicationServerBase::noteStatus(_AppServerStatus newStatus) {
+    ZEV_ENTRY("ZEVApplicationServerBase::noteStatus", ZEV_PUBLIC);
+    // Published first: a hand-over that asks the status after this never takes a connection
+    // for a server that has stopped, and one that took it before is cut below.
+    const _AppServerStatus previous = status.exchange(newStatus);
+    if (newStatus == previous) ZEV_RETURN(0);
     int result = 0;
     const ZEV_Log* log = agentLog();
     if (newStatus == Running) {
@@ -138,14 +148,54 @@ int ZEVApplicationServerBase::setStatus(_AppServerStatus newStatus) {
             result = 1;
         }
     } else {
-        if (status == Running && log)
+        if (previous == Running && log)
             log->LogError(__FILE__, "ZEVApplicationServerBase::setStatus", __LINE__, 18, getResourceName());
-        if (collectingProfilerData()) stopProfilerCollection();
-        shutdownSocket();
-        for (ZEVSample::_DataSource source : StoppedDataSources) markResourceAnchorsLogicallyDeleted(source);
+        statusChangeNoted.fetch_or(NoLongerRunning);
     }
-    status = newStatus;
     ZEV_RETURN(result);
+}
+
+void ZEVApplicationServerBase::settleStatusChange() {
+    ZEV_ENTRY("ZEVApplicationServerBase::settleStatusChange", ZEV_PUBLIC);
+    if (statusChangeNoted.load() == 0) return;
+    // The connection the change voided may be stalled in an exchange, and a hand-over under way
+    // may sit in one with a connection the change voids as well: cut first, so that neither
+    // keeps this waiting.
+    cutBlockedExchange();
+    std::lock_guard<std::recursive_mutex> hold(statusChangeMutex);
+    carryOutNotedChange();
+}
+
+int ZEVApplicationServerBase::takeCollectorConnection(ZEVSocketConnection* connection, const ZEVPingRequest* ping) {
+    // A change noted before this hand-over, or being carried out, is done with before the new
+    // connection is taken, never on it. A change noted later voids the connection being taken
+    // (its PING was claimed before), and cutting it then is right. foundProfiler runs without
+    // the mutex: a hand-over that waits on its collector holds up no other hand-over.
+    if (statusChangeNoted.load() != 0) cutBlockedExchange();
+    {
+        std::lock_guard<std::recursive_mutex> hold(statusChangeMutex);
+        carryOutNotedChange();
+    }
+    return foundProfiler(connection, ping);
+}
+
+void ZEVApplicationServerBase::carryOutNotedChange() {
+    const unsigned noted = statusChangeNoted.exchange(0);
+    if (noted == 0) return;
+    if (noted & ProcessReplaced) {
+        // A new process: its collector connection and every sample of the old one are void.
+        lock(ZEVShared);
+        const bool collectionWanted = profilerCollectionMask != 0;
+        release(ZEVShared);
+        if (collectionWanted) stopProfilerCollection();
+        startedCollectingWorkloadData(0);
+        startedCollectingGCData(0);
+        startedCollectingHeapData(0);
+        startedCollectingLockAnalysisData(0);
+    }
+    if ((noted & NoLongerRunning) && collectingProfilerData()) stopProfilerCollection();
+    shutdownSocket();
+    for (ZEVSample::_DataSource source : StoppedDataSources) markResourceAnchorsLogicallyDeleted(source);
 }
 
 void ZEVApplicationServerBase::markResourceAnchorsLogicallyDeleted(ZEVSample::_DataSource source) {
@@ -231,6 +281,11 @@ void ZEVApplicationServerBase::setClusterName(const char* name) {
 }
 
 void ZEVApplicationServerBase::setProcessId(unsigned value) {
+    noteProcessId(value);
+    settleStatusChange();
+}
+
+void ZEVApplicationServerBase::noteProcessId(unsigned value) {
     if (value != processId) processId = value;
 }
 
@@ -245,10 +300,12 @@ int ZEVApplicationServerBase::fileStatusRow(const StatusRow& row) {
     setLogFile(row.stdoutFile);
     setErrLogFile(row.stderrFile);
     setVerboseGCLogFile(row.verboseFile);
-    setProcessId(row.processId);
+    // Under the agent lock: only noted here, carried out by settleStatusChange once the
+    // status pass has let go of the list.
+    noteProcessId(row.processId);
     setStartupTime(row.startTime);
     if (row.cluster && row.cluster[0]) setClusterName(row.cluster);
-    return setStatus(static_cast<_AppServerStatus>(row.status));
+    return noteStatus(static_cast<_AppServerStatus>(row.status));
 }
 
 long long ZEVApplicationServerBase::getStartTime() const { return startTime; }

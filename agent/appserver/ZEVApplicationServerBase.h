@@ -20,6 +20,15 @@
 // collector calls them while it holds the agent lock exclusively. Threads start in init(),
 // never in a constructor, and stop in shutdown() before anything is freed.
 //
+// A status change that voids the collector's connection (a new process, a stop) is applied in
+// two steps: under the agent lock the new process id and status are published and the change
+// is noted; the connection is cut and the collections stopped afterwards, without that lock
+// (settleStatusChange), since that may wait on the server's connection lock, which a stalled
+// exchange holds. A hand-over (takeCollectorConnection) first waits for a change being carried
+// out and carries out one still noted, under statusChangeMutex, so that it never cuts the
+// connection taken after it; a connection taken before the change is cut. Lock order: the
+// hand-over gate, the agent lock, statusChangeMutex, the connection lock, serverLock.
+//
 // Results named rc are ZEVReturnCode values (unsigned, 0 = OK).
 #pragma once
 
@@ -336,7 +345,8 @@ public:
     RWCString getEPMClusterName() const override { return getClusterName(); }
     int getEPMServerType() const override { return serverType; }
     int fileStatusRow(const StatusRow& row) override;
-    int setEPMStatus(int newStatus) override { return setStatus(static_cast<_AppServerStatus>(newStatus)); }
+    int setEPMStatus(int newStatus) override { return noteStatus(static_cast<_AppServerStatus>(newStatus)); }
+    void settleStatusChange() override;
     // A server that keeps no PMI flag is always served.
     int isEPMEnabled() const override { return 1; }
     void setEPMEnabled() override {}
@@ -411,6 +421,9 @@ public:
     virtual unsigned returnSamples(ZEVSampleCallback callback, ZEVSampleCallbackParms* parms,
                                    const ZEVResourceAnchor* query, ZEVResourceAnchor::_SaveSampleType type);
     virtual int foundProfiler(ZEVSocketConnection* connection, const ZEVPingRequest* ping);
+    // The admission's hand-over: carries out a noted status change first (under
+    // statusChangeMutex), then foundProfiler; called with no agent lock held.
+    int takeCollectorConnection(ZEVSocketConnection* connection, const ZEVPingRequest* ping);
     virtual unsigned processGCCollectData(int action, unsigned frequency, int discard, unsigned maxRecords);
     virtual unsigned processCollectWorkload(const char* classType, const char* classNames, int allCalls, int maxDepth);
     virtual unsigned processStartAppTrace(const char* workloadType, int maxEntries, int maxTime,
@@ -418,6 +431,8 @@ public:
                                           int traceLockAccess);
     virtual unsigned processStopAppTrace();
     virtual unsigned processSetExceptionWorkload(const char* name, int maximum, int minimumResponseTime);
+    // noteStatus, then settleStatusChange: the whole change at once, for callers that hold no
+    // agent lock.
     virtual int setStatus(_AppServerStatus newStatus);
     virtual void setStartupTime(long long startTime);
     virtual int isConnectedWithProfiler() const;
@@ -475,6 +490,17 @@ protected:
     virtual void cutBlockedExchange();
     // Set for good by endCollectorSession: a collector that connects later is refused.
     std::atomic<int> collectorSessionEnded{0};
+    // The first step of a status change, taken under the agent lock: publishes the new status
+    // before anything else (a hand-over asks it), logs 17 or 18, starts the profiler monitor of
+    // a server that runs, and notes what a stop voids; answers as setStatus does.
+    int noteStatus(_AppServerStatus newStatus);
+    // The first step of a new process id: publishes it. The variants that hold a collector
+    // connection also note that the connection and the collections of the old process are void.
+    virtual void noteProcessId(unsigned processId);
+    // What a noted change voids, carried out by settleStatusChange.
+    static const unsigned ProcessReplaced = 1;
+    static const unsigned NoLongerRunning = 2;
+    std::atomic<unsigned> statusChangeNoted{0};
     // Ends the PMI monitor thread; waits.
     void stopEPMMonitorThread();
     // Makes and starts the PMI monitor thread.
@@ -602,6 +628,12 @@ private:
     static void reapProfilerMonitorThread(ZEVRecoverableThread* thread);
     // The object of a monitor thread that has run its end steps, until it is reaped.
     ZEVRecoverableThread* endedProfilerMonitorThread = nullptr;
+    // Carries out the change noted so far (under statusChangeMutex): the collections and the
+    // connection of a process that was replaced, then of a server that stopped running.
+    void carryOutNotedChange();
+    // Recursive: a status or process change made while the change is carried out, on the same
+    // thread, is carried out at once rather than waiting for that thread.
+    std::recursive_mutex statusChangeMutex;
     std::atomic<int> shutDown{0};
     std::atomic<bool> firstPollPending{false};
     ZEVDataUnavailableNotices dataUnavailableNotices;

@@ -47,15 +47,38 @@ std::shared_mutex& ZEVAgentCollectorAdmission::handOverGate() {
     return gate;
 }
 
-std::unique_lock<std::shared_mutex> ZEVAgentCollectorAdmission::closeHandOvers() {
-    return std::unique_lock<std::shared_mutex>(handOverGate());
+std::atomic<int>& ZEVAgentCollectorAdmission::closings() {
+    static std::atomic<int> count{0};
+    return count;
+}
+
+ZEVAgentCollectorAdmission::HandOversClosed::HandOversClosed() {
+    // Closed before the gate is waited for: the hand-overs under way are the last to hold it.
+    closings().fetch_add(1);
+    gate = std::unique_lock<std::shared_mutex>(handOverGate());
+}
+
+ZEVAgentCollectorAdmission::HandOversClosed::~HandOversClosed() {
+    gate.unlock();
+    closings().fetch_sub(1);
+}
+
+ZEVCollectorAdmission::_HandOver ZEVAgentCollectorAdmission::refuseWhileClosed(const Answer& answer) {
+    ZEV_ENTRY("ZEVAgentCollectorAdmission::refuseWhileClosed", ZEV_PRIVATE);
+    ZEV_TRACE_FLOW("PING refused: the agent is destroying its application servers");
+    answer(0);
+    ZEV_RETURN(NoServer);
 }
 
 ZEVCollectorAdmission::_HandOver ZEVAgentCollectorAdmission::handOver(ZEVSocketConnection* connection,
                                                                       const ZEVPingRequest& ping,
                                                                       const Answer& answer) {
     // The server found below is used after the agent lock is given back: none may go meanwhile.
+    // Asked before the gate is taken, so that no new hand-over holds up the close, and again
+    // once it is held, for one that came in between.
+    if (closings().load() != 0) return refuseWhileClosed(answer);
     std::shared_lock<std::shared_mutex> open(handOverGate());
+    if (closings().load() != 0) return refuseWhileClosed(answer);
     ZEVAgent* agent = ZEVAgent::getAgent();
     if (!agent || agent->lock(ZEVShared, ZEVWait) != 0) {
         answer(0);
@@ -84,5 +107,5 @@ ZEVCollectorAdmission::_HandOver ZEVAgentCollectorAdmission::handOver(ZEVSocketC
     if (!claimant) return NoServer;
     // Without the agent lock: the server may wait for its own connection lock here, which an
     // exchange with its stalled collector can hold, and the status pass needs the list.
-    return claimant->foundProfiler(connection, &ping) ? Taken : Refused;
+    return claimant->takeCollectorConnection(connection, &ping) ? Taken : Refused;
 }

@@ -99,7 +99,7 @@ void ZEVAgent::destroyAppServers() {
     // end first, so that a hand-over waiting on a blocked exchange is let go and refused,
     // and no hand-over runs, or starts, while the servers go.
     endCollectorSessions();
-    std::unique_lock<std::shared_mutex> handOversClosed = ZEVAgentCollectorAdmission::closeHandOvers();
+    const auto handOversClosed = ZEVAgentCollectorAdmission::closeHandOvers();
     lock(ZEVExclusive);
     serversByName.clear();
     serversBySubnode.clear();

@@ -112,9 +112,11 @@ public:
     // the result of the last name refresh it made; Java failures are raised.
     virtual unsigned processAppServerStatusSample(jobject sampleSet);
     // The status rows' text, in order, into the agent's servers (fileStatusRows' answer):
-    // each row under the server list held exclusively. A row that readers of the list turn
-    // away is asked again within the pass, which waits for them at most BusyListPatience in
-    // all; a row still turned away then waits for the next round.
+    // each row under the server list held exclusively, and what its change voids at the
+    // server's collector connection cut once the list is let go (settleStatusChange), since
+    // that may wait on a stalled exchange. A row that readers of the list turn away is asked
+    // again within the pass, which waits for them at most BusyListPatience in all; a row still
+    // turned away then waits for the next round.
     unsigned fileStatusRows(const std::vector<RWCString>& rows);
     static constexpr std::chrono::milliseconds BusyListPatience{2000};
     // One status row into the fields whose keywords it holds; the type becomes 1 first and

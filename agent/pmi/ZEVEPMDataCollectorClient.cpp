@@ -12,6 +12,7 @@
 #include "agent/runtime/ZEVTrace.h"
 
 #include <stdexcept>
+#include <vector>
 
 ZEV_TRACE_UNIT("ZEVEPMDC");
 
@@ -404,13 +405,17 @@ void ZEVEPMDataCollector::handleFatalEPMException() {
     // them so would make stopped servers Running. The next ping sets them instead.
     ZEVEPMServerRegistry* registry = ZEVEPMServerRegistry::current();
     if (registry && status != StatusRunning && status != -1 && registry->lock(ZEVShared, ZEVWait) == 0) {
-        registry->forEachEPMServer([status](ZEVEPMServer& server) {
+        std::vector<ZEVEPMServer*> changed;
+        registry->forEachEPMServer([status, &changed](ZEVEPMServer& server) {
             if (server.getEPMServerType() == 3 && status == StatusLostContact)
                 server.setEPMStatus(ZEVEPMServer::StatusStopped);
             else
                 server.setEPMStatus(status);
+            changed.push_back(&server);
         });
         registry->release(ZEVShared);
+        // What the stops void is cut without the list: a server's connection may be stalled.
+        for (ZEVEPMServer* server : changed) server->settleStatusChange();
     }
     adminServerProcessId.store(0, std::memory_order_release);
 

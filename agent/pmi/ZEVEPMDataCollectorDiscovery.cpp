@@ -186,7 +186,8 @@ unsigned ZEVEPMDataCollector::fileStatusRows(const std::vector<RWCString>& rows)
         const ZEVEPMServer::StatusRow fields{name.data(),       processId, status,    stdoutFile.data(),
                                              stderrFile.data(), verboseFile.data(), startTime, type,
                                              cluster.data()};
-        if (ZEVEPMServer* server = registry->findEPMServer(name.data())) {
+        ZEVEPMServer* server = registry->findEPMServer(name.data());
+        if (server) {
             if (server->fileStatusRow(fields) != 0) {
                 result = refreshNameCache(name.data());
                 server->setEPMEnabled();
@@ -196,6 +197,9 @@ unsigned ZEVEPMDataCollector::fileStatusRows(const std::vector<RWCString>& rows)
             registry->defineEPMServer(fields);
         }
         registry->release(ZEVExclusive);
+        // The row's change is only noted under the list; cutting the connection it voids may
+        // wait on that server's connection lock, which must not keep the list from everyone.
+        if (server) server->settleStatusChange();
     }
     ZEV_RETURN(result);
 }

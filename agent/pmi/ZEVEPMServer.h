@@ -7,7 +7,10 @@
 // (ZEVEPMServerRegistry), which hands out this view. A server lives as long as the agent.
 //
 // Locking: the collector calls these while it holds the registry's (agent) lock; they take
-// no lock of their own, as the server's status setters never do.
+// no lock of their own, as the server's status setters never do, and never wait on the
+// server's collector connection. What a change voids there (the connection, the collections)
+// is carried out by settleStatusChange, which the collector calls once it has let go of the
+// registry's lock.
 #pragma once
 
 #include "platform/rw/RWCString.h"
@@ -42,6 +45,9 @@ public:
     virtual int fileStatusRow(const StatusRow& row) = 0;
     // Sets the status alone; answers nonzero when it changed.
     virtual int setEPMStatus(int status) = 0;
+    // Cuts the connection and stops the collections that the changes filed since the last
+    // call voided; called without the registry's lock.
+    virtual void settleStatusChange() = 0;
     // Whether the collector serves PMI data requests for the server: set again when the
     // server's status changes, cleared when the client says PMI is off for it. A server
     // that keeps no such flag is always served.

@@ -99,20 +99,29 @@ ZEVStringAbbreviationTable::Entry* ZEVStringAbbreviationTable::createAbbreviatio
                                  static_cast<unsigned long>(MaxFullStringBytes), entry->getAbbreviation());
             fullReported = true;
         }
+        // A refused redefinition still ends the old meaning: samples that follow use the new
+        // one, and filing them under the text the abbreviation no longer stands for would show
+        // their figures beside the wrong name.
+        if (known != nullptr) forget(entry, freed);
         delete entry;
         lock.release(ZEVExclusive);
         ZEV_RETURN(static_cast<Entry*>(nullptr));
     }
     // A redefinition replaces the earlier full string.
-    if (RWCollectable* old = RWHashTable::remove(entry)) {
-        if (cachedEntry.load(std::memory_order_acquire) == old) cachedEntry.store(nullptr, std::memory_order_release);
-        delete old;
-    }
-    fullStringBytes += bytes - freed;
+    if (known != nullptr) forget(entry, freed);
+    fullStringBytes += bytes;
     RWHashTable::insert(entry);
     cachedEntry.store(entry, std::memory_order_release);
     lock.release(ZEVExclusive);
     ZEV_RETURN(entry);
+}
+
+void ZEVStringAbbreviationTable::forget(const Entry* probe, std::size_t bytes) {
+    if (RWCollectable* old = RWHashTable::remove(probe)) {
+        if (cachedEntry.load(std::memory_order_acquire) == old) cachedEntry.store(nullptr, std::memory_order_release);
+        delete old;
+        fullStringBytes -= bytes;
+    }
 }
 
 int ZEVStringAbbreviationTable::getFullStringForAbbreviation(const char* abbreviation,

@@ -12,7 +12,8 @@
 // entries (the collector chooses how many it defines), and full strings of at most
 // MaxFullStringBytes in all (50 000 full strings at the received-text bound would be some
 // 200 MiB); past either, new abbreviations, and redefinitions that would pass the bytes, are
-// refused with a trace line until the table is cleared.
+// refused with a trace line until the table is cleared. A refused redefinition leaves its
+// abbreviation undefined, not bound to the text it no longer stands for.
 #pragma once
 
 #include "agent/runtime/ZEVCollectable.h"
@@ -91,6 +92,8 @@ public:
 
 private:
     void destroyAllEntries();
+    // Removes the probe's abbreviation, whose full string is the given bytes; under the lock.
+    void forget(const Entry* probe, std::size_t bytes);
 
     mutable std::atomic<Entry*> cachedEntry;
     mutable ZEVLock lock;

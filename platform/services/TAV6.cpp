@@ -32,6 +32,8 @@ struct TraceState {
     int fd = 2;
     bool capturing = false;
     std::vector<TAV6_CapturedLine> captured;
+    std::string watchedText;
+    TAV6_Watch watch;
 };
 
 std::string upper(const std::string& s) {
@@ -221,18 +223,27 @@ void emit(const std::vector<PendingLine>& lines) {
     for (const PendingLine& l : lines) {
         full.push_back(prefix(l.component, l.function, l.line, tid) + l.text);
     }
-    std::lock_guard<std::mutex> lock(st.outputMutex);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (st.capturing) {
-            const PendingLine& l = lines[i];
-            st.captured.push_back(TAV6_CapturedLine{l.component ? l.component : "",
-                                                    l.function ? l.function : "", l.line, tid,
-                                                    l.text, full[i]});
-        } else {
-            full[i] += '\n';
-            writeAll(st.fd, full[i].data(), full[i].size());
+    std::vector<TAV6_CapturedLine> watched;
+    TAV6_Watch watch;
+    {
+        std::lock_guard<std::mutex> lock(st.outputMutex);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (st.capturing) {
+                const PendingLine& l = lines[i];
+                st.captured.push_back(TAV6_CapturedLine{l.component ? l.component : "",
+                                                        l.function ? l.function : "", l.line, tid,
+                                                        l.text, full[i]});
+                if (st.watch && st.captured.back().text.find(st.watchedText) != std::string::npos)
+                    watched.push_back(st.captured.back());
+            } else {
+                full[i] += '\n';
+                writeAll(st.fd, full[i].data(), full[i].size());
+            }
         }
+        if (!watched.empty()) watch = st.watch;
     }
+    // Outside the lock: a watch may wait, and other threads trace meanwhile.
+    for (const TAV6_CapturedLine& line : watched) watch(line);
 }
 
 std::string vformat(const char* format, va_list args) {
@@ -417,10 +428,19 @@ void TAV6_CaptureStart() {
     st.capturing = true;
 }
 
+void TAV6_CaptureWatch(const std::string& needle, TAV6_Watch watch) {
+    TraceState& st = state();
+    std::lock_guard<std::mutex> lock(st.outputMutex);
+    st.watchedText = needle;
+    st.watch = std::move(watch);
+}
+
 std::vector<TAV6_CapturedLine> TAV6_CaptureStop() {
     TraceState& st = state();
     std::lock_guard<std::mutex> lock(st.outputMutex);
     st.capturing = false;
+    st.watch = nullptr;
+    st.watchedText.clear();
     std::vector<TAV6_CapturedLine> out;
     out.swap(st.captured);
     return out;

@@ -34,6 +34,7 @@
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -164,6 +165,12 @@ struct TAV6_CapturedLine {
 void TAV6_CaptureStart();
 std::vector<TAV6_CapturedLine> TAV6_CaptureStop();
 std::vector<TAV6_CapturedLine> TAV6_Captured();
+// While the capture is active, `watch` is called for each captured line whose text contains
+// `needle`, on the thread that traced it, once the line is captured and outside the trace's
+// own lock: a test can act at the very moment a line is written, however late its own thread
+// runs. One watch at a time (a new one replaces it); the capture's stop removes it.
+using TAV6_Watch = std::function<void(const TAV6_CapturedLine&)>;
+void TAV6_CaptureWatch(const std::string& needle, TAV6_Watch watch);
 
 // RAII capture for tests.
 class TAV6_Capture {
@@ -175,6 +182,7 @@ public:
     std::vector<TAV6_CapturedLine> lines() const { return TAV6_Captured(); }
     // Number of captured lines whose text contains `needle`.
     std::size_t count(const std::string& needle) const;
+    void watch(const std::string& needle, TAV6_Watch onLine) { TAV6_CaptureWatch(needle, std::move(onLine)); }
 };
 
 // ---- Declaration helpers -----------------------------------------------------------------------

@@ -32,7 +32,7 @@ ZEVCollectorAdmission::_HandOver ServerAdmission::handOver(ZEVSocketConnection* 
         answer(1);
         connections.push_back(connection);
         if (captureOnly) return Taken;
-        int taken = server->foundProfiler(connection, &ping);
+        int taken = server->takeCollectorConnection(connection, &ping);
         ++handOversDone;
         return taken ? Taken : Refused;
     }

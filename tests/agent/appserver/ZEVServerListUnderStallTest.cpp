@@ -36,6 +36,8 @@ namespace {
 using Server = ZEVApplicationServerBase;
 using Clock = std::chrono::steady_clock;
 
+unsigned countRow(ZEVSampleCallbackParms*, const void*, const ZEVApplicationServerBase*) { return 0; }
+
 // Far beyond anything the test waits for: a stalled poll that is waited out shows as a hang.
 const char* const PollLimitSeconds = "120";
 
@@ -178,7 +180,9 @@ TEST_F(ServerListUnderStall, AStalledCollectorsReconnectHoldsUpNoOtherServer) {
 }
 
 // A status row that readers of the list turn away is filed within the same pass, once they
-// let go.
+// let go. The reader lets go at the moment the pass traces the row turned away, from inside
+// the pass, and the pass goes on only once it has: the row is asked for again well within the
+// pass's patience, however late the scheduler runs any thread.
 TEST_F(ServerListUnderStall, ARowTheBusyListTurnedAwayIsFiledWithinItsPass) {
     start();
     ProbeServer& server = define("server2", 4100);
@@ -186,23 +190,94 @@ TEST_F(ServerListUnderStall, ARowTheBusyListTurnedAwayIsFiledWithinItsPass) {
     TAV6_SetFlags("ZEVEPMDC", previousFlags | TAV6_FLOW);
     TAV6_Capture capture;
 
-    std::promise<void> holding, letGo;
+    std::promise<void> holding, letGo, letGone;
     std::thread reader([&] {
         ZEVAgent::getAgent()->lock(ZEVShared);
         holding.set_value();
         letGo.get_future().wait();
         ZEVAgent::getAgent()->release(ZEVShared);
+        letGone.set_value();
     });
     holding.get_future().wait();
-    std::thread pass([] { fileRows({statusRow("server2", 4200, Server::Running)}); });
-    const bool turnedAway =
-        eventually([&] { return capture.count("turned away by a busy server list") > 0; }, Patient);
-    letGo.set_value();
+    int turnedAway = 0;
+    capture.watch("turned away by a busy server list", [&](const TAV6_CapturedLine&) {
+        if (turnedAway++ != 0) return;
+        letGo.set_value();
+        letGone.get_future().wait();
+    });
+    // The pass on this thread: the watch runs inside it.
+    fileRows({statusRow("server2", 4200, Server::Running)});
     reader.join();
-    pass.join();
     TAV6_SetFlags("ZEVEPMDC", previousFlags);
-    EXPECT_TRUE(turnedAway);
+    EXPECT_EQ(turnedAway, 1);
+    EXPECT_EQ(capture.count("waits for the next round"), 0u);
     EXPECT_EQ(server.getProcessId(), 4200u);
+}
+
+// The cell reports server1 stopped while its process lives on and its poll stalls, holding
+// the server's connection lock. The status pass cuts that connection without the server list:
+// a query's walk over the list and server2's collector are served meanwhile, not when the
+// stalled poll's limit has passed.
+TEST_F(ServerListUnderStall, AStoppedServersStalledPollHoldsUpNeitherQueriesNorHandOvers) {
+    start();
+    StandInProcess process1, process2;
+    ProbeServer& server1 = define("server1", static_cast<unsigned>(process1.pid));
+    ProbeServer& server2 = define("server2", static_cast<unsigned>(process2.pid));
+    ASSERT_NO_FATAL_FAILURE(listen());
+    auto stalled = connectCollector(listener->getBoundPort(), process1.pid, 1);
+    ASSERT_TRUE(stalled->answerOk);
+    ASSERT_NO_FATAL_FAILURE(answerInitiateAndLeaveThePoll(stalled->peer));
+    ASSERT_NE(server1.collectingProfilerData(), 0);
+
+    std::thread pass([&] { fileRows({statusRow("server1", process1.pid, Server::Stopped)}); });
+    // The pass has come to stopping server1's collection, the step that waits on the stalled poll.
+    EXPECT_TRUE(eventually([&] { return server1.collectionStops.load() > 0; }, Patient));
+
+    auto walk = std::async(std::launch::async, [] {
+        ZEVAppServerAnchor query("");
+        return ZEVAgent::getAgent()->getSamples(&countRow, nullptr, "", &query, ZEVAgent::CurrentSamples,
+                                                ZEVAgent::StoredSamplesOnly);
+    });
+    EXPECT_EQ(walk.wait_for(std::chrono::milliseconds(Patient)), std::future_status::ready);
+    auto second = connectCollector(listener->getBoundPort(), process2.pid, 2);
+    EXPECT_TRUE(second->answerOk);
+    EXPECT_TRUE(eventually([&] { return server2.isConnectedWithProfiler() != 0; }, Patient));
+
+    // Whatever the outcome, the stall ends here, and with it a pass still waiting on it.
+    stalled->peer.close();
+    pass.join();
+    walk.wait();
+    EXPECT_EQ(server1.getStatus(), Server::Stopped);
+    EXPECT_EQ(server1.isConnectedWithProfiler(), 0);
+}
+
+// A collector of server1's process connects while server1 is being marked stopped: the status
+// is published before the stop's steps, so the hand-over finds the server stopped and refuses
+// the connection; the stopped server is left with no connection and nothing collected on one.
+// The test holds the server's lock, which the stop's last step (marking its anchors) waits for.
+TEST_F(ServerListUnderStall, ACollectorThatConnectsWhileTheServerIsStoppedIsRefused) {
+    start();
+    StandInProcess process1;
+    ProbeServer& server1 = define("server1", static_cast<unsigned>(process1.pid));
+    ASSERT_NO_FATAL_FAILURE(listen());
+
+    server1.lock(ZEVShared);
+    std::thread stop([&] { server1.setStatus(Server::Stopped); });
+    // The stop has dropped the (absent) connection; it has not finished while the lock is held.
+    EXPECT_TRUE(eventually([&] { return server1.socketDrops.load() > 0; }, Patient));
+    auto late = connectCollector(listener->getBoundPort(), process1.pid, 1);
+    EXPECT_FALSE(late->answerOk);
+    server1.release(ZEVShared);
+    stop.join();
+    std::unique_ptr<AnsweringPeer> answering;
+    if (late->answerOk) answering = std::make_unique<AnsweringPeer>(late->peer);
+    EXPECT_EQ(server1.getStatus(), Server::Stopped);
+    EXPECT_TRUE(late->peer.seesEndOfStream(Patient));
+    EXPECT_EQ(server1.isConnectedWithProfiler(), 0);
+    EXPECT_EQ(server1.collectingProfilerData(), 0);
+    if (answering) answering->stop();
+    // The listener's thread that closed the refused connection ends before the agent goes.
+    listener.reset();
 }
 
 // The server table's row of a server started again shows its new process, or none, until

@@ -21,8 +21,13 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <climits>
+#include <condition_variable>
 #include <future>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -77,6 +82,53 @@ public:
     }
     std::atomic<bool> entered{false};
     std::promise<void> letGo;
+};
+
+// The test's side of hand-overs that overlap: each hand-over waits in foundProfiler until the
+// test lets it go, so the test can start the next one before it lets the one before go. Kept by
+// the test, not by the server: the agent deletes its server the moment the last one has gone.
+struct Relay {
+    std::mutex mutex;
+    std::condition_variable changed;
+    int entered = 0;      // hand-overs that came into foundProfiler
+    int letGoBelow = 0;   // those numbered below it may leave
+    bool sessionsEnded = false;
+
+    void waitForEntered(int count) {
+        std::unique_lock<std::mutex> hold(mutex);
+        changed.wait(hold, [&] { return entered >= count; });
+    }
+    void letGoBefore(int number) {
+        std::lock_guard<std::mutex> hold(mutex);
+        letGoBelow = number;
+        changed.notify_all();
+    }
+    bool ended() {
+        std::lock_guard<std::mutex> hold(mutex);
+        return sessionsEnded;
+    }
+};
+
+class RelayServer : public ClaimingServer {
+public:
+    RelayServer(const char* name, long long pid, Relay& relay) : ClaimingServer(name, pid, Running, false), relay(relay) {}
+    int foundProfiler(ZEVSocketConnection*, const ZEVPingRequest*) override {
+        std::unique_lock<std::mutex> hold(relay.mutex);
+        const int number = relay.entered++;
+        relay.changed.notify_all();
+        relay.changed.wait(hold, [&] { return relay.letGoBelow > number; });
+        return 0;
+    }
+
+protected:
+    // The agent's stop ends the collector sessions just before it closes the hand-overs.
+    void cutBlockedExchange() override {
+        std::lock_guard<std::mutex> hold(relay.mutex);
+        relay.sessionsEnded = true;
+    }
+
+private:
+    Relay& relay;
 };
 
 struct ServerSpec {
@@ -238,6 +290,62 @@ TEST_F(AgentAdmission, DestroyingTheAgentWaitsForAHandOverUnderWay) {
     server->letGo.set_value();
     destroyer.join();
     EXPECT_TRUE(destroyed.load());
+}
+
+// Collectors whose hand-overs overlap without a gap, each on its own connection thread, keep
+// the hand-over gate taken at every moment. The agent's stop closes the hand-overs all the same:
+// a hand-over that starts after the close is refused, and the stop goes on once those under way
+// have ended, instead of waiting for as long as collectors keep coming.
+TEST_F(AgentAdmission, OverlappingHandOversCannotKeepTheAgentsStopWaiting) {
+    start({});
+    Relay relay;
+    auto* server = new RelayServer("server1", Pid, relay);
+    server->init();
+    ZEVAgent::getAgent()->defineNewAppServer(server);
+    // Past this many hand-overs after the stop has begun, the stop is taken as kept waiting.
+    const int HandOversAfterTheStop = 500;
+
+    std::atomic<bool> stopped{false};
+    std::thread stopper;
+    bool refused = false;
+    int afterTheStop = 0;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(Patient);
+    for (int number = 0; !refused && afterTheStop < HandOversAfterTheStop &&
+                         std::chrono::steady_clock::now() < giveUp;
+         ++number) {
+        FakeCollectorPeer peer;
+        std::optional<zevtest::Bytes> reply;
+        if (peer.connectTo(listener->getBoundPort()) &&
+            peer.sendBytes(ping(number + 1, Pid, ProfilerOK, WorkloadOK).frame()))
+            reply = peer.readFrame(Patient);
+        if (!reply) {
+            ADD_FAILURE() << "hand-over " << number << " was not answered";
+            break;
+        }
+        if (zevtest::toHex(*reply) == zevtest::toHex(answer(number + 1, false, 0).bytes())) {
+            refused = true;
+            break;
+        }
+        // The new hand-over is under way before the one before it may end.
+        relay.waitForEntered(number + 1);
+        relay.letGoBefore(number);
+        if (number == 0)
+            stopper = std::thread([&] {
+                stopAgent();
+                stopped = true;
+            });
+        if (relay.ended()) ++afterTheStop;
+    }
+    // The listener's threads end while the agent still lives (they use its thread table): the
+    // stop, once through the gate, waits for the agent lock this thread holds meanwhile.
+    ZEVAgent* agent = ZEVAgent::getAgent();
+    const bool held = agent && agent->lock(ZEVShared) == 0;
+    relay.letGoBefore(INT_MAX);
+    listener.reset();
+    if (held) agent->release(ZEVShared);
+    if (stopper.joinable()) stopper.join();
+    EXPECT_TRUE(refused) << afterTheStop << " hand-overs were taken after the stop began";
+    EXPECT_TRUE(stopped.load());
 }
 
 }  // namespace

@@ -197,8 +197,9 @@ TEST(ZEVStringAbbreviationTableTest, CapOnEntriesIsTracedOnce) {
 }
 
 // Full strings at the received-text bound under ever new abbreviations: the table stops at its
-// bytes, traces that once, lets a redefinition no longer than the one it replaces through, and
-// takes new ones again once cleared.
+// bytes, traces that once, lets a redefinition no longer than the one it replaces through, leaves
+// an abbreviation whose redefinition it refused undefined (its old text is no longer what the
+// collector means by it), and takes new ones again once cleared.
 TEST(ZEVStringAbbreviationTableTest, FullStringsKeepToTheTablesBytes) {
     ZEVStringAbbreviationTable table(4751);
     const std::string full(4096, 'f');
@@ -213,8 +214,11 @@ TEST(ZEVStringAbbreviationTableTest, FullStringsKeepToTheTablesBytes) {
     EXPECT_EQ(capture.count("String abbreviation table holds its limit of 16777216 bytes"), 1u);
     EXPECT_NE(table.createAbbreviation(definition("shorter", "#0")), nullptr);
     EXPECT_EQ(lookup(table, "#0"), "shorter");
+    const std::size_t before = table.getFullStringBytes();
     EXPECT_EQ(table.createAbbreviation(definition((full + full).c_str(), "#1")), nullptr);
-    EXPECT_EQ(lookup(table, "#1"), full);
+    EXPECT_EQ(lookup(table, "#1"), "<none>");
+    EXPECT_EQ(table.getFullStringBytes(), before - full.size());
+    EXPECT_EQ(lookup(table, "#2"), full);
     table.clearAndDestroy();
     EXPECT_EQ(table.getFullStringBytes(), 0u);
     EXPECT_NE(table.createAbbreviation(definition(full.c_str(), "#new")), nullptr);
