@@ -407,9 +407,10 @@ public:
     // a filing does not wait for each of its cache misses in turn. Null entries are skipped.
     // With `summaries`, each sample that makes summaries adds itself to the poll's summary
     // anchors (createSummarizedSamples) as it is filed: a sample dropped at a bound makes none.
-    // A summary new to the poll holds its room in the server's budget until the poll's end
-    // (ZEVResourceAnchorTable::holdRoomFor), unless its anchor is filed already; one that
-    // finds no room is dropped with its refusal counted.
+    // A summary new to the poll and the server, made by a resource filed for the first time,
+    // holds its room in the server's budget until the poll's end
+    // (ZEVResourceAnchorTable::holdRoomFor); one that finds no room is dropped with its
+    // refusal counted.
     void saveSamples(ZEVSample* const* samples, std::size_t count, unsigned intervalId,
                      RWCollection* summaries = nullptr);
     // Gives back the room the poll's summaries hold in the budget: at the poll's end, before
@@ -604,8 +605,9 @@ private:
     // equal to the probe, or to the probe, inserted; the probe passes to the call.
     void fileUnderLock(ZEVSample* sample, ZEVResourceAnchor* probe, ZEVResourceAnchor::_SaveSampleType type,
                        unsigned intervalId, RWCollection* summaries = nullptr);
-    // The sample adds itself to the poll's summaries; a summary new to them holds its room.
-    void summarise(ZEVSample& sample, RWCollection& summaries);
+    // A sample of a resource filed for the first time adds itself to the poll's summaries; a
+    // summary new to them and to the server holds its room.
+    void summariseNew(ZEVSample& sample, RWCollection& summaries);
     // The text bytes an anchor of the sample is charged: its latest sample's texts, and the
     // history's copy where one is kept.
     std::size_t chargedTextBytes(const ZEVSample& sample);

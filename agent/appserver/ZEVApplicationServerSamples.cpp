@@ -145,6 +145,7 @@ void ZEVApplicationServerBase::fileUnderLock(ZEVSample* sample, ZEVResourceAncho
                                              ZEVResourceAnchor::_SaveSampleType type, unsigned intervalId,
                                              RWCollection* summaries) {
     ZEVResourceAnchor* anchor = static_cast<ZEVResourceAnchor*>(resourceAnchorTable.find(probe));
+    const bool fresh = !anchor;
     if (anchor) {
         delete probe;
     } else {
@@ -157,7 +158,12 @@ void ZEVApplicationServerBase::fileUnderLock(ZEVSample* sample, ZEVResourceAncho
         }
         anchor = probe;
     }
-    if (summaries && sample->shouldCreateSummarySamples()) summarise(*sample, *summaries);
+    if (summaries && sample->shouldCreateSummarySamples()) {
+        if (fresh)
+            summariseNew(*sample, *summaries);
+        else
+            sample->createSummarizedSamples(summaries);
+    }
     if (type == ZEVResourceAnchor::NormalSample)
         anchor->saveNewSample(sample, intervalId);
     else
@@ -366,13 +372,16 @@ std::size_t ZEVApplicationServerBase::chargedTextBytes(const ZEVSample& sample) 
     return (history && sample.isIntervalSample() ? 2 : 1) * textBytesOf(sample);
 }
 
-void ZEVApplicationServerBase::summarise(ZEVSample& sample, RWCollection& summaries) {
+void ZEVApplicationServerBase::summariseNew(ZEVSample& sample, RWCollection& summaries) {
     const std::size_t before = summaries.entries();
     sample.createSummarizedSamples(&summaries);
     auto* list = dynamic_cast<RWCollectableList*>(&summaries);
     if (!list || summaries.entries() == before) return;
     // The summary is filed at the poll's end; its room is held now, so that a poll of new
-    // methods leaves room for their summaries instead of holding them outside the budget.
+    // methods leaves room for their summaries instead of holding them outside the budget. (A
+    // resource filed before has its summary filed too, unless that was refused: such a
+    // summary waits for the poll's end without room held, as the resource's summaries are
+    // bounded by resources the budget took.)
     auto* summary = static_cast<ZEVResourceAnchor*>(list->last());
     if (resourceAnchorTable.find(summary)) return;
     const ZEVSample* latest = summary->getLastSample();
