@@ -5,11 +5,16 @@
 # second run while one is live is refused, and so is a run while another process (another
 # checkout's demo) holds the parameter file's collector port.
 set -euo pipefail
-# A parameter file is named from the caller's folder, and one that is not there is refused before
-# anything is built or started: the agent would run on its defaults and monitor nothing.
+# A parameter file is named from the caller's folder, and one that is not there, or not a file this
+# user can read, is refused before anything is built or started, with what the path is.
 if [ $# -gt 0 ]; then
     case $1 in /*) parms=$1 ;; *) parms=$PWD/$1 ;; esac
-    [ -f "$parms" ] || { echo "refused: parameter file $parms does not exist" >&2; exit 1; }
+    refuse() { echo "refused: parameter file $parms $1" >&2; exit 1; }
+    if [ -d "$parms" ]; then refuse "is a folder, not a file"
+    elif [ -e "$parms" ] && [ ! -f "$parms" ]; then refuse "is not a regular file"
+    elif [ ! -e "$parms" ]; then refuse "does not exist"
+    elif [ ! -r "$parms" ]; then refuse "cannot be read by this user"
+    fi
     set -- "$parms" "${@:2}"
 fi
 cd "$(dirname "$0")/.."

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# The demo's parameter file is named from the caller's folder. One that is not there is refused
-# in one line, at once, before anything is installed, built or started; one that is there is the
-# file the demo runs on: its collector port is the one checked. A listener of this test holds
-# that port, so the run stops at that check, before the build, and its refusal names the file
-# it took. The scripts run from a copy of the tree with stand-ins for the package installer and
+# The demo's parameter file is named from the caller's folder. One that is not there, or is no
+# file, is refused in one line saying which, at once, before anything is installed, built or
+# started; one that is there is the file the demo runs on: its collector port is the one
+# checked. A listener of this test holds that port, so the run stops at that check, before the
+# build, and its refusal names the file it took. The scripts run from a copy of the tree with stand-ins for the package installer and
 # cmake that record being called, so nothing is installed or built here.
 # Usage: demo-argument.sh SOURCE_DIR
 set -u
@@ -32,6 +32,15 @@ run missing-zev.xml && fail "a missing parameter file was not refused: $(cat "$d
 [ "$(cat "$dir/out")" = "refused: parameter file $dir/caller/missing-zev.xml does not exist" ] ||
     fail "the refusal of a missing file is not its one line: $(cat "$dir/out")"
 [ -e "$dir/called" ] && fail "a missing parameter file was refused only after: $(cat "$dir/called")"
+# A path that is there but is no file says what it is.
+mkdir "$dir/caller/a-folder"
+run a-folder && fail "a folder was not refused: $(cat "$dir/out")"
+[ "$(cat "$dir/out")" = "refused: parameter file $dir/caller/a-folder is a folder, not a file" ] ||
+    fail "the refusal of a folder does not say it is one: $(cat "$dir/out")"
+run /dev/null && fail "a device was not refused: $(cat "$dir/out")"
+[ "$(cat "$dir/out")" = "refused: parameter file /dev/null is not a regular file" ] ||
+    fail "the refusal of a device does not say it is no regular file: $(cat "$dir/out")"
+[ -e "$dir/called" ] && fail "a path that is no file was refused only after: $(cat "$dir/called")"
 
 port=$((61000 + ($$ * 7) % 2000))
 sed "s/CollectorSessionPort=\"[0-9]*\"/CollectorSessionPort=\"$port\"/" "$src/sim/zev.xml" > "$dir/caller/my-zev.xml"
