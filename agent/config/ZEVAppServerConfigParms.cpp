@@ -16,18 +16,40 @@ using Row = ZEVParmRow<S>;
 
 namespace {
 
+// What the numbers take. The intervals and counts that the server bounds when it is made
+// (StatisticInterval and the others it reports with messages 34 to 39) take any whole number
+// here; the server names the server and the default it uses instead.
+constexpr ZEVParmRange Percent{0, 100, false};
+
+// The words the switches and levels take, compared without regard to case. A yes/no switch
+// read by its first letter takes any word that begins with Y or N, and the empty value as no.
+constexpr ZEVParmWords FirstLetterYesNo{{{"Y", 1}, {"N", 0}}, ZEVMatchFirstLetter, true, 0};
+constexpr ZEVParmWords WholeYesNo{{{"Y", 1}, {"N", 0}}, ZEVMatchWhole, true, 0};
+constexpr ZEVParmWords LockLevels{{{"Disabled", 0}, {"Enabled", 1}, {"High", 2}}, ZEVMatchWhole, false, 0};
+// Only "Yes" excludes; "No" is the other answer.
+constexpr ZEVParmWords ExcludeWords{{{"Yes", 1}, {"No", 0}}, ZEVMatchWhole, false, 0};
+// As the heap-collection request reads its level (a leading part names a level); empty asks
+// for no default heap collection.
+constexpr ZEVParmWords HeapLevels{{{"NONE", 1}, {"LOW", 2}, {"MEDIUM", 3}, {"HIGH", 4}}, ZEVMatchLeadingPart, true, 0};
+
 constexpr Row number(const char* const (&keys)[4], ZEVParmConversion conversion,
                      void (S::*set)(int), int (S::*get)() const, int dflt, ZEVParmPrint print,
-                     const char* format) {
+                     const char* format, ZEVParmRange range = ZEVRangeAny, const ZEVParmWords* words = nullptr) {
     return Row{{keys[0], keys[1], keys[2], keys[3]}, conversion, dflt, nullptr, nullptr, set, nullptr,
-               get, nullptr, nullptr, print, format};
+               get, nullptr, nullptr, print, format, range, words};
+}
+
+// A number read as one of its words.
+constexpr Row word(const char* const (&keys)[4], const ZEVParmWords& words, void (S::*set)(int),
+                   int (S::*get)() const, int dflt, ZEVParmPrint print, const char* format) {
+    return number(keys, ZEVConvWord, set, get, dflt, print, format, ZEVRangeAny, &words);
 }
 
 constexpr Row text(const char* const (&keys)[4], void (S::*set)(const char*),
                    const char* (S::*get)() const, const char* dflt, ZEVParmPrint print,
-                   const char* format) {
+                   const char* format, const ZEVParmWords* words = nullptr) {
     return Row{{keys[0], keys[1], keys[2], keys[3]}, ZEVConvText, 0, dflt, nullptr, nullptr, set,
-               nullptr, get, nullptr, print, format};
+               nullptr, get, nullptr, print, format, ZEVRangeAny, words};
 }
 
 }  // namespace
@@ -37,7 +59,7 @@ const Row ZEVAppServerConfigParms::ParmTable[] = {
     text({"@Name"}, &S::setName, &S::getName, "All Application Servers default", ZEVPrintHeader,
          "Application Server <%s> configuration parameters:\n"),
     text({"@Exclude", "@DefaultExclude"}, &S::setExclude, &S::getExclude, "No", ZEVPrintText,
-         "Exclude .......................... %s\n"),
+         "Exclude .......................... %s\n", &ExcludeWords),
     text({"@SubnodeAliasName"}, &S::setSubnodeAliasName, &S::getSubnodeAliasName, nullptr,
          ZEVPrintText, "Subnode Alias Name ............... %s\n"),
     number({"@JVMProfilerSampleInterval", "@DefaultJVMProfilerSampleInterval",
@@ -63,10 +85,10 @@ const Row ZEVAppServerConfigParms::ParmTable[] = {
     number({"@RetainLogFileEvents", "@DefaultRetainLogFileEvents"}, ZEVConvInteger,
            &S::setRetainLogFileEvents, &S::getRetainLogFileEvents, 5, ZEVPrintNumber,
            "Retain Log File Events ........... %d\n"),
-    number({"@DefaultGCDiscard"}, ZEVConvFirstY, &S::setGCCollectDiscard, &S::getGCCollectDiscard, 1,
+    word({"@DefaultGCDiscard"}, FirstLetterYesNo, &S::setGCCollectDiscard, &S::getGCCollectDiscard, 1,
            ZEVPrintYesNo, "Discard Verbose GC Records ....... %s\n"),
     number({"@DefaultGCMaxRecords"}, ZEVConvInteger, &S::setGCCollectMaxRecords,
-           &S::getGCCollectMaxRecords, 200, ZEVPrintNumber, "Maximum Verbose GC Records ....... %d\n"),
+           &S::getGCCollectMaxRecords, 200, ZEVPrintNumber, "Maximum Verbose GC Records ....... %d\n", ZEVRangeNotNegative),
     number({"@StatisticInterval", "@DefaultStatisticInterval"}, ZEVConvInteger,
            &S::setStatisticInterval, &S::getStatisticInterval, 60, ZEVPrintNumber,
            "Statistic Interval ............... %d\n"),
@@ -76,7 +98,7 @@ const Row ZEVAppServerConfigParms::ParmTable[] = {
     Row{{"@TakeActionAuthUsers"}, ZEVConvText, 0, nullptr, nullptr, nullptr,
         static_cast<void (S::*)(const char*)>(&S::setTakeActionAuthUsers), nullptr, nullptr,
         static_cast<const char* (S::*)(RWCString*) const>(&S::getTakeActionAuthUsers), ZEVPrintJoined,
-        "Take Action Authorized Users ..... %s\n"},
+        "Take Action Authorized Users ..... %s\n", ZEVRangeAny, nullptr},
     text({"@CollectWorkloadClassType", "@DefaultCollectWorkloadClassType"},
          &S::setCollectWorkloadClassType, &S::getCollectWorkloadClassType, nullptr, ZEVPrintText,
          "Collect Workload Class Types ..... %s\n"),
@@ -85,47 +107,48 @@ const Row ZEVAppServerConfigParms::ParmTable[] = {
          "Collect Workload Class Names ..... %s\n"),
     number({"@CollectWorkloadMaxDepth", "@DefaultCollectWorkloadMaxDepth"}, ZEVConvInteger,
            &S::setCollectWorkloadMaxDepth, &S::getCollectWorkloadMaxDepth, 0, ZEVPrintNumber,
-           "Collect Workload Max Depth . ..... %d\n"),
+           "Collect Workload Max Depth . ..... %d\n", ZEVRangeNotNegative),
     text({"@CollectHeapClasses", "@DefaultCollectHeapClasses"}, &S::setCollectHeapClasses,
          &S::getCollectHeapClasses, nullptr, ZEVPrintText, "Collect Heap Class Names ......... %s\n"),
     text({"@CollectHeapLevel", "@DefaultCollectHeapLevel"}, &S::setCollectHeapLevel,
-         &S::getCollectHeapLevel, nullptr, ZEVPrintText, "Collect Heap Level ............... %s\n"),
+         &S::getCollectHeapLevel, nullptr, ZEVPrintText, "Collect Heap Level ............... %s\n",
+         &HeapLevels),
     number({"@InflightThreshold", "@DefaultInflightThreshold"}, ZEVConvInteger,
            &S::setInflightThresholdValue, &S::getInflightThresholdValue, 5, ZEVPrintNumber,
            "Inflight Workloads Threshold...... %d\n"),
     number({"@WorkloadCapturePercent", "@DefaultWorkloadCapturePercent"}, ZEVConvInteger,
            &S::setWorkloadCapturePercent, &S::getWorkloadCapturePercent, 100, ZEVPrintNumber,
-           "Workload Capture Percent.......... %d\n"),
+           "Workload Capture Percent.......... %d\n", Percent),
     number({"@HeapCapturePercent", "@DefaultHeapCapturePercent"}, ZEVConvInteger,
            &S::setHeapCapturePercent, &S::getHeapCapturePercent, 100, ZEVPrintNumber,
-           "Heap Capture Percent.............. %d\n"),
-    number({"@LockAnalysisLevel", "@DefaultLockAnalysisLevel"}, ZEVConvLockLevel,
+           "Heap Capture Percent.............. %d\n", Percent),
+    word({"@LockAnalysisLevel", "@DefaultLockAnalysisLevel"}, LockLevels,
            &S::setMonitorAccessCollectionLevel, &S::getMonitorAccessCollectionLevel, 0,
            ZEVPrintLockLevel, "Lock Analysis Collection Level.... %s\n"),
     number({"@CollectLockAnalysisMinCost", "@DefaultCollectLockAnalysisMinCost"}, ZEVConvInteger,
            &S::setMonitorAccessCollectionMinCost, &S::getMonitorAccessCollectionMinCost, 0,
-           ZEVPrintNumber, "Lock Analysis Collection Min Cost. %d\n"),
-    number({"@CollectWorkloadMeasureAllCalls", "@DefaultCollectWorkloadMeasureAllCalls"},
-           ZEVConvWholeY, &S::setCollectWorkloadAllCalls, &S::getCollectWorkloadAllCalls, 0,
+           ZEVPrintNumber, "Lock Analysis Collection Min Cost. %d\n", ZEVRangeNotNegative),
+    word({"@CollectWorkloadMeasureAllCalls", "@DefaultCollectWorkloadMeasureAllCalls"},
+           WholeYesNo, &S::setCollectWorkloadAllCalls, &S::getCollectWorkloadAllCalls, 0,
            ZEVPrintYesNo, "Collect Workload Measure All Calls %s\n"),
     text({"@ExceptionWorkloadName", "@DefaultExceptionWorkloadName"}, &S::setExceptionWorkloadName,
          &S::getExceptionWorkloadName, nullptr, ZEVPrintText, "Exception Workload Name .......... %s\n"),
     number({"@ExceptionWorkloadMax", "@DefaultExceptionWorkloadMax"}, ZEVConvInteger,
            &S::setExceptionWorkloadMax, &S::getExceptionWorkloadMax, 10, ZEVPrintNumber,
-           "Exception Workload Max Trans ..... %d\n"),
+           "Exception Workload Max Trans ..... %d\n", ZEVRangeNotNegative),
     number({"@ExceptionWorkloadMinRespTime", "@DefaultExceptionWorkloadMinRespTime"}, ZEVConvInteger,
            &S::setExceptionWorkloadMinRespTime, &S::getExceptionWorkloadMinRespTime, 100,
-           ZEVPrintNumber, "Exception Workload MinRespTime ... %d\n"),
-    number({"@GCCollect", "@DefaultGCCollect"}, ZEVConvFirstY, &S::setGCCollectAction,
+           ZEVPrintNumber, "Exception Workload MinRespTime ... %d\n", ZEVRangeNotNegative),
+    word({"@GCCollect", "@DefaultGCCollect"}, FirstLetterYesNo, &S::setGCCollectAction,
            &S::getGCCollectAction, 0, ZEVPrintYesNo, "Collecting Verbose GC Data ....... %s\n"),
     number({"@GCPollFrequency", "@DefaultGCPollFrequency"}, ZEVConvInteger,
            &S::setGCCollectPollFrequency, &S::getGCCollectPollFrequency, 60, ZEVPrintNumber,
-           "Verbose GC Poll Frequency ........ %d\n"),
+           "Verbose GC Poll Frequency ........ %d\n", ZEVRangePositive),
     text({"@CollectHistorical", "@DefaultCollectHistorical"}, &S::setHistoricalCollection,
          &S::getHistoricalCollectionString, "ALL", ZEVPrintText,
          "Historical Collection  ........... %s\n"),
     number({"@RetainHistory", "@DefaultRetainHistory"}, ZEVConvInteger, &S::setRetainHistory,
-           &S::getRetainHistory, 3600, ZEVPrintNone, nullptr),
+           &S::getRetainHistory, 3600, ZEVPrintNone, nullptr, ZEVRangeNotNegative),
 };
 const std::size_t ZEVAppServerConfigParms::ParmTableSize = sizeof ParmTable / sizeof ParmTable[0];
 

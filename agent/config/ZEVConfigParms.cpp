@@ -8,6 +8,7 @@
 #include "agent/runtime/ZEVUtilities.h"
 
 #include <fcntl.h>
+#include <strings.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -16,6 +17,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -71,13 +73,138 @@ KeyMatch findKey(const char* key) {
     return found == index.end() ? KeyMatch() : found->second;
 }
 
-// atoi's reading (leading blanks, a sign, the leading digits; else 0), kept within int.
-int integerForm(const char* value) {
-    if (!value) return 0;
-    long n = std::strtol(value, nullptr, 10);
-    if (n > INT_MAX) return INT_MAX;
-    if (n < INT_MIN) return INT_MIN;
-    return static_cast<int>(n);
+// A whole decimal number: blanks around it and one sign allowed, nothing else, within int.
+bool wholeNumber(const char* value, int* number) {
+    const char* p = value;
+    while (*p == ' ' || *p == '\t') ++p;
+    const char* digits = p + (*p == '+' || *p == '-' ? 1 : 0);
+    if (!std::isdigit(static_cast<unsigned char>(*digits))) return false;
+    errno = 0;
+    char* end = nullptr;
+    long long n = std::strtoll(p, &end, 10);
+    while (*end == ' ' || *end == '\t') ++end;
+    if (*end != '\0' || errno == ERANGE || n < INT_MIN || n > INT_MAX) return false;
+    *number = static_cast<int>(n);
+    return true;
+}
+
+bool wordMatches(const char* value, const char* word, ZEVParmMatch match) {
+    switch (match) {
+    case ZEVMatchWhole:
+        return ZEVstricmp(value, word) == 0;
+    case ZEVMatchLeadingPart: {
+        std::size_t length = std::strlen(value);
+        return length > 0 && length <= std::strlen(word) && strncasecmp(value, word, length) == 0;
+    }
+    case ZEVMatchFirstLetter:
+        return std::tolower(static_cast<unsigned char>(value[0])) ==
+               std::tolower(static_cast<unsigned char>(word[0]));
+    }
+    return false;
+}
+
+// The word the value matches, or null; `empty` tells whether the empty value is taken.
+const ZEVParmWord* findWord(const ZEVParmWords& words, const char* value, bool* empty) {
+    *empty = value[0] == '\0';
+    if (*empty) return nullptr;
+    for (const ZEVParmWord& word : words.words)
+        if (word.word && wordMatches(value, word.word, words.match)) return &word;
+    return nullptr;
+}
+
+// What a row takes, as message 142 or 143 says it ("a whole number from 0 to 65535").
+std::string takenValues(ZEVParmConversion conversion, const ZEVParmRange& range, const ZEVParmWords* words) {
+    char text[160];
+    if (conversion == ZEVConvInteger) {
+        if (range.minimum == INT_MIN && range.maximum == INT_MAX)
+            return "a whole number";
+        if (range.maximum == INT_MAX) {
+            std::snprintf(text, sizeof text, "a whole number of at least %d", range.minimum);
+            return text;
+        }
+        std::snprintf(text, sizeof text, "a whole number from %d to %d", range.minimum, range.maximum);
+        return text;
+    }
+    if (!words) return "a text";
+    std::string list;
+    for (const ZEVParmWord& word : words->words) {
+        if (!word.word) continue;
+        if (!list.empty()) list += ", ";
+        list += words->match == ZEVMatchFirstLetter ? std::string(word.word, 1) + "..." : word.word;
+    }
+    std::string taken = "one of " + list;
+    if (words->match == ZEVMatchLeadingPart) taken += " (or a leading part of one)";
+    if (words->emptyTaken) taken += ", or empty";
+    return taken;
+}
+
+// The value a set keeps, as message 142 shows it: a word row's number as its word.
+template <class Set>
+std::string keptValue(const Set& set, const ZEVParmRow<Set>& row) {
+    if (!row.isNumber()) return (set.*row.getText)();
+    int number = (set.*row.getNumber)();
+    if (row.words)
+        for (const ZEVParmWord& word : row.words->words)
+            if (word.word && word.number == number) return word.word;
+    return std::to_string(number);
+}
+
+enum class Applied { Taken, Refused, RefusesStart };
+
+// Converts the value as the row says and calls its setter; a value the row cannot take is
+// named in a numbered message and sets nothing.
+template <class Set>
+Applied applyValue(Set& set, const ZEVParmRow<Set>& row, const char* key, const char* value) {
+    const char* name = key[0] == '@' ? key + 1 : key;
+    int number = 0;
+    bool taken = true;
+    switch (row.conversion) {
+    case ZEVConvText:
+        if (!value) return Applied::Taken;
+        if (row.words) {
+            bool empty = false;
+            taken = findWord(*row.words, value, &empty) || (empty && row.words->emptyTaken);
+        }
+        if (taken) (set.*row.setText)(value);
+        break;
+    case ZEVConvInteger:
+        // The parser has said why it gave no text; the number is then 0.
+        if (!value) {
+            (set.*row.setNumber)(0);
+            return Applied::Taken;
+        }
+        taken = wholeNumber(value, &number) && number >= row.range.minimum && number <= row.range.maximum;
+        if (taken) (set.*row.setNumber)(number);
+        break;
+    case ZEVConvDigits:
+        if (!value) return Applied::Taken;
+        if (ZEVConfigParms::isNumeric(value)) {
+            // All digits: beyond int it stays at the largest int, for the server to bound.
+            long long n = std::strtoll(value, nullptr, 10);
+            (set.*row.setNumber)(n > INT_MAX ? INT_MAX : static_cast<int>(n));
+        } else {
+            ZEV_CONFIG_LOG(LogMessage, "ZEVConfigParms::setParameter", 125, "JVMProfilerSampleInterval", value,
+                           row.defaultNumber);
+        }
+        return Applied::Taken;
+    case ZEVConvWord: {
+        if (!value) return Applied::Taken;
+        bool empty = false;
+        const ZEVParmWord* word = findWord(*row.words, value, &empty);
+        taken = word || (empty && row.words->emptyTaken);
+        if (taken) (set.*row.setNumber)(word ? word->number : row.words->emptyNumber);
+        break;
+    }
+    }
+    if (taken) return Applied::Taken;
+    std::string values = takenValues(row.conversion, row.range, row.words);
+    if (row.range.refusesStart) {
+        ZEV_CONFIG_LOG(LogError, "ZEVConfigParms::setParameter", 143, name, value, values.c_str());
+        return Applied::RefusesStart;
+    }
+    std::string kept = keptValue(set, row);
+    ZEV_CONFIG_LOG(LogMessage, "ZEVConfigParms::setParameter", 142, name, value, values.c_str(), kept.c_str());
+    return Applied::Refused;
 }
 
 bool holdsPassword(const std::string& text) {
@@ -198,48 +325,12 @@ void ZEVConfigParms::setParameter(ZEVAppServerConfigParms* set, const char* key,
         ZEV_CONFIG_LOG(LogMessage, "ZEVConfigParms::setParameter", 32, key[0] == '@' ? key + 1 : key);
         return;
     }
-    int number = integerForm(value);
-
-    if (const AgentRow* row = match.agent) {
-        if (row->isNumber())
-            (agentConfigParms.*row->setNumber)(number);
-        else if (value)
-            (agentConfigParms.*row->setText)(value);
-        return;
-    }
-    const ServerRow* row = match.server;
-    if (!row || !set) return;
-    switch (row->conversion) {
-    case ZEVConvText:
-        if (value) (set->*row->setText)(value);
-        break;
-    case ZEVConvInteger:
-        (set->*row->setNumber)(number);
-        break;
-    case ZEVConvDigits:
-        if (!value) break;
-        if (isNumeric(value))
-            (set->*row->setNumber)(number);
-        else
-            ZEV_CONFIG_LOG(LogMessage, "ZEVConfigParms::setParameter", 125, "JVMProfilerSampleInterval",
-                           value, 60);
-        break;
-    case ZEVConvWholeY:
-        if (value) (set->*row->setNumber)(ZEVstricmp(value, "Y") == 0 ? 1 : 0);
-        break;
-    case ZEVConvFirstY:
-        if (value) (set->*row->setNumber)(value[0] == 'Y' || value[0] == 'y' ? 1 : 0);
-        break;
-    case ZEVConvLockLevel:
-        if (!value) break;
-        if (ZEVstricmp(value, "Disabled") == 0)
-            (set->*row->setNumber)(0);
-        else if (ZEVstricmp(value, "Enabled") == 0)
-            (set->*row->setNumber)(1);
-        else if (ZEVstricmp(value, "High") == 0)
-            (set->*row->setNumber)(2);
-        break;
-    }
+    Applied applied = Applied::Taken;
+    if (const AgentRow* row = match.agent)
+        applied = applyValue(agentConfigParms, *row, key, value);
+    else if (match.server && set)
+        applied = applyValue(*set, *match.server, key, value);
+    if (applied == Applied::RefusesStart) startRefused = true;
 }
 
 unsigned ZEVConfigParms::readFromFile(const char* path) {
@@ -250,8 +341,12 @@ unsigned ZEVConfigParms::readFromFile(const char* path) {
     // Opened without waiting: a FIFO must not hold start-up until some writer appears. The
     // parser refuses anything but a regular file.
     int descriptor = path ? ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+    int openError = descriptor < 0 ? errno : 0;
     FILE* file = descriptor >= 0 ? ::fdopen(descriptor, "r") : nullptr;
-    if (descriptor >= 0 && !file) ::close(descriptor);
+    if (descriptor >= 0 && !file) {
+        openError = errno;
+        ::close(descriptor);
+    }
     if (file) {
         ZEV_XML xml;
         xml.setSourceName(path);
@@ -291,19 +386,29 @@ unsigned ZEVConfigParms::readFromFile(const char* path) {
             }
         }
         std::fclose(file);
-    } else {
+    } else if (!path || openError == ENOENT) {
         // Not an error: the defaults stand. The path is traced so a mistyped one shows.
         RWCString reason;
-        ZEVGetLastError(&reason, errno);
+        ZEVGetLastError(&reason, openError);
         ZEV_TRACE_ERROR("Parameter file <%s> could not be opened (%s); using default parameters",
                         path ? path : "", reason.data());
+    } else {
+        // A file that is there but cannot be opened (no permission, a loop of links) is the
+        // operator's file all the same: running on the defaults would monitor nothing.
+        RWCString reason;
+        ZEVGetLastError(&reason, openError);
+        ZEV_CONFIG_LOG(LogMessage, "ZEVConfigParms::readFromFile", 30, path, reason.data());
+        rc = ZEVReturnCode::InvalidAgentConfigurationFile;
     }
+    // A value no collector could reach the agent with has been named by message 143.
+    const bool refusedValue = rc.OK() && startRefused;
+    if (refusedValue) rc = ZEVReturnCode::InvalidAgentConfigurationFile;
     ready.store(1, std::memory_order_release);
     readyEvent.post();
 
     // The file's name, not the last system error: a parse failure sets no error number, and
     // message 30 has given the line, the column and the parser's reason.
-    if (!rc.OK()) ZEV_CONFIG_LOG(LogMessage, "ZEVConfigParms::readFromFile", 27, path ? path : "");
+    if (!rc.OK() && !refusedValue) ZEV_CONFIG_LOG(LogMessage, "ZEVConfigParms::readFromFile", 27, path ? path : "");
     // The start ends here on a failure: a printout of the defaults would bury the reason, so
     // it is left to the flow trace.
     if (rc.OK() || ZEV_TRACE_ON(TAV6_FLOW)) print();

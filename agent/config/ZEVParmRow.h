@@ -1,9 +1,11 @@
 // One parameter as its set's table describes it: the keys that name it in the parameter file,
-// how a value's text becomes what the setter takes, its built-in default, its setter and
-// getter, and its line in the printout. Each parameter set has one table of these rows;
-// reading the file, the defaults, copying a set and the printout all walk that table, so a
-// parameter is described in one place only.
+// how a value's text becomes what the setter takes and which values it takes, its built-in
+// default, its setter and getter, and its line in the printout. Each parameter set has one
+// table of these rows; reading the file, the defaults, copying a set and the printout all walk
+// that table, so a parameter is described in one place only.
 #pragma once
+
+#include <climits>
 
 class RWCString;
 
@@ -11,14 +13,36 @@ class RWCString;
 enum ZEVParmKind { ZEVParmInteger = 0, ZEVParmString = 1, ZEVParmArray = 2 };
 
 // How a value's text reaches the setter. A null value (the parser could not give the text)
-// is never read as text: integers then get 0, every other conversion sets nothing.
+// is never read as text: integers then get 0, every other conversion sets nothing. A value the
+// conversion cannot take sets nothing: the set keeps what it has (its default, or what an
+// earlier key gave it), and message 142 names the parameter, the value, what it takes and the
+// value kept; for a row that refuses the start, message 143 instead, and the start ends.
 enum ZEVParmConversion {
-    ZEVConvText,       // unchanged
-    ZEVConvInteger,    // atoi: leading blanks, a sign and the leading digits; else 0
-    ZEVConvDigits,     // taken only when every character is a digit; else message 125
-    ZEVConvWholeY,     // 1 when the whole value is "Y" in either case, else 0
-    ZEVConvFirstY,     // 1 when the value begins with "Y" or "y", else 0
-    ZEVConvLockLevel,  // "Disabled" 0, "Enabled" 1, "High" 2 in any case; else nothing
+    ZEVConvText,     // unchanged; with `words`, only one of them
+    ZEVConvInteger,  // a whole decimal number from `minimum` to `maximum`: one sign and blanks
+                     // around it allowed, nothing else
+    ZEVConvDigits,   // taken only when every character is a digit; else message 125
+    ZEVConvWord,     // the number of the word of `words` that the value matches
+};
+
+// How a value is matched against a word, always without regard to case.
+enum ZEVParmMatch {
+    ZEVMatchWhole,        // the whole value is the word
+    ZEVMatchLeadingPart,  // the value is a non-empty leading part of the word ("M" is MEDIUM)
+    ZEVMatchFirstLetter,  // the value begins with the word's first letter ("yes" is Y)
+};
+
+struct ZEVParmWord {
+    const char* word;
+    int number;  // what a ZEVConvWord row sets
+};
+
+// The values a word row takes. The empty value is taken when `emptyTaken`, as `emptyNumber`.
+struct ZEVParmWords {
+    ZEVParmWord words[4];  // unused slots null
+    ZEVParmMatch match;
+    bool emptyTaken;
+    int emptyNumber;
 };
 
 // How the printout shows the value; the row's format takes "%d" for numbers, "%s" else.
@@ -35,6 +59,18 @@ enum ZEVParmPrint {
                         // holds "password" (any case) is shown as "********"
 };
 
+// What an integer row takes and what a value it cannot take does.
+struct ZEVParmRange {
+    int minimum = INT_MIN;
+    int maximum = INT_MAX;
+    bool refusesStart = false;  // no value outside the range can serve: the start ends
+};
+
+// The ranges most numbers take.
+inline constexpr ZEVParmRange ZEVRangeAny{};
+inline constexpr ZEVParmRange ZEVRangeNotNegative{0, INT_MAX, false};
+inline constexpr ZEVParmRange ZEVRangePositive{1, INT_MAX, false};
+
 template <class Set>
 struct ZEVParmRow {
     const char* keys[4];  // spellings in the file, "@" included; unused slots null
@@ -49,6 +85,8 @@ struct ZEVParmRow {
     const char* (Set::*getJoined)(RWCString*) const;  // a list shown as one text
     ZEVParmPrint print;
     const char* format;
+    ZEVParmRange range;            // ZEVConvInteger rows
+    const ZEVParmWords* words;     // ZEVConvWord rows, and text rows that take only these words
 
     ZEVParmKind kind() const {
         return conversion == ZEVConvInteger || conversion == ZEVConvDigits ? ZEVParmInteger

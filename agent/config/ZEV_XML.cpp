@@ -3,10 +3,12 @@
 #include "agent/config/ZEVConfigLog.h"
 #include "agent/runtime/ZEVReturnCode.h"
 #include "agent/runtime/ZEVTrace.h"
+#include "agent/runtime/ZEVUtilities.h"
 
 #include <sys/stat.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -66,6 +68,14 @@ unsigned ZEV_XML::parse(FILE* file) {
         std::rewind(file);
         got = std::fread(buffer, 1, size, file);
         if (got < size) break;
+    }
+    // A read that failed part way would parse what came before it as the whole file.
+    if (std::ferror(file)) {
+        RWCString reason;
+        ZEVGetLastError(&reason, errno);
+        ZEVMemoryManager::operator delete(buffer, size);
+        ZEV_CONFIG_LOG(LogMessage, "ZEV_XML::parse", 30, failureSubject("fread"), reason.data());
+        ZEV_RETURN(static_cast<unsigned>(ZEVReturnCode::InvalidAgentConfigurationFile));
     }
     unsigned rc = parse(buffer, static_cast<long>(got));
     ZEVMemoryManager::operator delete(buffer, size);

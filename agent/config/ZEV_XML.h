@@ -27,7 +27,7 @@ public:
     void setSourceName(const char* name) { sourceName = name ? name : ""; }
 
     // Reads the whole file (borrowed, never closed here) and parses it; OK for a null file.
-    // 113 (message 30) for a file that is not a regular file.
+    // 113 (message 30) for a file that is not a regular file or whose reading fails.
     unsigned parse(FILE* file);
     // OK, or 113 when the parser rejects the text (message 30 logged).
     unsigned parse(char* text, long length);

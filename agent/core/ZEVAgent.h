@@ -474,8 +474,9 @@ struct ZEVSampleCallbackParms {
 
 // An option as the first argument: "--help" prints the usage and "--version" the product
 // version on standard output (status 0); any other word beginning with "-" is refused with
-// the usage on standard error (status 2). True, with the status, when the process is to end
-// without an agent; false for a parameter file or no argument.
+// the usage on standard error (status 2), and so is any argument after a parameter file. True,
+// with the status, when the process is to end without an agent; false for one parameter file
+// or no argument.
 bool ZEVAgentAnswerOptions(int argc, char** argv, int& status);
 // The process: answers the options, opens the console, blocks the stop signals, builds the
 // agent, runs it and takes it down. Answers the exit status: 0 after a normal shut-down, 1

@@ -2,8 +2,9 @@
 // life and the exit status.
 //
 // Arguments and the console are settled before anything else starts: "-h", "--help" and
-// "--version" answer and end, any other word beginning with "-" is refused, and a console
-// socket that another agent serves ends the start, all without a thread, a listener or a JVM.
+// "--version" answer and end, any other word beginning with "-" is refused, so is a word after
+// the parameter file, and a console socket that another agent serves ends the start, all
+// without a thread, a listener or a JVM.
 //
 // The stop signals (SIGTERM, SIGQUIT, SIGINT and SIGHUP) are blocked before any thread starts,
 // so every thread inherits the block, and one thread takes them with sigwait: the trace and
@@ -82,8 +83,9 @@ const char Usage[] =
     "Monitors the WebSphere application servers of this host until it is stopped.\n"
     "PARAMETER-FILE is the agent's XML parameter file (default: $ZEV_PARM_FILE, else zev.xml\n"
     "in the working directory). A file that does not exist leaves every parameter at its\n"
-    "default; one that does not parse stops the start. A file whose name begins with \"-\" is\n"
-    "given with a folder, as in ./-file.xml.\n"
+    "default; one that cannot be read or does not parse stops the start, and so does a\n"
+    "CollectorSessionPort that is no port. A file whose name begins with \"-\" is given with\n"
+    "a folder, as in ./-file.xml.\n"
     "\n"
     "Console: a Unix-domain socket (mode 0600) at $ZEV_CONSOLE_SOCKET, else\n"
     "$VUAXO_LOG_PATH/zevagent.sock, else ./zevagent.sock; zevctl talks to it. One agent\n"
@@ -97,9 +99,9 @@ const char Usage[] =
     "console socket and exits 0. An agent started with SIGHUP ignored (nohup) keeps it\n"
     "ignored and runs on when its terminal closes.\n"
     "\n"
-    "Exit status: 0 after a stop, 1 when the start fails (a parameter file that does not\n"
-    "parse, a console another agent serves), 2 for a bad argument or a shut-down that\n"
-    "overran $ZEV_SHUTDOWN_LIMIT.\n"
+    "Exit status: 0 after a stop, 1 when the start fails (a parameter file that cannot be\n"
+    "read or does not parse, a console another agent serves), 2 for a bad argument or a\n"
+    "shut-down that overran $ZEV_SHUTDOWN_LIMIT.\n"
     "\n"
     "Environment:\n"
     "  ZEV_PARM_FILE              the parameter file when none is given\n"
@@ -122,6 +124,12 @@ const char Usage[] =
 
 bool ZEVAgentAnswerOptions(int argc, char** argv, int& status) {
     const char* first = argc >= 2 ? argv[1] : nullptr;
+    if (first && first[0] != '-' && argc > 2) {
+        // Only the first file would be read: the operator would never learn the second was not.
+        std::fprintf(stderr, "zevagent: unexpected argument %s: one parameter file is read\n%s", argv[2], Usage);
+        status = 2;
+        return true;
+    }
     if (!first || first[0] != '-') return false;
     if (std::strcmp(first, "--help") == 0 || std::strcmp(first, "-h") == 0) {
         std::fputs(Usage, stdout);

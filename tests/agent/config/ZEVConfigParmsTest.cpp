@@ -8,9 +8,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <regex>
+#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -178,8 +182,29 @@ TEST_F(StoreTest, EveryKeyIsFoundWithoutRegardToCase) {
     unsigned rc = 1;
     auto store = readXml(xml, &rc);
     EXPECT_EQ(0u, rc);
-    // "7" is no historical-collection text (98, once per spelling); everything else is taken.
-    EXPECT_EQ((std::vector<std::string>{"ZEV0098E", "ZEV0098E"}), identifiers());
+    // "7" is no historical-collection text (98, once per spelling) and none of the words of the
+    // switches and levels (142, naming each as written); every number is taken.
+    std::vector<std::string> refused;
+    int historical = 0;
+    for (const LoggedMessage& m : messages()) {
+        if (m.identifier == "ZEV0098E") {
+            ++historical;
+            continue;
+        }
+        EXPECT_EQ("ZEV0142W", m.identifier) << m.description;
+        std::smatch name;
+        if (std::regex_search(m.description, name, std::regex("parameter ([a-z]+) .* is not one of")))
+            refused.push_back(name[1]);
+        else
+            ADD_FAILURE() << m.description;
+    }
+    EXPECT_EQ(2, historical);
+    std::sort(refused.begin(), refused.end());
+    EXPECT_EQ((std::vector<std::string>{"collectheaplevel", "collectworkloadmeasureallcalls", "defaultcollectheaplevel",
+                                        "defaultcollectworkloadmeasureallcalls", "defaultexclude", "defaultgccollect",
+                                        "defaultgcdiscard", "defaultlockanalysislevel", "exclude", "gccollect",
+                                        "lockanalysislevel"}),
+              refused);
     EXPECT_STREQ("inner", store->getAgentConfigParms()->getAgentId());
     EXPECT_EQ(7, store->getAgentConfigParms()->getDiscoverInterval());
     EXPECT_EQ(7, store->getAppServerConfigParms(nullptr)->getStatisticInterval());
@@ -285,7 +310,8 @@ TEST_F(StoreTest, TakeActionChecksUseTheServersSetOrTheDefaultSet) {
             << c.user << " on " << (c.server ? c.server : "(null)");
 }
 
-// Conversions of the values: each case is one attribute on one element.
+// Conversions of the values: each case is one attribute on one element. A value a key cannot
+// take sets nothing and is named (the sample interval's own message 125, else 142).
 TEST_F(StoreTest, ValuesAreConvertedAsEachKeySays) {
     using Get = int (ZEVAppServerConfigParms::*)() const;
     const Get sample = &ZEVAppServerConfigParms::getJVMProfilerSampleInterval;
@@ -293,28 +319,36 @@ TEST_F(StoreTest, ValuesAreConvertedAsEachKeySays) {
         const char* attribute;
         Get get;
         int expected;
-        bool warns;  // message 125
+        const char* message;  // the one message logged, or null
     } cases[] = {
-        {"JVMProfilerSampleInterval=\"30s\"", sample, 60, true},
-        {"JVMProfilerSampleInterval=\"030\"", sample, 30, false},
-        {"JVMProfilerSampleInterval=\"\"", sample, 0, false},
-        {"JVMProfilerSampleInterval=\" 30\"", sample, 60, true},
-        {"JVMProfilerSampleInterval=\"+30\"", sample, 60, true},
-        {"CollectorSessionSampleInterval=\"45\"", sample, 45, false},
-        {"DefaultCollectorSessionSampleInterval=\"-5\"", sample, 60, true},
-        {"JVMProfilerCPUSampleInterval=\"30s\"", &ZEVAppServerConfigParms::getJVMProfilerCPUSampleInterval, 30, false},
-        {"StatisticInterval=\"  12\"", &ZEVAppServerConfigParms::getStatisticInterval, 12, false},
-        {"StatisticInterval=\"abc\"", &ZEVAppServerConfigParms::getStatisticInterval, 0, false},
-        {"StatisticInterval=\"99999999999\"", &ZEVAppServerConfigParms::getStatisticInterval, 2147483647, false},
-        {"LockAnalysisLevel=\"high\"", &ZEVAppServerConfigParms::getMonitorAccessCollectionLevel, 2, false},
-        {"LockAnalysisLevel=\"ENABLED\"", &ZEVAppServerConfigParms::getMonitorAccessCollectionLevel, 1, false},
-        {"LockAnalysisLevel=\"2\"", &ZEVAppServerConfigParms::getMonitorAccessCollectionLevel, 0, false},
-        {"GCCollect=\"yes\"", &ZEVAppServerConfigParms::getGCCollectAction, 1, false},
-        {"GCCollect=\"\"", &ZEVAppServerConfigParms::getGCCollectAction, 0, false},
-        {"GCCollect=\"No\"", &ZEVAppServerConfigParms::getGCCollectAction, 0, false},
-        {"DefaultGCDiscard=\"no\"", &ZEVAppServerConfigParms::getGCCollectDiscard, 0, false},
-        {"CollectWorkloadMeasureAllCalls=\"Yes\"", &ZEVAppServerConfigParms::getCollectWorkloadAllCalls, 0, false},
-        {"CollectWorkloadMeasureAllCalls=\"y\"", &ZEVAppServerConfigParms::getCollectWorkloadAllCalls, 1, false},
+        {"JVMProfilerSampleInterval=\"30s\"", sample, 60, "ZEV0125W"},
+        {"JVMProfilerSampleInterval=\"030\"", sample, 30, nullptr},
+        {"JVMProfilerSampleInterval=\"\"", sample, 0, nullptr},
+        {"JVMProfilerSampleInterval=\" 30\"", sample, 60, "ZEV0125W"},
+        {"JVMProfilerSampleInterval=\"+30\"", sample, 60, "ZEV0125W"},
+        {"CollectorSessionSampleInterval=\"45\"", sample, 45, nullptr},
+        {"DefaultCollectorSessionSampleInterval=\"-5\"", sample, 60, "ZEV0125W"},
+        {"JVMProfilerSampleInterval=\"99999999999\"", sample, 2147483647, nullptr},
+        {"JVMProfilerCPUSampleInterval=\"30s\"", &ZEVAppServerConfigParms::getJVMProfilerCPUSampleInterval, 5, "ZEV0142W"},
+        {"StatisticInterval=\"  12\"", &ZEVAppServerConfigParms::getStatisticInterval, 12, nullptr},
+        {"StatisticInterval=\"-12 \"", &ZEVAppServerConfigParms::getStatisticInterval, -12, nullptr},
+        {"StatisticInterval=\"abc\"", &ZEVAppServerConfigParms::getStatisticInterval, 60, "ZEV0142W"},
+        {"StatisticInterval=\"\"", &ZEVAppServerConfigParms::getStatisticInterval, 60, "ZEV0142W"},
+        {"StatisticInterval=\"1 2\"", &ZEVAppServerConfigParms::getStatisticInterval, 60, "ZEV0142W"},
+        {"StatisticInterval=\"99999999999\"", &ZEVAppServerConfigParms::getStatisticInterval, 60, "ZEV0142W"},
+        {"WorkloadCapturePercent=\"0\"", &ZEVAppServerConfigParms::getWorkloadCapturePercent, 0, nullptr},
+        {"HeapCapturePercent=\"101\"", &ZEVAppServerConfigParms::getHeapCapturePercent, 100, "ZEV0142W"},
+        {"GCPollFrequency=\"0\"", &ZEVAppServerConfigParms::getGCCollectPollFrequency, 60, "ZEV0142W"},
+        {"LockAnalysisLevel=\"high\"", &ZEVAppServerConfigParms::getMonitorAccessCollectionLevel, 2, nullptr},
+        {"LockAnalysisLevel=\"ENABLED\"", &ZEVAppServerConfigParms::getMonitorAccessCollectionLevel, 1, nullptr},
+        {"LockAnalysisLevel=\"2\"", &ZEVAppServerConfigParms::getMonitorAccessCollectionLevel, 0, "ZEV0142W"},
+        {"GCCollect=\"yes\"", &ZEVAppServerConfigParms::getGCCollectAction, 1, nullptr},
+        {"GCCollect=\"\"", &ZEVAppServerConfigParms::getGCCollectAction, 0, nullptr},
+        {"GCCollect=\"No\"", &ZEVAppServerConfigParms::getGCCollectAction, 0, nullptr},
+        {"DefaultGCDiscard=\"no\"", &ZEVAppServerConfigParms::getGCCollectDiscard, 0, nullptr},
+        {"CollectWorkloadMeasureAllCalls=\"Yes\"", &ZEVAppServerConfigParms::getCollectWorkloadAllCalls, 0, "ZEV0142W"},
+        {"CollectWorkloadMeasureAllCalls=\"y\"", &ZEVAppServerConfigParms::getCollectWorkloadAllCalls, 1, nullptr},
+        {"CollectWorkloadMeasureAllCalls=\"n\"", &ZEVAppServerConfigParms::getCollectWorkloadAllCalls, 0, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.attribute);
@@ -322,17 +356,132 @@ TEST_F(StoreTest, ValuesAreConvertedAsEachKeySays) {
         auto store = readXml(std::string("<r><MonitorAppServer Name=\"s\" ") + c.attribute + "/></r>");
         EXPECT_EQ(c.expected, (store->getAppServerConfigParms("s")->*c.get)());
         std::vector<LoggedMessage> logged = messages();
-        ASSERT_EQ(c.warns ? 1u : 0u, logged.size());
-        if (c.warns) {
-            EXPECT_EQ("ZEV0125W", logged[0].identifier);
+        ASSERT_EQ(c.message ? 1u : 0u, logged.size());
+        if (!c.message) continue;
+        EXPECT_EQ(c.message, logged[0].identifier);
+        if (logged[0].identifier == "ZEV0125W") {
             EXPECT_NE(std::string::npos, logged[0].description.find("JVMProfilerSampleInterval"));
             EXPECT_NE(std::string::npos, logged[0].description.find(" 60 "));
         }
     }
-    // The agent-wide integers take atoi's reading too.
-    auto store = readXml("<r DiscoverInterval=\"abc\" NamingServerPort=\"  9100x\"/>");
-    EXPECT_EQ(0, store->getAgentConfigParms()->getDiscoverInterval());
-    EXPECT_EQ(9100, store->getAgentConfigParms()->getNamingServerPort());
+}
+
+// A value that is no number, outside its range or none of its words: message 142 names the
+// parameter as written, the value, what the parameter takes and the value the set keeps (its
+// default, or what the root gave an element's set), and the rest of the file is applied.
+TEST_F(StoreTest, AValueAKeyCannotTakeIsNamedWithTheValueKept) {
+    using Read = std::function<std::string(ZEVConfigParms&)>;
+    auto agentNumber = [](int (ZEVAgentConfigParms::*get)() const) -> Read {
+        return [get](ZEVConfigParms& store) { return std::to_string((store.getAgentConfigParms()->*get)()); };
+    };
+    auto serverNumber = [](int (ZEVAppServerConfigParms::*get)() const) -> Read {
+        return [get](ZEVConfigParms& store) { return std::to_string((store.getAppServerConfigParms("s")->*get)()); };
+    };
+    auto serverText = [](const char* (ZEVAppServerConfigParms::*get)() const) -> Read {
+        return [get](ZEVConfigParms& store) { return std::string((store.getAppServerConfigParms("s")->*get)()); };
+    };
+    using A = ZEVAgentConfigParms;
+    using S = ZEVAppServerConfigParms;
+    const struct {
+        const char* root;     // attributes of the root
+        const char* element;  // attributes of server s's element
+        Read read;
+        std::string value;    // what the store answers
+        std::string message;  // "" for none; else the words the message must hold, in order
+    } cases[] = {
+        {"DiscoverInterval=\"abc\"", "", agentNumber(&A::getDiscoverInterval), "15",
+         "ZEV0142W The value 'abc' of parameter DiscoverInterval .* is not a whole number of at least 1; "
+         "'15' is used instead\\."},
+        {"DiscoverInterval=\"0\"", "", agentNumber(&A::getDiscoverInterval), "15",
+         "'0' of parameter DiscoverInterval .*; '15' is used"},
+        {"DiscoverInterval=\" 7 \"", "", agentNumber(&A::getDiscoverInterval), "7", ""},
+        {"TimeBetweenPings=\"-5\"", "", agentNumber(&A::getTimeBetweenPings), "60",
+         "'-5' of parameter TimeBetweenPings .* not a whole number of at least 0; '60' is used"},
+        {"TimeBetweenPings=\"0\"", "", agentNumber(&A::getTimeBetweenPings), "0", ""},
+        {"NamingServerPort=\"  9100x\"", "", agentNumber(&A::getNamingServerPort), "900",
+         "'  9100x' of parameter NamingServerPort .* not a whole number from 1 to 65535; '900' is used"},
+        {"RetainProductEvents=\"2.5\"", "", agentNumber(&A::getRetainProductEvents), "5",
+         "'2.5' of parameter RetainProductEvents"},
+        {"DefaultStatisticInterval=\"sixty\"", "", serverNumber(&S::getStatisticInterval), "60",
+         "'sixty' of parameter DefaultStatisticInterval .* not a whole number; '60' is used"},
+        {"DefaultStatisticInterval=\"30\"", "StatisticInterval=\"sixty\"", serverNumber(&S::getStatisticInterval),
+         "30", "'sixty' of parameter StatisticInterval .*; '30' is used"},
+        {"DefaultExclude=\"Maybe\"", "", serverText(&S::getExclude), "No",
+         "'Maybe' of parameter DefaultExclude .* is not one of Yes, No; 'No' is used"},
+        {"DefaultExclude=\"Yes\"", "Exclude=\"Y\"", serverText(&S::getExclude), "Yes",
+         "'Y' of parameter Exclude .* is not one of Yes, No; 'Yes' is used"},
+        {"", "Exclude=\"YES\"", serverText(&S::getExclude), "YES", ""},
+        {"GCCollect=\"Perhaps\"", "", serverNumber(&S::getGCCollectAction), "0",
+         "'Perhaps' of parameter GCCollect .* is not one of Y\\.\\.\\., N\\.\\.\\., or empty; 'N' is used"},
+        {"", "GCCollect=\"Yup\"", serverNumber(&S::getGCCollectAction), "1", ""},
+        {"CollectHeapLevel=\"Huge\"", "", serverText(&S::getCollectHeapLevel), "",
+         "'Huge' of parameter CollectHeapLevel .* is not one of NONE, LOW, MEDIUM, HIGH \\(or a leading part of "
+         "one\\), or empty; '' is used"},
+        {"CollectHeapLevel=\"High\"", "CollectHeapLevel=\"Huge\"", serverText(&S::getCollectHeapLevel), "High",
+         "'Huge' of parameter CollectHeapLevel .*; 'High' is used"},
+        {"", "CollectHeapLevel=\"med\"", serverText(&S::getCollectHeapLevel), "med", ""},
+        {"", "LockAnalysisLevel=\"Off\"", serverNumber(&S::getMonitorAccessCollectionLevel), "0",
+         "'Off' of parameter LockAnalysisLevel .* not one of Disabled, Enabled, High; 'Disabled' is used"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.root) + " / " + c.element);
+        clearMessages();
+        unsigned rc = 99;
+        auto store = readXml(std::string("<r AgentId=\"kept\" ") + c.root + "><MonitorAppServer Name=\"s\" " +
+                                 c.element + " SubnodeAliasName=\"alias\"/></r>",
+                             &rc);
+        EXPECT_EQ(0u, rc);
+        EXPECT_EQ(c.value, c.read(*store));
+        EXPECT_STREQ("kept", store->getAgentConfigParms()->getAgentId());
+        EXPECT_STREQ("alias", store->getAppServerConfigParms("s")->getSubnodeAliasName());
+        std::vector<LoggedMessage> logged = messages();
+        if (c.message.empty()) {
+            EXPECT_TRUE(logged.empty()) << logged.front().identifier << " " << logged.front().description;
+            continue;
+        }
+        ASSERT_EQ(1u, logged.size());
+        EXPECT_EQ("ZEV0142W", logged[0].identifier);
+        EXPECT_TRUE(std::regex_search(logged[0].identifier + " " + logged[0].description, std::regex(c.message)))
+            << logged[0].description;
+    }
+}
+
+// A collector port no collector could reach ends the start: message 143 names the parameter as
+// written and the value, readFromFile answers 113; 0 is the listener's default port.
+TEST_F(StoreTest, ACollectorPortNoCollectorCouldReachRefusesTheStart) {
+    const struct {
+        const char* attribute;
+        const char* refused;  // the parameter and value named, or null when taken
+        int port;
+    } cases[] = {
+        {"CollectorSessionPort=\"notaport\"", "'notaport' of parameter CollectorSessionPort", 65535},
+        {"CollectorSessionPort=\"99999\"", "'99999' of parameter CollectorSessionPort", 65535},
+        {"CollectorSessionPort=\"63734x\"", "'63734x' of parameter CollectorSessionPort", 65535},
+        {"JVMProfilingPort=\"-1\"", "'-1' of parameter JVMProfilingPort", 65535},
+        {"CollectorSessionPort=\"\"", "'' of parameter CollectorSessionPort", 65535},
+        {"CollectorSessionPort=\"0\"", nullptr, 0},
+        {"CollectorSessionPort=\"65535\"", nullptr, 65535},
+        {"JVMProfilingPort=\" 1 \"", nullptr, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.attribute);
+        clearMessages();
+        unsigned rc = 99;
+        auto store = readXml(std::string("<r AgentId=\"a\" ") + c.attribute + "/>", &rc);
+        EXPECT_EQ(c.port, store->getAgentConfigParms()->getCollectorSessionPort());
+        std::vector<LoggedMessage> logged = messages();
+        if (!c.refused) {
+            EXPECT_EQ(0u, rc);
+            EXPECT_TRUE(logged.empty());
+            continue;
+        }
+        EXPECT_EQ(113u, rc);
+        ASSERT_EQ(1u, logged.size());
+        EXPECT_EQ("ZEV0143E", logged[0].identifier);
+        EXPECT_NE(std::string::npos, logged[0].description.find(c.refused)) << logged[0].description;
+        EXPECT_NE(std::string::npos, logged[0].description.find("a whole number from 0 to 65535"))
+            << logged[0].description;
+    }
 }
 
 // Files the parser rejects: 113, every default kept, still ready. Message 30 names the file
@@ -403,6 +552,68 @@ TEST_F(StoreTest, AFileThatIsNotARegularFileGives113) {
         EXPECT_STREQ("", store.getAgentConfigParms()->getAgentId());
     }
     unlink(fifo.c_str());
+}
+
+class UnreadableFileTest : public ConfigTest {
+protected:
+    // What a store that read `path` got wrong, for a file that is there but cannot be read:
+    // 113, message 30 naming the file with the system's reason, message 27 naming the file,
+    // every default kept. Empty when all is as it should be.
+    std::string refusedAsUnreadable(const std::string& path, const std::string& reason) {
+        clearMessages();
+        ZEVConfigParms store;
+        unsigned rc = store.readFromFile(path.c_str());
+        std::string wrong;
+        if (rc != 113u) wrong += "answered " + std::to_string(rc) + "; ";
+        std::vector<LoggedMessage> logged = messages();
+        if (logged.size() != 2u) {
+            wrong += std::to_string(logged.size()) + " messages; ";
+        } else {
+            if (logged[0].identifier != "ZEV0030E" ||
+                logged[0].description.find(": " + path + ": ") == std::string::npos ||
+                logged[0].description.find(reason) == std::string::npos)
+                wrong += "first message: " + logged[0].identifier + " " + logged[0].description + "; ";
+            if (logged[1].identifier != "ZEV0027E" || logged[1].description.find("(" + path + ")") == std::string::npos)
+                wrong += "second message: " + logged[1].identifier + " " + logged[1].description + "; ";
+        }
+        if (store.getAgentConfigParms()->getCollectorSessionPort() != 65535) wrong += "a value was applied; ";
+        return wrong;
+    }
+};
+
+// A file that is there but cannot be read is the operator's file all the same: refused as one
+// that cannot be parsed, never taken as absent. Reading as root, every file opens, so the
+// permission case reads as an unprivileged user: a child of this test that gives up root
+// (re-run alone, so it holds no other thread's lock); any other user just loses the right to
+// read. A loop of links and a file whose reading fails are refused for root too.
+TEST_F(UnreadableFileTest, AFileThatIsThereButCannotBeReadGives113) {
+    const std::string content = "<r CollectorSessionPort=\"7000\"/>";
+    const std::string loop = folder() + "/loop.xml";
+    ASSERT_EQ(0, symlink("loop.xml", loop.c_str()));
+    EXPECT_EQ("", refusedAsUnreadable(loop, "Too many levels of symbolic links"));
+    // A regular file by its type whose first read fails: this process's memory at address 0.
+    EXPECT_EQ("", refusedAsUnreadable("/proc/self/mem", "Input/output error"));
+
+    const std::string secret = writeFile("secret.xml", content);
+    ASSERT_EQ(0, chmod(secret.c_str(), 0600));
+    if (geteuid() != 0) {
+        ASSERT_EQ(0, chmod(secret.c_str(), 0));
+        EXPECT_EQ("", refusedAsUnreadable(secret, "Permission denied"));
+        return;
+    }
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const gid_t nobody = 65534;
+            if (setgroups(1, &nobody) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0) {
+                std::fprintf(stderr, "could not give up root\n");
+                std::_Exit(2);
+            }
+            std::string wrong = refusedAsUnreadable(secret, "Permission denied");
+            std::fprintf(stderr, "%s\n", wrong.empty() ? "refused" : wrong.c_str());
+            std::_Exit(wrong.empty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "refused");
 }
 
 // A file is parsed with all its bytes, whatever its size against the 512-byte reads.

@@ -94,7 +94,7 @@ private:
 };
 
 TEST(ZEVMessageTableTest, RowsAreTheDefinedSet) {
-    ASSERT_EQ(138, ZEV_Agent_Log::AgentMessageTableSize);
+    ASSERT_EQ(140, ZEV_Agent_Log::AgentMessageTableSize);
     std::set<int> numbers;
     int perSeverity[4] = {};
     for (int i = 0; i < ZEV_Agent_Log::AgentMessageTableSize; ++i) {
@@ -107,11 +107,11 @@ TEST(ZEVMessageTableTest, RowsAreTheDefinedSet) {
         ASSERT_LE(row.numParms, 10);
         for (int p = row.numParms; p < 10; ++p) EXPECT_EQ(0, row.parmTypes[p]) << row.msgNumber;
     }
-    for (int n = 1; n <= 141; ++n)
+    for (int n = 1; n <= 143; ++n)
         EXPECT_EQ(n != 80 && n != 93 && n != 124, numbers.count(n) == 1) << n;
     EXPECT_EQ(38, perSeverity[0]);
-    EXPECT_EQ(23, perSeverity[1]);
-    EXPECT_EQ(77, perSeverity[2]);
+    EXPECT_EQ(24, perSeverity[1]);
+    EXPECT_EQ(78, perSeverity[2]);
     // Only messages 5 and 6 take a hexadecimal parameter.
     for (int i = 0; i < ZEV_Agent_Log::AgentMessageTableSize; ++i) {
         const ZEVMsgTableEntry& row = ZEV_Agent_Log::ZEVMsgTable[i];
@@ -229,7 +229,7 @@ TEST_F(ZEVAgentLogTest, UnknownNumbersHaveNoEffect) {
     ZEV_Agent_Log log;
     EventRecorder recorder(environment.getProductEventCollector());
     TAV6_Capture capture;
-    for (int number : {0, 80, 93, 124, 142, -1}) log.LogMessage("zevtest", "f", 1, number);
+    for (int number : {0, 80, 93, 124, 144, -1}) log.LogMessage("zevtest", "f", 1, number);
     EXPECT_TRUE(capture.lines().empty());
     EXPECT_TRUE(recorder.events().empty());
 }
