@@ -1,7 +1,7 @@
 #!/bin/sh
 # zevagent settles its own arguments before anything starts: -h, --help and --version answer on
-# standard output and exit 0; any other word beginning with "-" is refused with the usage on
-# standard error and status 2. None of them opens a console socket, writes a file or traces a
+# standard output and exit 0; any other word beginning with "-", and a word after the parameter
+# file, is refused with the usage on standard error and status 2. None of them opens a console socket, writes a file or traces a
 # line of an agent (the trace is switched fully on). The time limit only stops a live agent,
 # which would run until it is stopped.
 set -u
@@ -47,4 +47,10 @@ for word in -x --verbose - --help=all; do
     [ "$(head -n 1 err)" = "zevagent: unknown option $word" ] || fail "$word: $(head -n 1 err)"
     [ "$(sed -n 2p err)" = "usage: zevagent [PARAMETER-FILE]" ] || fail "$word: no usage: $(cat err)"
 done
+# One parameter file is read: a second one is refused, not silently left unread.
+run 2 a.xml b.xml
+[ -s out ] && fail "a.xml b.xml: wrote to standard output: $(cat out)"
+[ "$(head -n 1 err)" = "zevagent: unexpected argument b.xml: one parameter file is read" ] ||
+    fail "a.xml b.xml: $(head -n 1 err)"
+[ "$(sed -n 2p err)" = "usage: zevagent [PARAMETER-FILE]" ] || fail "a.xml b.xml: no usage: $(cat err)"
 echo PASS
