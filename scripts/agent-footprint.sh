@@ -20,7 +20,10 @@ limit=${ZEV_FOOTPRINT_SETTLE_LIMIT:-600}
 trap 'sim_agent_stop' EXIT
 trap 'exit 130' INT TERM
 sim_agent_start_measured footprint
-echo "agent $SIM_AGENT_PID started; its output is in $VUAXO_LOG_PATH/footprint-agent.out"
+# The numbered messages and the trace go to the trace file; the .out file holds only what is
+# written outside them (a JVM's or a sanitizer's report), and is empty in a sound run.
+echo "agent $SIM_AGENT_PID started; its messages and trace are in $SIM_POLL_TRACE," \
+     "anything else it writes in $VUAXO_LOG_PATH/footprint-agent.out"
 sim_agent_settle "$limit" || exit 1
 standin=$(awk '$1 == "server1" && $2 == 3 { print $3 }' "$SIM_CELL_TREE/logs/zevsim.state")
 port=$(sed -n 's/.*[[:space:]]CollectorSessionPort="\([0-9]*\)".*/\1/p' "$SIM_ROOT/sim/zev.xml" | head -n 1)

@@ -13,8 +13,9 @@
 #                                server1 (the agent's end ends no server, the demo's end does)
 #
 # For the scripts that measure the agent:
-#   sim_agent_start_measured NAME  sim_agent_start with the collector's polls traced to
-#                                VUAXO_LOG_PATH/NAME-trace.log, output in NAME-agent.out
+#   sim_agent_start_measured NAME  sim_agent_start with its numbered messages and trace (the
+#                                collector's polls among them) in VUAXO_LOG_PATH/NAME-trace.log,
+#                                anything else it writes in NAME-agent.out
 #   sim_agent_settle LIMIT       waits (at most LIMIT s) until start-up has settled and server1's
 #                                collector is admitted and polled; status 1 when it is not
 #   sim_ctl WORD...  sim_rows TABLE  sim_polls  sim_collector   the console, a table's row
