@@ -18,7 +18,9 @@ namespace {
 
 // What the numbers take. The intervals and counts that the server bounds when it is made
 // (StatisticInterval and the others it reports with messages 34 to 39) take any whole number
-// here; the server names the server and the default it uses instead.
+// here; the server names the server and the default it uses instead. So does RetainHistory,
+// whose 0 or less removes pending anchors at once, and InflightThreshold, whose negative
+// value sends no threshold.
 constexpr ZEVParmRange Percent{0, 100, false};
 
 // The words the switches and levels take, compared without regard to case. A yes/no switch
@@ -148,7 +150,7 @@ const Row ZEVAppServerConfigParms::ParmTable[] = {
          &S::getHistoricalCollectionString, "ALL", ZEVPrintText,
          "Historical Collection  ........... %s\n"),
     number({"@RetainHistory", "@DefaultRetainHistory"}, ZEVConvInteger, &S::setRetainHistory,
-           &S::getRetainHistory, 3600, ZEVPrintNone, nullptr, ZEVRangeNotNegative),
+           &S::getRetainHistory, 3600, ZEVPrintNone, nullptr),
 };
 const std::size_t ZEVAppServerConfigParms::ParmTableSize = sizeof ParmTable / sizeof ParmTable[0];
 

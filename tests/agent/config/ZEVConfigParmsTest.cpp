@@ -387,7 +387,7 @@ TEST_F(StoreTest, AValueAKeyCannotTakeIsNamedWithTheValueKept) {
         const char* element;  // attributes of server s's element
         Read read;
         std::string value;    // what the store answers
-        std::string message;  // "" for none; else the words the message must hold, in order
+        std::string message;  // "" for none; else a pattern the one message matches
     } cases[] = {
         {"DiscoverInterval=\"abc\"", "", agentNumber(&A::getDiscoverInterval), "15",
          "ZEV0142W The value 'abc' of parameter DiscoverInterval .* is not a whole number of at least 1; "
