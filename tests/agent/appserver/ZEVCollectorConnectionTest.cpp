@@ -115,6 +115,21 @@ private:
     }
 };
 
+// Whose status change is settled on a thread of the test's: when that thread comes to cut the
+// connection the change voids, it first lets a hand-over run to its end (`beforeSettlingCut`).
+class LateSettledServer : public TestServer {
+public:
+    using TestServer::TestServer;
+    std::atomic<std::thread::id> settler{};
+    std::function<void()> beforeSettlingCut;
+
+private:
+    void cutBlockedExchange() override {
+        if (std::this_thread::get_id() == settler.load() && beforeSettlingCut) beforeSettlingCut();
+        TestServer::cutBlockedExchange();
+    }
+};
+
 class CollectorConnection : public AppServerAgent {
 protected:
     void SetUp() override {
@@ -125,9 +140,15 @@ protected:
         ZEVWorkloadSamples::registerSampleClasses();
     }
     void TearDown() override {
-        servers.clear();
+        dropServers();
         session.reset();
         AppServerAgent::TearDown();
+    }
+    // As the agent goes: each server is shut down (its monitor threads end while every virtual
+    // still reaches the whole object), then deleted.
+    void dropServers() {
+        for (const std::unique_ptr<TestServer>& server : servers) server->shutdown();
+        servers.clear();
     }
     // An agent whose server1 has the attributes; the socket receive timeout is short.
     void start(const std::string& attributes = "", const std::string& more = "") {
@@ -183,7 +204,7 @@ TEST_F(CollectorConnection, APingAttachesToItsRunningServer) {
                   c.attached);
         EXPECT_EQ(server.isConnectedWithProfiler() != 0, c.attached);
         EXPECT_EQ(capture.count("ZEV0012I"), c.attached ? 1u : 0u);
-        servers.clear();
+        dropServers();
         session.reset();
     }
 }
@@ -510,7 +531,7 @@ TEST_F(CollectorConnection, APendingMaskStartsOnConnectAndRefusalsAreReported) {
         EXPECT_EQ(server.getProfilerCollectionMask(), c.refusal ? 0 : 0x600);
         EXPECT_EQ(capture.count("Unable to interpret profiler error"), c.traced ? 1u : 0u);
         answering.stop();
-        servers.clear();
+        dropServers();
         session.reset();
     }
 }
@@ -670,8 +691,7 @@ TEST_F(CollectorConnection, DestroyingAServerDoesNotWaitForASilentCollector) {
     ASSERT_NO_FATAL_FAILURE(answerInitiateAndLeaveThePoll(peer->peer));
     // As the agent does: shut down, then delete.
     auto started = Clock::now();
-    servers.back()->shutdown();
-    servers.clear();
+    dropServers();
     EXPECT_LT(Clock::now() - started, std::chrono::seconds(10));
 }
 
@@ -730,6 +750,47 @@ TEST_F(CollectorConnection, APingOfAProcessReplacedDuringTheHandOverIsRefused) {
     EXPECT_EQ(server.getProcessId(), Pid + 1);
     EXPECT_EQ(server.isConnectedWithProfiler(), 0);
     EXPECT_TRUE(peer->peer.seesEndOfStream(Patient));
+}
+
+// The status pass finds server1 in a new process; before it settles that change, the new
+// process's collector connects and its hand-over carries the change out. The settling that
+// comes late leaves the new connection alone: requests go on over it.
+TEST_F(CollectorConnection, AChangeCarriedOutByAHandOverCutsNotItsNewConnection) {
+    start();
+    LateSettledServer& server = add<LateSettledServer>();
+    auto first = connectPeer(*session, Pid);
+    ASSERT_TRUE(first->answerOk);
+    AnsweringPeer firstAnswers(first->peer);
+    ASSERT_TRUE(eventually([&] { return session->admission.handOversDone.load() == 1; }));
+
+    std::unique_ptr<ConnectedPeer> second;
+    std::unique_ptr<AnsweringPeer> secondAnswers;
+    std::atomic<bool> atCut{false}, settled{false};
+    server.beforeSettlingCut = [&] {
+        atCut = true;
+        eventually([&] { return session->admission.handOversDone.load() == 2; });
+    };
+    // As the status pass does: noted under the server list, settled once it has let go.
+    server.noteProcessId(Pid + 1);
+    std::thread settling([&] {
+        server.settler = std::this_thread::get_id();
+        server.settleStatusChange();
+        settled = true;
+    });
+    ASSERT_TRUE(eventually([&] { return atCut.load() || settled.load(); }));
+    second = connectPeer(*session, Pid + 1);
+    ASSERT_TRUE(second->answerOk);
+    secondAnswers = std::make_unique<AnsweringPeer>(second->peer);
+    ASSERT_TRUE(eventually([&] { return session->admission.handOversDone.load() == 2; }));
+    settling.join();
+
+    EXPECT_TRUE(first->peer.seesEndOfStream(Patient));
+    ASSERT_NE(server.isConnectedWithProfiler(), 0);
+    ZEVKillThreadRequest kill(5);
+    EXPECT_EQ(server.sendProfilerCollectionRequest(kill, nullptr, nullptr), 0u);
+    EXPECT_EQ(secondAnswers->count(ZEVRequest::KillThread), 1u);
+    secondAnswers->stop();
+    firstAnswers.stop();
 }
 
 // The agent's stop landing while a collection setting (as a new connection's replays send them)
