@@ -35,6 +35,7 @@
 #include <future>
 #include <iterator>
 #include <map>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -58,36 +59,48 @@ public:
     void setReceiveTimeout(int seconds) { socketReceiveTimeout = seconds; }
     unsigned intervalId() const { return profilerIntervalId; }
     unsigned processCollectWorkload(const char* classType, const char*, int, int) override {
-        replays.push_back(std::string("workload ") + classType);
+        record(std::string("workload ") + classType);
         return 0;
     }
     unsigned processSetExceptionWorkload(const char* name, int, int) override {
-        replays.push_back(std::string("exception ") + name);
+        record(std::string("exception ") + name);
         return 0;
     }
     unsigned handleCollectMonitorAccessCommand(int level, int, int) override {
-        replays.push_back("lock " + std::to_string(level));
+        record("lock " + std::to_string(level));
         return 0;
     }
     unsigned handleSetInflightThreshold(unsigned threshold) override {
-        replays.push_back("inflight " + std::to_string(threshold));
+        record("inflight " + std::to_string(threshold));
         return 0;
     }
     unsigned handleSetCapturePercent(int workload, int heap) override {
-        replays.push_back("capture " + std::to_string(workload) + " " + std::to_string(heap));
+        record("capture " + std::to_string(workload) + " " + std::to_string(heap));
         return 0;
     }
     unsigned handleCollectHeapDataCommand(const char* classes, const char* level, int) override {
-        replays.push_back(std::string("heap ") + classes + " " + level);
+        record(std::string("heap ") + classes + " " + level);
         return 0;
     }
     unsigned processGCCollectData(int action, unsigned frequency, int discard, unsigned maxRecords) override {
-        replays.push_back("gc " + std::to_string(action) + " " + std::to_string(frequency) + " " +
+        record("gc " + std::to_string(action) + " " + std::to_string(frequency) + " " +
                           std::to_string(discard) + " " + std::to_string(maxRecords));
         return 0;
     }
     using ZEVApplicationServerBase::getOnDemandProfilerSamples;
-    std::vector<std::string> replays;
+    // What the replays asked for, in order: the hand-over's thread records, the test reads.
+    std::vector<std::string> replays() {
+        std::lock_guard<std::mutex> hold(replaysMutex);
+        return recorded;
+    }
+
+private:
+    void record(std::string replay) {
+        std::lock_guard<std::mutex> hold(replaysMutex);
+        recorded.push_back(std::move(replay));
+    }
+    std::mutex replaysMutex;
+    std::vector<std::string> recorded;
 };
 
 // Ends its collector session, as the agent's stop does, while the connection a new one
@@ -522,7 +535,7 @@ TEST_F(CollectorConnection, APendingMaskStartsOnConnectAndRefusalsAreReported) {
         ASSERT_TRUE(eventually([&] { return capture.count("ZEV0012I") == 1; }));
         EXPECT_EQ(answering.seen()[0].numeric(12), 0x600);
         // The hand-over ends with its last replay.
-        ASSERT_TRUE(eventually([&] { return server.replays.size() == 1; }));
+        ASSERT_TRUE(eventually([&] { return server.replays().size() == 1; }));
         EXPECT_EQ(server.collectingProfilerData(), c.refusal == 0 ? 1 : 0);
         if (c.message) {
             EXPECT_EQ(capture.count(c.message), 1u);
@@ -628,10 +641,10 @@ TEST_F(CollectorConnection, TheReplaysRunInTheirOrder) {
     TestServer& server = add();
     auto peer = connectPeer(*session, Pid);
     ASSERT_TRUE(eventually([&] { return server.isConnectedWithProfiler() != 0; }));
-    ASSERT_TRUE(eventually([&] { return server.replays.size() >= 7; }));
+    ASSERT_TRUE(eventually([&] { return server.replays().size() >= 7; }));
     std::vector<std::string> expected = {"workload Servlet", "exception boom", "lock 2", "inflight 5",
                                          "capture 10 100", "heap com.* LOW", "gc 1 30 1 200"};
-    EXPECT_EQ(server.replays, expected);
+    EXPECT_EQ(server.replays(), expected);
 }
 
 // Every default collection configured, a pending collection and a verbose-GC file, through a
