@@ -134,7 +134,7 @@ int ZEVApplicationServerBase::setStatus(_AppServerStatus newStatus) {
 int ZEVApplicationServerBase::noteStatus(_AppServerStatus newStatus) {
     ZEV_ENTRY("ZEVApplicationServerBase::noteStatus", ZEV_PUBLIC);
     // Published first: a hand-over that asks the status after this never takes a connection
-    // for a server that has stopped, and one that took it before is cut below.
+    // for a server that has stopped, and one that took it before is dropped with the change.
     const _AppServerStatus previous = status.exchange(newStatus);
     if (newStatus == previous) ZEV_RETURN(0);
     int result = 0;
