@@ -210,10 +210,13 @@ protected:
     ZEVStringAbbreviationTable* abbreviationTable = nullptr;
     std::atomic<int> pmiEnabled{1};
 
-private:
-    unsigned sendProcessRequest(const ZEVRequest& request);
     // Cuts an exchange with the data collector that may be blocked on the connection, so
     // that stopping the monitors does not wait for a peer that never answers. The first
     // step of stopMonitors and of shutdown.
     void cutBlockedExchange() override;
+    // Holds profilerLock for the noted change when no exchange holds it, else cuts that exchange.
+    void carryOutWithConnectionSettled() override;
+
+private:
+    unsigned sendProcessRequest(const ZEVRequest& request);
 };

@@ -134,7 +134,7 @@ int ZEVApplicationServerBase::setStatus(_AppServerStatus newStatus) {
 int ZEVApplicationServerBase::noteStatus(_AppServerStatus newStatus) {
     ZEV_ENTRY("ZEVApplicationServerBase::noteStatus", ZEV_PUBLIC);
     // Published first: a hand-over that asks the status after this never takes a connection
-    // for a server that has stopped, and one that took it before is cut below.
+    // for a server that has stopped, and one that took it before is dropped with the change.
     const _AppServerStatus previous = status.exchange(newStatus);
     if (newStatus == previous) ZEV_RETURN(0);
     int result = 0;
@@ -158,12 +158,10 @@ int ZEVApplicationServerBase::noteStatus(_AppServerStatus newStatus) {
 void ZEVApplicationServerBase::settleStatusChange() {
     ZEV_ENTRY("ZEVApplicationServerBase::settleStatusChange", ZEV_PUBLIC);
     if (statusChangeNoted.load() == 0) return;
-    // The connection the change voided may be stalled in an exchange, and a hand-over under way
-    // may sit in one with a connection the change voids as well: cut first, so that neither
-    // keeps this waiting.
-    cutBlockedExchange();
+    // The change is asked for again under the mutex: a hand-over may have carried it out
+    // meanwhile, and the connection it then took is not the one the change voids.
     std::lock_guard<std::recursive_mutex> hold(statusChangeMutex);
-    carryOutNotedChange();
+    carryOutWithConnectionSettled();
 }
 
 int ZEVApplicationServerBase::takeCollectorConnection(ZEVSocketConnection* connection, const ZEVPingRequest* ping) {
@@ -171,13 +169,14 @@ int ZEVApplicationServerBase::takeCollectorConnection(ZEVSocketConnection* conne
     // connection is taken, never on it. A change noted later voids the connection being taken
     // (its PING was claimed before), and cutting it then is right. foundProfiler runs without
     // the mutex: a hand-over that waits on its collector holds up no other hand-over.
-    if (statusChangeNoted.load() != 0) cutBlockedExchange();
     {
         std::lock_guard<std::recursive_mutex> hold(statusChangeMutex);
-        carryOutNotedChange();
+        carryOutWithConnectionSettled();
     }
     return foundProfiler(connection, ping);
 }
+
+void ZEVApplicationServerBase::carryOutWithConnectionSettled() { carryOutNotedChange(); }
 
 void ZEVApplicationServerBase::carryOutNotedChange() {
     const unsigned noted = statusChangeNoted.exchange(0);

@@ -24,10 +24,12 @@
 // two steps: under the agent lock the new process id and status are published and the change
 // is noted; the connection is cut and the collections stopped afterwards, without that lock
 // (settleStatusChange), since that may wait on the server's connection lock, which a stalled
-// exchange holds. A hand-over (takeCollectorConnection) first waits for a change being carried
-// out and carries out one still noted, under statusChangeMutex, so that it never cuts the
-// connection taken after it; a connection taken before the change is cut. Lock order: the
-// hand-over gate, the agent lock, statusChangeMutex, the connection lock, serverLock.
+// exchange holds. It is carried out under statusChangeMutex, once: a free connection is held
+// for it, so that its stop request goes out on it and no exchange starts first; only an
+// exchange that holds the connection is cut. A hand-over (takeCollectorConnection) first waits
+// for a change being carried out and carries out one still noted, so that neither touches the
+// connection taken after it; a connection taken before the change is voided by it. Lock order:
+// the hand-over gate, the agent lock, statusChangeMutex, the connection lock, serverLock.
 //
 // Results named rc are ZEVReturnCode values (unsigned, 0 = OK).
 #pragma once
@@ -502,6 +504,13 @@ protected:
     static const unsigned ProcessReplaced = 1;
     static const unsigned NoLongerRunning = 2;
     std::atomic<unsigned> statusChangeNoted{0};
+    // Under statusChangeMutex: carries out the change still noted (carryOutNotedChange), with
+    // the collector connection it voids settled first. The base holds no connection; the
+    // variants that do hold a free one for the change and cut only an exchange that holds it.
+    virtual void carryOutWithConnectionSettled();
+    // Carries out the change noted so far (under statusChangeMutex): the collections and the
+    // connection of a process that was replaced, then of a server that stopped running.
+    void carryOutNotedChange();
     // Ends the PMI monitor thread; waits.
     void stopEPMMonitorThread();
     // Makes and starts the PMI monitor thread.
@@ -630,9 +639,6 @@ private:
     static void reapProfilerMonitorThread(ZEVRecoverableThread* thread);
     // The object of a monitor thread that has run its end steps, until it is reaped.
     ZEVRecoverableThread* endedProfilerMonitorThread = nullptr;
-    // Carries out the change noted so far (under statusChangeMutex): the collections and the
-    // connection of a process that was replaced, then of a server that stopped running.
-    void carryOutNotedChange();
     // Recursive: a status or process change made while the change is carried out, on the same
     // thread, is carried out at once rather than waiting for that thread.
     std::recursive_mutex statusChangeMutex;

@@ -57,6 +57,19 @@ void ZEVApplicationServer::cutBlockedExchange() {
     if (ZEVSocketConnection* connection = profilerConnection.load()) connection->shutdownSocket();
 }
 
+void ZEVApplicationServer::carryOutWithConnectionSettled() {
+    ZEV_ENTRY("ZEVApplicationServer::carryOutWithConnectionSettled", ZEV_PRIVATE);
+    if (statusChangeNoted.load() == 0) return;
+    // A free connection is held while the change is carried out: its stop request goes out on
+    // it, and no exchange that the stop would have to wait for starts first. Only an exchange
+    // that holds the connection (perhaps stalled on a collector that no longer answers) is
+    // cut, so that the change does not wait for it. Under statusChangeMutex, with the change
+    // still noted, the connection in place is one the change voids.
+    ZEVLockHold free(profilerLock, ZEVExclusive, ZEVNoWait);
+    if (!free.held()) cutBlockedExchange();
+    carryOutNotedChange();
+}
+
 int ZEVApplicationServer::isThisYourPing(const ZEVPingRequest* ping) const {
     // The PING's 64-bit id against the 32-bit one: an id of 2^32 or more is never ours.
     return ping && ping->getProcessId() == static_cast<long long>(processId) && status == Running ? 1 : 0;

@@ -7,7 +7,9 @@
 
 class ZEVLockHold {
 public:
-    ZEVLockHold(ZEVLock& lock, _LockRequestType type) : lock(lock), type(type), granted(lock.get(type, ZEVWait) == 0) {}
+    // With ZEVNoWait nothing is held when the lock cannot be had at once.
+    ZEVLockHold(ZEVLock& lock, _LockRequestType type, _WaitRequestType wait = ZEVWait)
+        : lock(lock), type(type), granted(lock.get(type, wait) == 0) {}
     ~ZEVLockHold() {
         if (granted) lock.release(type);
     }

@@ -85,6 +85,24 @@ std::string missingKinds(const SimAgentProcess& agent, const std::map<std::strin
     return missing;
 }
 
+// The data collector of process `pid` has ended its start sequence: the agent has polled it
+// since its PING. The agent polls a collector only once the requests it starts it with have
+// been answered, so a stop from here on cuts no collector in the midst of its start.
+bool startSequenceEnded(const SimAgentProcess& agent, pid_t pid) {
+    const std::string ping = "sent(Ping 13=1 4=" + std::to_string(pid) + " ";
+    bool pinged = false, polled = false;
+    for (const std::string& line : agent.collectorJournal()) {
+        if (line.find(ping) != std::string::npos) {
+            // A new connection of the process starts its sequence anew.
+            pinged = true;
+            polled = false;
+        } else if (pinged && line.find("received(Poll ") != std::string::npos) {
+            polled = true;
+        }
+    }
+    return polled;
+}
+
 // The agent's messages of error severity (E and S) in its output.
 std::string errorSeverityMessages(const std::string& output) {
     std::string found;
@@ -125,6 +143,7 @@ TEST(EndToEndDemo, Server1sDataCollectorIsAdmittedFilesEveryKindAndFollowsStopSt
                                          std::chrono::seconds(30)));
 
     // StopAppSvr: the stop script ends the process, and with it the collector's connection.
+    ASSERT_TRUE(SimAgentProcess::waitFor([&] { return startSequenceEnded(agent, first); })) << agent.output();
     EXPECT_EQ(actionResult(agent, "StopAppSvr"), 0) << agent.output();
     EXPECT_TRUE(SimAgentProcess::waitFor([&] { return !processRuns(first); }, std::chrono::seconds(30)));
     EXPECT_TRUE(SimAgentProcess::waitFor([&] { return !collectorAvailable(agent); }, std::chrono::seconds(60)))
@@ -146,6 +165,7 @@ TEST(EndToEndDemo, Server1sDataCollectorIsAdmittedFilesEveryKindAndFollowsStopSt
         << "not filed after the start:" << missingKinds(agent, beforeStart);
 
     // RecycleAppSvr: the stop ends the process, the start brings the next one, admitted again.
+    ASSERT_TRUE(SimAgentProcess::waitFor([&] { return startSequenceEnded(agent, second); })) << agent.output();
     EXPECT_EQ(actionResult(agent, "RecycleAppSvr"), 0) << agent.output();
     EXPECT_TRUE(SimAgentProcess::waitFor([&] {
         pid_t now = agent.serverProcess("server1");

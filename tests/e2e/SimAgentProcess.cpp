@@ -2,6 +2,7 @@
 
 #include "tests/support/ChildProcess.h"
 #include "tests/support/CollectorStandIn.h"
+#include "tests/support/SimulatedTree.h"
 
 #include <gtest/gtest.h>
 
@@ -224,16 +225,11 @@ SimAgentProcess::SimAgentProcess(const Attributes& overrides, const ServerAttrib
     // state file and scripts log of the installation tree, the product home's logs.
     const auto options = fs::copy_options::recursive | fs::copy_options::copy_symlinks;
     fs::create_directories(root / "was");
-    fs::copy(sim / "was" / "was61", root / "was" / "was61", options);
-    fs::copy(sim / "home", root / "home", options);
-    // What a demo run in the same build left in its cell (servers' states, their data collectors'
-    // options) is not this cell's.
-    for (const fs::path& file : {tree() / "logs" / "zevsim.state", tree() / "logs" / "zevsim.state.lock"})
-        fs::remove(file);
-    std::error_code none;
-    for (const auto& entry : fs::directory_iterator(tree() / "config" / "zevsim", none))
-        if (entry.path().extension() == ".options")
-            fs::remove(entry.path());
+    copySimulatedTree(sim, "was61", root / "was" / "was61");
+    // Of the product home only its classes: its logs are those of the runs on the build's cell.
+    fs::create_directories(root / "home");
+    fs::copy(sim / "home" / "classes", root / "home" / "classes", options);
+    fs::create_directories(root / "home" / "logs");
     fs::create_directories(root / "logs");
     port = freePort();
 

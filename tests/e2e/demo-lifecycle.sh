@@ -32,9 +32,10 @@ export VUAXO_LOG_PATH=$dir/logs
 export ZEV_CONSOLE_SOCKET=$dir/logs/zevagent.sock
 zevctl=$build/platform/framework/zevctl
 # The demo's parameter file on a collector port of this test's own, its cell a private copy of
-# the built tree (the demo starts and stops server1 there; the built tree stays as it was).
+# the tree as the build laid it out, not the build's own cell, where a run leaves its state (the
+# demo starts and stops server1 in the copy; the built tree stays as it was).
 port=$((61000 + ($$ * 7) % 2000))
-cp -a "$build/sim/was/was61" "$dir/was61"
+cp -a "$build/sim/laid/was61" "$dir/was61"
 sed -e "s/CollectorSessionPort=\"[0-9]*\"/CollectorSessionPort=\"$port\"/" \
     -e "s|WASAppServerRoot=\"[^\"]*\"|WASAppServerRoot=\"$dir/was61\"|" \
     -e "s|WASInstanceRoot=\"[^\"]*\"|WASInstanceRoot=\"$dir/was61/profiles/AppSrv01\"|" \

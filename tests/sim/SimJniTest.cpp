@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/SimulatedTree.h"
+
 namespace fs = std::filesystem;
 
 #define SUITE ZEV_SIM_SUITE
@@ -187,8 +189,7 @@ private:
         if (!mkdtemp(templ)) std::abort();
         dir = templ;
         was = dir / "was";
-        fs::copy(fs::path(ZEV_SIM_DIR) / "was" / f.tree, was,
-                 fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+        zevtest::copySimulatedTree(ZEV_SIM_DIR, f.tree, was);
         instance = *f.instance ? was / f.instance : fs::path();
         home = dir / "home";
         fs::create_directories(home / "classes");
@@ -831,6 +832,53 @@ TEST_F(SUITE, StartingAndStoppingThroughTheScriptsChangesTheStatus) {
     std::string log = readFile(servers["server1"]["stdoutFileName"]);
     EXPECT_NE(log.find("A SIMS0002I: Server server1 open for work."), std::string::npos);
     EXPECT_NE(log.find("SIMS0004I: Server server1 stopped."), std::string::npos);
+}
+
+// A running server whose own process has ended is reported stopped. Ended means absent, or
+// alive only as a command line that is empty (not reaped yet); a command line that cannot be
+// read (another user's process, /proc mounted with hidepid) says nothing, and the server runs.
+// The cell is asked about process folders of a folder of the test's own.
+TEST_F(SUITE, OnlyAnAbsentProcessOrAnEmptyCommandLineHasEnded) {
+    jclass cell = env->FindClass("com/telvor/zev/sim/Cell");
+    ASSERT_NE(cell, nullptr);
+    jmethodID runs = env->GetStaticMethodID(cell, "ownProcessRuns", "(Ljava/lang/String;JLjava/lang/String;)Z");
+    ASSERT_NE(runs, nullptr);
+    const fs::path proc = w.dir / "proc";
+    // A command line as /proc gives it: each word ends in a zero byte.
+    auto commandLine = [](std::initializer_list<const char*> words) {
+        std::string line;
+        for (const char* word : words) line.append(word).push_back('\0');
+        return line;
+    };
+    enum Folder { Absent, CommandLine, Unreadable };
+    struct Case {
+        const char* name;
+        Folder folder;
+        std::string line;
+        bool runs;
+    } cases[] = {
+        {"absent", Absent, "", false},
+        {"ended, not reaped", CommandLine, "", false},
+        {"server1's stand-in", CommandLine,
+         commandLine({"java", "-Dzev.collector.server=server1", "com.telvor.zev.collector.Main"}), true},
+        {"another program under the id", CommandLine, commandLine({"/bin/sleep", "100"}), false},
+        {"server2's stand-in", CommandLine,
+         commandLine({"java", "-Dzev.collector.server=server2", "com.telvor.zev.collector.Main"}), false},
+        // Mode bits keep nothing from root: a folder in the file's place is what no reader reads.
+        {"unreadable command line", Unreadable, "", true},
+    };
+    long pid = 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path process = proc / std::to_string(++pid);
+        if (c.folder != Absent) fs::create_directories(process);
+        if (c.folder == CommandLine) writeFile(process / "cmdline", c.line);
+        if (c.folder == Unreadable) fs::create_directory(process / "cmdline");
+        jboolean answer = env->CallStaticBooleanMethod(cell, runs, js(proc.string()), jlong(pid), js("server1"));
+        ASSERT_EQ(takeException(), nullptr);
+        EXPECT_EQ(answer == JNI_TRUE, c.runs);
+    }
+    fs::remove_all(proc);
 }
 
 TEST_F(SUITE, ScriptsRefuseOddServerNamesAndRecordThem) {

@@ -119,6 +119,8 @@ public:
     }
     void setProfilerCollectionMask(long long mask) { profilerCollectionMask = mask; }
     void setServerStatus(_AppServerStatus value) { status = value; }
+    // Returns once no exchange holds the collector connection (a hand-over's replays have ended).
+    void awaitConnectionFree() { ZEVLockHold hold(profilerLock, ZEVExclusive); }
     std::atomic<int> collectionStops{0};
     std::atomic<int> socketDrops{0};
 };

@@ -35,6 +35,7 @@
 #include <future>
 #include <iterator>
 #include <map>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -58,36 +59,48 @@ public:
     void setReceiveTimeout(int seconds) { socketReceiveTimeout = seconds; }
     unsigned intervalId() const { return profilerIntervalId; }
     unsigned processCollectWorkload(const char* classType, const char*, int, int) override {
-        replays.push_back(std::string("workload ") + classType);
+        record(std::string("workload ") + classType);
         return 0;
     }
     unsigned processSetExceptionWorkload(const char* name, int, int) override {
-        replays.push_back(std::string("exception ") + name);
+        record(std::string("exception ") + name);
         return 0;
     }
     unsigned handleCollectMonitorAccessCommand(int level, int, int) override {
-        replays.push_back("lock " + std::to_string(level));
+        record("lock " + std::to_string(level));
         return 0;
     }
     unsigned handleSetInflightThreshold(unsigned threshold) override {
-        replays.push_back("inflight " + std::to_string(threshold));
+        record("inflight " + std::to_string(threshold));
         return 0;
     }
     unsigned handleSetCapturePercent(int workload, int heap) override {
-        replays.push_back("capture " + std::to_string(workload) + " " + std::to_string(heap));
+        record("capture " + std::to_string(workload) + " " + std::to_string(heap));
         return 0;
     }
     unsigned handleCollectHeapDataCommand(const char* classes, const char* level, int) override {
-        replays.push_back(std::string("heap ") + classes + " " + level);
+        record(std::string("heap ") + classes + " " + level);
         return 0;
     }
     unsigned processGCCollectData(int action, unsigned frequency, int discard, unsigned maxRecords) override {
-        replays.push_back("gc " + std::to_string(action) + " " + std::to_string(frequency) + " " +
+        record("gc " + std::to_string(action) + " " + std::to_string(frequency) + " " +
                           std::to_string(discard) + " " + std::to_string(maxRecords));
         return 0;
     }
     using ZEVApplicationServerBase::getOnDemandProfilerSamples;
-    std::vector<std::string> replays;
+    // What the replays asked for, in order: the hand-over's thread records, the test reads.
+    std::vector<std::string> replays() {
+        std::lock_guard<std::mutex> hold(replaysMutex);
+        return recorded;
+    }
+
+private:
+    void record(std::string replay) {
+        std::lock_guard<std::mutex> hold(replaysMutex);
+        recorded.push_back(std::move(replay));
+    }
+    std::mutex replaysMutex;
+    std::vector<std::string> recorded;
 };
 
 // Ends its collector session, as the agent's stop does, while the connection a new one
@@ -115,6 +128,21 @@ private:
     }
 };
 
+// Whose status change is settled on a thread of the test's: when that thread comes to cut the
+// connection the change voids, it first lets a hand-over run to its end (`beforeSettlingCut`).
+class LateSettledServer : public TestServer {
+public:
+    using TestServer::TestServer;
+    std::atomic<std::thread::id> settler{};
+    std::function<void()> beforeSettlingCut;
+
+private:
+    void cutBlockedExchange() override {
+        if (std::this_thread::get_id() == settler.load() && beforeSettlingCut) beforeSettlingCut();
+        TestServer::cutBlockedExchange();
+    }
+};
+
 class CollectorConnection : public AppServerAgent {
 protected:
     void SetUp() override {
@@ -125,9 +153,15 @@ protected:
         ZEVWorkloadSamples::registerSampleClasses();
     }
     void TearDown() override {
-        servers.clear();
+        dropServers();
         session.reset();
         AppServerAgent::TearDown();
+    }
+    // As the agent goes: each server is shut down (its monitor threads end while every virtual
+    // still reaches the whole object), then deleted.
+    void dropServers() {
+        for (const std::unique_ptr<TestServer>& server : servers) server->shutdown();
+        servers.clear();
     }
     // An agent whose server1 has the attributes; the socket receive timeout is short.
     void start(const std::string& attributes = "", const std::string& more = "") {
@@ -183,7 +217,7 @@ TEST_F(CollectorConnection, APingAttachesToItsRunningServer) {
                   c.attached);
         EXPECT_EQ(server.isConnectedWithProfiler() != 0, c.attached);
         EXPECT_EQ(capture.count("ZEV0012I"), c.attached ? 1u : 0u);
-        servers.clear();
+        dropServers();
         session.reset();
     }
 }
@@ -501,7 +535,7 @@ TEST_F(CollectorConnection, APendingMaskStartsOnConnectAndRefusalsAreReported) {
         ASSERT_TRUE(eventually([&] { return capture.count("ZEV0012I") == 1; }));
         EXPECT_EQ(answering.seen()[0].numeric(12), 0x600);
         // The hand-over ends with its last replay.
-        ASSERT_TRUE(eventually([&] { return server.replays.size() == 1; }));
+        ASSERT_TRUE(eventually([&] { return server.replays().size() == 1; }));
         EXPECT_EQ(server.collectingProfilerData(), c.refusal == 0 ? 1 : 0);
         if (c.message) {
             EXPECT_EQ(capture.count(c.message), 1u);
@@ -510,7 +544,7 @@ TEST_F(CollectorConnection, APendingMaskStartsOnConnectAndRefusalsAreReported) {
         EXPECT_EQ(server.getProfilerCollectionMask(), c.refusal ? 0 : 0x600);
         EXPECT_EQ(capture.count("Unable to interpret profiler error"), c.traced ? 1u : 0u);
         answering.stop();
-        servers.clear();
+        dropServers();
         session.reset();
     }
 }
@@ -607,10 +641,10 @@ TEST_F(CollectorConnection, TheReplaysRunInTheirOrder) {
     TestServer& server = add();
     auto peer = connectPeer(*session, Pid);
     ASSERT_TRUE(eventually([&] { return server.isConnectedWithProfiler() != 0; }));
-    ASSERT_TRUE(eventually([&] { return server.replays.size() >= 7; }));
+    ASSERT_TRUE(eventually([&] { return server.replays().size() >= 7; }));
     std::vector<std::string> expected = {"workload Servlet", "exception boom", "lock 2", "inflight 5",
                                          "capture 10 100", "heap com.* LOW", "gc 1 30 1 200"};
-    EXPECT_EQ(server.replays, expected);
+    EXPECT_EQ(server.replays(), expected);
 }
 
 // Every default collection configured, a pending collection and a verbose-GC file, through a
@@ -670,8 +704,7 @@ TEST_F(CollectorConnection, DestroyingAServerDoesNotWaitForASilentCollector) {
     ASSERT_NO_FATAL_FAILURE(answerInitiateAndLeaveThePoll(peer->peer));
     // As the agent does: shut down, then delete.
     auto started = Clock::now();
-    servers.back()->shutdown();
-    servers.clear();
+    dropServers();
     EXPECT_LT(Clock::now() - started, std::chrono::seconds(10));
 }
 
@@ -730,6 +763,47 @@ TEST_F(CollectorConnection, APingOfAProcessReplacedDuringTheHandOverIsRefused) {
     EXPECT_EQ(server.getProcessId(), Pid + 1);
     EXPECT_EQ(server.isConnectedWithProfiler(), 0);
     EXPECT_TRUE(peer->peer.seesEndOfStream(Patient));
+}
+
+// The status pass finds server1 in a new process; before it settles that change, the new
+// process's collector connects and its hand-over carries the change out. The settling that
+// comes late leaves the new connection alone: requests go on over it.
+TEST_F(CollectorConnection, AChangeCarriedOutByAHandOverCutsNotItsNewConnection) {
+    start();
+    LateSettledServer& server = add<LateSettledServer>();
+    auto first = connectPeer(*session, Pid);
+    ASSERT_TRUE(first->answerOk);
+    AnsweringPeer firstAnswers(first->peer);
+    ASSERT_TRUE(eventually([&] { return session->admission.handOversDone.load() == 1; }));
+
+    std::unique_ptr<ConnectedPeer> second;
+    std::unique_ptr<AnsweringPeer> secondAnswers;
+    std::atomic<bool> atCut{false}, settled{false};
+    server.beforeSettlingCut = [&] {
+        atCut = true;
+        eventually([&] { return session->admission.handOversDone.load() == 2; });
+    };
+    // As the status pass does: noted under the server list, settled once it has let go.
+    server.noteProcessId(Pid + 1);
+    std::thread settling([&] {
+        server.settler = std::this_thread::get_id();
+        server.settleStatusChange();
+        settled = true;
+    });
+    ASSERT_TRUE(eventually([&] { return atCut.load() || settled.load(); }));
+    second = connectPeer(*session, Pid + 1);
+    ASSERT_TRUE(second->answerOk);
+    secondAnswers = std::make_unique<AnsweringPeer>(second->peer);
+    ASSERT_TRUE(eventually([&] { return session->admission.handOversDone.load() == 2; }));
+    settling.join();
+
+    EXPECT_TRUE(first->peer.seesEndOfStream(Patient));
+    ASSERT_NE(server.isConnectedWithProfiler(), 0);
+    ZEVKillThreadRequest kill(5);
+    EXPECT_EQ(server.sendProfilerCollectionRequest(kill, nullptr, nullptr), 0u);
+    EXPECT_EQ(secondAnswers->count(ZEVRequest::KillThread), 1u);
+    secondAnswers->stop();
+    firstAnswers.stop();
 }
 
 // The agent's stop landing while a collection setting (as a new connection's replays send them)

@@ -19,6 +19,7 @@
 #include "platform/rw/RWCollection.h"
 #include "platform/services/TAV6.h"
 #include "tests/agent/core/FakeAgentTasks.h"
+#include "tests/support/SimulatedTree.h"
 
 #include <gtest/gtest.h>
 
@@ -78,8 +79,7 @@ protected:
         AppServerAgent::SetUp();
         const Layout& layout = GetParam();
         w = fs::path(dir) / layout.tree;
-        fs::copy(fs::path(ZEV_SIM_DIR) / "was" / layout.tree, w,
-                 fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+        zevtest::copySimulatedTree(ZEV_SIM_DIR, layout.tree, w);
         std::string instance = *layout.instance ? (w / layout.instance).string() : "";
         installing = &layout;
         startAgent("<MonitorAppServer Name=\"server1\" StatisticInterval=\"0\"/>\n"

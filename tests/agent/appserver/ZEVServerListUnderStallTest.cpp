@@ -12,6 +12,7 @@
 #include "agent/core/ZEVAgentCollectorAdmission.h"
 #include "agent/protocol/ZEVProfilerSocketMonitor.h"
 #include "agent/protocol/ZEVProtocol.h"
+#include "agent/protocol/ZEVRequest.h"
 #include "agent/samples/pmi/ZEVAppServerSample.h"
 #include "platform/services/TAV6.h"
 
@@ -24,6 +25,7 @@
 #include <chrono>
 #include <cstdio>
 #include <future>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -111,7 +113,11 @@ protected:
         startAgent("<MonitorAppServer Name=\"server1\" JVMProfilerSampleInterval=\"1\" JVMProfilerCollect=\"T\" "
                    "JVMProfilerCollectStopAfter=\"0\"/>\n"
                    "<MonitorAppServer Name=\"server2\" JVMProfilerSampleInterval=\"0\"/>\n"
-                   "<MonitorAppServer Name=\"server3\" JVMProfilerSampleInterval=\"0\"/>\n",
+                   "<MonitorAppServer Name=\"server3\" JVMProfilerSampleInterval=\"0\"/>\n"
+                   "<MonitorAppServer Name=\"server4\" JVMProfilerSampleInterval=\"0\" JVMProfilerCollect=\"T\" "
+                   "JVMProfilerCollectStopAfter=\"0\"/>\n"
+                   "<MonitorAppServer Name=\"server5\" JVMProfilerSampleInterval=\"0\" JVMProfilerCollect=\"T\" "
+                   "JVMProfilerCollectStopAfter=\"0\"/>\n",
                    "", std::string("SocketReceiveTimeout=\"") + PollLimitSeconds + "\"",
                    [] { FakePMICollector::install("6.1.0.0"); });
     }
@@ -249,6 +255,56 @@ TEST_F(ServerListUnderStall, AStoppedServersStalledPollHoldsUpNeitherQueriesNorH
     walk.wait();
     EXPECT_EQ(server1.getStatus(), Server::Stopped);
     EXPECT_EQ(server1.isConnectedWithProfiler(), 0);
+}
+
+// In one status round the cell reports server4 stopped and server5 running in another process,
+// while each one's collector is connected, collecting and idle. Each collector is told to stop
+// its collection before its connection is dropped, and nothing fails on the way: per server
+// the log shows 18 (for the stop), 14 and 16, and no 15.
+TEST_F(ServerListUnderStall, AnIdleCollectorIsToldToStopBeforeItsConnectionGoes) {
+    start();
+    StandInProcess process4, process5;
+    struct Case {
+        const char* name;
+        ProbeServer* server;
+        long long pid;
+        std::string row;  // what the status round reports
+        std::vector<std::string> messages;
+    } cases[] = {
+        {"server4", &define("server4", static_cast<unsigned>(process4.pid)), process4.pid,
+         statusRow("server4", process4.pid, Server::Stopped), {"ZEV0018I", "ZEV0014I", "ZEV0016E"}},
+        {"server5", &define("server5", static_cast<unsigned>(process5.pid)), process5.pid,
+         statusRow("server5", 999995, Server::Running), {"ZEV0014I", "ZEV0016E"}},
+    };
+    ASSERT_NO_FATAL_FAILURE(listen());
+    std::vector<std::unique_ptr<Collector>> collectors;
+    std::vector<std::unique_ptr<AnsweringPeer>> answering;
+    for (Case& c : cases) {
+        collectors.push_back(connectCollector(listener->getBoundPort(), c.pid, 1));
+        ASSERT_TRUE(collectors.back()->answerOk) << c.name;
+        answering.push_back(std::make_unique<AnsweringPeer>(collectors.back()->peer));
+        ASSERT_TRUE(eventually([&] { return c.server->collectingProfilerData() != 0; }, Patient)) << c.name;
+        c.server->awaitConnectionFree();
+    }
+    TAV6_Capture capture;
+    ASSERT_NO_FATAL_FAILURE(fileRows({cases[0].row, cases[1].row}));
+    std::vector<TAV6_CapturedLine> lines = capture.lines();
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> logged;
+        for (const TAV6_CapturedLine& line : lines)
+            for (const char* id : {"ZEV0014I", "ZEV0015E", "ZEV0016E", "ZEV0018I"})
+                if (line.full.find(id) != std::string::npos &&
+                    line.full.find(std::string("server ") + c.name) != std::string::npos)
+                    logged.push_back(id);
+        EXPECT_EQ(logged, c.messages);
+        EXPECT_EQ(answering[i]->count(ZEVRequest::StopCollection), 1u);
+        EXPECT_TRUE(collectors[i]->peer.seesEndOfStream(Patient));
+        EXPECT_EQ(c.server->isConnectedWithProfiler(), 0);
+        EXPECT_EQ(c.server->collectingProfilerData(), 0);
+        answering[i]->stop();
+    }
 }
 
 // A collector of server1's process connects while server1 is being marked stopped: the status

@@ -6,6 +6,7 @@
 #include "WebSphereTestFiles.h"
 
 #include "agent/websphere/ZEVWAS5ConfigServices.h"
+#include "tests/support/SimulatedTree.h"
 
 #include <gtest/gtest.h>
 
@@ -50,8 +51,7 @@ protected:
     void SetUp() override {
         const Layout& layout = GetParam();
         w = fs::path(world.folder()) / layout.tree;
-        fs::copy(fs::path(ZEV_SIM_DIR) / "was" / layout.tree, w,
-                 fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+        zevtest::copySimulatedTree(ZEV_SIM_DIR, layout.tree, w);
         instance = *layout.instance ? w / layout.instance : fs::path();
         world.parms().setWASAppServerRoot(w.c_str());
         world.parms().setWASInstanceRoot(instance.c_str());

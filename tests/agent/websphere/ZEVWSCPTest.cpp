@@ -11,6 +11,7 @@
 #include "platform/rw/RWCollectableString.h"
 #include "platform/rw/RWSlistCollectables.h"
 #include "platform/services/TAV6.h"
+#include "tests/support/SimulatedTree.h"
 
 #include <gtest/gtest.h>
 
@@ -38,8 +39,7 @@ protected:
     // A private copy of a simulated tree, so that the client's stored settings start fresh.
     std::string tree(const char* family) {
         fs::path to = fs::path(world.folder()) / family;
-        fs::copy(fs::path(ZEV_SIM_DIR) / "was" / family, to,
-                 fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+        zevtest::copySimulatedTree(ZEV_SIM_DIR, family, to);
         // admin.config names the tree it was laid out in; this copy has its own files.
         std::string admin = "com.ibm.ejs.sm.adminServer.bootstrapPort=2809\n";
         std::ofstream(to / "bin" / "admin.config") << admin;

@@ -22,6 +22,14 @@
 
 namespace {
 
+// The tests count the lines the log writes at the default trace flags, whatever ZEV_TRACE the
+// caller exported.
+class DefaultTraceFlags : public ::testing::Environment {
+public:
+    void SetUp() override { TAV6_Configure(nullptr); }
+};
+const auto* const kDefaultTraceFlags = ::testing::AddGlobalTestEnvironment(new DefaultTraceFlags);
+
 // The catalogue the agent ships; the test's environment points ZEV_MSG_PATH at its folder.
 std::string shippedCatalogue() {
     const char* dir = std::getenv("ZEV_MESSAGES_DIR");
@@ -159,6 +167,10 @@ TEST(ZEVMessageTableTest, ShippedCatalogueHasATextForEveryMessage) {
 
 class ZEVAgentLogTest : public ::testing::Test {
 protected:
+    // The open catalogue is one for the process, and the environment's own log opens one when it
+    // is made: it is pointed at none, so that the catalogue each test's log finds open is the one
+    // the test names, whatever ZEV_MSG_PATH the caller exported.
+    MessagePath noCatalogue{"/nonexistent/zev/fixture"};
     ZEVAgentEnvironment environment;
 };
 

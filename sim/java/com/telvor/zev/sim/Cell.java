@@ -3,6 +3,7 @@ package com.telvor.zev.sim;
 import java.io.IOException;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
+import java.nio.file.NoSuchFileException;
 import java.nio.file.Path;
 import java.nio.file.Paths;
 import java.util.ArrayList;
@@ -190,20 +191,31 @@ public final class Cell {
     /** Marks a state-file line whose process id is the server's own process. */
     static final String OWN_PROCESS = "own";
 
-    /**
-     * Whether the server's own process still runs: its process id names a live process that is
-     * this server's stand-in (not another process that took the id over). A process that has
-     * ended but is not reaped yet has an empty command line and counts as ended.
-     */
     static boolean ownProcessRuns(Server s) {
-        List<String> words;
+        return ownProcessRuns("/proc", s.pid, s.name);
+    }
+
+    /**
+     * Whether the server's own process still runs, as the process folder below {@code proc}
+     * tells: its process id names a live process that is this server's stand-in (not another
+     * process that took the id over). Only an absent process, or one whose command line is empty
+     * (it has ended and is not reaped yet), has ended. A command line that cannot be read (a
+     * process of another user, /proc mounted with hidepid) says nothing of the process: it runs.
+     */
+    static boolean ownProcessRuns(String proc, long pid, String server) {
+        byte[] line;
         try {
-            byte[] line = Files.readAllBytes(Paths.get("/proc", Long.toString(s.pid), "cmdline"));
-            words = Arrays.asList(new String(line, StandardCharsets.UTF_8).split("\0"));
-        } catch (IOException | RuntimeException e) {
+            line = Files.readAllBytes(Paths.get(proc, Long.toString(pid), "cmdline"));
+        } catch (NoSuchFileException e) {
+            return false;
+        } catch (IOException | SecurityException e) {
+            return true;
+        }
+        if (line.length == 0) {
             return false;
         }
-        return words.contains("com.telvor.zev.collector.Main") && words.contains("-Dzev.collector.server=" + s.name);
+        List<String> words = Arrays.asList(new String(line, StandardCharsets.UTF_8).split("\0"));
+        return words.contains("com.telvor.zev.collector.Main") && words.contains("-Dzev.collector.server=" + server);
     }
 
     public List<Server> servers() {
