@@ -6,6 +6,7 @@
 
 #include "agent/config/ZEVHistoricalCollection.h"
 #include "agent/runtime/ZEVAgentEnvironment.h"
+#include "agent/runtime/ZEVAtScopeEnd.h"
 #include "agent/protocol/ZEVPollRequest.h"
 #include "agent/records/ZEVStringAbbreviationTable.h"
 #include "agent/runtime/ZEVRecovery.h"
@@ -380,8 +381,8 @@ void ZEVApplicationServerBase::fileSummariesUnderLock(ZEVSample& sample, unsigne
         }
     } filing{*this};
     RWSlistCollectables made;
+    ZEVAtScopeEnd destroyed([&made] { made.clearAndDestroy(); });
     sample.createSummarizedSamples(&made);
     RWSlistCollectablesIterator next(made);
     ZEVSample::saveSummarizedSamples<ZEVResourceAnchor>(filing, next, intervalId);
-    made.clearAndDestroy();
 }
