@@ -15,6 +15,8 @@
 #                                    agent may end the exchange sooner, at the poll's bounds)
 #   methods_of_a_large_application   20 000 new methods per poll, class, method and signature of
 #                                    200 bytes each, every earlier one again, to 60 000 methods
+#   methods_churned_for_215_s        20 000 new methods per poll, names of 4 000 bytes, for 215 s;
+#                                    the server must keep showing 1 000 of its latest methods
 # In every probe the server's PMI tables (ZEVTHRDP, ZEVSERVLT, ZEVDBCONP, ZEVAPP) must keep
 # their rows. The large application is what a real server holds, not a collector's churn: its
 # peak is printed but not held to the bound.
@@ -25,7 +27,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/plain}
 bound=${ZEV_BUDGET_MIB:-600}
-filter=${ZEV_BUDGET_PROBES:-CollectorBoundsCell/CollectorNameChurn.*:CollectorBoundsCell.APollAnsweredWithoutEnd*}
+filter=${ZEV_BUDGET_PROBES:-CollectorBoundsCell/CollectorNameChurn.*:CollectorBoundsCell.APollAnsweredWithoutEnd*:CollectorBoundsCell.AServerWhoseNamesKeepChanging*}
 out=$(mktemp)
 trap 'rm -f "$out"' EXIT
 status=0

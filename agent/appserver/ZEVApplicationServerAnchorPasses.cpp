@@ -39,11 +39,17 @@ void ZEVApplicationServerBase::removeObsoleteResourceAnchors(ZEVSample::_DataSou
         ZEVResourceAnchor* anchor = static_cast<ZEVResourceAnchor*>(item);
         ZEVSample::_SampleType type = anchor->getSampleType();
         // A background collection never brings on-demand types a sample: leave them.
-        if (ZEVSample::getDataSource(type) == source && !collectOnDemandOnly(type) &&
+        if (ZEVSample::getDataSource(type) == source && broughtByBackgroundCollection(type) &&
             anchor->dropObsoleteSamples(intervalId))
             anchor->setLogicallyDeleted();
     }
     release(ZEVExclusive);
+}
+
+bool ZEVApplicationServerBase::broughtByBackgroundCollection(ZEVSample::_SampleType type) const {
+    if (!collectOnDemandOnly(type)) return true;
+    const unsigned long long asked = getPollBitsForSampleType(type);
+    return asked != 0 && (asked & ~BackgroundPollBits) == 0;
 }
 
 void ZEVApplicationServerBase::removeObsoleteResourceAnchorsByTime(ZEVSample::_DataSource source) {
@@ -77,9 +83,9 @@ void ZEVApplicationServerBase::removeObsoleteResourceAnchorsByTime(ZEVSample::_D
                      static_cast<int>(source));
 }
 
-void ZEVApplicationServerBase::finishPoll() {
+void ZEVApplicationServerBase::finishPoll(ResourceAnchorTable::Budget budget) {
     lock(ZEVExclusive);
-    resourceAnchorTable.giveWay();
+    resourceAnchorTable.giveWay(budget);
     resourceAnchorTable.reportRefusals(getResourceName());
     release(ZEVExclusive);
 }

@@ -313,11 +313,14 @@ public:
     // Removes and destroys the data source's anchors that are deleted, pending longer than
     // RetainHistory, or live but silent for more than two intervals and RetainHistory.
     void removeObsoleteResourceAnchorsByTime(ZEVSample::_DataSource source);
-    // Once at the end of a poll or a PMI collection, after its marking pass: when new
-    // resources were refused, the anchors nothing needs any more give way to them for the next
-    // one (ZEVResourceAnchorTable::giveWay); then the samples refused since the last report are
-    // traced (ZEVResourceAnchorTable::reportRefusals).
-    void finishPoll();
+    // Once at the end of a collection whose anchors are charged to `budget` (a collector poll:
+    // CollectorBudget, a PMI collection: OtherSourcesBudget), after its marking pass: when that
+    // budget refused new resources, the anchors of it that nothing needs any more give way to
+    // them for the next one (ZEVResourceAnchorTable::giveWay); then the samples refused since
+    // the last report are traced (ZEVResourceAnchorTable::reportRefusals). A collector poll
+    // calls it under the connection lock, a PMI collection under pmiCollectionLock, so that no
+    // other filing of the same budget is under way.
+    void finishPoll(ResourceAnchorTable::Budget budget);
     // Once per poll or PMI collection (`of` names which): adds the bytes of its texts passed
     // over by the bound to the server's count and traces them, when there are any.
     void reportTextsCut(const char* of, unsigned long samples, unsigned long long bytes);
@@ -407,17 +410,14 @@ public:
     // under one hold of the server lock, each group's anchors and samples asked of the
     // memory together first (ZEVResourceAnchor::prefetchFilings), so that among many anchors
     // a filing does not wait for each of its cache misses in turn. Null entries are skipped.
-    // With `summaries`, each sample that makes summaries adds itself to the poll's summary
-    // anchors (createSummarizedSamples) as it is filed: a sample dropped at a bound makes none.
-    // A summary new to the poll and the server, made by a resource filed for the first time,
-    // holds its room in the server's budget until the poll's end
-    // (ZEVResourceAnchorTable::holdRoomFor); one that finds no room is dropped with its
-    // refusal counted.
+    // WithSummaries, each sample that makes summaries has them filed as it is filed, under the
+    // same hold of the lock (fileSummariesUnderLock): the summary of a resource seen first in
+    // this poll is filed as a latest sample, a further one of the poll is merged into it, as
+    // the filed summary anchor merges samples of one interval. A sample dropped at a bound
+    // makes none, and a summary is charged and refused as any new anchor is.
+    enum SummaryFiling { WithoutSummaries, WithSummaries };
     void saveSamples(ZEVSample* const* samples, std::size_t count, unsigned intervalId,
-                     RWCollection* summaries = nullptr);
-    // Gives back the room the poll's summaries hold in the budget: at the poll's end, before
-    // they are filed, or when a failed poll drops them.
-    void releaseSummaryRoom(RWCollection& summaries);
+                     SummaryFiling summaries = WithoutSummaries);
     virtual int collectingWorkloadData() const;
     // The server is also its own anchor: the anchor's form of returnSamples stays callable.
     using ZEVResourceAnchor::returnSamples;
@@ -454,6 +454,11 @@ public:
     virtual unsigned handleSetInflightThreshold(unsigned threshold);
     virtual unsigned handleSetCapturePercent(int workloadPercent, int heapPercent);
     virtual int collectOnDemandOnly(ZEVSample::_SampleType type) const;
+    // Whether a background collection of the type's data source brings its anchors a sample,
+    // so that an anchor it did not refresh is obsolete: the types it polls, and those made of
+    // what it polls (a method's summary: its own on-demand poll asks for nothing a background
+    // poll does not).
+    bool broughtByBackgroundCollection(ZEVSample::_SampleType type) const;
     virtual unsigned handleRefreshInstrumentationRequest(const char* fileName, const char* text);
     virtual unsigned setupProfiler(int enable, int port, const char* text);
     virtual int collectingHistoricalDataForSampleType(ZEVSample::_SampleType type);
@@ -613,10 +618,11 @@ private:
     // saveSample's step under the exclusive server lock: the sample goes to the filed anchor
     // equal to the probe, or to the probe, inserted; the probe passes to the call.
     void fileUnderLock(ZEVSample* sample, ZEVResourceAnchor* probe, ZEVResourceAnchor::_SaveSampleType type,
-                       unsigned intervalId, RWCollection* summaries = nullptr);
-    // A sample of a resource filed for the first time adds itself to the poll's summaries; a
-    // summary new to them and to the server holds its room.
-    void summariseNew(ZEVSample& sample, RWCollection& summaries);
+                       unsigned intervalId, SummaryFiling summaries = WithoutSummaries);
+    // Files the summaries the sample makes (createSummarizedSamples, then a copy of each
+    // summary's sample with its rates reset, as ZEVSample::saveSummarizedSamples files them)
+    // as latest samples of the interval. Under the exclusive server lock.
+    void fileSummariesUnderLock(ZEVSample& sample, unsigned intervalId);
     // The text bytes an anchor of the sample is charged: its latest sample's texts, and the
     // history's copy where one is kept.
     std::size_t chargedTextBytes(const ZEVSample& sample);

@@ -261,7 +261,10 @@ unsigned ZEVApplicationServer::obtainSamplesFromProfiler(ZEVPollRequest& request
     if (++profilerIntervalId == 0) profilerIntervalId = 1;
     const unsigned intervalId = profilerIntervalId;
     // The samples are filed in batches as they arrive, under profilerLock (serverLock is
-    // taken inside it), so that a poll of any size holds one batch of them unfiled.
+    // taken inside it), so that a poll of any size holds one batch of them unfiled. The
+    // poll's end (its last batch, the marking and the give-way in the collector's budget) is
+    // under profilerLock too: another poll of this server, whose anchors share that budget,
+    // must not file between them. The filing goes after the lock, when it gives memory back.
     ZEVPollFiling filing(*this, intervalId);
     unsigned rc = 0;
     if (ZEVSocketConnection* connection = profilerConnection.load())
@@ -270,11 +273,10 @@ unsigned ZEVApplicationServer::obtainSamplesFromProfiler(ZEVPollRequest& request
         socketError(ZEVReturnCode(rc));
         hold.release();
         // The batches filed before the failure stay; what came after the last one is not
-        // filed, nor the poll's summaries, and no anchor is retired for a poll cut short.
+        // filed, and no anchor is retired for a poll cut short.
         samples.clearAndDestroy();
         ZEV_RETURN(rc);
     }
-    hold.release();
     filing.finish(samples);
 
     ZEVSample::_SampleType type = query ? query->getSampleType() : ZEVSample::FullPollQuerySampleType;
@@ -288,7 +290,8 @@ unsigned ZEVApplicationServer::obtainSamplesFromProfiler(ZEVPollRequest& request
         else
             removeObsoleteResourceAnchors(query, intervalId);
     }
-    finishPoll();
+    finishPoll(ResourceAnchorTable::CollectorBudget);
+    hold.release();
     ZEV_RETURN(0u);
 }
 

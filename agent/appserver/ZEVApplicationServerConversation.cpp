@@ -140,12 +140,14 @@ unsigned ZEVApplicationServerBase::collectDataFromProfilerSocket(ZEVSocketConnec
         ZEVReturnCode received;
         std::unique_ptr<ZEVBuffer> buffer(
             connection->receive(received, socketReceiveTimeout, ZEVSocketConnection::NoTimeoutMessage));
-        if (received.bad()) {
-            rc = received;
-            break;
-        }
-        if (!buffer) {
-            rc = ZEVReturnCode::TheSocketRequestTimed;
+        if (received.bad() || !buffer) {
+            rc = received.bad() ? static_cast<unsigned>(received) : ZEVReturnCode::TheSocketRequestTimed;
+            // Message 15 says "timed out" for this and for the stream's own time limit: the
+            // trace tells which bound ended the poll.
+            if (rc == ZEVReturnCode::TheSocketRequestTimed)
+                ZEV_TRACE_ERROR("The sample stream of server %s sent nothing within its receive timeout of %d s "
+                                "after %lu records",
+                                getResourceName(), socketReceiveTimeout, records);
             break;
         }
         std::unique_ptr<ZEVTransportableData> record(ZEVTransportableData::buildFromBuffer(*buffer));

@@ -237,7 +237,7 @@ void ZEVApplicationServerBase::collectAllPMIData(ZEVEPMDataCollector* collector)
         completeServerSample(serverSample.get());
         saveSample(serverSample.release(), ZEVResourceAnchor::NormalSample, intervalId);
     }
-    finishPoll();
+    finishPoll(ResourceAnchorTable::OtherSourcesBudget);
 }
 
 void ZEVApplicationServerBase::endEPMMonitor() {
@@ -323,7 +323,7 @@ unsigned ZEVApplicationServerBase::takeSampleFromEPM(const ZEVResourceAnchor* qu
             delete sample;
     }
     removeObsoleteResourceAnchors(query, intervalId);
-    finishPoll();
+    finishPoll(ResourceAnchorTable::OtherSourcesBudget);
     ZEV_RETURN(request->getReturnCode());
 }
 

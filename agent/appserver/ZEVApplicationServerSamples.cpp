@@ -6,11 +6,13 @@
 
 #include "agent/config/ZEVHistoricalCollection.h"
 #include "agent/runtime/ZEVAgentEnvironment.h"
+#include "agent/runtime/ZEVAtScopeEnd.h"
 #include "agent/protocol/ZEVPollRequest.h"
 #include "agent/records/ZEVStringAbbreviationTable.h"
 #include "agent/runtime/ZEVRecovery.h"
 #include "agent/runtime/ZEVTrace.h"
-#include "platform/rw/RWCollectableList.h"
+#include "platform/rw/RWSlistCollectables.h"
+#include "platform/rw/RWSlistCollectablesIterator.h"
 #include "platform/rw/RWDlistCollectablesIterator.h"
 #include "platform/rw/RWIterator.h"
 
@@ -96,7 +98,7 @@ void ZEVApplicationServerBase::saveSample(ZEVSample* sample, ZEVResourceAnchor::
 }
 
 void ZEVApplicationServerBase::saveSamples(ZEVSample* const* samples, std::size_t count, unsigned intervalId,
-                                           RWCollection* summaries) {
+                                           SummaryFiling summaries) {
     ZEV_ENTRY("ZEVApplicationServerBase::saveSamples", ZEV_PUBLIC);
     constexpr std::size_t Group = ZEVResourceAnchor::FilingGroup;
     std::size_t at = 0;
@@ -129,7 +131,10 @@ void ZEVApplicationServerBase::saveSamples(ZEVSample* const* samples, std::size_
                 fileUnderLock(group[i], probes[i], ZEVResourceAnchor::NormalSample, intervalId, summaries);
         }
         if (single) {
-            if (summaries && single->shouldCreateSummarySamples()) single->createSummarizedSamples(summaries);
+            if (summaries == WithSummaries && single->shouldCreateSummarySamples()) {
+                ServerLockHold hold(*this, ZEVExclusive);
+                fileSummariesUnderLock(*single, intervalId);
+            }
             saveSample(single, ZEVResourceAnchor::NormalSample, intervalId);
         }
     }
@@ -143,9 +148,8 @@ ZEVResourceAnchor* ZEVApplicationServerBase::filingProbe(const ZEVSample* sample
 
 void ZEVApplicationServerBase::fileUnderLock(ZEVSample* sample, ZEVResourceAnchor* probe,
                                              ZEVResourceAnchor::_SaveSampleType type, unsigned intervalId,
-                                             RWCollection* summaries) {
+                                             SummaryFiling summaries) {
     ZEVResourceAnchor* anchor = static_cast<ZEVResourceAnchor*>(resourceAnchorTable.find(probe));
-    const bool fresh = !anchor;
     if (anchor) {
         delete probe;
     } else {
@@ -158,12 +162,7 @@ void ZEVApplicationServerBase::fileUnderLock(ZEVSample* sample, ZEVResourceAncho
         }
         anchor = probe;
     }
-    if (summaries && sample->shouldCreateSummarySamples()) {
-        if (fresh)
-            summariseNew(*sample, *summaries);
-        else
-            sample->createSummarizedSamples(summaries);
-    }
+    if (summaries == WithSummaries && sample->shouldCreateSummarySamples()) fileSummariesUnderLock(*sample, intervalId);
     if (type == ZEVResourceAnchor::NormalSample)
         anchor->saveNewSample(sample, intervalId);
     else
@@ -206,14 +205,10 @@ void ZEVApplicationServerBase::defineCachedSampleRequest(const ZEVResourceAnchor
 }
 
 int ZEVApplicationServerBase::isObtainedFromProfiler(ZEVSample::_SampleType type) {
-    switch (ZEVSample::getDataSource(type)) {
-    case ZEVSample::ProfilerDataSource:
-    case ZEVSample::WorkloadAnalysisDataSource:
-    case ZEVSample::GarbageCollectionDataSource:
-    case ZEVSample::HeapAnalysisDataSource:
-    case ZEVSample::LockAnalysisDataSource: return 1;
-    default: return 0;
-    }
+    const ZEVSample::_DataSource source = ZEVSample::getDataSource(type);
+    for (ZEVSample::_DataSource collectors : ResourceAnchorTable::collectorsSources)
+        if (source == collectors) return 1;
+    return 0;
 }
 
 int ZEVApplicationServerBase::isCollectorEnabled(ZEVSample::_SampleType type) const {
@@ -372,27 +367,22 @@ std::size_t ZEVApplicationServerBase::chargedTextBytes(const ZEVSample& sample) 
     return (history && sample.isIntervalSample() ? 2 : 1) * textBytesOf(sample);
 }
 
-void ZEVApplicationServerBase::summariseNew(ZEVSample& sample, RWCollection& summaries) {
-    const std::size_t before = summaries.entries();
-    sample.createSummarizedSamples(&summaries);
-    auto* list = dynamic_cast<RWCollectableList*>(&summaries);
-    if (!list || summaries.entries() == before) return;
-    // The summary is filed at the poll's end; its room is held now, so that a poll of new
-    // methods leaves room for their summaries instead of holding them outside the budget. (A
-    // resource filed before has its summary filed too, unless that was refused: such a
-    // summary waits for the poll's end without room held, as the resource's summaries are
-    // bounded by resources the budget took.)
-    auto* summary = static_cast<ZEVResourceAnchor*>(list->last());
-    if (resourceAnchorTable.find(summary)) return;
-    const ZEVSample* latest = summary->getLastSample();
-    if (resourceAnchorTable.holdRoomFor(*summary, latest ? chargedTextBytes(*latest) : 0)) return;
-    list->remove(summary);
-    delete summary;
-}
-
-void ZEVApplicationServerBase::releaseSummaryRoom(RWCollection& summaries) {
-    if (summaries.isEmpty()) return;
-    ServerLockHold hold(*this, ZEVExclusive);
-    const std::unique_ptr<RWIterator> next(summaries.newIterator());
-    while (RWCollectable* item = (*next)()) resourceAnchorTable.releaseRoomOf(*static_cast<ZEVResourceAnchor*>(item));
+void ZEVApplicationServerBase::fileSummariesUnderLock(ZEVSample& sample, unsigned intervalId) {
+    // Filed as the sample is, into the summary anchors the server holds: a poll keeps no list of
+    // its summaries beside them, which for a steady large server would be a second copy of
+    // every summary it holds.
+    struct UnderLock {
+        ZEVApplicationServerBase& server;
+        void saveSample(ZEVSample* summary, int, unsigned interval) {
+            if (ZEVResourceAnchor* probe = server.filingProbe(summary))
+                server.fileUnderLock(summary, probe, ZEVResourceAnchor::NormalSample, interval);
+            else
+                delete summary;
+        }
+    } filing{*this};
+    RWSlistCollectables made;
+    ZEVAtScopeEnd destroyed([&made] { made.clearAndDestroy(); });
+    sample.createSummarizedSamples(&made);
+    RWSlistCollectablesIterator next(made);
+    ZEVSample::saveSummarizedSamples<ZEVResourceAnchor>(filing, next, intervalId);
 }

@@ -5,51 +5,16 @@
 #include "agent/runtime/ZEVTrace.h"
 #include "platform/rw/RWCollection.h"
 #include "platform/rw/RWIterator.h"
-#include "platform/rw/RWSlistCollectables.h"
 
 #include <memory>
 
 // The poll's own trace component: its per-type counts are what the poll trace has shown.
 ZEV_TRACE_UNIT("ZEVSASCN");
 
-namespace {
-
-// The filing target of the poll's summaries: each files as a latest sample.
-struct SummaryFiling {
-    ZEVApplicationServerBase& server;
-    void saveSample(ZEVSample* sample, int, unsigned intervalId) {
-        server.saveSample(sample, ZEVResourceAnchor::NormalSample, intervalId);
-    }
-};
-
-// Takes the poll's summary anchors off the front of their list and destroys each once the
-// next is asked for, when its summary has been filed. The list's index is dropped after
-// (ZEVMethodSummaryAnchorList::clear); nothing is left to destroy twice if a filing raises.
-class ConsumingWalk {
-public:
-    explicit ConsumingWalk(RWSlistCollectables& list) : list(list) {}
-    ~ConsumingWalk() { delete previous; }
-    ConsumingWalk(const ConsumingWalk&) = delete;
-    ConsumingWalk& operator=(const ConsumingWalk&) = delete;
-    RWCollectable* operator()() {
-        delete previous;
-        previous = list.get();
-        return previous;
-    }
-
-private:
-    RWSlistCollectables& list;
-    RWCollectable* previous = nullptr;
-};
-
-}  // namespace
-
 ZEVPollFiling::ZEVPollFiling(ZEVApplicationServerBase& server, unsigned intervalId)
     : server(server), intervalId(intervalId) {}
 
 ZEVPollFiling::~ZEVPollFiling() {
-    server.releaseSummaryRoom(summaries);
-    summaries.clearAndDestroy();
     // What passed through the poll was freed batch by batch; the C library keeps that
     // memory for the process unless it is given back.
     ZEVFreedMemory::giveBackAfter(received);
@@ -76,22 +41,13 @@ void ZEVPollFiling::file(RWCollection& samples) {
         batch.push_back(sample);
     }
     samples.clear();
-    server.saveSamples(batch.data(), batch.size(), intervalId, &summaries);
+    server.saveSamples(batch.data(), batch.size(), intervalId, ZEVApplicationServerBase::WithSummaries);
     batch.clear();
 }
 
 void ZEVPollFiling::finish(RWCollection& samples) {
     ZEV_ENTRY("ZEVPollFiling::finish", ZEV_PRIVATE);
     file(samples);
-    if (!summaries.isEmpty()) {
-        // The room the summaries held passes to them as they are filed; each of the poll's
-        // summary anchors goes once its summary is filed, so the two are not held side by side.
-        server.releaseSummaryRoom(summaries);
-        SummaryFiling filing{server};
-        ConsumingWalk anchors(summaries);
-        ZEVSample::saveSummarizedSamples<ZEVResourceAnchor>(filing, anchors, intervalId);
-        summaries.clear();
-    }
     if (ZEV_TRACE_ON(TAV6_FLOW)) {
         ZEV_TRACE_FLOW("Collection Sample Summary");
         for (const auto& count : perType)

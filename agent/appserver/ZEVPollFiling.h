@@ -6,25 +6,23 @@
 // as the poll's end would file them. What the poll costs the agent is then what the server's
 // anchors keep (their own bound) and one batch.
 //
-// The poll's method summaries are built across its batches in one list and filed once, by
-// finish(), at the poll's end; a poll that fails never calls finish(), and its summaries,
-// which would tell of part of a poll, are destroyed unfiled with the object. A summary new to
-// the server holds its room in the server's budget from the filing of its first method on
-// (ZEVApplicationServerBase::saveSamples), so the list never holds more than the budget has
-// room for; finish() and the destructor give that room back before the summaries are filed or
-// dropped, and finish() destroys each summary anchor of the list as its summary is filed. The samples of
-// batches filed before a failure stay filed: each is a whole measurement of its resource.
+// The poll's method summaries are filed with their methods, into the summary anchors the
+// server holds (ZEVApplicationServerBase::saveSamples, WithSummaries): a method's first sample
+// of the poll files its summary as the latest, its samples of further threads merge into it.
+// The poll keeps no list of summaries of its own, so a steady poll of a large server holds no
+// second copy of every summary, and a summary takes its room in the server's budget as it is
+// filed, beside its method. The samples of batches filed before a failure stay filed with
+// their summaries: each sample is a whole measurement of its resource, and the summaries tell
+// what was filed.
 //
-// Once the poll's samples and summaries are freed, the destructor gives the memory they
-// took back to the system when the poll brought enough to matter (ZEVFreedMemory): glibc
-// would keep a large poll's pages for the process. It is destroyed without any lock held.
+// Once the poll's samples are freed, the destructor gives the memory they took back to the
+// system when the poll brought enough to matter (ZEVFreedMemory): glibc would keep a large
+// poll's pages for the process. It is destroyed without any lock held.
 //
 // The server outlives the object. One poll's thread uses it, holding the server's
-// connection lock while the stream is read (the filing takes serverLock inside it, the
-// allowed order) and no lock for finish() and the destruction.
+// connection lock while the stream is read and filed (the filing takes serverLock inside
+// it, the allowed order), and no lock for the destruction.
 #pragma once
-
-#include "agent/samples/profiler/ZEVMethodSummaryAnchorList.h"
 
 #include <cstddef>
 #include <map>
@@ -52,8 +50,7 @@ public:
     // The last sample inserted into `samples` came in a frame of `frameBytes`; once the
     // samples held reach MaxHeldBytes they are filed and the collection left empty.
     void held(RWCollection& samples, std::size_t frameBytes);
-    // The poll's end: files what is held, then the poll's method summaries, and traces the
-    // samples per type (flow trace).
+    // The poll's end: files what is held and traces the samples per type (flow trace).
     void finish(RWCollection& samples);
     // Bytes of the frames of the samples held so far in the poll, filed or not.
     std::size_t receivedBytes() const { return received; }
@@ -65,7 +62,6 @@ private:
     const unsigned intervalId;
     std::size_t heldBytes = 0;
     std::size_t received = 0;
-    ZEVMethodSummaryAnchorList summaries;
     std::map<int, int> perType;
     std::vector<ZEVSample*> batch;
 };

@@ -1,7 +1,6 @@
 #include "agent/appserver/ZEVResourceAnchorTable.h"
 
 #include "agent/anchors/ZEVResourceAnchor.h"
-#include "agent/appserver/ZEVApplicationServerBase.h"
 #include "agent/runtime/ZEVTrace.h"
 
 ZEV_TRACE_UNIT("ZEVSRATB");
@@ -18,14 +17,21 @@ int ZEVResourceAnchorTable::typeOf(const RWCollectable* anchor) {
     return anchor ? static_cast<int>(static_cast<const ZEVResourceAnchor*>(anchor)->getSampleType()) : -1;
 }
 
+const ZEVSample::_DataSource ZEVResourceAnchorTable::collectorsSources[5] = {
+    ZEVSample::ProfilerDataSource,          ZEVSample::WorkloadAnalysisDataSource,
+    ZEVSample::GarbageCollectionDataSource, ZEVSample::HeapAnalysisDataSource,
+    ZEVSample::LockAnalysisDataSource,
+};
+
 ZEVResourceAnchorTable::Budget ZEVResourceAnchorTable::budgetOf(int type) {
     // Looked up once per type: a type's data source is found by a walk of the type table.
     static const struct Budgets {
         Budgets() {
-            for (int t = 0; t < NumSampleTypes; ++t)
-                of[t] = ZEVApplicationServerBase::isObtainedFromProfiler(static_cast<ZEVSample::_SampleType>(t))
-                            ? CollectorBudget
-                            : OtherSourcesBudget;
+            for (int t = 0; t < NumSampleTypes; ++t) {
+                of[t] = OtherSourcesBudget;
+                for (ZEVSample::_DataSource source : collectorsSources)
+                    if (ZEVSample::getDataSource(t) == source) of[t] = CollectorBudget;
+            }
         }
         Budget of[NumSampleTypes];
     } budgets;
@@ -73,22 +79,8 @@ bool ZEVResourceAnchorTable::admits(int type, std::size_t charge) {
         ++refused[type];
     else
         ++overBudget[type];
-    wantsRoom[type] = true;
+    wantsRoom[budgetOf(type)] = true;
     return false;
-}
-
-bool ZEVResourceAnchorTable::holdRoomFor(ZEVResourceAnchor& anchor, std::size_t sampleTextBytes) {
-    const int type = anchor.getSampleType();
-    if (!validType(type)) return false;
-    const std::size_t charge = chargeOf(anchor, sampleTextBytes);
-    if (!admits(type, charge)) return false;
-    anchor.setRetainedCharge(charge);
-    retained[budgetOf(type)] += charge;
-    return true;
-}
-
-void ZEVResourceAnchorTable::releaseRoomOf(ZEVResourceAnchor& anchor) {
-    released(&anchor);
 }
 
 void ZEVResourceAnchorTable::released(RWCollectable* anchor) {
@@ -97,16 +89,14 @@ void ZEVResourceAnchorTable::released(RWCollectable* anchor) {
     gone->setRetainedCharge(0);
 }
 
-unsigned long long ZEVResourceAnchorTable::giveWay() {
+unsigned long long ZEVResourceAnchorTable::giveWay(Budget budget) {
     ZEV_ENTRY("ZEVResourceAnchorTable::giveWay", ZEV_PRIVATE);
+    if (static_cast<unsigned>(budget) >= NumBudgets || !wantsRoom[budget]) ZEV_RETURN(0ull);
     // A refused type gets room from its own table (the count bound) and from the other types
     // of its budget.
-    bool budgetWants[NumBudgets] = {};
-    for (int type = 0; type < NumSampleTypes; ++type)
-        if (wantsRoom[type]) budgetWants[budgetOf(type)] = true;
     unsigned long long removed = 0;
     for (int type = 0; type < NumSampleTypes; ++type) {
-        if (!budgetWants[budgetOf(type)] || tables[type].entries() == 0) continue;
+        if (budgetOf(type) != budget || tables[type].entries() == 0) continue;
         RWHashTableIterator next(tables[type]);
         while (RWCollectable* item = next()) {
             const ZEVResourceAnchor* anchor = static_cast<const ZEVResourceAnchor*>(item);
@@ -119,7 +109,7 @@ unsigned long long ZEVResourceAnchorTable::giveWay() {
             ++removed;
         }
     }
-    for (bool& wants : wantsRoom) wants = false;
+    wantsRoom[budget] = false;
     reclaimed += removed;
     ZEV_RETURN(removed);
 }

@@ -19,14 +19,18 @@
 // budgets: the data collector's types (whose names a collector may generate without end) and
 // the types of every other source (PMI, log files), so the collector's names never keep the
 // server's PMI resources out. A new anchor beyond its budget is refused and counted as at the
-// count bound.
+// count bound. Which types are the collector's is known here, from their data source
+// (collectorsSources), and the server asks it of this table.
 //
-// Room is made at a poll's boundary, never inside a filing pass: after a pass that refused new
-// anchors, giveWay removes the anchors that nothing still needs, the deleted ones (whose
-// history was handed out) and those waiting for their deletion whose history nobody takes
-// (they keep none, or no historical request has asked for their type), so a resource refused
-// once is filed by a later poll. An anchor still refreshed, or one whose history a historical
-// request would still hand out, is never removed for room.
+// Room is made at a collection's boundary, never inside a filing pass, and only in the budget of
+// the collection that ends: the collector's polls and the PMI collections run on threads of
+// their own, and one's boundary may fall between two batches of the other's filing. After a
+// collection whose budget refused new anchors, giveWay removes that budget's anchors that nothing
+// still needs, the deleted ones (whose history was handed out) and those waiting for their
+// deletion whose history nobody takes (they keep none, or no historical request has asked for
+// their type), so a resource refused once is filed by a later collection. An anchor still
+// refreshed, or one whose history a historical request would still hand out, is never removed
+// for room.
 //
 // Ownership: the table owns its anchors; removeAndDestroy and the destructor destroy them.
 // An anchor whose sample type lies outside 0-81 is never filed: find answers null and insert
@@ -98,14 +102,9 @@ public:
     unsigned long long refusedAtBound(int type) const { return validType(type) ? refused[type] : 0; }
     // New anchors of a type refused as the budget was spent, in all (0 for a type outside 0-81).
     unsigned long long refusedOverBudget(int type) const { return validType(type) ? overBudget[type] : 0; }
-    // Holds room in its type's budget for an anchor that is not filed yet but will be (a poll's
-    // method summary, built as the poll's methods are filed and filed at its end), charged as
-    // insert would charge it; the charge is noted in the anchor. Answers false, holding
-    // nothing and counting a refusal, when it does not fit. Without it a poll of new methods
-    // would fill the budget with methods while their summaries wait outside it.
-    bool holdRoomFor(ZEVResourceAnchor& anchor, std::size_t sampleTextBytes);
-    // Gives back the room holdRoomFor held for the anchor (none when it held none).
-    void releaseRoomOf(ZEVResourceAnchor& anchor);
+    // The data sources whose types the data collector brings: their anchors are charged to
+    // CollectorBudget, every other source's to OtherSourcesBudget.
+    static const ZEVSample::_DataSource collectorsSources[5];
     // The budget a type is charged to, and its bound in bytes.
     static Budget budgetOf(int type);
     static std::size_t maxBytesOf(Budget budget) {
@@ -115,11 +114,12 @@ public:
     std::size_t retainedBytes(Budget budget) const { return retained[budget]; }
     // Anchors removed to make room for new ones, in all.
     unsigned long long gaveWay() const { return reclaimed; }
-    // At a poll's boundary, after its marking pass, when new anchors were refused since the
-    // last call: removes, in the budgets that refused, the deleted anchors and the waiting
-    // ones whose history nobody takes; answers how many went. Callers hold the server's lock
-    // exclusively.
-    unsigned long long giveWay();
+    // At the boundary of a collection whose anchors are charged to `budget`, after its marking
+    // pass, when that budget refused new anchors since its last boundary: removes the budget's
+    // deleted anchors and its waiting ones whose history nobody takes; answers how many went.
+    // The other budget is left as it is, refusals and all. Callers hold the server's lock
+    // exclusively, and no other collection of the same budget files meanwhile.
+    unsigned long long giveWay(Budget budget);
     // Told by the server when a historical request asks for a type's samples: from then on its
     // waiting anchors keep their history for the next one.
     void historyAskedFor(int type) {
@@ -150,8 +150,8 @@ private:
     std::size_t retained[NumBudgets] = {};
     unsigned long long reclaimed = 0;
     unsigned long long reclaimedReported = 0;
-    // Types refused since the last giveWay.
-    bool wantsRoom[NumSampleTypes] = {};
+    // Budgets that refused new anchors since their last giveWay.
+    bool wantsRoom[NumBudgets] = {};
     bool historyAsked[NumSampleTypes] = {};
 };
 

@@ -16,6 +16,8 @@
 // and "summaries" filed, "dropped", "charged_kib_per_anchor" (what the server's budget counts
 // for a method or a summary), "held_kib_per_anchor" (the allocator's bytes in use per
 // method or summary) and "rss_mib"; with names of 4 000 bytes, what the budget holds them to.
+// Then one steady poll names every method again: "steady_poll_above_floor_mib" is the most the
+// allocator held during it beyond what it held before it (the server's floor).
 #include "agent/anchors/ZEVThreadAnchor.h"
 #include "agent/appserver/ZEVPollFiling.h"
 #include "agent/samples/profiler/ZEVMethodUsageSample.h"
@@ -29,6 +31,7 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <memory>
@@ -67,6 +70,8 @@ public:
             saveSample(new ThreadSample(thread), ZEVResourceAnchor::NormalSample, 1);
     }
 };
+
+constexpr double Mib = 1024.0 * 1024.0;
 
 unsigned ignore(ZEVSampleCallbackParms*, const void*, const ZEVApplicationServerBase*) { return 0; }
 
@@ -143,7 +148,6 @@ double residentMib() {
 void BM_NewNamesPastTheBound(benchmark::State& state) {
     constexpr unsigned PollSize = 20000;
     constexpr int Polls = 10;
-    constexpr double Mib = 1024.0 * 1024.0;
     for (auto _ : state) {
         BenchServer server(0);
         const double start = static_cast<double>(ZEVMemoryManager::currentAllocation());
@@ -182,6 +186,24 @@ double heldBytes() {
     return static_cast<double>(info.uordblks + info.hblkhd);
 }
 
+// A method usage sample of the ordinary application: the method's number names its class,
+// method and signature, each `nameBytes` long.
+ZEVSample* ordinaryMethod(unsigned method, std::size_t nameBytes) {
+    const std::string tag = std::to_string(method) + ".";
+    std::string texts[3];
+    for (std::string& text : texts) {
+        text = "com.acme.app.m" + tag;
+        text.resize(nameBytes, 'x');
+    }
+    ZEVSample* sample = ZEVMethodUsageSample::createWithTextRoom(3 * (nameBytes + 1));
+    sample->saveNumericData(4, ProcessId);
+    sample->saveNumericData(2, 2);
+    sample->saveStringData(10, texts[0].c_str());
+    sample->saveStringData(11, texts[1].c_str());
+    sample->saveStringData(320, texts[2].c_str());
+    return sample;
+}
+
 void BM_OrdinaryMethods(benchmark::State& state) {
     constexpr unsigned PollSize = 20000;
     constexpr int Polls = 3;
@@ -195,21 +217,7 @@ void BM_OrdinaryMethods(benchmark::State& state) {
         for (int poll = 1; poll <= Polls; ++poll) {
             std::vector<ZEVSample*> samples;
             samples.reserve(PollSize);
-            for (unsigned i = 0; i < PollSize; ++i) {
-                const std::string tag = std::to_string(++named) + ".";
-                std::string texts[3];
-                for (std::string& text : texts) {
-                    text = "com.acme.app.m" + tag;
-                    text.resize(NameBytes, 'x');
-                }
-                ZEVSample* sample = ZEVMethodUsageSample::createWithTextRoom(3 * (NameBytes + 1));
-                sample->saveNumericData(4, ProcessId);
-                sample->saveNumericData(2, 2);
-                sample->saveStringData(10, texts[0].c_str());
-                sample->saveStringData(11, texts[1].c_str());
-                sample->saveStringData(320, texts[2].c_str());
-                samples.push_back(sample);
-            }
+            for (unsigned i = 0; i < PollSize; ++i) samples.push_back(ordinaryMethod(++named, NameBytes));
             // Filed as a poll files what it received, summaries and all.
             RWOrdered received;
             for (ZEVSample* sample : samples) received.insert(sample);
@@ -224,6 +232,26 @@ void BM_OrdinaryMethods(benchmark::State& state) {
         state.counters["charged_kib_per_anchor"] = static_cast<double>(anchors.retainedBytes(ZEVResourceAnchorTable::CollectorBudget)) / 1024 / filed;
         state.counters["held_kib_per_anchor"] = (heldBytes() - start) / 1024 / filed;
         state.counters["rss_mib"] = residentMib();
+
+        // A steady poll: every method named again, arriving as a stream does and filed as it
+        // arrives. What it holds beyond the server's floor is what a steady large server's peak
+        // adds in every poll; read every 1 000 samples and once more before the poll's end.
+        const double floor = heldBytes();
+        double peak = floor;
+        {
+            ZEVPollFiling filing(*server, static_cast<unsigned>(Polls + 1));
+            RWOrdered received;
+            for (unsigned method = 1; method <= named; ++method) {
+                ZEVSample* sample = ordinaryMethod(method, NameBytes);
+                received.insert(sample);
+                filing.held(received, 3 * NameBytes + 64);
+                if (method % 1000 == 0) peak = std::max(peak, heldBytes());
+            }
+            peak = std::max(peak, heldBytes());
+            filing.finish(received);
+            peak = std::max(peak, heldBytes());
+        }
+        state.counters["steady_poll_above_floor_mib"] = (peak - floor) / Mib;
     }
 }
 BENCHMARK(BM_OrdinaryMethods)->Name("saveSamples_ordinary_methods")->Arg(200)->Arg(4000)->Iterations(1)->Unit(benchmark::kMillisecond);

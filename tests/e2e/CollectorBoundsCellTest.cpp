@@ -336,6 +336,37 @@ INSTANTIATE_TEST_SUITE_P(
                                 std::chrono::seconds(0), true}),
     [](const ::testing::TestParamInfo<NameChurn>& info) { return std::string(info.param.name); });
 
+// A collector whose every poll names 20 000 new methods, class, method and signature of 4 000
+// bytes each, for 215 s: far more than the server's budget holds, so each poll's names are
+// refused until room is made at a poll's end. The server keeps showing the methods its latest
+// polls brought as far as its budget holds them, however long the churn goes on: late in it
+// (+120 to +210 s, every 10 s) ZEVMETHD shows at least 1 000 of them at some time. The
+// resident size is printed for scripts/collector-budget.sh.
+TEST(CollectorBoundsCell, AServerWhoseNamesKeepChangingKeepsShowingItsLatestMethods) {
+    const NameChurn probe{"methods_churned_for_215_s", {{MethodSampleType, MethodTexts}}, 20000, 4000, 1000000};
+    SimAgentProcess agent;
+    ASSERT_NO_FATAL_FAILURE(startWithServer1AsThisProcess(agent));
+    const pid_t pid = getpid();
+    ResidentPeak resident(agent.pid());
+    ScriptedCollector collector(agent.collectorPort(), pid, churn(pid, probe));
+    ASSERT_TRUE(SimAgentProcess::waitFor([&] { return collector.admitted(); })) << agent.output();
+    const auto churnStart = std::chrono::steady_clock::now();
+    std::size_t most = 0;
+    std::string seen;
+    for (int at = 120; at <= 210; at += 10) {
+        std::this_thread::sleep_until(churnStart + std::chrono::seconds(at));
+        const std::size_t rows = agent.query({"ZEVMETHD"}).where("server_nam", "server1").size();
+        most = std::max(most, rows);
+        seen += " +" + std::to_string(at) + " s: " + std::to_string(rows);
+    }
+    std::this_thread::sleep_until(churnStart + std::chrono::seconds(215));
+    resident.print(probe.name);
+    std::cout << "probe " << probe.name << ": rows" << seen << " (" << collector.pollsAnswered() << " polls)"
+              << std::endl;
+    EXPECT_GE(most, 1000u) << seen;
+    expectCleanStop(agent);
+}
+
 // A collector that answers a poll for 90 s with method samples of about 320 bytes, every one
 // naming a new method, before its end record. The agent ends such an exchange as a failed one
 // once the poll passes its bounds, with message 15 once (the closed connection then logs 16

@@ -486,8 +486,10 @@ TEST_F(CollectorConnection, APollIsFiledAsItArrivesAndAnOrdinaryLargeOneLosesNot
 
 // A collector that answers a poll without end, with samples every few milliseconds, well
 // within the receive timeout (1 s here): the poll ends at ten timeouts as a timed-out
-// exchange, reported once, with its connection. The batches filed on the way stay filed; the
-// poll's summaries, which would tell of part of a poll, are not filed.
+// exchange, reported once, with its connection; the trace says the stream's time limit ended
+// it, not one receive. It names the same hundred methods over and over, as a stuck collector
+// would, so the poll costs what their anchors hold. The batches filed on the way stay filed,
+// with their summaries.
 TEST_F(CollectorConnection, APollThatNeverEndsTimesOutWithOneMessage) {
     start();
     TestServer& server = add();
@@ -495,11 +497,12 @@ TEST_F(CollectorConnection, APollThatNeverEndsTimesOutWithOneMessage) {
     ASSERT_TRUE(eventually([&] { return server.isConnectedWithProfiler() != 0; }));
     server.startedCollectingGCData(1);
     server.setReceiveTimeout(1);
+    constexpr std::size_t Methods = 100;
     TAV6_Capture capture;
     {
         PollAnswer answer(peer->peer, [](zevtest::FakeCollectorPeer& collector) {
             // Bursts of 20: the first batch is filed within a fraction of a second.
-            for (std::size_t i = 0; collector.sendBytes(methodFrame(1, i, 1000)); ++i)
+            for (std::size_t i = 0; collector.sendBytes(methodFrame(1, i % Methods, 1000)); ++i)
                 if (i % 20 == 19) std::this_thread::sleep_for(std::chrono::milliseconds(2));
         });
         ZEVResourceAnchor everything(ZEVSample::FullPollQuerySampleType, "");
@@ -507,10 +510,12 @@ TEST_F(CollectorConnection, APollThatNeverEndsTimesOutWithOneMessage) {
     }
     EXPECT_EQ(capture.count("ZEV0015E"), 1u);
     EXPECT_EQ(capture.count("failed: The socket request has timed out"), 1u);
+    EXPECT_EQ(capture.count("ran past its time limit"), 1u);
+    EXPECT_EQ(capture.count("sent nothing within its receive timeout"), 0u);
     EXPECT_EQ(capture.count("ZEV0016E"), 1u);
     EXPECT_FALSE(server.isConnectedWithProfiler());
-    EXPECT_GT(filed(server, ZEVSample::MethodUsageSampleType), 0u);
-    EXPECT_EQ(filed(server, MethodSummarySampleType), 0u);
+    EXPECT_EQ(filed(server, ZEVSample::MethodUsageSampleType), Methods);
+    EXPECT_EQ(filed(server, MethodSummarySampleType), Methods);
 }
 
 TEST_F(CollectorConnection, APendingMaskStartsOnConnectAndRefusalsAreReported) {

@@ -21,6 +21,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -334,15 +335,39 @@ TEST_F(Conversation, AStreamPastAMillionRecordsIsRefused) {
     generator.finish();
 }
 
+// A stream ends as timed out (30) both when one receive waits out its timeout and when the
+// whole stream runs past ten of them; the trace tells which bound ended it.
 TEST_F(Conversation, AStreamLongerThanTenTimeOutsTimesOut) {
+    struct Case {
+        const char* name;
+        std::function<void(StreamGenerator&)> send;
+        const char* traced;
+        const char* notTraced;
+    };
+    const char* const PastTheLimit = "ran past its time limit";
+    const char* const SilentReceive = "sent nothing within its receive timeout of 1 s";
+    const Case cases[] = {
+        // Every record comes well within the time-out, so only the stream's own bound ends it.
+        {"a record every 50 ms", [](StreamGenerator& generator) { generator.trickle(50); }, PastTheLimit,
+         SilentReceive},
+        // A few records, then silence on an open connection.
+        {"silence after five records", [](StreamGenerator& generator) { generator.sendRecords(5, {}); },
+         SilentReceive, PastTheLimit},
+    };
     server->setTimeout(1);
-    StreamGenerator generator(peer());
-    // Every record comes well within the time-out, so only the stream's own bound ends it.
-    generator.trickle(50);
-    ZEVPollRequest poll(0x200, "", "", "", "", "", "", 0);
-    RWOrdered samples;
-    EXPECT_EQ(server->collectDataFromProfilerSocket(connection, poll, samples), 30u);
-    generator.finish();
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        if (&each != &cases[0]) reconnect();
+        TAV6_Capture capture;
+        StreamGenerator generator(peer());
+        each.send(generator);
+        ZEVPollRequest poll(0x200, "", "", "", "", "", "", 0);
+        RWOrdered samples;
+        EXPECT_EQ(server->collectDataFromProfilerSocket(connection, poll, samples), 30u);
+        EXPECT_EQ(capture.count(each.traced), 1u);
+        EXPECT_EQ(capture.count(each.notTraced), 0u);
+        generator.finish();
+    }
 }
 
 // The poll an anchor asks for: bits by the anchor's sample type, narrowed by what is

@@ -205,7 +205,8 @@ TEST(ResourceAnchorTable, EachBudgetsTypesTogetherKeepToItsBytesAndLeaveTheOther
 // their deletion whose history nobody takes (they keep none, or no historical request asked
 // for their type), give way to the next poll; a waiting anchor whose history the next
 // historical request would hand out, and anchors still refreshed, stay. Without a refusal since
-// the last boundary nothing goes.
+// the last boundary nothing goes, and a boundary of the other budget's collections removes
+// nothing of this one.
 TEST(ResourceAnchorTable, OnlyAnchorsNothingNeedsGiveWayAndOnlyAtAPollsBoundary) {
     struct Case {
         const char* bound;
@@ -241,7 +242,11 @@ TEST(ResourceAnchorTable, OnlyAnchorsNothingNeedsGiveWayAndOnlyAtAPollsBoundary)
         std::unique_ptr<ZEVResourceAnchor> early(anchor(10, real));
         EXPECT_EQ(table.insert(early.get(), each.sampleBytes), nullptr);
         EXPECT_EQ(table.gaveWay(), 0u);
-        EXPECT_EQ(table.giveWay(), 2u);
+        // The boundary of a collection of the other budget (a PMI collection, which may end
+        // between two batches of a collector's poll) leaves this budget as it is.
+        EXPECT_EQ(table.giveWay(ZEVResourceAnchorTable::OtherSourcesBudget), 0u);
+        EXPECT_EQ(table.tableFor(10).entries(), filed.size());
+        EXPECT_EQ(table.giveWay(ZEVResourceAnchorTable::CollectorBudget), 2u);
         EXPECT_NE(table.insert(anchor(10, real), each.sampleBytes), nullptr);
         EXPECT_EQ(table.gaveWay(), 2u);
         EXPECT_EQ(table.tableFor(10).entries(), filed.size() - 1);
@@ -261,7 +266,7 @@ TEST(ResourceAnchorTable, OnlyAnchorsNothingNeedsGiveWayAndOnlyAtAPollsBoundary)
         // No refusal since the last boundary: a deleted anchor stays for the sweep.
         filed[4]->setLogicallyDeleted();
         filed[4]->resetHistoricalSample();
-        EXPECT_EQ(table.giveWay(), 0u);
+        EXPECT_EQ(table.giveWay(ZEVResourceAnchorTable::CollectorBudget), 0u);
         ZEVResourceAnchor waiting(ZEVSample::ThreadSampleType, name(4).c_str());
         EXPECT_NE(table.find(&waiting), nullptr);
         // A waiting anchor of a type whose history no request takes (a method's) goes.
@@ -271,7 +276,7 @@ TEST(ResourceAnchorTable, OnlyAnchorsNothingNeedsGiveWayAndOnlyAtAPollsBoundary)
             if (!table.insert(late.get(), each.sampleBytes)) break;
             late.release();
         }
-        EXPECT_GE(table.giveWay(), 1u);
+        EXPECT_GE(table.giveWay(ZEVResourceAnchorTable::CollectorBudget), 1u);
         ZEVResourceAnchor gone(static_cast<ZEVSample::_SampleType>(11), "method");
         EXPECT_EQ(table.find(&gone), nullptr);
         ZEVResourceAnchor owing(ZEVSample::ThreadSampleType, name(1).c_str());

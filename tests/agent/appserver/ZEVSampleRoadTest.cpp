@@ -6,6 +6,7 @@
 #include "agent/core/ZEVAgent.h"
 #include "agent/runtime/ZEVRecovery.h"
 #include "agent/appserver/ZEVPollFiling.h"
+#include "agent/samples/profiler/ZEVMethodSummarySample.h"
 #include "agent/samples/profiler/ZEVMethodUsageSample.h"
 #include "platform/rw/RWHashTableIterator.h"
 #include "platform/rw/RWOrdered.h"
@@ -18,6 +19,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -72,7 +74,7 @@ TEST_F(SampleRoad, NewResourcesPastTheBoundAreDroppedCountedAndReportedOncePerPo
         for (std::size_t i = 0; i < fresh; ++i)
             samples.push_back(new RoadSample(method, ("method-" + std::to_string(named++)).c_str(), time));
         server->saveSamples(samples.data(), samples.size(), static_cast<unsigned>(time));
-        server->finishPoll();
+        server->finishPoll(ZEVResourceAnchorTable::CollectorBudget);
     };
     poll(bound, {}, 1);
     ZEVResourceAnchorTable& anchors = server->getResourceAnchorTable();
@@ -132,7 +134,7 @@ TEST_F(SampleRoad, GeneratedNamesStopAtTheServersBudgetAndGiveWayToARealMethod) 
             samples.push_back(new RoadSample(method, (padding + std::to_string(named++)).c_str(), time));
         server->saveSamples(samples.data(), samples.size(), static_cast<unsigned>(time));
         server->removeObsoleteResourceAnchors(ZEVSample::ProfilerDataSource, static_cast<unsigned>(time));
-        server->finishPoll();
+        server->finishPoll(ZEVResourceAnchorTable::CollectorBudget);
     };
     ZEVResourceAnchorTable& anchors = server->getResourceAnchorTable();
     auto filedAt = [&](const std::string& name) {
@@ -178,7 +180,7 @@ TEST_F(SampleRoad, APollPastTheBudgetKeepsTheHistoryOfResourcesThatMissedTheLast
             samples.push_back(new RoadSample(thread, name.c_str(), time, interval));
         server->saveSamples(samples.data(), samples.size(), static_cast<unsigned>(time));
         server->removeObsoleteResourceAnchors(ZEVSample::ProfilerDataSource, static_cast<unsigned>(time));
-        server->finishPoll();
+        server->finishPoll(ZEVResourceAnchorTable::CollectorBudget);
     };
     ZEVResourceAnchorTable& anchors = server->getResourceAnchorTable();
     // The seconds the history of a thread covers (0: it has none).
@@ -201,6 +203,55 @@ TEST_F(SampleRoad, APollPastTheBudgetKeepsTheHistoryOfResourcesThatMissedTheLast
     std::sort(handed.begin(), handed.end());
     EXPECT_EQ(handed, (std::vector<std::string>{"ended", "returning"}));
     EXPECT_EQ(anchors.gaveWay(), 0u);
+}
+
+// A PMI collection ends on a thread of its own, and may end between two batches of a collector's
+// poll: its boundary makes room only in its own budget. A thread that missed the last poll and
+// comes back in the poll's second batch, after a new one was refused in its first, keeps its
+// anchor and the history of both its intervals, where room made in the collector's budget at the
+// PMI's boundary would have removed it and filed it afresh. At the poll's own end the thread that
+// ended gives way.
+TEST_F(SampleRoad, APMICollectionEndingInsideACollectorsPollMakesNoRoomInTheCollectorsBudget) {
+    startAgent(HistoryOfAll);
+    auto server = makeServer("server1", Server::Running);
+    const int thread = 10;
+    const unsigned interval = 60;
+    ZEVResourceAnchorTable& anchors = server->getResourceAnchorTable();
+    auto batch = [&](std::vector<std::string> names, unsigned long time) {
+        RWOrdered received;
+        for (const std::string& name : names) received.insert(new RoadSample(thread, name.c_str(), time, interval));
+        return received;
+    };
+    auto endOf = [&](unsigned long time) {
+        server->removeObsoleteResourceAnchors(ZEVSample::ProfilerDataSource, static_cast<unsigned>(time));
+        server->finishPoll(ZEVResourceAnchorTable::CollectorBudget);
+    };
+    auto historyCovers = [&](const char* name) {
+        ZEVResourceAnchor probe(static_cast<ZEVSample::_SampleType>(thread), name);
+        auto* anchor = static_cast<ZEVResourceAnchor*>(anchors.find(&probe));
+        const ZEVSample* history = anchor ? anchor->getLastHistoricalSample() : nullptr;
+        return history ? history->getInterval() : 0;
+    };
+    for (unsigned long time = 1; time <= 2; ++time) {
+        RWOrdered received = batch(time == 1 ? std::vector<std::string>{"returning", "ended"} : std::vector<std::string>{}, time);
+        ZEVPollFiling(*server, static_cast<unsigned>(time)).finish(received);
+        endOf(time);
+    }
+    fillCollectorBudget(*server, 0);
+    {
+        ZEVPollFiling filing(*server, 3);
+        RWOrdered first = batch({"new"}, 3);
+        filing.held(first, ZEVPollFiling::MaxHeldBytes);
+        EXPECT_EQ(anchors.refusedOverBudget(thread), 1u);
+        std::thread([&] { server->finishPoll(ZEVResourceAnchorTable::OtherSourcesBudget); }).join();
+        EXPECT_EQ(anchors.gaveWay(), 0u);
+        RWOrdered second = batch({"returning"}, 3);
+        filing.finish(second);
+        endOf(3);
+    }
+    EXPECT_EQ(historyCovers("returning"), 2 * interval);
+    EXPECT_EQ(anchors.gaveWay(), 1u);
+    EXPECT_EQ(historyCovers("ended"), 0u);
 }
 
 // The data collector's names never keep the server's PMI resources out: with the collector's
@@ -260,7 +311,7 @@ TEST_F(SampleRoad, ALargeApplicationsMethodsAndTheirSummariesAreAllFiled) {
         RWOrdered received;
         for (unsigned i = 0; i < PollSize; ++i) received.insert(methodOfLength(++named, 200));
         ZEVPollFiling(*server, poll).finish(received);
-        server->finishPoll();
+        server->finishPoll(ZEVResourceAnchorTable::CollectorBudget);
     }
     ZEVResourceAnchorTable& anchors = server->getResourceAnchorTable();
     for (int type : {11, 37}) {
@@ -269,11 +320,12 @@ TEST_F(SampleRoad, ALargeApplicationsMethodsAndTheirSummariesAreAllFiled) {
     }
 }
 
-// The method summaries a poll builds are filed at its end, but their room in the budget is
-// taken as their methods are filed: a poll of new methods past the budget must not fill it
-// with methods while their summaries wait outside it. The room passes to the summaries when
-// they are filed, and a poll that fails gives it back.
-TEST_F(SampleRoad, APollsNewSummariesHoldTheirRoomFromTheirMethodsFilingOn) {
+// A poll's method summaries are filed with their methods, each taking its room in the budget
+// as it is filed: while the poll goes on, a new method's summary is filed already and charged
+// as its method is, so a filing of the same budget between the poll's batches and its end
+// cannot take their room; the budget is always the sum of the filed anchors' charges. A poll
+// that fails keeps the summaries of what it filed.
+TEST_F(SampleRoad, APollsSummariesAreFiledWithTheirMethodsAndTakeTheirRoomAsTheyAre) {
     startAgent(HistoryOfAll);
     auto server = makeServer("server1", Server::Running);
     ZEVResourceAnchorTable& anchors = server->getResourceAnchorTable();
@@ -283,8 +335,8 @@ TEST_F(SampleRoad, APollsNewSummariesHoldTheirRoomFromTheirMethodsFilingOn) {
     for (const bool fails : {false, true}) {
         SCOPED_TRACE(fails ? "a poll that fails" : "a poll that ends");
         const std::size_t methodsBefore = chargesOf(anchors, 11);
+        const std::size_t summariesBefore = anchors.tableFor(37).entries();
         const std::size_t before = anchors.retainedBytes(collector);
-        std::size_t midPoll = 0;
         {
             ZEVPollFiling filing(*server, fails ? 2 : 1);
             RWOrdered received;
@@ -292,21 +344,102 @@ TEST_F(SampleRoad, APollsNewSummariesHoldTheirRoomFromTheirMethodsFilingOn) {
             // A full batch: filed while the poll goes on.
             filing.held(received, ZEVPollFiling::MaxHeldBytes);
             ASSERT_TRUE(received.isEmpty());
-            midPoll = anchors.retainedBytes(collector);
+            EXPECT_EQ(anchors.tableFor(37).entries(), summariesBefore + PollSize);
+            // Each new summary is charged as much as its method: same texts, same copies.
             const std::size_t methods = chargesOf(anchors, 11) - methodsBefore;
-            // Each new summary holds as much as its method is charged: same texts, same copies.
-            EXPECT_EQ(midPoll - before, 2 * methods);
+            EXPECT_EQ(anchors.retainedBytes(collector) - before, 2 * methods);
+            // Another filing of the budget, now with exactly no room left, is refused: the
+            // summaries' room is theirs.
+            fillCollectorBudget(*server, 0);
+            const unsigned long long refused = anchors.refusedOverBudget(11);
+            server->saveSample(methodOfLength(++named, 200), ZEVResourceAnchor::NormalSample, 1);
+            EXPECT_EQ(anchors.refusedOverBudget(11), refused + 1);
             if (!fails) filing.finish(received);
         }
-        EXPECT_EQ(anchors.retainedBytes(collector), chargesOf(anchors, 11) + chargesOf(anchors, 37));
-        if (fails)
-            EXPECT_EQ(anchors.retainedBytes(collector), midPoll - (chargesOf(anchors, 11) - methodsBefore));
-        else
-            EXPECT_EQ(anchors.retainedBytes(collector), midPoll);
+        EXPECT_EQ(anchors.tableFor(37).entries(), summariesBefore + PollSize);
+        EXPECT_EQ(anchors.refusedOverBudget(37), 0u);
+        // The budget without the fillers is what the methods and summaries are charged.
+        std::size_t fillers = 0;
+        RWHashTableIterator next(anchors.tableFor(31));
+        while (RWCollectable* item = next()) fillers += static_cast<ZEVResourceAnchor*>(item)->getRetainedCharge();
+        EXPECT_EQ(anchors.retainedBytes(collector) - fillers, chargesOf(anchors, 11) + chargesOf(anchors, 37));
+        // Room for the next round.
+        server->lock(ZEVExclusive);
+        const ZEVResourceAnchor filler(static_cast<ZEVSample::_SampleType>(31), "filled before");
+        anchors.removeAndDestroy(&filler);
+        server->release(ZEVExclusive);
     }
-    EXPECT_EQ(anchors.tableFor(37).entries(), PollSize);
 }
 
+// A collector whose every poll names new methods, more than the budget holds: each poll that
+// finds room files as many methods, with their summaries, as the first did. The methods a poll
+// passed by give way at its end, and so do their summaries, which that poll did not bring
+// either; summaries kept past their methods would leave each later poll half the room of the
+// one before, until the server showed no method at all.
+TEST_F(SampleRoad, AChurningCollectorsPollsKeepFilingAsManyMethodsAsTheBudgetHolds) {
+    startAgent(HistoryOfAll);
+    auto server = makeServer("server1", Server::Running);
+    ZEVResourceAnchorTable& anchors = server->getResourceAnchorTable();
+    constexpr unsigned PerPoll = 64;
+    constexpr std::size_t NameBytes = 400;
+    // Room for about 24 methods with their summaries.
+    fillCollectorBudget(*server, 48 * (ZEVResourceAnchorTable::AnchorOverheadBytes + 9 * NameBytes));
+    unsigned named = 0;
+    std::vector<std::size_t> filedBy;
+    for (unsigned poll = 1; poll <= 9; ++poll) {
+        RWOrdered received;
+        for (unsigned i = 0; i < PerPoll; ++i) received.insert(methodOfLength(++named, NameBytes));
+        ZEVPollFiling(*server, poll).finish(received);
+        // What this poll filed is what the server shows of it.
+        std::size_t current = 0;
+        RWHashTableIterator next(anchors.tableFor(11));
+        while (RWCollectable* item = next())
+            if (static_cast<ZEVResourceAnchor*>(item)->getLastSample() &&
+                static_cast<ZEVResourceAnchor*>(item)->isObsolete(poll) == 0)
+                ++current;
+        if (current != 0) filedBy.push_back(current);
+        server->removeObsoleteResourceAnchors(ZEVSample::ProfilerDataSource, poll);
+        server->finishPoll(ZEVResourceAnchorTable::CollectorBudget);
+    }
+    ASSERT_GE(filedBy.size(), 4u);
+    EXPECT_GT(filedBy.front(), 10u);
+    for (std::size_t filed : filedBy) EXPECT_GE(filed + 1, filedBy.front()) << ::testing::PrintToString(filedBy);
+}
+
+// A summary is the sum of its method's samples of one poll over every thread: filed as each
+// thread's sample is filed, it ends as the poll's whole sum, whatever batches the threads came
+// in, and the next poll's sum replaces it.
+TEST_F(SampleRoad, AMethodsSummaryOfAPollSumsItsThreadsAcrossBatches) {
+    startAgent(HistoryOfAll);
+    auto server = makeServer("server1", Server::Running);
+    ZEVResourceAnchorTable& anchors = server->getResourceAnchorTable();
+    const int CallsKey = 304;
+    auto onThread = [](long long thread, long long calls) {
+        ZEVSample* sample = methodOfLength(1, 40);
+        sample->saveNumericData(2, thread);
+        sample->saveNumericData(CallsKey, calls);
+        return sample;
+    };
+    auto summaryCalls = [&] {
+        std::unique_ptr<ZEVSample> usage(onThread(1, 0));
+        std::unique_ptr<ZEVSample> probe(ZEVMethodSummarySample::summaryOf(*static_cast<ZEVMethodUsageSample*>(usage.get())));
+        std::unique_ptr<RWCollectable> key(probe->getResourceAnchor());
+        auto* anchor = static_cast<ZEVResourceAnchor*>(anchors.find(key.get()));
+        return anchor && anchor->getLastSample() ? anchor->getLastSample()->getTotalCount(CallsKey) : -1;
+    };
+    for (unsigned poll = 1; poll <= 2; ++poll) {
+        SCOPED_TRACE(poll);
+        ZEVPollFiling filing(*server, poll);
+        RWOrdered received;
+        received.insert(onThread(1, 10 * poll));
+        received.insert(onThread(2, 20 * poll));
+        filing.held(received, ZEVPollFiling::MaxHeldBytes);
+        received.insert(onThread(3, 30 * poll));
+        filing.finish(received);
+        EXPECT_EQ(summaryCalls(), static_cast<long long>(60 * poll));
+    }
+    EXPECT_EQ(anchors.tableFor(37).entries(), 1u);
+}
 // A server that notes the type of every sample saveSample is asked to file.
 class NotingServer : public RecordingServer {
 public:

@@ -39,8 +39,8 @@ zevtest::WireWriter encode(const Frame& frame);
 std::unique_ptr<ZEVSample> decode(const zevtest::WireWriter& payload);
 
 // Files the frames under the server as one poll with the interval id, through the poll's own
-// filing (ZEVPollFiling): each is encoded, decoded, summarised when its class summarises
-// (method usage into method summaries) and filed, then the poll's summaries are filed.
+// filing (ZEVPollFiling): each is encoded, decoded and filed, with the summaries its class
+// makes (method usage into method summaries).
 // Answers the number of samples decoded.
 int filePoll(ZEVApplicationServerBase& server, const std::vector<Frame>& frames, unsigned intervalId);
 
