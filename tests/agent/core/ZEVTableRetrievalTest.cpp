@@ -158,18 +158,26 @@ TEST_F(TableRetrieval, EachReasonIsLoggedOncePerServerUntilItChangesOrGoes) {
          "because the server is StopRequested"},
         {"the stop asked for has ended: the same planned stop", [&] { server->setServerStatus(Server::Stopped); },
          Subnode1, everyTable, 0, "because the server is Stopped"},
-        {"running, no data collector admitted yet: every collector disabled is one reason",
-         [&] { server->setServerStatus(Server::Running); }, Subnode1, collectorTables, 1,
-         "because the collector for"},
+        {"running, no data collector connected since the start: not disabled, nothing is said",
+         [&] { server->setServerStatus(Server::Running); }, Subnode1, collectorTables, 0, nullptr},
         {"a data collector admitted, then the PMI collector disabled",
          [&] {
-             server->getDataUnavailableNotices().collectorAdmitted();
+             server->getDataUnavailableNotices().collectorAdmitted(server->getProcessId());
              server->pmiEnabled = 0;
          },
          Subnode1, pmiTables, 1, "because the collector for PMI data is disabled"},
         {"the collector enabled: the reason goes", [&] { server->pmiEnabled = 1; }, Subnode1, pmiTables, 0, nullptr},
         {"disabled again: the reason came back", [&] { server->pmiEnabled = 0; }, Subnode1, pmiTables, 1,
          "because the collector for PMI data is disabled"},
+        {"a data collector admitted again, its collections switched off: one reason",
+         [&] { server->getDataUnavailableNotices().collectorAdmitted(server->getProcessId()); }, Subnode1,
+         collectorTables, 1, "because the collector for"},
+        {"the server runs another process, whose collector has not connected: nothing is said",
+         [&] {
+             server->setProcess(server->getProcessId() + 1);
+             server->getDataUnavailableNotices().collectorAdmitted(server->getProcessId() - 1);
+         },
+         Subnode1, collectorTables, 0, nullptr},
         {"another stopped server is told of its own", [] {}, Subnode2, everyTable, 1,
          "server2 because the server is Stopped"},
     };
@@ -201,7 +209,7 @@ TEST_F(TableRetrieval, EachReasonIsLoggedOncePerServerUntilItChangesOrGoes) {
 TEST_F(TableRetrieval, ACollectorKeptQuietIsToldOnceTheToldOnesReasonHasGone) {
     start();
     RoadServer* server = define("server1", Server::Running);
-    server->getDataUnavailableNotices().collectorAdmitted();
+    server->getDataUnavailableNotices().collectorAdmitted(server->getProcessId());
     const int GCType = 14, HeapType = 58;
     struct Step {
         const char* name;

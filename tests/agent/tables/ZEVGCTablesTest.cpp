@@ -896,6 +896,8 @@ TEST_F(GCTables, ADisabledCollectorOrAStoppedServerIsReportedAndTheNextSubnodeSe
     TAV6_SetFlags("ZEVCARET", flags | TAV6_FLOW);
     filePoll(*servers[1], fixturePoll(Pid2, 1, clockNow), 1);
     filePoll(*servers[1], fixturePoll(Pid2, 2, clockNow), 2);
+    // server1's data collector has connected: what is off is switched off.
+    servers[0]->getDataUnavailableNotices().collectorAdmitted(servers[0]->getProcessId());
     struct Case {
         const char* table;
         const char* typeName;

@@ -705,6 +705,8 @@ TEST_F(LockTables, ADisabledLockCollectorIsReportedAndTheNextSubnodeServed) {
     file(*servers[1], accessByWorkload(1, 1));
     file(*servers[1], contentionByMethod(1, "ShopWeb", 2, "ShopEJB"));
     file(*servers[1], contentionByWorkload(ShopClass, "update", "com/shop/Order", "save"));
+    // Its data collector has connected, and its lock analysis is switched off.
+    servers[0]->getDataUnavailableNotices().collectorAdmitted(servers[0]->getProcessId());
     servers[0]->lockAnalysis = 0;
     struct Case {
         const char* table;
