@@ -109,7 +109,7 @@ int ZEVApplicationServer::foundProfiler(ZEVSocketConnection* connection, const Z
     const char* function = "ZEVApplicationServer::foundProfiler";
     if (log) log->LogError(__FILE__, function, __LINE__, 12, getResourceName());
     // What was said of its collectors before it came no longer stands.
-    getDataUnavailableNotices().collectorAdmitted();
+    getDataUnavailableNotices().collectorAdmitted(processId);
     // The new collector numbers its abbreviations afresh.
     if (abbreviationTable) abbreviationTable->clearAndDestroy();
 

@@ -18,9 +18,15 @@ bool ZEVDataUnavailableNotices::collectorDisabled(int dataSource) {
     return true;
 }
 
-void ZEVDataUnavailableNotices::collectorAdmitted() {
+void ZEVDataUnavailableNotices::collectorAdmitted(unsigned processId) {
     std::lock_guard<std::mutex> hold(mutex);
     toldSource = NoSource;
+    admittedProcess = processId;
+}
+
+bool ZEVDataUnavailableNotices::collectorAdmittedFor(unsigned processId) {
+    std::lock_guard<std::mutex> hold(mutex);
+    return admittedProcess == static_cast<long long>(processId);
 }
 
 void ZEVDataUnavailableNotices::serverRunning() {

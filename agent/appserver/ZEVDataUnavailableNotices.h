@@ -9,7 +9,9 @@
 // stopped server does not show. Disabled collectors are one reason while it stands: until a
 // data collector is admitted every source's collector shows disabled at once, so the first is
 // told and the others are kept quiet. Only the source told holds the reason; one kept quiet is
-// news once the told one's reason has gone.
+// news once the told one's reason has gone. A data collector's collection is not disabled
+// before a collector of the server's present process has connected at all: it is only not
+// known yet, so the object also keeps which process's collector was admitted last.
 //
 // Owned by its server. Thread-safe: every member takes the object's own mutex and nothing
 // else, so it may be called under any lock; the caller logs or traces after the answer.
@@ -26,8 +28,12 @@ public:
     // The server runs and the collector of the data source is disabled: true when that is news
     // (no collector's reason stands); the source then holds the reason.
     bool collectorDisabled(int dataSource);
-    // A data collector has been admitted: the collectors' reasons are gone.
-    void collectorAdmitted();
+    // A data collector of the server's process `processId` has been admitted: the collectors'
+    // reasons are gone.
+    void collectorAdmitted(unsigned processId);
+    // Whether a data collector has been admitted for this process of the server: false until
+    // one is, and again once the server runs another process.
+    bool collectorAdmittedFor(unsigned processId);
     // The server runs (what its collectors do is not known): its status reason is gone.
     void serverRunning();
     // The server runs and the collector of the data source is enabled: its status reason and
@@ -44,4 +50,5 @@ private:
     std::mutex mutex;
     int toldStatus = NoStatus;
     int toldSource = NoSource;
+    long long admittedProcess = -1;  // none
 };

@@ -29,6 +29,8 @@ const char* const RemoteActionTable = "CLACTRMT";
 const char* const OriginNodeColumn = "ORIGINNODE";
 const std::size_t SubnodeNameLength = 32;
 const char* const NoServerName = "unknown";
+// What a command that succeeded without a server ran for.
+const char* const AgentTarget = "the agent";
 const char* const CommandWordDelimiters = " \t\n";
 // The one command that is aimed at the agent, not at a server.
 const char* const DiscoverServersWord = "DiscoverServers";
@@ -58,7 +60,7 @@ struct ZEVAgent::CommandRow {
     unsigned (*run)(ZEVQuotedStringParser& parser, ZEVApplicationServerBase* server);
     // What the console's HELP ACTIONS shows: the parameters as the command text takes them
     // (keywords in any order), one whole command text and, beside it, what that command
-    // changes in the server's collection ("" when it changes nothing there).
+    // changes in the server's collection, or what it needs to run ("" when neither says more).
     const char* parameters;
     const char* example;
     const char* effect;
@@ -82,7 +84,9 @@ const ZEVAgent::CommandRow ZEVAgent::CommandTable[] = {
      "StartAppTrace WorkloadType=Servlet MaxEntries=10",
      "starts an application trace of servlets, 10 entries at most"},
     {"StopAppTrace", &ZEVAgent::handleStopAppTraceCommand, "", "StopAppTrace", ""},
-    {"DeleteTrace", &ZEVAgent::handleDeleteAppTraceCommand, "ID=<trace id>", "DeleteTrace ID=1", ""},
+    {"DeleteTrace", &ZEVAgent::handleDeleteAppTraceCommand, "ID=<trace id>", "DeleteTrace ID=1",
+     "deletes the finished trace file zev1.trc, as the StartAppTrace and StopAppTrace examples leave the first "
+     "one; QUERY ZEVAPPTF lists the traces by trace_id"},
     {"SetExceptionWorkload", &ZEVAgent::handleSetExceptionWorkloadCommand,
      "Name=(<workload names>) Max=<n> MinRespTime=<n>",
      "SetExceptionWorkload Name=(java.lang.IllegalStateException) Max=5",
@@ -253,10 +257,14 @@ long ZEVAgent::handleVUCommand(VuaxoAutomationCapsule* capsule) {
     if (request) request->FinishedAutomationCommand(capsule);
 
     const char* serverName = server ? server->getResourceName() : NoServerName;
-    if (rc == 0)
-        ZEVLogNumberedMessage(0, __FILE__, "ZEVAgent::handleVUCommand", __LINE__, 71, text.data(), serverName);
-    else
+    if (rc == 0) {
+        // Only DiscoverServers succeeds without a server: it ran for the agent, not for one server.
+        RWCString target(server ? "application server " : AgentTarget);
+        if (server) target += serverName;
+        ZEVLogNumberedMessage(0, __FILE__, "ZEVAgent::handleVUCommand", __LINE__, 71, text.data(), target.data());
+    } else {
         ZEVLogNumberedMessage(1, __FILE__, "ZEVAgent::handleVUCommand", __LINE__, 72, text.data(),
                               ZEVReturnCode::getDescription(rc), serverName);
+    }
     ZEV_RETURN(static_cast<long>(rc));
 }

@@ -44,20 +44,46 @@ std::vector<std::string_view> tokensOf(std::string_view text) {
     return tokens;
 }
 
-// A row limit read as atoi reads it (leading white space, an optional sign, the digits up to
-// the first other character), without its overflow: a negative value, or one past the
-// unsigned range, is a limit no request can reach, which is no limit (0).
-unsigned rowLimitOf(std::string_view text) {
+// A ROWS value read as atoi reads it: leading white space, an optional sign, the digits up to
+// the first other character.
+struct RowsValue {
+    bool negative = false;
+    bool digits = false;    // any digit read
+    bool nonZero = false;   // a digit other than 0 read
+    bool tooLarge = false;  // past the unsigned range
+    bool rest = false;      // characters after the digits
+    unsigned long long value = 0;
+};
+
+RowsValue readRows(std::string_view text) {
+    RowsValue rows;
     std::size_t at = 0;
     while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) ++at;
-    bool negative = false;
-    if (at < text.size() && (text[at] == '+' || text[at] == '-')) negative = text[at++] == '-';
-    unsigned long long value = 0;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) rows.negative = text[at++] == '-';
     for (; at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])); ++at) {
-        value = value * 10 + static_cast<unsigned>(text[at] - '0');
-        if (value > UINT_MAX) return 0;
+        rows.digits = true;
+        rows.nonZero = rows.nonZero || text[at] != '0';
+        if (!rows.tooLarge) rows.value = rows.value * 10 + static_cast<unsigned>(text[at] - '0');
+        rows.tooLarge = rows.tooLarge || rows.value > UINT_MAX;
     }
-    return negative ? 0u : static_cast<unsigned>(value);
+    rows.rest = at < text.size();
+    return rows;
+}
+
+// The row limit without atoi's overflow: a negative value, or one past the unsigned range, is a
+// limit no request can reach, which is no limit (0).
+unsigned rowLimitOf(const RowsValue& rows) {
+    return rows.negative || rows.tooLarge ? 0u : static_cast<unsigned>(rows.value);
+}
+
+// Why a ROWS value cannot be used, "" when it can: it must be a whole decimal number (blanks
+// before it and a sign allowed) from 0 to the unsigned maximum.
+std::string rowLimitFault(std::string_view text, const RowsValue& rows) {
+    if (!rows.digits || rows.rest) return "the PARMA ROWS value " + std::string(text) + " is no number";
+    if (rows.tooLarge || (rows.negative && rows.nonZero))
+        return "the PARMA ROWS value " + std::string(text) + " is out of range (0 to " + std::to_string(UINT_MAX) +
+               ")";
+    return std::string();
 }
 
 const ZEVAgent::_KeywordTable* findKeyword(const ZEVAgent::_KeywordTable* table, std::string_view column) {
@@ -68,40 +94,68 @@ const ZEVAgent::_KeywordTable* findKeyword(const ZEVAgent::_KeywordTable* table,
 
 bool isCharacterValue(int valueType) { return valueType == GIR6_TYPE_CHAR || valueType == GIR6_TYPE_VARCHAR; }
 
+// What a PARMA text asks for, read once for the extended filter and for the check of its
+// values. `fault` names the first thing the table cannot use: a text that does not begin
+// with TOP, a COLUMN the keyword table does not hold, a ROWS value that is no number in range.
+struct ParmaReading {
+    bool top = false;
+    unsigned rows = 0;
+    ZEVAgent::ExtendedFilter::_SortOrder order = ZEVAgent::ExtendedFilter::Descending;
+    ZEVAgent::_GetNewSample newSample = ZEVAgent::GetNewSampleAllowed;
+    unsigned sortKey = 0;
+    ZEVAgent::ExtendedFilter::_SortValueType valueType = ZEVAgent::ExtendedFilter::SortByValue;
+    std::string fault;
+};
+
+ParmaReading readParma(const GIR6_FILTERINFO* info, const ZEVAgent::_KeywordTable* keywordTable) {
+    using Filter = ZEVAgent::ExtendedFilter;
+    ParmaReading reading;
+    const std::string_view text = info && info->value && info->valueLength > 0
+                                      ? std::string_view(info->value, static_cast<std::size_t>(info->valueLength))
+                                      : std::string_view();
+    std::vector<std::string_view> tokens = tokensOf(text);
+    if (tokens.empty() || !equalsIgnoringCase(tokens[0], "TOP")) {
+        reading.fault = "the PARMA value " + std::string(text) + " does not begin with TOP";
+        return reading;
+    }
+    reading.top = true;
+    // Pairs in order; a keyword without its value ends the reading.
+    for (std::size_t i = 1; i + 1 < tokens.size(); i += 2) {
+        std::string_view keyword = tokens[i], value = tokens[i + 1];
+        std::string fault;
+        if (equalsIgnoringCase(keyword, "NEW_SAMP")) {
+            reading.newSample = value == "1" ? ZEVAgent::StoredSamplesOnly : ZEVAgent::GetNewSampleAllowed;
+        } else if (equalsIgnoringCase(keyword, "COLUMN")) {
+            const ZEVAgent::_KeywordTable* row = findKeyword(keywordTable, value);
+            reading.sortKey = row && row->sortKey > 0 ? static_cast<unsigned>(row->sortKey) : 0;
+            reading.valueType = row && row->sortValueType >= Filter::SortByValue &&
+                                        row->sortValueType <= Filter::SortByPercent
+                                    ? static_cast<Filter::_SortValueType>(row->sortValueType)
+                                    : Filter::SortByValue;
+            if (!row) fault = "the PARMA COLUMN " + std::string(value) + " is no sort column of the table";
+        } else if (equalsIgnoringCase(keyword, "ROWS")) {
+            const RowsValue rows = readRows(value);
+            reading.rows = rowLimitOf(rows);
+            fault = rowLimitFault(value, rows);
+        } else if (equalsIgnoringCase(keyword, "ORDER")) {
+            reading.order = equalsIgnoringCase(value, "ASC") ? Filter::Ascending : Filter::Descending;
+        }
+        if (reading.fault.empty()) reading.fault = fault;
+    }
+    return reading;
+}
+
 }  // namespace
 
 ZEVAgent::ExtendedFilter* ZEVAgent::createExtendedFilterFromParmA(const GIR6_FILTERINFO* info,
                                                                   const _KeywordTable* keywordTable) {
     ZEV_ENTRY("ZEVAgent::createExtendedFilterFromParmA", ZEV_PUBLIC);
-    if (!info || !info->value || info->valueLength <= 0) ZEV_RETURN(static_cast<ExtendedFilter*>(nullptr));
-    std::vector<std::string_view> tokens = tokensOf(std::string_view(info->value, static_cast<std::size_t>(info->valueLength)));
-    if (tokens.empty() || !equalsIgnoringCase(tokens[0], "TOP")) ZEV_RETURN(static_cast<ExtendedFilter*>(nullptr));
-    unsigned rows = 0;
-    ExtendedFilter::_SortOrder order = ExtendedFilter::Descending;
-    _GetNewSample newSample = GetNewSampleAllowed;
-    unsigned sortKey = 0;
-    ExtendedFilter::_SortValueType valueType = ExtendedFilter::SortByValue;
-    // Pairs in order; a keyword without its value ends the reading.
-    for (std::size_t i = 1; i + 1 < tokens.size(); i += 2) {
-        std::string_view keyword = tokens[i], value = tokens[i + 1];
-        if (equalsIgnoringCase(keyword, "NEW_SAMP")) {
-            newSample = value == "1" ? StoredSamplesOnly : GetNewSampleAllowed;
-        } else if (equalsIgnoringCase(keyword, "COLUMN")) {
-            const _KeywordTable* row = findKeyword(keywordTable, value);
-            sortKey = row && row->sortKey > 0 ? static_cast<unsigned>(row->sortKey) : 0;
-            valueType = row && row->sortValueType >= ExtendedFilter::SortByValue &&
-                                row->sortValueType <= ExtendedFilter::SortByPercent
-                            ? static_cast<ExtendedFilter::_SortValueType>(row->sortValueType)
-                            : ExtendedFilter::SortByValue;
-        } else if (equalsIgnoringCase(keyword, "ROWS")) {
-            rows = rowLimitOf(value);
-        } else if (equalsIgnoringCase(keyword, "ORDER")) {
-            order = equalsIgnoringCase(value, "ASC") ? ExtendedFilter::Ascending : ExtendedFilter::Descending;
-        }
-    }
-    ExtendedFilter* filter = new ExtendedFilter(rows, order, newSample, sortKey, valueType);
-    ZEV_TRACE_DETAIL("Extended filter: rows %u, order %d, new sample %d, sort key %u, value type %d", rows,
-                     static_cast<int>(order), static_cast<int>(newSample), sortKey, static_cast<int>(valueType));
+    const ParmaReading wish = readParma(info, keywordTable);
+    if (!wish.top) ZEV_RETURN(static_cast<ExtendedFilter*>(nullptr));
+    ExtendedFilter* filter = new ExtendedFilter(wish.rows, wish.order, wish.newSample, wish.sortKey, wish.valueType);
+    ZEV_TRACE_DETAIL("Extended filter: rows %u, order %d, new sample %d, sort key %u, value type %d", wish.rows,
+                     static_cast<int>(wish.order), static_cast<int>(wish.newSample), wish.sortKey,
+                     static_cast<int>(wish.valueType));
     ZEV_RETURN(filter);
 }
 
@@ -131,7 +185,17 @@ void ZEVAgent::extractFilterInfo(vuaxo& request, const _FilterTableDef* filterTa
             SnapHex(reinterpret_cast<const unsigned char*>(shown), length, title.data());
         }
         if (parma) {
-            if (extendedFilter && !*extendedFilter) *extendedFilter = createExtendedFilterFromParmA(info, keywordTable);
+            if (extendedFilter && !*extendedFilter) {
+                // A filter the table cannot use is refused: the requester learns why, and no
+                // rows that only look as asked for.
+                const std::string fault = readParma(info, keywordTable).fault;
+                if (!fault.empty()) {
+                    ZEV_TRACE_FLOW("Request of table %s refused: %s", request.TableName(), fault.c_str());
+                    request.RefuseRequest(fault.c_str());
+                } else {
+                    *extendedFilter = createExtendedFilterFromParmA(info, keywordTable);
+                }
+            }
             continue;
         }
         if (row == rows) continue;

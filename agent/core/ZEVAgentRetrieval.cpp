@@ -210,6 +210,15 @@ void ZEVAgent::errorGettingSamples(vuaxo&, const ZEVReturnCode&, const char* sub
                            ZEVSample::getSampleTypeInEnglish(type), server->getResourceName());
             return;
         }
+        // Nor is the collection of a data collector that has not connected since the server
+        // started: whether it will collect is not known until it has.
+        if (ZEVApplicationServerBase::isObtainedFromProfiler(type) &&
+            !told.collectorAdmittedFor(server->getProcessId())) {
+            told.serverRunning();
+            ZEV_TRACE_FLOW("%s data of application server %s: no data collector has connected since the server "
+                           "started", ZEVSample::getSampleTypeInEnglish(type), server->getResourceName());
+            return;
+        }
         const int source = ZEVSample::getDataSource(type);
         if (server->isCollectorEnabled(type)) {
             told.collectorEnabled(source);

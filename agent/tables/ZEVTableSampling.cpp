@@ -138,6 +138,8 @@ void ZEVTableSampling::takeSample(const ZEVTableDescription& table, vuaxo& reque
         ZEVAgent::extractFilterInfo(request, filters.data(), static_cast<int>(filterCount),
                                     entered ? 1 : 0, traceEntry, table.keywordTable,
                                     takesParma ? &extended : nullptr);
+        // A refused request is answered with its reason alone: no sample is taken for it.
+        if (!request.Refusal().empty()) return;
         if (takesParma && !extended && historyFlag && table.identity.historyFilter)
             extended = table.identity.historyFilter();
         prefill(table, workRow, names.data(), filterValues);

@@ -210,9 +210,13 @@ bool buildDetail(const ConsoleRequest& request, const Catalogue& catalogue,
             char* end = nullptr;
             errno = 0;
             long value = std::strtol(p.value.c_str(), &end, 10);
-            if (p.value.empty() || *end != '\0' || errno == ERANGE || value < INT_MIN ||
-                value > INT_MAX) {
+            if (p.value.empty() || *end != '\0') {
                 error = "the value of integer column " + p.column + " is no number";
+                return false;
+            }
+            if (errno == ERANGE || value < INT_MIN || value > INT_MAX) {
+                error = "the value " + printable(p.value, false) + " of integer column " + p.column +
+                        " is out of range (" + std::to_string(INT_MIN) + " to " + std::to_string(INT_MAX) + ")";
                 return false;
             }
             detail.AddIntegerPredicate(p.column, p.oper, static_cast<int>(value));
@@ -220,12 +224,20 @@ bool buildDetail(const ConsoleRequest& request, const Catalogue& catalogue,
             detail.AddTextPredicate(p.column, p.oper, p.value);
         }
     }
+    const std::vector<FrameworkState::Subnode> registered = FrameworkState::instance().subnodes();
     if (request.subnodes.empty()) {
-        for (const FrameworkState::Subnode& s : FrameworkState::instance().subnodes())
+        for (const FrameworkState::Subnode& s : registered)
             detail.AddSubnode(s.name);
     } else {
-        for (const std::string& s : request.subnodes)
+        for (const std::string& s : request.subnodes) {
+            // A request for a subnode nobody registered could only answer nothing.
+            if (std::none_of(registered.begin(), registered.end(),
+                             [&](const FrameworkState::Subnode& known) { return known.name == s; })) {
+                error = "unknown subnode " + printable(s, false) + " (SUBNODES lists them)";
+                return false;
+            }
             detail.AddSubnode(s);
+        }
     }
     detail.SetHistory(request.history)
         .SetInterval(request.interval)
@@ -501,6 +513,10 @@ void runQuery(const ConsoleRequest& request, const ConsoleSession::Writer& write
     if (!open)
         return;
     bool completed = state.runTakeSample(open);
+    if (!open->Refusal().empty()) {
+        write("ERROR " + printable(open->Refusal(), false));
+        return;
+    }
     std::vector<std::string> rows;
     std::vector<std::string> printed;
     if (request.printSelf) {

@@ -70,6 +70,19 @@ std::string accessHint(const std::string& path) {
     return "the socket belongs to " + owner + ", not to this user: run zevctl as that user";
 }
 
+// What a file that is no socket is, in a few words.
+const char* fileKind(mode_t mode) {
+    if (S_ISREG(mode))
+        return "a regular file";
+    if (S_ISDIR(mode))
+        return "a folder";
+    if (S_ISFIFO(mode))
+        return "a named pipe";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "a device";
+    return "another kind of file";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -128,6 +141,14 @@ int main(int argc, char** argv) {
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
         int error = errno;
+        // Something else than a socket lies at the path: no agent can serve it, whatever runs.
+        struct stat found {};
+        if (error == ECONNREFUSED && ::stat(path.c_str(), &found) == 0 && !S_ISSOCK(found.st_mode)) {
+            std::fprintf(stderr, "zevctl: cannot connect to %s: it is %s, not a socket\n", path.c_str(),
+                         fileKind(found.st_mode));
+            std::fprintf(stderr, "zevctl: Name the agent's console socket with --socket PATH or ZEV_CONSOLE_SOCKET.\n");
+            return 2;
+        }
         std::fprintf(stderr, "zevctl: cannot connect to %s: %s\n", path.c_str(), std::strerror(error));
         if (error == EACCES) {
             // The path was right: the socket, or a folder on its way, is closed to this user.

@@ -218,6 +218,72 @@ TEST(EndToEndDemo, AServerWhoseProcessIsKilledShowsNotRunningWithinAStatusRound)
     expectCleanStop(agent);
 }
 
+// The first line of the output that holds `part`; npos when none does.
+std::size_t firstLineWith(const std::vector<std::string>& lines, const std::string& part) {
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].find(part) != std::string::npos) return i;
+    return std::string::npos;
+}
+
+// The demo as clients see it from the console's first answer. While server1's data collector
+// has not connected, its collections are not known, not disabled: clients that query the
+// collector tables every 0.2 s hear of no disabled collector before it is admitted. Then
+// what the console cannot use is refused naming it (exit 1), and server2, which nothing
+// started, shows as the cell knows it: stopped, without a process.
+TEST(EndToEndDemo, ClientsFromTheFirstAnswerHearNoDisabledCollectorAndWhatCannotBeUsedIsRefused) {
+    SimAgentProcess agent;
+    ASSERT_TRUE(agent.startServer("server1"));
+    ASSERT_TRUE(agent.start());
+    // Profiler, workload analysis, garbage collection and heap analysis data.
+    const char* const collectorTables[] = {"ZEVTHREAD", "ZEVWKLDD", "ZEVGC", "ZEVHUSUM"};
+    const auto admitted = [&] { return agent.output().find("ZEV0012I") != std::string::npos; };
+    EXPECT_TRUE(SimAgentProcess::waitFor([&] {
+        for (const char* table : collectorTables) agent.ctl({"QUERY", table});
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        return admitted();
+    }, std::chrono::seconds(180))) << agent.output();
+    const std::vector<std::string> lines = readLines(agent.folder() / "agent.out");
+    const std::size_t firstAdmission = firstLineWith(lines, "ZEV0012I");
+    ASSERT_NE(firstAdmission, std::string::npos);
+    const std::size_t firstWarning = firstLineWith(lines, "ZEV0028W");
+    EXPECT_TRUE(firstWarning == std::string::npos || firstWarning > firstAdmission) << lines.at(firstWarning);
+
+    struct Refused {
+        std::vector<std::string> words;
+        std::string error;
+    };
+    const Refused refused[] = {
+        {{"QUERY", "ZEVTHREAD", "WHERE", "PARMA", "EQ", "TOP;COLUMN;nosuch;ROWS;3"},
+         "ERROR the PARMA COLUMN nosuch is no sort column of the table"},
+        {{"QUERY", "ZEVTHREAD", "WHERE", "PARMA", "EQ", "TOP;COLUMN;cpu_pct;ROWS;abc"},
+         "ERROR the PARMA ROWS value abc is no number"},
+        {{"QUERY", "ZEVTHREAD", "WHERE", "PARMA", "EQ", "garbage"},
+         "ERROR the PARMA value garbage does not begin with TOP"},
+        {{"QUERY", "ZEVTHREAD", "SUBNODE=nope:x:ZEV5"}, "ERROR unknown subnode nope:x:ZEV5 (SUBNODES lists them)"},
+        {{"QUERY", "ZEVAPSST", "SUBNODE=nope:x:ZEV5"}, "ERROR unknown subnode nope:x:ZEV5 (SUBNODES lists them)"},
+        {{"QUERY", "ZEVTHREAD", "WHERE", "pid", "GT", "99999999999999999999"},
+         "ERROR the value 99999999999999999999 of integer column PID is out of range (-2147483648 to 2147483647)"},
+    };
+    for (const Refused& r : refused) {
+        CtlAnswer answer = agent.ctl(r.words);
+        EXPECT_EQ(answer.status, 1) << answer.text();
+        EXPECT_EQ(answer.lines, std::vector<std::string>{r.error}) << answer.text();
+    }
+    CtlAnswer top = agent.ctl({"QUERY", "ZEVTHREAD", "SUBNODE=" + std::string(Shop), "WHERE", "PARMA", "EQ",
+                               "TOP;COLUMN;cpu_pct;ROWS;3"});
+    EXPECT_EQ(top.status, 0) << top.text();
+
+    QueryRows status = agent.query({"ZEVAPSST"});
+    ASSERT_TRUE(status.ok) << status.error;
+    auto server2 = status.where("server_nam", "server2");
+    ASSERT_EQ(server2.size(), 1u) << agent.ctl({"QUERY", "ZEVAPSST"}).text();
+    // Stopped, and no process: the table shows a pid that is not known as -1.
+    EXPECT_EQ(server2.front()["status"], "5");
+    EXPECT_EQ(server2.front()["pid"], "-1");
+    EXPECT_NE(agent.output().find("server2 has been discovered; its status is Stopped"), std::string::npos);
+    expectCleanStop(agent);
+}
+
 // The cell's start script refuses a server whose process runs, with status 1 and a message:
 // of two starts at once one starts the process and the other is refused, and so is a start
 // after them. The stop script ends the one process.

@@ -198,7 +198,11 @@ void connectCollector(const SimAgentProcess& agent, CollectorStandIn& collector,
     const long long now = std::chrono::duration_cast<std::chrono::milliseconds>(
                               std::chrono::system_clock::now().time_since_epoch()).count();
     {
+        // The other servers' lines stay: the file is the cell's whole record of its servers.
         std::ofstream state(logs / "zevsim.state.e2e");
+        for (const std::string& line : readLines(logs / "zevsim.state"))
+            if (line.rfind(server + " ", 0) != 0)
+                state << line << "\n";
         state << server << " 3 " << collector.pid() << " " << now << "\n";
     }
     fs::rename(logs / "zevsim.state.e2e", logs / "zevsim.state");

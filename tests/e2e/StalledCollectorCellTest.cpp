@@ -82,6 +82,8 @@ public:
     // Sends each line once server1's collector is stalled on a poll; `reached` holds once
     // every request waits in the agent behind the poll.
     void stall(const std::vector<std::string>& lines, const std::function<bool()>& reached) {
+        // server2 runs as the cell's servers without a data collector of their own do.
+        ASSERT_TRUE(agent.startServer("server2", SimAgentProcess::TestProcess));
         ASSERT_TRUE(agent.start());
         ASSERT_TRUE(SimAgentProcess::waitFor([&] {
             server2 = subnodeOf("server2");

@@ -814,7 +814,9 @@ TEST_F(SUITE, StartingAndStoppingThroughTheScriptsChangesTheStatus) {
     auto servers = instances();
     EXPECT_EQ(servers["server1"]["currentStatus"], "5");
     EXPECT_EQ(servers["server1"]["processId"], "0");
-    EXPECT_EQ(servers["server2"]["currentStatus"], "3");
+    // The scripts now keep the cell's record, and they never started server2: it has not run.
+    EXPECT_EQ(servers["server2"]["currentStatus"], "5");
+    EXPECT_EQ(servers["server2"]["processId"], "0");
     Set ping = rowsOf(callSet("pingWASInstances", "(Ljava/lang/String;)" + sampleSig(), js("server1")));
     ASSERT_EQ(ping.rows.size(), 1u);
     EXPECT_EQ(keywords(ping.rows[0])["currentStatus"], "5");
@@ -829,6 +831,8 @@ TEST_F(SUITE, StartingAndStoppingThroughTheScriptsChangesTheStatus) {
         // The started server's process is the one that ran the script.
         EXPECT_EQ(servers["server1"]["processId"], std::to_string(getpid()));
     }
+    EXPECT_EQ(servers["server2"]["currentStatus"], "5");
+    EXPECT_EQ(servers["server2"]["processId"], "0");
     std::string log = readFile(servers["server1"]["stdoutFileName"]);
     EXPECT_NE(log.find("A SIMS0002I: Server server1 open for work."), std::string::npos);
     EXPECT_NE(log.find("SIMS0004I: Server server1 stopped."), std::string::npos);

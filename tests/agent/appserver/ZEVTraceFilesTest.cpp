@@ -184,6 +184,11 @@ TEST_F(TraceFiles, DeleteTraceRemovesOnlyAFinishedTraceOfThisServer) {
         EXPECT_EQ(capture.count(c.message), 1u);
         EXPECT_EQ(fs::exists(path), c.content != "-" && !c.deleted);
     }
+    // A trace that is not there is reported with a reason that fits a trace file.
+    fs::remove(path);
+    TAV6_Capture capture;
+    EXPECT_EQ(server->processDeleteAppTrace(12), 78u);
+    EXPECT_EQ(capture.count("zev12.trc could not be opened: Unable to open input file."), 1u);
 }
 
 TEST_F(TraceFiles, DeleteTraceOpensNothingButARegularFile) {

@@ -62,6 +62,8 @@ public:
     int collectingHeapData() const override { return heapEnabled; }
     // The status alone, without the steps of setStatus.
     void setServerStatus(_AppServerStatus value) { status = value; }
+    // The process alone, without the steps of setProcessId.
+    void setProcess(unsigned pid) { processId = pid; }
 
     ~RoadServer() override { stopProfilerMonitorThread(1); }
 

@@ -11,6 +11,7 @@
 #include "platform/framework/GIR6_FILTERINFO.h"
 #include "platform/framework/FrameworkTest.h"
 #include "platform/framework/RequestDetail.h"
+#include "platform/framework/vuaxo.h"
 #include "platform/services/TAV6.h"
 
 #include <gtest/gtest.h>
@@ -158,18 +159,26 @@ TEST_F(TableRetrieval, EachReasonIsLoggedOncePerServerUntilItChangesOrGoes) {
          "because the server is StopRequested"},
         {"the stop asked for has ended: the same planned stop", [&] { server->setServerStatus(Server::Stopped); },
          Subnode1, everyTable, 0, "because the server is Stopped"},
-        {"running, no data collector admitted yet: every collector disabled is one reason",
-         [&] { server->setServerStatus(Server::Running); }, Subnode1, collectorTables, 1,
-         "because the collector for"},
+        {"running, no data collector connected since the start: not disabled, nothing is said",
+         [&] { server->setServerStatus(Server::Running); }, Subnode1, collectorTables, 0, nullptr},
         {"a data collector admitted, then the PMI collector disabled",
          [&] {
-             server->getDataUnavailableNotices().collectorAdmitted();
+             server->getDataUnavailableNotices().collectorAdmitted(server->getProcessId());
              server->pmiEnabled = 0;
          },
          Subnode1, pmiTables, 1, "because the collector for PMI data is disabled"},
         {"the collector enabled: the reason goes", [&] { server->pmiEnabled = 1; }, Subnode1, pmiTables, 0, nullptr},
         {"disabled again: the reason came back", [&] { server->pmiEnabled = 0; }, Subnode1, pmiTables, 1,
          "because the collector for PMI data is disabled"},
+        {"a data collector admitted again, its collections switched off: one reason",
+         [&] { server->getDataUnavailableNotices().collectorAdmitted(server->getProcessId()); }, Subnode1,
+         collectorTables, 1, "because the collector for"},
+        {"the server runs another process, whose collector has not connected: nothing is said",
+         [&] {
+             server->setProcess(server->getProcessId() + 1);
+             server->getDataUnavailableNotices().collectorAdmitted(server->getProcessId() - 1);
+         },
+         Subnode1, collectorTables, 0, nullptr},
         {"another stopped server is told of its own", [] {}, Subnode2, everyTable, 1,
          "server2 because the server is Stopped"},
     };
@@ -201,7 +210,7 @@ TEST_F(TableRetrieval, EachReasonIsLoggedOncePerServerUntilItChangesOrGoes) {
 TEST_F(TableRetrieval, ACollectorKeptQuietIsToldOnceTheToldOnesReasonHasGone) {
     start();
     RoadServer* server = define("server1", Server::Running);
-    server->getDataUnavailableNotices().collectorAdmitted();
+    server->getDataUnavailableNotices().collectorAdmitted(server->getProcessId());
     const int GCType = 14, HeapType = 58;
     struct Step {
         const char* name;
@@ -513,6 +522,58 @@ TEST(ExtendedFilterText, ParmaCases) {
     ASSERT_NE(filter, nullptr);
     EXPECT_EQ(filter->getSortKey(), 0u);
     EXPECT_EQ(filter->getNumberToReturn(), 1u);
+}
+
+// A PARMA text the table cannot use refuses the request, naming what is wrong; one it can
+// use answers as before. Only the first PARMA predicate is read.
+TEST_F(TableRetrieval, APARMATheTableCannotUseRefusesTheRequestNamingTheValue) {
+    start();
+    RoadServer* server = define("server1", Server::Running);
+    file(server, "a", 3);
+    file(server, "b", 9);
+    const std::string range = "is out of range (0 to 4294967295)";
+    struct Case {
+        std::string parma;
+        std::string refusal;  // "" when the filter is used
+    } cases[] = {
+        {"TOP;COLUMN;mem_free;ROWS;3", ""},
+        {"top;column;MEM_FREE;rows;1;order;asc", ""},
+        {"TOP;ROWS;3", ""},
+        {"TOP;COLUMN;value;ROWS", ""},
+        {"TOP;ROWS; 2", ""},
+        {"TOP;ROWS;+2", ""},
+        {"TOP;ROWS;0", ""},
+        {"TOP;ROWS;-0", ""},
+        {"TOP;ROWS;4294967295", ""},
+        {"TOP;NEW_SAMP;yes;ORDER;up", ""},
+        {"TOP;UNKNOWN;x", ""},
+        {"TOP;COLUMN;nosuch;ROWS;3", "the PARMA COLUMN nosuch is no sort column of the table"},
+        {"TOP;COLUMN;mem_free;ROWS;abc", "the PARMA ROWS value abc is no number"},
+        {"TOP;ROWS;3x", "the PARMA ROWS value 3x is no number"},
+        {"TOP;ROWS;", ""},
+        {"TOP;ROWS; ", "the PARMA ROWS value   is no number"},
+        {"TOP;ROWS;-5", "the PARMA ROWS value -5 " + range},
+        {"TOP;ROWS;4294967296", "the PARMA ROWS value 4294967296 " + range},
+        {"TOP;ROWS;99999999999999999999999", "the PARMA ROWS value 99999999999999999999999 " + range},
+        {"TOP;ROWS;abc;ROWS;2", "the PARMA ROWS value abc is no number"},
+        {"garbage", "the PARMA value garbage does not begin with TOP"},
+        {"ROWS;5", "the PARMA value ROWS;5 does not begin with TOP"},
+        {"", "the PARMA value  does not begin with TOP"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.parma);
+        auto open = FrameworkTest::Open("ZVT.ROADTEST", RequestDetail().AddSubnode(Subnode1).AddParma(c.parma));
+        ASSERT_NE(open, nullptr);
+        EXPECT_TRUE(open->TakeSample());
+        EXPECT_EQ((*open)->Refusal(), c.refusal);
+        EXPECT_EQ(RoadTestTable::lastSeen().hadExtendedFilter, c.refusal.empty());
+    }
+    // A second PARMA predicate is not read: it neither refuses nor replaces the first.
+    auto open = FrameworkTest::Open(
+        "ZVT.ROADTEST", RequestDetail().AddSubnode(Subnode1).AddParma("TOP;COLUMN;value").AddParma("garbage"));
+    ASSERT_NE(open, nullptr);
+    EXPECT_TRUE(open->TakeSample());
+    EXPECT_EQ((*open)->Refusal(), "");
 }
 
 // ---- sorted replay -----------------------------------------------------------------------

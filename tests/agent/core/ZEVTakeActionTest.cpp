@@ -207,8 +207,8 @@ void expectCompleted(const FrameworkTest::CommandResult& outcome, unsigned rc, c
     EXPECT_EQ(outcome.result, static_cast<long>(rc));
     EXPECT_EQ(outcome.message, resultText(rc));
     const std::string line =
-        rc == 0 ? "Take Action command " + shown(command) + " completed successfully for application server " +
-                      serverName + "."
+        rc == 0 ? "Take Action command " + shown(command) + " completed successfully for " +
+                      (serverName == "the agent" ? serverName : "application server " + serverName) + "."
                 : "Take Action command " + shown(command) + " failed for application server " + serverName + ": " +
                       ZEVReturnCode::getDescription(rc) + ".";
     EXPECT_EQ(capture.count(rc == 0 ? "ZEV0071I" : "ZEV0072E"), 1u);
@@ -439,7 +439,9 @@ TEST_F(TakeAction, AHandlerThatRaisesCompletesTheCommandWithFive) {
 TEST_F(TakeAction, DiscoverServersAsksThePMICollectorWithoutAServer) {
     start();
     TAV6_Capture capture;
-    expectCompleted(FrameworkTest::Command("DiscoverServers", "admin", ""), 0, capture, "DiscoverServers", "unknown");
+    // It runs for the agent, not for a server, and message 71 says so.
+    expectCompleted(FrameworkTest::Command("DiscoverServers", "admin", ""), 0, capture, "DiscoverServers", "the agent");
+    EXPECT_EQ(capture.count("for application server unknown"), 0u);
     // The server's PMI monitor asks for its own collections meanwhile.
     std::vector<std::string> served = FakePMICollector::current()->served();
     EXPECT_EQ(std::count(served.begin(), served.end(), "2000000000  "), 1);

@@ -382,7 +382,7 @@ TEST_F(GCTables, HeapParmaSortsAndLimitsEachPassOnlyOnKeywordColumns) {
     ASSERT_EQ(plain.size(), 14u);
     struct Case {
         const char* parma;
-        std::vector<int> perServer;  // empty: the plain answer
+        std::vector<int> perServer;  // empty: no sort column, the request is refused
     };
     const Case cases[] = {
         {"TOP;COLUMN;num_byte;ROWS;5", {99000, 70000, 55000, 30000, 12000}},
@@ -397,7 +397,7 @@ TEST_F(GCTables, HeapParmaSortsAndLimitsEachPassOnlyOnKeywordColumns) {
         detail.AddParma(c.parma);
         const std::vector<std::string> rows = rowsOf("ZEVHEAP", detail);
         if (c.perServer.empty()) {
-            EXPECT_EQ(rows, plain);
+            EXPECT_TRUE(rows.empty());
             continue;
         }
         ASSERT_EQ(rows.size(), 2 * c.perServer.size());
@@ -518,9 +518,10 @@ TEST_F(GCTables, GCSortsByThePercentOfItsCpuTimeInAnyCaseAndNotByTheGCRate) {
         detail.AddParma(parma);
         EXPECT_EQ(column("ZEVGC", detail, 672), descending);
     }
+    // gc_rate is no sort column: the request is refused.
     RequestDetail rate = one();
     rate.AddParma("TOP;COLUMN;gc_rate;ROWS;2");
-    EXPECT_EQ(column("ZEVGC", rate, 672), plain);
+    EXPECT_TRUE(column("ZEVGC", rate, 672).empty());
 }
 
 // ---- the allocation-failure table ----------------------------------------------------------
@@ -751,17 +752,17 @@ TEST_F(GCTables, DetailTablesAskForTheirKindsAndFlagsAndOrderTheirHistory) {
 }
 
 // A column without a keyword row gives no sort key: every row, unsorted and unlimited.
-TEST_F(GCTables, DetailTablesSortNothingOnColumnsWithoutKeywordRows) {
+TEST_F(GCTables, DetailTablesRefuseSortingOnColumnsWithoutKeywordRows) {
     build();
     for (const auto& [table, parma] : {std::pair<const char*, const char*>{"ZEVGCCYC", "TOP;COLUMN;gc_time;ROWS;1"},
                                        {"ZEVGCCYC", "TOP;COLUMN;byte_used;ROWS;1"},
                                        {"ZEVGCAFB", "TOP;COLUMN;total_used;ROWS;1"},
                                        {"ZEVGCAFB", "TOP;COLUMN;actions;ROWS;1"}}) {
         SCOPED_TRACE(parma);
-        const std::vector<std::string> plain = rowsOf(table, both());
+        ASSERT_FALSE(rowsOf(table, both()).empty());
         RequestDetail detail = both();
         detail.AddParma(parma);
-        EXPECT_EQ(rowsOf(table, detail), plain);
+        EXPECT_TRUE(rowsOf(table, detail).empty());
     }
 }
 
@@ -896,6 +897,8 @@ TEST_F(GCTables, ADisabledCollectorOrAStoppedServerIsReportedAndTheNextSubnodeSe
     TAV6_SetFlags("ZEVCARET", flags | TAV6_FLOW);
     filePoll(*servers[1], fixturePoll(Pid2, 1, clockNow), 1);
     filePoll(*servers[1], fixturePoll(Pid2, 2, clockNow), 2);
+    // server1's data collector has connected: what is off is switched off.
+    servers[0]->getDataUnavailableNotices().collectorAdmitted(servers[0]->getProcessId());
     struct Case {
         const char* table;
         const char* typeName;

@@ -688,9 +688,10 @@ TEST_F(LockTables, ParmaSortsByWorkloadTypeAndWorkloadCountAndNamesKeepArrivalOr
         const std::string sortColumn = t.sortColumn;
         EXPECT_EQ(labels(("TOP;COLUMN;" + sortColumn + ";ROWS;2").c_str()), "32");
         EXPECT_EQ(labels(("TOP;COLUMN;" + sortColumn + ";ROWS;3;ORDER;ASC").c_str()), "123");
-        EXPECT_EQ(labels("TOP;COLUMN;work_type;ROWS;1"), arrival);
-        EXPECT_EQ(labels("TOP;COLUMN;ref_num;ROWS;1"), arrival);
-        EXPECT_EQ(labels("TOP;COLUMN;clas_name;ROWS;2"), t.namesSort ? arrival.substr(0, 2) : arrival);
+        // Columns that are no sort columns refuse the request: no rows.
+        EXPECT_EQ(labels("TOP;COLUMN;work_type;ROWS;1"), "");
+        EXPECT_EQ(labels("TOP;COLUMN;ref_num;ROWS;1"), "");
+        EXPECT_EQ(labels("TOP;COLUMN;clas_name;ROWS;2"), t.namesSort ? arrival.substr(0, 2) : "");
     }
 }
 
@@ -705,6 +706,8 @@ TEST_F(LockTables, ADisabledLockCollectorIsReportedAndTheNextSubnodeServed) {
     file(*servers[1], accessByWorkload(1, 1));
     file(*servers[1], contentionByMethod(1, "ShopWeb", 2, "ShopEJB"));
     file(*servers[1], contentionByWorkload(ShopClass, "update", "com/shop/Order", "save"));
+    // Its data collector has connected, and its lock analysis is switched off.
+    servers[0]->getDataUnavailableNotices().collectorAdmitted(servers[0]->getProcessId());
     servers[0]->lockAnalysis = 0;
     struct Case {
         const char* table;

@@ -346,7 +346,16 @@ TEST_F(ConsoleProcessTest, ZevctlsErrorsTellWhatToDo) {
         // Not a path a socket can have: the way to name the right one, no guess why.
         {{"--socket", noFolder, "TABLES"}, 2,
          {"cannot connect to " + noFolder, "--socket PATH", "ZEV_CONSOLE_SOCKET"}, {"is zevagent running?"}},
+        // A file that is there but no socket: what it is, and no guess about the agent.
+        {{"--socket", plainFile, "TABLES"}, 2,
+         {"cannot connect to " + plainFile + ": it is a regular file, not a socket", "--socket PATH",
+          "ZEV_CONSOLE_SOCKET"},
+         {"is zevagent running?", "Connection refused"}},
+        {{"--socket", dir_, "TABLES"}, 2, {"cannot connect to " + dir_ + ": it is a folder, not a socket"},
+         {"is zevagent running?", "Connection refused"}},
         {{"QUERY", "NOSUCH"}, 1, {"ERROR unknown table NOSUCH (TABLES lists them)"}, {}},
+        {{"QUERY", "ZVS.SAMPLE", "SUBNODE=nope:x:ZEV5"}, 1, {"ERROR unknown subnode nope:x:ZEV5 (SUBNODES lists them)"},
+         {}},
         // The right socket, of the agent's user: run as that user, not name another socket.
         {{"TABLES"}, 2,
          {"cannot connect to " + socket_ + ": Permission denied", "the socket belongs to user root (user id 0)",

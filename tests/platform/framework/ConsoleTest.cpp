@@ -182,30 +182,54 @@ TEST_F(ConsoleSessionTest, QueryPrintsAlignedColumnsOfTheFilteredRows) {
               (std::vector<std::string>{"originnode  name           value",
                                         "n1          second-longer  22",
                                         "n1          third          -5", "OK 2 rows"}));
+    AXO_Subnode_Register("n2", "aff", "ZV", "01.30.00");
+    AXO_Subnode_SendRequest();
     EXPECT_EQ(Run("QUERY ZVS.SAMPLE SUBNODE=n2 WHERE PARMA EQ TOP;ROWS;1"),
               (std::vector<std::string>{"originnode  name   value", "n2          other  3",
                                         "OK 1 rows"}));
     EXPECT_EQ(SampleTables::Observed().filters.at(0).column, "PARMA");
-    EXPECT_EQ(Run("QUERY SAMPLE SUBNODE=none"),
+    EXPECT_EQ(Run("QUERY SAMPLE SUBNODE=n2 WHERE name EQ nosuch"),
               (std::vector<std::string>{"originnode  name  value", "OK 0 rows"}));
 
     auto printed = Run("QUERY SAMPLE FORMAT=PRINTSELF INTERVAL=2");
     ASSERT_FALSE(printed.empty());
-    EXPECT_EQ(printed.back(), "OK 3 rows");
+    EXPECT_EQ(printed.back(), "OK 4 rows");
     std::string all;
     for (const auto& line : printed)
         all += line + "\n";
     EXPECT_NE(all.find("vuaxo @"), std::string::npos) << all;
     EXPECT_NE(all.find("interval=2000"), std::string::npos) << all;
-    EXPECT_NE(all.find("count=3"), std::string::npos) << all;
+    EXPECT_NE(all.find("count=4"), std::string::npos) << all;
 }
 
 TEST_F(ConsoleSessionTest, BadRequestsAnswerWithOneErrorLine) {
-    EXPECT_EQ(Run("QUERY NOSUCH"), (std::vector<std::string>{"ERROR unknown table NOSUCH (TABLES lists them)"}));
-    EXPECT_EQ(Run("QUERY SAMPLE WHERE colour EQ red"),
-              (std::vector<std::string>{"ERROR the table has no column COLOUR"}));
-    EXPECT_EQ(Run("QUERY SAMPLE WHERE value EQ ten"),
-              (std::vector<std::string>{"ERROR the value of integer column VALUE is no number"}));
+    AXO_Subnode_Register("n1", "aff", "ZV", "01.30.00");
+    AXO_Subnode_SendRequest();
+    SampleTables::SetRows({{"n1", "first", 1}});
+    const struct {
+        const char* request;
+        const char* answer;
+    } cases[] = {
+        {"QUERY NOSUCH", "ERROR unknown table NOSUCH (TABLES lists them)"},
+        {"QUERY SAMPLE WHERE colour EQ red", "ERROR the table has no column COLOUR"},
+        {"QUERY SAMPLE WHERE value EQ ten", "ERROR the value of integer column VALUE is no number"},
+        {"QUERY SAMPLE WHERE value EQ 12x", "ERROR the value of integer column VALUE is no number"},
+        {"QUERY SAMPLE WHERE value GT 99999999999999999999",
+         "ERROR the value 99999999999999999999 of integer column VALUE is out of range (-2147483648 to 2147483647)"},
+        {"QUERY SAMPLE WHERE value LT -2147483649",
+         "ERROR the value -2147483649 of integer column VALUE is out of range (-2147483648 to 2147483647)"},
+        {"QUERY SAMPLE SUBNODE=nope:x:ZEV5", "ERROR unknown subnode nope:x:ZEV5 (SUBNODES lists them)"},
+        {"STREAM SAMPEVT SUBNODE=n1 SUBNODE=nope", "ERROR unknown subnode nope (SUBNODES lists them)"},
+        // The table refuses what it cannot use: its reason, and none of its rows.
+        {"QUERY SAMPLE WHERE PARMA EQ \"REFUSE no sort column x\"", "ERROR no sort column x"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.request);
+        EXPECT_EQ(Run(c.request), (std::vector<std::string>{c.answer}));
+    }
+    // A request after a refused one on the same table is answered as before.
+    EXPECT_EQ(Run("QUERY SAMPLE SUBNODE=n1 WHERE value EQ 1"),
+              (std::vector<std::string>{"originnode  name   value", "n1          first  1", "OK 1 rows"}));
     EXPECT_EQ(Run("ACTION n1 admin ZV JVMSTAT"),
               (std::vector<std::string>{"ERROR no command callback is registered"}));
     auto garbage = Run(std::string("\x7f\x01 QUERY", 8));

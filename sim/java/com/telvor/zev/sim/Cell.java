@@ -21,8 +21,11 @@ import java.util.Map;
  * server's own, its data-collector stand-in); every answer reads it again, so a script's change
  * shows in the next discovery or ping. A running server whose own process has ended (a crash, a
  * kill) is reported stopped, as a real cell reports it. A server that the state file names but
- * the cell does not know joins the cell. The file is the system property "zev.standin.state", else
- * logs/zevsim.state below the instance directory (6.x) or the installation directory.
+ * the cell does not know joins the cell. Once the file exists it is the cell's whole record of
+ * its application servers: one it does not name has never been started there and is reported
+ * stopped with process id 0 (without the file, as before any script ran, both run). The file is
+ * the system property "zev.standin.state", else logs/zevsim.state below the instance directory
+ * (6.x) or the installation directory.
  */
 public final class Cell {
     public static final String STATE_PROPERTY = "zev.standin.state";
@@ -162,11 +165,13 @@ public final class Cell {
         } catch (IOException e) {
             return out;
         }
+        List<String> recorded = new ArrayList<>();
         for (String line : lines) {
             String[] f = line.strip().split("\\s+");
             if (f.length < 4 || f[0].startsWith("#")) {
                 continue;
             }
+            recorded.add(f[0]);
             Server s = out.get(f[0]);
             if (s == null) {
                 s = builtIn("server1");
@@ -182,6 +187,13 @@ public final class Cell {
                 // A line the scripts did not write: keep what the cell knew.
             }
             if (s.status == RUNNING && f.length >= 5 && f[4].equals(OWN_PROCESS) && !ownProcessRuns(s)) {
+                s.status = STOPPED;
+            }
+        }
+        // Once the scripts keep the cell's record, an application server they have not started
+        // here has not run: stopped, with no process.
+        for (Server s : out.values()) {
+            if (!s.name.equals(adminName()) && !recorded.contains(s.name)) {
                 s.status = STOPPED;
             }
         }
