@@ -436,8 +436,9 @@ vuaxo* openTable(const ConsoleRequest& request, const ConsoleSession::Writer& wr
     return table.request;
 }
 
-// A large answer's rows were small blocks in the arena of its request thread: the C library
-// would keep them there, and a burst of such answers would stay the process's resident size.
+// A large answer's pieces (its spool, the rows the table built for it) were blocks in the arena
+// of its request thread: the C library would keep them there, and a burst of such answers
+// would stay the process's resident size.
 // They go back to the system once the burst is over: when no large answer is in flight and
 // none has ended for a QuietTime. A trim inside a burst would cost it dearly: it takes the
 // arenas' locks while answers are made, and the next answers fault the pages in again. The
