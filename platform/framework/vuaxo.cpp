@@ -147,7 +147,7 @@ unsigned long vuaxo::InsertRow(char* row) {
     if (seen == failInsertAt_.load())
         return VUAXO_RC_INSERT_REFUSED;
     RowBuffer& buffer = active();
-    if (receiver_ && &buffer == &result_) {
+    if (&buffer == &result_ && receiver_) {
         unsigned long rc = receiver_->ReceiveRow(row);
         if (rc == 0)
             ++buffer.count;
@@ -201,7 +201,7 @@ int vuaxo::NumRowsAllocated() { return active().capacity; }
 
 char* vuaxo::Data(int index) {
     RowBuffer& buffer = active();
-    if (!buffer.data || index < 0 || (receiver_ && &buffer == &result_))
+    if (!buffer.data || index < 0 || (&buffer == &result_ && receiver_))
         return nullptr;
     return buffer.data + static_cast<std::size_t>(index) * rowSize_;
 }

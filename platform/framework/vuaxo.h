@@ -77,7 +77,8 @@ public:
     char* Data(int index);  // buffer start + index * row size
     void ClearCount();      // row count back to 0
     // Pulled rows go to `receiver` (borrowed; it must outlive the request or be replaced)
-    // from now on; null keeps them in the result buffer again.
+    // from now on; null keeps them in the result buffer again. Set by the thread that runs
+    // TakeSample, before it; a push, which fills its own buffer, never looks at it.
     void ReceiveRowsIn(vuaxoRowReceiver* receiver) { receiver_ = receiver; }
 
     // Predicate tests: nonzero when "field oper value" holds. A character field is compared
