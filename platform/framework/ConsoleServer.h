@@ -28,7 +28,8 @@
 // in a share; a query beyond its subnode's share is told so (BeginSubnodeWait answers
 // nonzero) and does not wait: the product then answers that subnode's part of the request
 // as it does when its peer has not answered. Every connection, a waiting command too, is a thread
-// of its own.
+// of its own. What answers hold together is bounded by these counts: an answer keeps about
+// twice its spool's bound of memory (ConsoleSession, ConsoleSpool), the rest on disk.
 //
 // Time limits: a client has one deadline, the client limit, to send its whole request line,
 // and the same limit for each answer line it is sent. A client that is refused (all

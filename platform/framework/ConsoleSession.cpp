@@ -1,6 +1,7 @@
 #include "platform/framework/ConsoleSession.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cctype>
 #include <chrono>
 #include <condition_variable>
@@ -10,8 +11,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <mutex>
 #include <pwd.h>
+#include <string_view>
 #include <strings.h>
 #include <sys/syscall.h>
 #include <thread>
@@ -22,7 +25,9 @@
 #endif
 
 #include "platform/framework/ColumnInfo.h"
+#include "platform/framework/ConsoleSpool.h"
 #include "platform/framework/ContextInfo.h"
+#include "platform/framework/FrameworkCodes.h"
 #include "platform/framework/FrameworkState.h"
 #include "platform/framework/RequestDetail.h"
 #include "platform/framework/TableManager.h"
@@ -53,24 +58,25 @@ std::string printable(const std::string& text, bool keepTabs) {
     return out;
 }
 
-// A text value as a row shows it: a text keeps the line break it was written with (a log
-// record's, say), which is not shown; any other line break (CR LF, LF or CR) and any other
-// control character shows as one blank, so a value stays on its row and keeps its columns.
-std::string shownText(const std::string& text) {
-    std::size_t end = text.size();
+// A text value as a row shows it, appended to out: a text keeps the line break it was
+// written with (a log record's, say), which is not shown; any other line break (CR LF, LF or
+// CR) and any other control character shows as one blank, so a value stays on its row and
+// keeps its columns.
+void appendShown(std::string& out, const char* text, std::size_t size) {
+    std::size_t end = size;
     if (end > 0 && text[end - 1] == '\n')
         end -= end > 1 && text[end - 2] == '\r' ? 2 : 1;
-    std::string out;
-    out.reserve(end);
+    const std::size_t start = out.size();
     for (std::size_t i = 0; i < end; ++i) {
         unsigned char u = static_cast<unsigned char>(text[i]);
         if (u == '\r' && i + 1 < end && text[i + 1] == '\n')
             continue;
         out += u < 0x20 || u == 0x7f ? ' ' : text[i];
     }
-    while (!out.empty() && out.back() == ' ')
-        out.pop_back();
-    return out;
+    std::size_t kept = out.size();
+    while (kept > start && out[kept - 1] == ' ')
+        --kept;
+    out.resize(kept);
 }
 
 std::string qualifiedName(TableManager* manager) {
@@ -117,54 +123,38 @@ std::string typeText(const ColumnInfo& info) {
     return "TYPE" + std::to_string(info.type) + "(" + std::to_string(info.size) + ")";
 }
 
-std::string fieldText(const std::string& row, const ColumnInfo& info) {
+// A field's value as its row shows it, appended to out.
+void appendField(std::string& out, const char* row, std::size_t rowSize, const ColumnInfo& info) {
     std::size_t end = static_cast<std::size_t>(info.offset) + info.size;
-    if (end > row.size())
-        return "?";
-    const char* field = row.data() + info.offset;
+    if (end > rowSize) {
+        out += '?';
+        return;
+    }
+    const char* field = row + info.offset;
     if (info.type == COLUMNINFO_TYPE_INTEGER && info.size == 4) {
         int value;
         std::memcpy(&value, field, sizeof value);
-        return std::to_string(value);
+        char digits[16];
+        out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+        return;
     }
-    if (info.type != COLUMNINFO_TYPE_CHAR)
-        return "?";
+    if (info.type != COLUMNINFO_TYPE_CHAR) {
+        out += '?';
+        return;
+    }
     std::size_t len = 0;
     while (len < info.size && field[len] != '\0')
         ++len;
     while (len > 0 && field[len - 1] == ' ')
         --len;
-    return shownText(std::string(field, len));
+    appendShown(out, field, len);
 }
 
-// The values of rows, one per column.
-using Cells = std::vector<std::vector<std::string>>;
-Cells rowCells(const Catalogue& catalogue, const std::vector<std::string>& rows) {
-    Cells cells;
-    for (const std::string& row : rows) {
-        cells.emplace_back();
-        for (const Column& c : catalogue.columns)
-            cells.back().push_back(fieldText(row, c.info));
-    }
-    return cells;
-}
-
-// Column widths for rows: each column as wide as its name or its widest value among them.
-std::vector<std::size_t> columnWidths(const Catalogue& catalogue, const Cells& rows) {
-    std::vector<std::size_t> widths;
-    for (const Column& c : catalogue.columns)
-        widths.push_back(c.name.size());
-    for (const auto& cells : rows)
-        for (std::size_t c = 0; c < widths.size(); ++c)
-            widths[c] = std::max(widths[c], cells[c].size());
-    return widths;
-}
-
-// One line of values: each starts at its column's place, two blanks after the widths before
-// it; a value wider than its column pushes what follows on its own line, no further than two
-// blanks past it, until a column's place is free again.
-std::string renderLine(const std::vector<std::string>& values, const std::vector<std::size_t>& widths) {
-    std::string text;
+// One line of values into text: each starts at its column's place, two blanks after the widths
+// before it; a value wider than its column pushes what follows on its own line, no further
+// than two blanks past it, until a column's place is free again.
+void renderLine(std::string& text, const std::vector<std::string_view>& values, const std::vector<std::size_t>& widths) {
+    text.clear();
     std::size_t place = 0;
     for (std::size_t c = 0; c < values.size(); ++c) {
         if (c > 0)
@@ -174,25 +164,85 @@ std::string renderLine(const std::vector<std::string>& values, const std::vector
     }
     while (!text.empty() && text.back() == ' ')
         text.pop_back();
-    return text;
 }
 
-// Rows as aligned columns in the given widths: a head line of column names (unless `head` is
-// false), then one line per row.
-bool writeRows(const Catalogue& catalogue, const Cells& cells, const std::vector<std::size_t>& widths,
-               const ConsoleSession::Writer& write, bool head = true) {
-    if (head) {
-        std::vector<std::string> names;
+// The rows of one answer as aligned columns, laid out as they come in: each row's values are
+// kept as text in a spool, and each column grows as wide as its name or its widest value.
+// The lines are made once every row is in and the widths are known, so the bytes are those of
+// a layout of all the rows at once, while the answer holds about its spool's bound of memory
+// however many rows it has. As a request's receiver it takes the rows TakeSample inserts,
+// under the locks of their sources: nothing here waits on a client.
+class AlignedRows : public vuaxoRowReceiver {
+public:
+    AlignedRows(const Catalogue& catalogue, std::size_t rowSize) : catalogue_(catalogue), rowSize_(rowSize) {
         for (const Column& c : catalogue.columns)
-            names.push_back(c.name);
-        if (!write(renderLine(names, widths)))
-            return false;
+            widths_.push_back(c.name.size());
     }
-    for (const auto& line : cells)
-        if (!write(renderLine(line, widths)))
-            return false;
-    return true;
-}
+
+    unsigned long ReceiveRow(const char* row) override {
+        try {
+            add(row, rowSize_);
+        } catch (const std::bad_alloc&) {
+            return VUAXO_RC_NO_STORAGE;
+        }
+        return 0;
+    }
+
+    // Values of one row kept: each followed by a zero byte (no value holds one), the row by a
+    // line end.
+    void add(const char* row, std::size_t size) {
+        std::string& out = spool_.Tail();
+        const std::size_t before = out.size();
+        try {
+            for (std::size_t c = 0; c < catalogue_.columns.size(); ++c) {
+                const std::size_t start = out.size();
+                appendField(out, row, size, catalogue_.columns[c].info);
+                widths_[c] = std::max(widths_[c], out.size() - start);
+                out += '\0';
+            }
+            out += '\n';
+        } catch (...) {
+            out.resize(before);
+            throw;
+        }
+        ++rows_;
+        spool_.Ended();
+    }
+
+    std::size_t rows() const { return rows_; }
+    const std::vector<std::size_t>& widths() const { return widths_; }
+
+    // A head line of column names (unless `head` is false), then one line per row, in the
+    // given widths; false once the client is gone.
+    bool write(const ConsoleSession::Writer& write, const std::vector<std::size_t>& widths, bool head) const {
+        std::string line;
+        std::vector<std::string_view> values(catalogue_.columns.size());
+        if (head) {
+            for (std::size_t c = 0; c < values.size(); ++c)
+                values[c] = catalogue_.columns[c].name;
+            renderLine(line, values, widths);
+            if (!write(line))
+                return false;
+        }
+        return spool_.ForEach([&](std::string_view record) {
+            std::size_t start = 0;
+            for (std::string_view& value : values) {
+                std::size_t end = record.find('\0', start);
+                value = record.substr(start, end - start);
+                start = end + 1;
+            }
+            renderLine(line, values, widths);
+            return write(line);
+        });
+    }
+
+private:
+    const Catalogue& catalogue_;
+    const std::size_t rowSize_;
+    std::vector<std::size_t> widths_;
+    std::size_t rows_ = 0;
+    ConsoleSpool spool_;
+};
 
 bool buildDetail(const ConsoleRequest& request, const Catalogue& catalogue,
                  RequestDetail& detail, std::string& error) {
@@ -398,8 +448,9 @@ vuaxo* openTable(const ConsoleRequest& request, const ConsoleSession::Writer& wr
     return table.request;
 }
 
-// A large answer's rows were small blocks in the arena of its request thread: the C library
-// would keep them there, and a burst of such answers would stay the process's resident size.
+// A large answer's pieces (its spool, the rows the table built for it) were blocks in the arena
+// of its request thread: the C library would keep them there, and a burst of such answers
+// would stay the process's resident size.
 // They go back to the system once the burst is over: when no large answer is in flight and
 // none has ended for a QuietTime. A trim inside a burst would cost it dearly: it takes the
 // arenas' locks while answers are made, and the next answers fault the pages in again. The
@@ -512,37 +563,31 @@ void runQuery(const ConsoleRequest& request, const ConsoleSession::Writer& write
     vuaxo* open = openTable(request, write, table);
     if (!open)
         return;
+    // Rows are laid out as TakeSample inserts them, not kept; the table's own print shows
+    // its result buffer, which then keeps them.
+    AlignedRows rows(table.catalogue, open->RowSize());
+    if (!request.printSelf)
+        open->ReceiveRowsIn(&rows);
     bool completed = state.runTakeSample(open);
     if (!open->Refusal().empty()) {
         write("ERROR " + printable(open->Refusal(), false));
         return;
     }
-    std::vector<std::string> rows;
     std::vector<std::string> printed;
-    if (request.printSelf) {
+    if (request.printSelf)
         printed = printSelfText(open);
-    } else {
-        int count = open->NumDataItems();
-        for (int i = 0; i < count; ++i) {
-            const char* row = open->Data(i);
-            if (row)
-                rows.emplace_back(row, open->RowSize());
-        }
-    }
-    std::size_t total = request.printSelf ? static_cast<std::size_t>(open->NumDataItems())
-                                          : rows.size();
+    std::size_t total = request.printSelf ? static_cast<std::size_t>(open->NumDataItems()) : rows.rows();
     const LargeAnswers::InFlight answer(total * static_cast<std::size_t>(open->RowSize()));
+    // The request is closed before the client is written to: a client that reads slowly holds
+    // nothing of the table's.
     table.close();
     if (request.printSelf) {
         for (const std::string& line : printed)
             if (!write(line))
                 return;
-    } else {
-        const Cells cells = rowCells(table.catalogue, rows);
-        if (!writeRows(table.catalogue, cells, columnWidths(table.catalogue, cells), write))
-            return;
+    } else if (!rows.write(write, rows.widths(), true)) {
+        return;
     }
-    rows = std::vector<std::string>();
     printed = std::vector<std::string>();
     if (completed)
         write("OK " + std::to_string(total) + " rows");
@@ -567,11 +612,13 @@ void runStream(const ConsoleRequest& request, const ConsoleSession::Writer& writ
         for (const auto& batch : open->TakeDispatchedBatches()) {
             if (batch.empty())
                 continue;
-            const Cells cells = rowCells(table.catalogue, batch);
+            AlignedRows rows(table.catalogue, table.catalogue.rowSize);
+            for (const std::string& row : batch)
+                rows.add(row.data(), row.size());
             const bool first = widths.empty();
             if (first)
-                widths = columnWidths(table.catalogue, cells);
-            if (!writeRows(table.catalogue, cells, widths, write, first)) {
+                widths = rows.widths();
+            if (!rows.write(write, widths, first)) {
                 alive = false;
                 break;
             }

@@ -21,6 +21,11 @@ std::string ConsoleAccountName(uid_t uid);
 // Runs one console request against the framework and writes the answer line by line.
 // Every answer ends with a line beginning "OK" or "ERROR"; a stream ends with "END". A
 // request that fails, however malformed, only produces its ERROR line.
+// A QUERY's rows are laid out as the table inserts them and kept as text in a spool
+// (ConsoleSpool) until the table's request is closed; only then is the client written to, so
+// an answer holds about the spool's bound of memory whatever its size, and a client that reads
+// slowly or not at all holds no lock and nothing of the table's. (FORMAT=PRINTSELF shows the
+// table's own print of its result buffer, which keeps the rows.)
 // The heap a burst of large QUERY answers (1 MiB of rows or more) leaves behind is given back
 // to the system by one thread the session starts for it, once the burst is over (and now and
 // then while it lasts), never while an answer's client waits for its last line.

@@ -147,6 +147,12 @@ unsigned long vuaxo::InsertRow(char* row) {
     if (seen == failInsertAt_.load())
         return VUAXO_RC_INSERT_REFUSED;
     RowBuffer& buffer = active();
+    if (&buffer == &result_ && receiver_) {
+        unsigned long rc = receiver_->ReceiveRow(row);
+        if (rc == 0)
+            ++buffer.count;
+        return rc;
+    }
     if (buffer.count == buffer.capacity) {
         unsigned long rc = grow(buffer);
         if (rc != 0)
@@ -195,7 +201,7 @@ int vuaxo::NumRowsAllocated() { return active().capacity; }
 
 char* vuaxo::Data(int index) {
     RowBuffer& buffer = active();
-    if (!buffer.data || index < 0)
+    if (!buffer.data || index < 0 || (&buffer == &result_ && receiver_))
         return nullptr;
     return buffer.data + static_cast<std::size_t>(index) * rowSize_;
 }

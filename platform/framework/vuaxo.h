@@ -17,6 +17,18 @@ class ContextInfo;
 class TableManager;
 class VuaxoAutomationCapsule;
 
+// What takes the rows a request's TakeSample inserts in place of its result buffer (the
+// console's answer, which formats each row as it comes). ReceiveRow runs on the thread that
+// inserts, under whatever locks the table holds while it inserts (a server's, a log file's),
+// so it must never wait on anything outside the agent, a client least of all.
+class vuaxoRowReceiver {
+public:
+    virtual ~vuaxoRowReceiver() = default;
+    // One row of the request's row size, borrowed for the call; 0 when it was taken, else
+    // the code InsertRow answers.
+    virtual unsigned long ReceiveRow(const char* row) = 0;
+};
+
 // One open request on a table and its result rows. A table derives its row class from it
 // and fills rows in TakeSample; the framework filters them (CheckForException, which asks
 // the table's ColumnIsException once per predicate) and keeps them in a result buffer.
@@ -26,7 +38,8 @@ class VuaxoAutomationCapsule;
 // buffer that belongs to the thread that called UseHandle, so a push reaching a request
 // whose TakeSample is running, on the same thread or another, never mixes with or clears
 // the pulled rows. NumDataItems, Data, InsertRow, Dispatch and ClearCount act on the buffer
-// of the calling context.
+// of the calling context. A request may hand its pulled rows to a receiver instead
+// (ReceiveRowsIn): they are then counted but not kept, and Data answers null for them.
 class vuaxo {
 public:
     vuaxo(RequestDetail* request, ContextInfo* context, TableManager* manager);
@@ -63,6 +76,10 @@ public:
     int AllocationDefault() const { return static_cast<int>(allocationDefault_); }
     char* Data(int index);  // buffer start + index * row size
     void ClearCount();      // row count back to 0
+    // Pulled rows go to `receiver` (borrowed; it must outlive the request or be replaced)
+    // from now on; null keeps them in the result buffer again. Set by the thread that runs
+    // TakeSample, before it; a push, which fills its own buffer, never looks at it.
+    void ReceiveRowsIn(vuaxoRowReceiver* receiver) { receiver_ = receiver; }
 
     // Predicate tests: nonzero when "field oper value" holds. A character field is compared
     // over its width up to its first zero byte, trailing blanks ignored on both sides,
@@ -161,6 +178,7 @@ private:
     unsigned long allocationDefault_ = 1;
     RowBuffer result_;
     RowBuffer push_;
+    vuaxoRowReceiver* receiver_ = nullptr;
     std::atomic<int> insertsSeen_{0};
     std::atomic<int> failInsertAt_{-1};
     std::atomic<bool> faultFilterRead_{false};

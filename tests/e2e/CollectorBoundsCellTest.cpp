@@ -3,12 +3,17 @@
 // method samples whose class names are 10 MiB long, as a broken instrumentation may send them.
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/types.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -389,6 +394,129 @@ TEST(CollectorBoundsCell, APollAnsweredWithoutEndIsEndedOnceOrBounded) {
     std::cout << "probe " << probe.name << ": " << (failed ? "ended by the agent" : "answered") << std::endl;
     EXPECT_LE(failed, 1u) << output;
     EXPECT_EQ(occurrences(output, "ZEV0016E"), failed) << output;
+    expectCleanStop(agent);
+}
+
+// A console client of the test's own on the agent's socket: the request line is sent, and
+// nothing is read yet. -1 when the console cannot be reached.
+int sendConsoleRequest(const std::filesystem::path& socketPath, const std::string& line) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    const std::string text = line + "\n";
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        ::send(fd, text.data(), text.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(text.size())) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// An answer read to its end, counted rather than kept: its lines and the last of them.
+struct CountedAnswer {
+    std::size_t lines = 0;
+    std::string last;
+};
+
+CountedAnswer readCounted(int fd, std::chrono::seconds limit) {
+    CountedAnswer answer;
+    std::string line;
+    char buffer[65536];
+    const auto giveUp = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < giveUp) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 200) <= 0) continue;
+        ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0) break;
+        for (ssize_t i = 0; i < n; ++i) {
+            if (buffer[i] != '\n') {
+                line += buffer[i];
+                continue;
+            }
+            ++answer.lines;
+            answer.last.swap(line);
+            line.clear();
+        }
+    }
+    ::close(fd);
+    return answer;
+}
+
+// The row count of an answer's OK line; 0 for any other line.
+std::size_t okRows(const std::string& last) {
+    return last.rfind("OK ", 0) == 0 ? std::strtoul(last.c_str() + 3, nullptr, 10) : 0;
+}
+
+// A large application's methods (60 000, class, method and signature of 200 bytes each, all
+// named in every poll) asked for by many console clients at once, and by clients that never
+// read their answer. Every client that reads gets every row; clients that do not read hold up
+// no one. The agent's resident size is printed for the polls alone, for 16 clients at once and
+// for 8 clients that do not read for 60 s, in the form scripts/console-answers.sh reads.
+TEST(CollectorBoundsCell, ALargeApplicationsMethodsAnsweredToManyClientsAtOnce) {
+    const NameChurn probe{"large_application", {{MethodSampleType, MethodTexts}}, 20000, 200, 3,
+                          std::chrono::seconds(0), true};
+    constexpr std::size_t Methods = 60000;
+    SimAgentProcess agent;
+    ASSERT_NO_FATAL_FAILURE(startWithServer1AsThisProcess(agent));
+    const pid_t pid = getpid();
+    ScriptedCollector collector(agent.collectorPort(), pid, churn(pid, probe));
+    ASSERT_TRUE(SimAgentProcess::waitFor([&] { return collector.pollsAnswered() >= probe.polls + 2; },
+                                         std::chrono::seconds(300)))
+        << "admitted: " << collector.admitted() << ", polls: " << collector.pollsAnswered() << "\n"
+        << agent.output();
+    const std::string request = "QUERY ZEVMETHD WHERE server_nam EQ server1";
+    {
+        ResidentPeak alone(agent.pid());
+        const std::size_t from = collector.pollsAnswered();
+        ASSERT_TRUE(SimAgentProcess::waitFor([&] { return collector.pollsAnswered() >= from + 2; },
+                                             std::chrono::seconds(120)));
+        alone.print("large_application_polls_alone");
+    }
+
+    constexpr int Readers = 16;
+    std::vector<CountedAnswer> answers(Readers);
+    {
+        ResidentPeak busy(agent.pid());
+        std::vector<std::thread> clients;
+        for (int c = 0; c < Readers; ++c)
+            clients.emplace_back([&, c] {
+                int fd = sendConsoleRequest(agent.consoleSocket(), request);
+                if (fd >= 0) answers[c] = readCounted(fd, std::chrono::seconds(600));
+            });
+        for (std::thread& client : clients) client.join();
+        busy.print("large_application_16_clients");
+    }
+    for (const CountedAnswer& answer : answers) {
+        const std::size_t rows = okRows(answer.last);
+        EXPECT_GE(rows, Methods) << answer.last;
+        // The head line, the rows and the OK line.
+        EXPECT_EQ(answer.lines, rows + 2) << answer.last;
+    }
+
+    // Clients that send the request and never read; meanwhile others are answered.
+    constexpr int NonReaders = 8;
+    std::vector<int> silent;
+    {
+        ResidentPeak held(agent.pid());
+        for (int c = 0; c < NonReaders; ++c) {
+            int fd = sendConsoleRequest(agent.consoleSocket(), request);
+            EXPECT_GE(fd, 0);
+            if (fd >= 0) silent.push_back(fd);
+        }
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < until) {
+            EXPECT_FALSE(agent.query({"ZEVAPPSRV"}).where("server_nam", "server1").empty());
+            EXPECT_EQ(agent.query({"ZEVMETHD", "WHERE", "clas_name", "EQ", "com.acme.Steady"})
+                          .where("clas_name", "com.acme.Steady")
+                          .size(),
+                      1u);
+            std::this_thread::sleep_for(std::chrono::seconds(5));
+        }
+        held.print("large_application_8_clients_not_reading");
+    }
+    for (int fd : silent) ::close(fd);
     expectCleanStop(agent);
 }
 

@@ -3,6 +3,7 @@
 #include "platform/framework/ConsoleRequest.h"
 #include "platform/framework/ConsoleServer.h"
 #include "platform/framework/ConsoleSession.h"
+#include "platform/framework/ConsoleSpool.h"
 #include "platform/framework/FrameworkState.h"
 #include "platform/framework/TableManager.h"
 #include "platform/framework/VuaxoAutomationCapsule.h"
@@ -16,6 +17,7 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <grp.h>
 #include <memory>
@@ -29,6 +31,7 @@
 #include <thread>
 #include <unistd.h>
 #include <string>
+#include <string_view>
 #include <vector>
 
 TEST(ConsoleRequestTest, WellFormedRequestsParse) {
@@ -132,6 +135,49 @@ TEST(ConsoleRequestTest, QuotedWordsReadBackUnchanged) {
         EXPECT_NE(usage.find(ConsoleKeywords[i].word), std::string::npos);
 }
 
+// What an answer keeps between making and sending it: beyond its bound, records go to a file
+// and come back whole and in order, also records that straddle the pieces it reads back; where
+// no file can be made they stay in memory, whole.
+TEST(ConsoleSpoolTest, RecordsComeBackWholeAndInOrderWhereverTheyWereKept) {
+    const char* saved = std::getenv("TMPDIR");
+    const std::string savedValue = saved ? saved : "";
+    struct Case {
+        const char* tmpdir;
+        bool spills;
+    };
+    for (const Case& c : {Case{nullptr, true}, Case{"/nonexistent/zevspool", false}}) {
+        SCOPED_TRACE(c.tmpdir ? c.tmpdir : "(TMPDIR unset)");
+        if (c.tmpdir)
+            setenv("TMPDIR", c.tmpdir, 1);
+        else
+            unsetenv("TMPDIR");
+        ConsoleSpool spool(64);
+        std::vector<std::string> records;
+        for (int i = 0; i < 500; ++i) {
+            records.push_back(std::string(static_cast<std::size_t>(i * 7 % 150), static_cast<char>('a' + i % 26)));
+            spool.Tail() += records.back() + "\n";
+            spool.Ended();
+            if (c.spills) {
+                EXPECT_LT(spool.Tail().size(), 64u + 150u);
+            }
+        }
+        EXPECT_EQ(spool.Spilled() > 0, c.spills);
+        std::vector<std::string> back;
+        EXPECT_TRUE(spool.ForEach([&](std::string_view record) {
+            back.emplace_back(record);
+            return true;
+        }));
+        EXPECT_EQ(back, records);
+        int seen = 0;
+        EXPECT_FALSE(spool.ForEach([&](std::string_view) { return ++seen < 3; }));
+        EXPECT_EQ(seen, 3);
+    }
+    if (saved)
+        setenv("TMPDIR", savedValue.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
+}
+
 namespace {
 // The heap trims the console asks for, counted here instead of done.
 std::atomic<int> heapTrims{0};
@@ -200,6 +246,37 @@ TEST_F(ConsoleSessionTest, QueryPrintsAlignedColumnsOfTheFilteredRows) {
     EXPECT_NE(all.find("vuaxo @"), std::string::npos) << all;
     EXPECT_NE(all.find("interval=2000"), std::string::npos) << all;
     EXPECT_NE(all.find("count=4"), std::string::npos) << all;
+}
+
+// An answer far larger than what the console keeps of it in memory, whose widest values come
+// last: every line is laid out in the widths of all the rows, as a layout of the whole answer
+// at once gives them, and the request's result buffer keeps none of the rows meanwhile.
+TEST_F(ConsoleSessionTest, ALargeAnswerIsLaidOutInTheWidthsOfAllItsRowsWithoutKeepingThem) {
+    AXO_Subnode_Register("n1", "aff", "ZV", "01.30.00");
+    AXO_Subnode_SendRequest();
+    constexpr int Rows = 30000;
+    std::vector<SampleTables::Row> rows;
+    for (int i = 0; i < Rows; ++i)
+        rows.push_back({"n1", "r" + std::to_string(i % 1000), i % 7});
+    // The widest name and number come last; a control character shows as a blank.
+    rows.push_back({"n1", "the-widest\tname", -2000000000});
+    SampleTables::SetRows(rows);
+
+    std::vector<std::string> expected{"originnode  name             value"};
+    auto line = [](const std::string& name, const std::string& value) {
+        return "n1          " + name + std::string(17 - name.size(), ' ') + value;
+    };
+    for (int i = 0; i < Rows; ++i)
+        expected.push_back(line("r" + std::to_string(i % 1000), std::to_string(i % 7)));
+    expected.push_back(line("the-widest name", "-2000000000"));
+    expected.push_back("OK " + std::to_string(Rows + 1) + " rows");
+    EXPECT_EQ(Run("QUERY SAMPLE"), expected);
+    EXPECT_EQ(SampleTables::Observed().rowsAllocated, 0);
+
+    // The table's own print shows its result buffer, which then keeps the rows.
+    SampleTables::SetRows({{"n1", "one", 1}});
+    EXPECT_EQ(Run("QUERY SAMPLE FORMAT=PRINTSELF").back(), "OK 1 rows");
+    EXPECT_GE(SampleTables::Observed().rowsAllocated, 1);
 }
 
 TEST_F(ConsoleSessionTest, BadRequestsAnswerWithOneErrorLine) {

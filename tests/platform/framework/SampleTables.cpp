@@ -123,6 +123,8 @@ public:
             sample_data_t row = SampleTables::SampleRow(r.subnode, r.name, r.value);
             AddData(&row, 1);
         }
+        std::lock_guard<std::mutex> hold(observedMutex);
+        observed.rowsAllocated = NumRowsAllocated();
     }
 };
 

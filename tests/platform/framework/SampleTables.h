@@ -54,6 +54,8 @@ struct SampleObservations {
     int sampleType = -1;
     std::string situation;
     int takeSamples = 0;
+    // Rows the request's result buffer had room for once the last TakeSample added its rows.
+    int rowsAllocated = -1;
     std::vector<Command> commands;
 };
 
