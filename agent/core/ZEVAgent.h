@@ -54,6 +54,7 @@
 #include "platform/rw/RWSlistCollectables.h"
 #include "platform/rw/RWSlistCollectablesIterator.h"
 
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -267,12 +268,19 @@ public:
     //   149 history request of a type the server keeps no history for; any other code of a
     //   failed fresh sample passes through.
     //
+    // Which servers a request's answer can keep rows of (a request that names one server by
+    // name keeps none of the others'); null or empty: every server.
+    using ServerTest = std::function<bool(const ZEVApplicationServerBase&)>;
     // The samples matching `query` of the server whose subnode name is `subnode`, or of every
     // server in registry order when `subnode` is null or empty. The agent lock is not held
     // while a server answers: a walk copies the list under it (shared) and answers 0 when one
     // server did, else the last server's failure, else 7. `query` must not be null.
+    // A server that `keeps` refuses is not asked at all, so a request for one server's rows
+    // waits on no other server's data collector: by subnode it answers 0 with nothing handed
+    // out, and a walk passes it over as if it were not registered.
     unsigned getSamples(ZEVSampleCallback callback, _sampleCallbackParms* parms, const char* subnode,
-                        const ZEVResourceAnchor* query, _SampleType kind, _GetNewSample newSample);
+                        const ZEVResourceAnchor* query, _SampleType kind, _GetNewSample newSample,
+                        const ServerTest* keeps = nullptr);
     // The same for one server. A fresh sample is taken first when the server does not collect
     // the type in the background, `newSample` allows it and, for a history request, the
     // server keeps history of the type. A fresh sample from the data collector waits on the
@@ -462,6 +470,9 @@ private:
     // Ends the collector sessions, then stops and deletes every server with the collector
     // hand-overs closed and under the exclusive agent lock.
     void destroyAppServers();
+    // The registered servers, copied under the agent lock (shared); false when the lock cannot
+    // be had. The servers stay valid while the agent runs (only its destructor removes them).
+    bool copyOfAppServers(std::vector<ZEVApplicationServerBase*>& servers);
 };
 
 // The record a table agent hands the table-request road, passed unread to every call of

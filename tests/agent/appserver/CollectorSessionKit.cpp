@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <poll.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <sys/socket.h>
 
 #include <atomic>
@@ -58,6 +60,19 @@ void ServerAdmission::clear() {
 std::vector<ZEVSocketConnection*> ServerAdmission::handed() {
     std::lock_guard<std::mutex> hold(lock);
     return connections;
+}
+
+StandInProcess::StandInProcess()
+    : thread([this] {
+          started.set_value(static_cast<long long>(::syscall(SYS_gettid)));
+          ended.get_future().wait();
+      }) {
+    pid = started.get_future().get();
+}
+
+StandInProcess::~StandInProcess() {
+    ended.set_value();
+    thread.join();
 }
 
 ListenerSession::ListenerSession() {

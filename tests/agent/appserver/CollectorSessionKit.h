@@ -13,11 +13,13 @@
 
 #include <atomic>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace sessionkit {
@@ -49,6 +51,23 @@ private:
     std::mutex lock;
     std::vector<ZEVApplicationServerBase*> servers;
     std::vector<ZEVSocketConnection*> connections;
+};
+
+// A thread of this process that only waits. Its id names this process's descriptors in /proc
+// as a process id does, so a PING naming it is taken as coming from its own process, and each
+// server's collector can have a process of its own.
+class StandInProcess {
+public:
+    StandInProcess();
+    ~StandInProcess();
+    StandInProcess(const StandInProcess&) = delete;
+    StandInProcess& operator=(const StandInProcess&) = delete;
+    long long pid = 0;
+
+private:
+    std::promise<long long> started;
+    std::promise<void> ended;
+    std::thread thread;
 };
 
 // The listener and its admission; the listener is stopped (and the connections it still

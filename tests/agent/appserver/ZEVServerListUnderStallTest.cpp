@@ -18,7 +18,6 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -40,29 +39,6 @@ unsigned countRow(ZEVSampleCallbackParms*, const void*, const ZEVApplicationServ
 
 // Far beyond anything the test waits for: a stalled poll that is waited out shows as a hang.
 const char* const PollLimitSeconds = "120";
-
-// A thread of this process that only waits. Its id names this process's descriptors in /proc
-// as a process id does, so a PING naming it is taken as coming from its own process, and
-// each server's collector can have a process of its own.
-class StandInProcess {
-public:
-    StandInProcess() : thread([this] {
-        started.set_value(static_cast<long long>(::syscall(SYS_gettid)));
-        ended.get_future().wait();
-    }) {
-        pid = started.get_future().get();
-    }
-    ~StandInProcess() {
-        ended.set_value();
-        thread.join();
-    }
-    long long pid = 0;
-
-private:
-    std::promise<long long> started;
-    std::promise<void> ended;
-    std::thread thread;
-};
 
 // A data collector's connection that sent its PING and read the listener's answer.
 struct Collector {
