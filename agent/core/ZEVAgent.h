@@ -359,8 +359,10 @@ public:
     // Where getTruncatedString cuts: TruncateFront keeps the end of the text. A fixed
     // underlying type: any other number a caller passes is a valid value (cut at the end).
     enum _StringTruncationType : int { TruncateEnd = 0, TruncateFront = 1 };
-    // One housekeeping sweep of a data source over every server, under the agent lock
-    // (shared).
+    // One housekeeping sweep of a data source over every server: the list is copied under the
+    // agent lock (shared) and each server swept after it is released, so that freeing a large
+    // server's anchors keeps neither a status pass nor the shut-down from the list. The agent
+    // stops the housekeeper before its servers go.
     void removeObsoleteResourceAnchorsByTime(ZEVSample::_DataSource source);
     // The text cut to `maximum` characters with "..." where it was cut (at its end, or for
     // TruncateFront at its front; any other type cuts at the end); 3 gives "..." alone. A
