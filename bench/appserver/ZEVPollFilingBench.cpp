@@ -12,14 +12,10 @@
 #include "agent/appserver/ZEVApplicationServerBase.h"
 #include "agent/appserver/ZEVPollFiling.h"
 #include "agent/protocol/ZEVPollRequest.h"
-#include "agent/protocol/ZEVProtocol.h"
 #include "agent/records/ZEVBuffer.h"
 #include "agent/records/ZEVServerSocket.h"
 #include "agent/records/ZEVSocketConnection.h"
-#include "agent/runtime/ZEVAgentEnvironment.h"
-#include "agent/samples/profiler/ZEVProfilerSamples.h"
 #include "bench/support/LargeApplication.h"
-#include "bench/support/QuietAgentLog.h"
 #include "platform/rw/RWOrdered.h"
 
 #include <benchmark/benchmark.h>
@@ -148,11 +144,4 @@ BENCHMARK_CAPTURE(BM_Poll, poll_filed_as_it_arrives, true)->Unit(benchmark::kMil
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    zevbench::quietAgentLog();
-    // Servers take their lock as agent threads do: through the process environment.
-    ZEVAgentEnvironment environment;
-    ZEVProtocol::registerProtocol();
-    ZEVProfilerSamples::registerSampleClasses();
-    return zevbench::runSpecified(argc, argv);
-}
+int main(int argc, char** argv) { return zevbench::runServerBenchmarks(argc, argv); }

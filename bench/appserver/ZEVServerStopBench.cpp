@@ -6,12 +6,8 @@
 // and the anchors it retired (swept_anchors), and the destruction's time (destroy_ms).
 #include "agent/appserver/ZEVApplicationServerBase.h"
 #include "agent/appserver/ZEVPollFiling.h"
-#include "agent/protocol/ZEVProtocol.h"
-#include "agent/runtime/ZEVAgentEnvironment.h"
 #include "agent/runtime/ZEVTime.h"
-#include "agent/samples/profiler/ZEVProfilerSamples.h"
 #include "bench/support/LargeApplication.h"
-#include "bench/support/QuietAgentLog.h"
 #include "platform/rw/RWOrdered.h"
 
 #include <benchmark/benchmark.h>
@@ -114,10 +110,4 @@ BENCHMARK(BM_StopLargeServer)->Unit(benchmark::kSecond)->Iterations(3)->UseRealT
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    zevbench::quietAgentLog();
-    ZEVAgentEnvironment environment;
-    ZEVProtocol::registerProtocol();
-    ZEVProfilerSamples::registerSampleClasses();
-    return zevbench::runSpecified(argc, argv);
-}
+int main(int argc, char** argv) { return zevbench::runServerBenchmarks(argc, argv); }

@@ -1,10 +1,12 @@
 #include "CollectorSessionKit.h"
 
 #include "agent/protocol/ZEVPingRequest.h"
+#include "agent/protocol/ZEVProtocol.h"
 
 #include <gtest/gtest.h>
 
 #include <poll.h>
+#include <signal.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 #include <sys/socket.h>
@@ -98,6 +100,29 @@ std::unique_ptr<ConnectedPeer> connectPeer(ListenerSession& session, long long p
     connected->answered = reply.has_value();
     connected->answerOk = reply && reply->numeric(14) == 2;
     return connected;
+}
+
+void ListenedAgent::SetUp() {
+    AppServerAgent::SetUp();
+    signal(SIGPIPE, SIG_IGN);
+    ZEVApplicationServerBase::setClock(nullptr);
+    ZEVProtocol::registerProtocol();
+}
+
+void ListenedAgent::TearDown() {
+    stopAgent();
+    listener.reset();
+    AppServerAgent::TearDown();
+}
+
+void ListenedAgent::listen() {
+    listener = std::make_unique<ZEVProfilerSocketMonitor>(0, &admission);
+    ZEVProfilerSocketMonitor::Timing timing;
+    timing.acceptSeconds = 1;
+    timing.firstFrameSeconds = 5;
+    listener->setTiming(timing);
+    ASSERT_EQ(listener->startBackgroundThread(), 1);
+    ASSERT_TRUE(eventually([&] { return listener->getBoundPort() != 0; }));
 }
 
 WireWriter ping(long long correlator, long long pid) {

@@ -5,7 +5,10 @@
 // session written with the tests/support encoder.
 #pragma once
 
+#include "AppServerTestKit.h"
+
 #include "agent/appserver/ZEVApplicationServerBase.h"
+#include "agent/core/ZEVAgentCollectorAdmission.h"
 #include "agent/protocol/ZEVCollectorAdmission.h"
 #include "agent/protocol/ZEVProfilerSocketMonitor.h"
 #include "tests/support/FakeCollectorPeer.h"
@@ -89,6 +92,19 @@ struct ConnectedPeer {
     bool answerOk = false;
 };
 std::unique_ptr<ConnectedPeer> connectPeer(ListenerSession& session, long long pid, long long correlator = 7);
+
+// An agent of the tests whose data collectors reach its servers as the agent's do: its own
+// admission behind the real listener on a free loopback port, started by listen(). The
+// agent goes first when a test ends (the sessions its servers hold end), then the listener.
+class ListenedAgent : public AppServerAgent {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    void listen();
+
+    ZEVAgentCollectorAdmission admission;
+    std::unique_ptr<ZEVProfilerSocketMonitor> listener;
+};
 
 // ---- frames -----------------------------------------------------------------------------
 WireWriter ping(long long correlator, long long pid);

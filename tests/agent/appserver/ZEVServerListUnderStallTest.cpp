@@ -67,21 +67,8 @@ void fileRows(const std::vector<std::string>& texts) {
     FakePMICollector::current()->fileStatusRows(rows);
 }
 
-class ServerListUnderStall : public AppServerAgent {
+class ServerListUnderStall : public ListenedAgent {
 protected:
-    void SetUp() override {
-        AppServerAgent::SetUp();
-        signal(SIGPIPE, SIG_IGN);
-        ZEVApplicationServerBase::setClock(nullptr);
-        ZEVProtocol::registerProtocol();
-    }
-    void TearDown() override {
-        // As the agent goes: its servers first (the sessions they hold end), then the listener.
-        stopAgent();
-        listener.reset();
-        AppServerAgent::TearDown();
-    }
-
     // An agent whose server1 polls its collector every second; the poll limit is long.
     void start() {
         startAgent("<MonitorAppServer Name=\"server1\" JVMProfilerSampleInterval=\"1\" JVMProfilerCollect=\"T\" "
@@ -91,24 +78,12 @@ protected:
                    "", std::string("SocketReceiveTimeout=\"") + PollLimitSeconds + "\"",
                    [] { FakePMICollector::install("6.1.0.0"); });
     }
-    void listen() {
-        listener = std::make_unique<ZEVProfilerSocketMonitor>(0, &admission);
-        ZEVProfilerSocketMonitor::Timing timing;
-        timing.acceptSeconds = 1;
-        timing.firstFrameSeconds = 5;
-        listener->setTiming(timing);
-        ASSERT_EQ(listener->startBackgroundThread(), 1);
-        ASSERT_TRUE(eventually([&] { return listener->getBoundPort() != 0; }));
-    }
     // A running server of the agent's (which owns it).
     ProbeServer& define(const char* name, unsigned pid) {
         ProbeServer* server = makeProbe(name, Server::Running, pid).release();
         ZEVAgent::getAgent()->defineNewAppServer(server);
         return *server;
     }
-
-    ZEVAgentCollectorAdmission admission;
-    std::unique_ptr<ZEVProfilerSocketMonitor> listener;
 };
 
 // server1's collector reads a poll and never answers it, then connects again from the same

@@ -115,23 +115,14 @@ private:
     std::thread thread;
 };
 
-class ServerNamedRequest : public AppServerAgent {
+class ServerNamedRequest : public ListenedAgent {
 protected:
     static void SetUpTestSuite() { ZEVProfilerSamples::registerSampleClasses(); }
-    void SetUp() override {
-        AppServerAgent::SetUp();
-        signal(SIGPIPE, SIG_IGN);
-        ZEVApplicationServerBase::setClock(nullptr);
-        ZEVProtocol::registerProtocol();
-    }
     void TearDown() override {
         FrameworkTest::Reset();
         ZEVProfilerTables::group().releaseManagers();
         ZEVTableLoader::reset();
-        // As the agent goes: its servers first (the sessions they hold end), then the listener.
-        stopAgent();
-        listener.reset();
-        AppServerAgent::TearDown();
+        ListenedAgent::TearDown();
     }
 
     // Two servers that poll their collectors only when a request asks, every time it asks;
@@ -143,13 +134,7 @@ protected:
                    "SocketReceiveTimeout=\"600\"");
         ZEVProfilerTables::group().registerTables();
         ASSERT_EQ(ZEVTableLoader::loadTables(), 4);
-        listener = std::make_unique<ZEVProfilerSocketMonitor>(0, &admission);
-        ZEVProfilerSocketMonitor::Timing timing;
-        timing.acceptSeconds = 1;
-        timing.firstFrameSeconds = 5;
-        listener->setTiming(timing);
-        ASSERT_EQ(listener->startBackgroundThread(), 1);
-        ASSERT_TRUE(eventually([&] { return listener->getBoundPort() != 0; }));
+        ASSERT_NO_FATAL_FAILURE(listen());
     }
     ProbeServer& define(const char* name, long long pid) {
         ProbeServer* server = makeProbe(name, Server::Running, static_cast<unsigned>(pid)).release();
@@ -181,8 +166,6 @@ protected:
         return names;
     }
 
-    ZEVAgentCollectorAdmission admission;
-    std::unique_ptr<ZEVProfilerSocketMonitor> listener;
     ProbeServer* server1 = nullptr;
     ProbeServer* server2 = nullptr;
 };
