@@ -54,8 +54,9 @@ void ZEVApplicationServerBase::removeObsoleteResourceAnchorsByTime(ZEVSample::_D
     ZEVAppServerConfigParms* parms = config ? config->getConfigParms(getResourceName()) : nullptr;
     const long long retainHistory = parms ? parms->getRetainHistory() : 3600;
     const long long current = static_cast<long long>(now());
-    // Taken out under the lock, destroyed after it: a stopped large server's hundred thousand
-    // anchors take seconds to free, and every request to the server waits for its lock.
+    // Taken out under the lock, destroyed after it: freeing a stopped large server's hundred
+    // thousand anchors takes several times as long as taking them out, and every request to
+    // the server waits for its lock.
     std::vector<RWCollectable*> removed;
     lock(ZEVExclusive);
     ResourceAnchorTableIterator next(resourceAnchorTable);
