@@ -8,6 +8,8 @@
 #include "agent/config/ZEVConfigSource.h"
 #include "agent/runtime/ZEVTrace.h"
 
+#include <vector>
+
 ZEV_TRACE_UNIT("ZEVSASOB");
 
 void ZEVApplicationServerBase::removeObsoleteResourceAnchors(const ZEVResourceAnchor* query, unsigned intervalId) {
@@ -58,7 +60,10 @@ void ZEVApplicationServerBase::removeObsoleteResourceAnchorsByTime(ZEVSample::_D
     ZEVAppServerConfigParms* parms = config ? config->getConfigParms(getResourceName()) : nullptr;
     const long long retainHistory = parms ? parms->getRetainHistory() : 3600;
     const long long current = static_cast<long long>(now());
-    int removed = 0;
+    // Taken out under the lock, destroyed after it: freeing a stopped large server's hundred
+    // thousand anchors takes several times as long as taking them out, and every request to
+    // the server waits for its lock.
+    std::vector<RWCollectable*> removed;
     lock(ZEVExclusive);
     ResourceAnchorTableIterator next(resourceAnchorTable);
     while (RWCollectable* item = next()) {
@@ -73,13 +78,11 @@ void ZEVApplicationServerBase::removeObsoleteResourceAnchorsByTime(ZEVSample::_D
             remove = retainHistory <= 0 || (last && age >= retainHistory);
         else if (last && last->isIntervalSample())
             remove = age > 2 * static_cast<long long>(last->getInterval()) && age > retainHistory;
-        if (remove) {
-            delete next.remove();
-            ++removed;
-        }
+        if (remove) removed.push_back(next.remove());
     }
     release(ZEVExclusive);
-    ZEV_TRACE_DETAIL("Server %s: %d anchors of data source %d removed", getResourceName(), removed,
+    for (RWCollectable* anchor : removed) delete anchor;
+    ZEV_TRACE_DETAIL("Server %s: %zu anchors of data source %d removed", getResourceName(), removed.size(),
                      static_cast<int>(source));
 }
 

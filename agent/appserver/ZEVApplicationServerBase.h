@@ -311,7 +311,8 @@ public:
     void markObsoleteResourceAnchors(const ZEVResourceAnchor* query, unsigned intervalId);
     void removeObsoleteResourceAnchors(ZEVSample::_DataSource source, unsigned intervalId);
     // Removes and destroys the data source's anchors that are deleted, pending longer than
-    // RetainHistory, or live but silent for more than two intervals and RetainHistory.
+    // RetainHistory, or live but silent for more than two intervals and RetainHistory. They
+    // are taken out under the server lock and destroyed after it is released.
     void removeObsoleteResourceAnchorsByTime(ZEVSample::_DataSource source);
     // Once at the end of a collection whose anchors are charged to `budget` (a collector poll:
     // CollectorBudget, a PMI collection: OtherSourcesBudget), after its marking pass: when that

@@ -136,6 +136,9 @@ ZEVAgent::~ZEVAgent() {
     if (epmDataCollector) epmDataCollector->shutdown();
     watchdog.step("stopping the log-file collector");
     if (logFileCollector) logFileCollector->shutdown();
+    // Its sweeps walk a copy of the server list without the agent lock: it ends first.
+    watchdog.step("stopping the housekeeper");
+    if (houseKeeper) houseKeeper->shutdown();
     watchdog.step("destroying the application servers");
     destroyAppServers();
     // The listener and the housekeeper walk the registry, which is empty now.

@@ -54,6 +54,7 @@
 #include "platform/rw/RWSlistCollectables.h"
 #include "platform/rw/RWSlistCollectablesIterator.h"
 
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -267,12 +268,19 @@ public:
     //   149 history request of a type the server keeps no history for; any other code of a
     //   failed fresh sample passes through.
     //
+    // Which servers a request's answer can keep rows of (a request that names one server by
+    // name keeps none of the others'); null or empty: every server.
+    using ServerTest = std::function<bool(const ZEVApplicationServerBase&)>;
     // The samples matching `query` of the server whose subnode name is `subnode`, or of every
     // server in registry order when `subnode` is null or empty. The agent lock is not held
     // while a server answers: a walk copies the list under it (shared) and answers 0 when one
     // server did, else the last server's failure, else 7. `query` must not be null.
+    // A server that `keeps` refuses is not asked at all, so a request for one server's rows
+    // waits on no other server's data collector: by subnode it answers 0 with nothing handed
+    // out, and a walk passes it over as if it were not registered.
     unsigned getSamples(ZEVSampleCallback callback, _sampleCallbackParms* parms, const char* subnode,
-                        const ZEVResourceAnchor* query, _SampleType kind, _GetNewSample newSample);
+                        const ZEVResourceAnchor* query, _SampleType kind, _GetNewSample newSample,
+                        const ServerTest* keeps = nullptr);
     // The same for one server. A fresh sample is taken first when the server does not collect
     // the type in the background, `newSample` allows it and, for a history request, the
     // server keeps history of the type. A fresh sample from the data collector waits on the
@@ -354,8 +362,10 @@ public:
     // Where getTruncatedString cuts: TruncateFront keeps the end of the text. A fixed
     // underlying type: any other number a caller passes is a valid value (cut at the end).
     enum _StringTruncationType : int { TruncateEnd = 0, TruncateFront = 1 };
-    // One housekeeping sweep of a data source over every server, under the agent lock
-    // (shared).
+    // One housekeeping sweep of a data source over every server: the list is copied under the
+    // agent lock (shared) and each server swept after it is released, so that freeing a large
+    // server's anchors keeps neither a status pass nor the shut-down from the list. The agent
+    // stops the housekeeper before its servers go.
     void removeObsoleteResourceAnchorsByTime(ZEVSample::_DataSource source);
     // The text cut to `maximum` characters with "..." where it was cut (at its end, or for
     // TruncateFront at its front; any other type cuts at the end); 3 gives "..." alone. A
@@ -465,6 +475,9 @@ private:
     // Ends the collector sessions, then stops and deletes every server with the collector
     // hand-overs closed and under the exclusive agent lock.
     void destroyAppServers();
+    // The registered servers, copied under the agent lock (shared); false when the lock cannot
+    // be had. The servers stay valid while the agent runs (only its destructor removes them).
+    bool copyOfAppServers(std::vector<ZEVApplicationServerBase*>& servers);
 };
 
 // The record a table agent hands the table-request road, passed unread to every call of

@@ -74,15 +74,6 @@ const unsigned NothingFound = ZEVReturnCode::UnableLocateRequestedResource;
 // as it is for every request that waited on a stalled poll once the poll's limit passes.
 const unsigned CollectorGone = ZEVReturnCode::RequestedProfilingNotActiveNotConnectedOr;
 
-// The servers of the registry, copied under the agent lock; false when the lock cannot be had.
-bool copyOfServers(ZEVAgent& agent, RWSlistCollectables& list, std::vector<ZEVApplicationServerBase*>& servers) {
-    AgentWalkHold hold(agent);
-    if (!hold.isHeld()) return false;
-    RWSlistCollectablesIterator next(list);
-    while (RWCollectable* item = next()) servers.push_back(static_cast<ZEVApplicationServerBase*>(item));
-    return true;
-}
-
 // The request's wait on a server's data collector, as the framework counts it: on the
 // server's subnode. Not admitted when that subnode already has all the waits it may have.
 class CollectorWaitHold {
@@ -117,21 +108,38 @@ unsigned freshSample(ZEVApplicationServerBase& server, const ZEVResourceAnchor& 
 }
 }  // namespace
 
+bool ZEVAgent::copyOfAppServers(std::vector<ZEVApplicationServerBase*>& servers) {
+    AgentWalkHold hold(*this);
+    if (!hold.isHeld()) return false;
+    RWSlistCollectablesIterator next(appServers);
+    while (RWCollectable* item = next()) servers.push_back(static_cast<ZEVApplicationServerBase*>(item));
+    return true;
+}
+
 unsigned ZEVAgent::getSamples(ZEVSampleCallback callback, _sampleCallbackParms* parms, const char* subnode,
-                              const ZEVResourceAnchor* query, _SampleType kind, _GetNewSample newSample) {
+                              const ZEVResourceAnchor* query, _SampleType kind, _GetNewSample newSample,
+                              const ServerTest* keeps) {
     ZEV_ENTRY("ZEVAgent::getSamples", ZEV_PUBLIC);
+    const auto kept = [&](const ZEVApplicationServerBase& server) {
+        if (!keeps || !*keeps || (*keeps)(server)) return true;
+        ZEV_TRACE_FLOW("Application server %s is not asked: the request keeps none of its rows",
+                       server.getResourceName());
+        return false;
+    };
     if (subnode && subnode[0]) {
         // Servers are never removed while the agent runs: the one found stays valid after
         // the find has released the agent lock.
         ZEVApplicationServerBase* server = findAppServerMatchingSubnode(subnode);
         if (!server) ZEV_RETURN(NoServer);
+        if (!kept(*server)) ZEV_RETURN(0u);
         ZEV_RETURN(getSamplesFromAppServer(server, callback, parms, query, kind, newSample));
     }
     unsigned rc = NoServer;
     bool handed = false;
     std::vector<ZEVApplicationServerBase*> servers;
-    if (!copyOfServers(*this, appServers, servers)) ZEV_RETURN(rc);
+    if (!copyOfAppServers(servers)) ZEV_RETURN(rc);
     for (ZEVApplicationServerBase* server : servers) {
+        if (!kept(*server)) continue;
         unsigned serverRc = getSamplesFromAppServer(server, callback, parms, query, kind, newSample);
         if (serverRc == 0)
             handed = true;
@@ -247,7 +255,7 @@ void ZEVAgent::errorGettingSamples(vuaxo&, const ZEVReturnCode&, const char* sub
 void ZEVAgent::getWorkloadAnalysisMessages() {
     ZEV_ENTRY("ZEVAgent::getWorkloadAnalysisMessages", ZEV_PUBLIC);
     std::vector<ZEVApplicationServerBase*> servers;
-    if (!copyOfServers(*this, appServers, servers)) return;
+    if (!copyOfAppServers(servers)) return;
     ZEVMessagesAnchor query;
     for (ZEVApplicationServerBase* server : servers)
         if (!server->runningBackgroundCollection(ZEVSample::MessageSampleType)) freshSample(*server, query);

@@ -44,11 +44,9 @@ unsigned ZEVAgent::checkZEVIUSERFileName(const RWCString& name) {
 
 void ZEVAgent::removeObsoleteResourceAnchorsByTime(ZEVSample::_DataSource source) {
     ZEV_ENTRY("ZEVAgent::removeObsoleteResourceAnchorsByTime", ZEV_PUBLIC);
-    lock(ZEVShared);
-    RWSlistCollectablesIterator next(appServers);
-    while (RWCollectable* item = next())
-        static_cast<ZEVApplicationServerBase*>(item)->removeObsoleteResourceAnchorsByTime(source);
-    release(ZEVShared);
+    std::vector<ZEVApplicationServerBase*> servers;
+    if (!copyOfAppServers(servers)) return;
+    for (ZEVApplicationServerBase* server : servers) server->removeObsoleteResourceAnchorsByTime(source);
 }
 
 RWCString ZEVAgent::getTruncatedString(const char* text, int maximum, _StringTruncationType type) {

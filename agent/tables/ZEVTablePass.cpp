@@ -1,11 +1,51 @@
 #include "agent/tables/ZEVTablePass.h"
 
+#include "agent/appserver/ZEVApplicationServerBase.h"
 #include "agent/core/ZEVExtendedFilter.h"
 #include "agent/core/ZEVSortedSample.h"
 #include "agent/records/ZEVSample.h"
 #include "agent/tables/ZEVTableDescription.h"
 #include "agent/tables/ZEVTableFilterValues.h"
 #include "agent/tables/ZEVTableSampling.h"
+#include "platform/framework/IntfOper.h"
+#include "platform/framework/vuaxo.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* const ServerNameColumn = "SERVER_NAM";
+// Where the request's SERVER_NAM value stands among its filter values.
+const int ServerNameValue = 1;
+
+// The column whose value is the server's name, when the table's rows take it from the server:
+// null for a table whose row builder writes its own rows, and for one that numbers its rows
+// across the request (leaving a server out would number the others' rows otherwise).
+const ZEVTableColumn* serverNameColumn(const ZEVTableDescription& table) {
+    if (table.rowSource && table.rowSource->build) return nullptr;
+    if (table.rowNumbering == ZEVColumnSource::PerRequest) return nullptr;
+    for (int c = 0; c < table.numColumns; ++c) {
+        const ZEVTableColumn& column = table.columns[c];
+        if (column.hasUpperName(ServerNameColumn) && column.source.kind == ZEVColumnSource::ServerName)
+            return &column;
+    }
+    return nullptr;
+}
+
+// Whether the request's filter keeps rows of the server: its SERVER_NAM equality tried on the
+// server's name as a row would show it, by the table's own predicate check, so a server is
+// left out exactly when the framework would drop every row of it.
+bool keepsRowsOf(vuaxo& request, const ZEVTableDescription& table, const ZEVTableColumn& column,
+                 const char* serverName, const ZEVApplicationServerBase& server) {
+    std::vector<char> row(table.rowSize, '\0');
+    column.putText(row.data(), server.getResourceName());
+    std::string name(ServerNameColumn);
+    std::string value(serverName);
+    return request.ColumnIsException(row.data(), &name[0], INTF_EQ, &value[0]) != 0;
+}
+
+}  // namespace
 
 ZEVTablePass::ZEVTablePass(const Frame& frame, const char* subnode, RWBinaryTree* sorted)
     : frame_(frame), subnode_(subnode) {
@@ -32,7 +72,17 @@ unsigned ZEVTablePass::getSamples(const char* subnode, ZEVSampleCallback callbac
                                   ZEVAgent::_GetNewSample wish) {
     ZEVAgent* agent = ZEVAgent::getAgent();
     if (!agent) return ZEVReturnCode::UnableLocateApplicationServer;
-    return agent->getSamples(callback, this, subnode, &query, kind, wish);
+    // A request that names one server (SERVER_NAM as its sole equality) asks no other: a fresh
+    // sample of another server would wait on that server's collector for rows the filter drops.
+    ZEVAgent::ServerTest keeps;
+    const ZEVTableColumn* column = serverNameColumn(*frame_.table);
+    if (column && frame_.filters->given(ServerNameValue)) {
+        const std::string serverName(frame_.filters->text(ServerNameValue));
+        keeps = [this, column, serverName](const ZEVApplicationServerBase& server) {
+            return keepsRowsOf(request(), *frame_.table, *column, serverName.c_str(), server);
+        };
+    }
+    return agent->getSamples(callback, this, subnode, &query, kind, wish, &keeps);
 }
 
 void ZEVTablePass::errorGettingSamples(unsigned rc) {

@@ -12,13 +12,10 @@
 #include "agent/appserver/ZEVApplicationServerBase.h"
 #include "agent/appserver/ZEVPollFiling.h"
 #include "agent/protocol/ZEVPollRequest.h"
-#include "agent/protocol/ZEVProtocol.h"
 #include "agent/records/ZEVBuffer.h"
 #include "agent/records/ZEVServerSocket.h"
 #include "agent/records/ZEVSocketConnection.h"
-#include "agent/runtime/ZEVAgentEnvironment.h"
-#include "agent/samples/profiler/ZEVProfilerSamples.h"
-#include "bench/support/QuietAgentLog.h"
+#include "bench/support/LargeApplication.h"
 #include "platform/rw/RWOrdered.h"
 
 #include <benchmark/benchmark.h>
@@ -36,12 +33,7 @@
 namespace {
 
 const std::size_t Methods = 20000;
-const std::size_t NameBytes = 200;
-
-class BenchServer : public ZEVApplicationServerBase {
-public:
-    BenchServer() : ZEVApplicationServerBase("bench", Running, MonitoredServerType, 0) {}
-};
+using zevbench::BenchServer;
 
 // The payload after its 4-byte big-endian length.
 void appendFrame(std::vector<unsigned char>& stream, const unsigned char* payload, std::size_t length) {
@@ -49,23 +41,12 @@ void appendFrame(std::vector<unsigned char>& stream, const unsigned char* payloa
     stream.insert(stream.end(), payload, payload + length);
 }
 
-std::string named(const char* part, std::size_t index) {
-    std::string text = part + std::to_string(index) + ".";
-    text.resize(NameBytes, 'x');
-    return text;
-}
-
 // The whole answer to one poll: the method samples and the end record, framed.
 std::vector<unsigned char> pollStream() {
     std::vector<unsigned char> stream;
     ZEVBuffer payload;
     for (std::size_t i = 0; i < Methods; ++i) {
-        std::unique_ptr<ZEVSample> sample(ZEVSample::buildFromType(ZEVSample::MethodUsageSampleType));
-        sample->saveNumericData(4, 4242);
-        sample->saveNumericData(2, static_cast<long long>(i % 50 + 1));
-        sample->saveStringData(10, named("com/example/shop/Generated", i).c_str());
-        sample->saveStringData(11, named("handle", i).c_str());
-        sample->saveStringData(320, named("(Ljava/lang/String;)V", i).c_str());
+        std::unique_ptr<ZEVSample> sample = zevbench::largeApplicationMethod(i);
         payload.reset();
         sample->stream(payload);
         appendFrame(stream, reinterpret_cast<const unsigned char*>(payload.data()), payload.length());
@@ -163,11 +144,4 @@ BENCHMARK_CAPTURE(BM_Poll, poll_filed_as_it_arrives, true)->Unit(benchmark::kMil
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    zevbench::quietAgentLog();
-    // Servers take their lock as agent threads do: through the process environment.
-    ZEVAgentEnvironment environment;
-    ZEVProtocol::registerProtocol();
-    ZEVProfilerSamples::registerSampleClasses();
-    return zevbench::runSpecified(argc, argv);
-}
+int main(int argc, char** argv) { return zevbench::runServerBenchmarks(argc, argv); }

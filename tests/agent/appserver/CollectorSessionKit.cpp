@@ -1,10 +1,14 @@
 #include "CollectorSessionKit.h"
 
 #include "agent/protocol/ZEVPingRequest.h"
+#include "agent/protocol/ZEVProtocol.h"
 
 #include <gtest/gtest.h>
 
 #include <poll.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <sys/socket.h>
 
 #include <atomic>
@@ -60,6 +64,19 @@ std::vector<ZEVSocketConnection*> ServerAdmission::handed() {
     return connections;
 }
 
+StandInProcess::StandInProcess()
+    : thread([this] {
+          started.set_value(static_cast<long long>(::syscall(SYS_gettid)));
+          ended.get_future().wait();
+      }) {
+    pid = started.get_future().get();
+}
+
+StandInProcess::~StandInProcess() {
+    ended.set_value();
+    thread.join();
+}
+
 ListenerSession::ListenerSession() {
     monitor = std::make_unique<ZEVProfilerSocketMonitor>(0, &admission);
     ZEVProfilerSocketMonitor::Timing timing;
@@ -83,6 +100,29 @@ std::unique_ptr<ConnectedPeer> connectPeer(ListenerSession& session, long long p
     connected->answered = reply.has_value();
     connected->answerOk = reply && reply->numeric(14) == 2;
     return connected;
+}
+
+void ListenedAgent::SetUp() {
+    AppServerAgent::SetUp();
+    signal(SIGPIPE, SIG_IGN);
+    ZEVApplicationServerBase::setClock(nullptr);
+    ZEVProtocol::registerProtocol();
+}
+
+void ListenedAgent::TearDown() {
+    stopAgent();
+    listener.reset();
+    AppServerAgent::TearDown();
+}
+
+void ListenedAgent::listen() {
+    listener = std::make_unique<ZEVProfilerSocketMonitor>(0, &admission);
+    ZEVProfilerSocketMonitor::Timing timing;
+    timing.acceptSeconds = 1;
+    timing.firstFrameSeconds = 5;
+    listener->setTiming(timing);
+    ASSERT_EQ(listener->startBackgroundThread(), 1);
+    ASSERT_TRUE(eventually([&] { return listener->getBoundPort() != 0; }));
 }
 
 WireWriter ping(long long correlator, long long pid) {

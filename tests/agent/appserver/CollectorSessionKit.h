@@ -5,7 +5,10 @@
 // session written with the tests/support encoder.
 #pragma once
 
+#include "AppServerTestKit.h"
+
 #include "agent/appserver/ZEVApplicationServerBase.h"
+#include "agent/core/ZEVAgentCollectorAdmission.h"
 #include "agent/protocol/ZEVCollectorAdmission.h"
 #include "agent/protocol/ZEVProfilerSocketMonitor.h"
 #include "tests/support/FakeCollectorPeer.h"
@@ -13,11 +16,13 @@
 
 #include <atomic>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace sessionkit {
@@ -51,6 +56,23 @@ private:
     std::vector<ZEVSocketConnection*> connections;
 };
 
+// A thread of this process that only waits. Its id names this process's descriptors in /proc
+// as a process id does, so a PING naming it is taken as coming from its own process, and each
+// server's collector can have a process of its own.
+class StandInProcess {
+public:
+    StandInProcess();
+    ~StandInProcess();
+    StandInProcess(const StandInProcess&) = delete;
+    StandInProcess& operator=(const StandInProcess&) = delete;
+    long long pid = 0;
+
+private:
+    std::promise<long long> started;
+    std::promise<void> ended;
+    std::thread thread;
+};
+
 // The listener and its admission; the listener is stopped (and the connections it still
 // holds closed) when the session goes.
 class ListenerSession {
@@ -70,6 +92,19 @@ struct ConnectedPeer {
     bool answerOk = false;
 };
 std::unique_ptr<ConnectedPeer> connectPeer(ListenerSession& session, long long pid, long long correlator = 7);
+
+// An agent of the tests whose data collectors reach its servers as the agent's do: its own
+// admission behind the real listener on a free loopback port, started by listen(). The
+// agent goes first when a test ends (the sessions its servers hold end), then the listener.
+class ListenedAgent : public AppServerAgent {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    void listen();
+
+    ZEVAgentCollectorAdmission admission;
+    std::unique_ptr<ZEVProfilerSocketMonitor> listener;
+};
 
 // ---- frames -----------------------------------------------------------------------------
 WireWriter ping(long long correlator, long long pid);

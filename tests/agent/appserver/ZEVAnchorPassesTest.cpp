@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
 #include <string>
 #include <thread>
 
@@ -94,6 +95,49 @@ TEST_F(AnchorPasses, LockAnalysisAnchorsLeftByAStopGoAtTheNextSweep) {
     ASSERT_EQ(findAnchor(*server, lockType, "monitor")->isPendingLogicallyDeleted(), 1);
     ZEVAgent::getAgent()->removeObsoleteResourceAnchorsByTime(ZEVSample::LockAnalysisDataSource);
     EXPECT_EQ(findAnchor(*server, lockType, "monitor"), nullptr);
+}
+
+// An anchor whose destruction waits until the test lets it go, and says when it has begun.
+class HeldAnchor : public ZEVResourceAnchor {
+public:
+    HeldAnchor(int type, std::promise<void>& begun, std::shared_future<void> letGo)
+        : ZEVResourceAnchor(static_cast<ZEVSample::_SampleType>(type), "held"), begun(begun), letGo(std::move(letGo)) {}
+    ~HeldAnchor() override {
+        begun.set_value();
+        letGo.wait();
+    }
+
+private:
+    std::promise<void>& begun;
+    std::shared_future<void> letGo;
+};
+
+// A sweep frees a stopped server's anchors without holding the server's lock or the agent
+// lock: while an anchor is being destroyed, a request can read the server and a status pass
+// can take the server list.
+TEST_F(AnchorPasses, ASweepFreesAnchorsWithoutHoldingTheServerOrTheList) {
+    startAgent("<MonitorAppServer Name=\"server2\" RetainHistory=\"0\"/>\n");
+    RecordingServer* server = makeServer("server2", Server::Running).release();
+    ZEVAgent::getAgent()->defineNewAppServer(server);
+    server->saveSample(new RoadSample(9, "other"), ZEVResourceAnchor::NormalSample, 1);
+    std::promise<void> begun, letGo;
+    server->lock(ZEVExclusive);
+    server->getResourceAnchorTable().insert(new HeldAnchor(9, begun, letGo.get_future().share()));
+    server->release(ZEVExclusive);
+    server->setStatus(Server::Stopped);
+    // Once stopped, the anchors are pending deletion and RetainHistory 0 lets the sweep take them.
+    std::thread sweep([] { ZEVAgent::getAgent()->removeObsoleteResourceAnchorsByTime(ZEVSample::PMIDataSource); });
+    begun.get_future().wait();
+    const int serverLock = server->lock(ZEVShared, ZEVNoWait);
+    if (serverLock == 0) server->release(ZEVShared);
+    const int agentLock = ZEVAgent::getAgent()->lock(ZEVExclusive, ZEVNoWait);
+    if (agentLock == 0) ZEVAgent::getAgent()->release(ZEVExclusive);
+    letGo.set_value();
+    sweep.join();
+    EXPECT_EQ(serverLock, 0) << "the server lock is held while anchors are destroyed";
+    EXPECT_EQ(agentLock, 0) << "the server list is held while anchors are destroyed";
+    EXPECT_EQ(findAnchor(*server, 9, "other"), nullptr);
+    EXPECT_EQ(findAnchor(*server, 9, "held"), nullptr);
 }
 
 // ---- the housekeeper ---------------------------------------------------------------

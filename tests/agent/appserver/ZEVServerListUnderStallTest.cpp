@@ -19,7 +19,6 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -42,29 +41,6 @@ unsigned countRow(ZEVSampleCallbackParms*, const void*, const ZEVApplicationServ
 
 // Far beyond anything the test waits for: a stalled poll that is waited out shows as a hang.
 const char* const PollLimitSeconds = "120";
-
-// A thread of this process that only waits. Its id names this process's descriptors in /proc
-// as a process id does, so a PING naming it is taken as coming from its own process, and
-// each server's collector can have a process of its own.
-class StandInProcess {
-public:
-    StandInProcess() : thread([this] {
-        started.set_value(static_cast<long long>(::syscall(SYS_gettid)));
-        ended.get_future().wait();
-    }) {
-        pid = started.get_future().get();
-    }
-    ~StandInProcess() {
-        ended.set_value();
-        thread.join();
-    }
-    long long pid = 0;
-
-private:
-    std::promise<long long> started;
-    std::promise<void> ended;
-    std::thread thread;
-};
 
 // A data collector's connection that sent its PING and read the listener's answer.
 struct Collector {
@@ -93,21 +69,8 @@ void fileRows(const std::vector<std::string>& texts) {
     FakePMICollector::current()->fileStatusRows(rows);
 }
 
-class ServerListUnderStall : public AppServerAgent {
+class ServerListUnderStall : public ListenedAgent {
 protected:
-    void SetUp() override {
-        AppServerAgent::SetUp();
-        signal(SIGPIPE, SIG_IGN);
-        ZEVApplicationServerBase::setClock(nullptr);
-        ZEVProtocol::registerProtocol();
-    }
-    void TearDown() override {
-        // As the agent goes: its servers first (the sessions they hold end), then the listener.
-        stopAgent();
-        listener.reset();
-        AppServerAgent::TearDown();
-    }
-
     // An agent whose server1 polls its collector every second; the poll limit is long.
     void start() {
         startAgent("<MonitorAppServer Name=\"server1\" JVMProfilerSampleInterval=\"1\" JVMProfilerCollect=\"T\" "
@@ -121,24 +84,12 @@ protected:
                    "", std::string("SocketReceiveTimeout=\"") + PollLimitSeconds + "\"",
                    [] { FakePMICollector::install("6.1.0.0"); });
     }
-    void listen() {
-        listener = std::make_unique<ZEVProfilerSocketMonitor>(0, &admission);
-        ZEVProfilerSocketMonitor::Timing timing;
-        timing.acceptSeconds = 1;
-        timing.firstFrameSeconds = 5;
-        listener->setTiming(timing);
-        ASSERT_EQ(listener->startBackgroundThread(), 1);
-        ASSERT_TRUE(eventually([&] { return listener->getBoundPort() != 0; }));
-    }
     // A running server of the agent's (which owns it).
     ProbeServer& define(const char* name, unsigned pid) {
         ProbeServer* server = makeProbe(name, Server::Running, pid).release();
         ZEVAgent::getAgent()->defineNewAppServer(server);
         return *server;
     }
-
-    ZEVAgentCollectorAdmission admission;
-    std::unique_ptr<ZEVProfilerSocketMonitor> listener;
 };
 
 // server1's collector reads a poll and never answers it, then connects again from the same

@@ -330,7 +330,8 @@ TEST_F(AgentStartup, ShutsDownInOrder) {
     EXPECT_EQ(FakeAgentTasks::journal(),
               (std::vector<std::string>{
                   "shutdown PMI data collector 6.1", "shutdown log-file collector",
-                  "delete collector listener", "delete housekeeper",
+                  // The housekeeper's sweeps walk the servers without the list: it ends before they go.
+                  "shutdown housekeeper", "delete collector listener", "delete housekeeper",
                   "delete PMI data collector 6.1", "delete log-file collector"}));
 }
 

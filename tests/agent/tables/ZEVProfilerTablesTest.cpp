@@ -422,6 +422,56 @@ TEST_F(ProfilerTables, EachTableAsksForItsSampleKindAndNewSampleFlag) {
     }
 }
 
+// A request whose SERVER_NAM is one equality asks only the server of that name, also when it
+// is for every subnode: another server's fresh poll would only bring rows the filter drops.
+// Any other SERVER_NAM filter leaves the servers to the subnodes, as without one. The rows are
+// the same either way.
+TEST_F(ProfilerTables, AServerNameEqualityAsksThatServerAlone) {
+    build();
+    struct Case {
+        const char* name;
+        const char* table;
+        int type;
+        std::function<void(RequestDetail&)> ask;
+        int server1, server2;  // polls asked of each
+        std::size_t rows;
+        bool walk = false;  // a history request without ORIGINNODE: every server, no subnode
+    };
+    const auto named = [](_IntfOper oper, const char* name) {
+        return [oper, name](RequestDetail& d) { d.AddTextPredicate("SERVER_NAM", oper, name); };
+    };
+    const std::vector<Case> cases = {
+        {"no server name: both", "ZEVMETHS", 37, [](RequestDetail&) {}, 1, 1, 2},
+        {"server1", "ZEVMETHS", 37, named(INTF_EQ, "server1"), 1, 0, 1},
+        {"server2", "ZEVMETHS", 37, named(INTF_EQ, "server2"), 0, 1, 1},
+        {"server1 with trailing blanks", "ZEVMETHS", 37, named(INTF_EQ, "server1   "), 1, 0, 1},
+        {"no such server: none", "ZEVMETHS", 37, named(INTF_EQ, "server3"), 0, 0, 0},
+        {"a prefix names no server", "ZEVMETHS", 37, named(INTF_EQ, "server"), 0, 0, 0},
+        {"NE server1: both", "ZEVMETHS", 37, named(INTF_NE, "server1"), 1, 1, 1},
+        {"GT server1: both", "ZEVMETHS", 37, named(INTF_GT, "server1"), 1, 1, 1},
+        {"two equalities: both", "ZEVMETHS", 37,
+         [](RequestDetail& d) {
+             d.AddTextPredicate("SERVER_NAM", INTF_EQ, "server1").AddTextPredicate("SERVER_NAM", INTF_EQ, "server2");
+         },
+         1, 1, 0},
+        {"server2", "ZEVMETHD", 11, named(INTF_EQ, "server2"), 0, 1, 1},
+        {"server1", "ZEVTHREAD", 10, named(INTF_EQ, "server1"), 1, 0, 1},
+        {"history of every server, server2: the walk asks server2 alone", "ZEVMETHS", 37,
+         [](RequestDetail& d) { d.SetHistory(true).AddTextPredicate("SERVER_NAM", INTF_EQ, "server2"); }, 0, 1, 1,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.table) + ": " + c.name);
+        clearCalls();
+        for (RoadServer* server : servers) server->onDemandPolls = 0;
+        RequestDetail detail = c.walk ? RequestDetail() : both();
+        c.ask(detail);
+        EXPECT_EQ(rowsOf(c.table, detail).size(), c.rows);
+        EXPECT_EQ(servers[0]->onDemandPolls, c.server1);
+        EXPECT_EQ(servers[1]->onDemandPolls, c.server2);
+    }
+}
+
 // A history request of the method tables answers the latest samples: the same row as a
 // plain request.
 TEST_F(ProfilerTables, AHistoryRequestOfTheMethodTablesAnswersTheLatestSamples) {

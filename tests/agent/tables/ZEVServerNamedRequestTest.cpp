@@ -1,0 +1,212 @@
+// A method-summary request that names one server, over real collector sessions: the agent
+// with its admission behind the real listener, two servers, and the tests/support peer as
+// each server's data collector. server2's collector holds a poll open, sending one sample
+// and keeping the rest back until the test lets it go, as a collector that answers a large
+// poll slowly does. A request for server1's rows is answered from server1's collector alone,
+// while server2's poll is still open; a request that names no server polls both.
+#include "AppServerTestKit.h"
+#include "CollectorSessionKit.h"
+#include "ProfilerTablesKit.h"
+
+#include "agent/core/ZEVAgentCollectorAdmission.h"
+#include "agent/core/ZEVTableLoader.h"
+#include "agent/protocol/ZEVProfilerSocketMonitor.h"
+#include "agent/protocol/ZEVProtocol.h"
+#include "agent/samples/profiler/ZEVProfilerSamples.h"
+#include "agent/tables/ZEVProfilerTables.h"
+#include "platform/framework/FrameworkTest.h"
+#include "platform/framework/RequestDetail.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace sessionkit;
+
+namespace {
+
+using Server = ZEVApplicationServerBase;
+const int PollRequest = 2;
+// Where a ZEVMETHS row holds the server's name.
+const std::size_t ServerNameOffset = 128;
+const std::size_t ServerNameWidth = 256;
+
+// The payload of one method sample of the process, as its collector sends it: the fixture's
+// method, measured over the minute up to now.
+Bytes methodSample(long long pid) {
+    return proftables::encode(proftables::fixturePoll(static_cast<unsigned>(pid), 2, Server::now())[1]).bytes();
+}
+
+// A collector that answers every request OK and holds each poll open after its first sample
+// until the test lets polls go; from then on polls are answered at once.
+class HoldingCollector {
+public:
+    HoldingCollector(zevtest::FakeCollectorPeer& peer, long long pid)
+        : peer(peer), sample(methodSample(pid)), thread([this] { run(); }) {}
+    ~HoldingCollector() {
+        letPollsGo();
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            stopping = true;
+        }
+        thread.join();
+    }
+    // Waits until a poll is held open (the limit only ends a test that would hang).
+    bool waitForHeldPoll() {
+        std::unique_lock<std::mutex> hold(lock);
+        return changed.wait_for(hold, std::chrono::milliseconds(Patient), [&] { return held; });
+    }
+    bool holdingPoll() {
+        std::lock_guard<std::mutex> hold(lock);
+        return held;
+    }
+    int polls() {
+        std::lock_guard<std::mutex> hold(lock);
+        return pollsSeen;
+    }
+    void letPollsGo() {
+        std::lock_guard<std::mutex> hold(lock);
+        letGo = true;
+        changed.notify_all();
+    }
+
+private:
+    void run() {
+        for (;;) {
+            {
+                std::lock_guard<std::mutex> hold(lock);
+                if (stopping) return;
+            }
+            std::optional<SentRecord> request = readRecord(peer, 50);
+            if (!request) continue;
+            if (request->kind != PollRequest) {
+                peer.sendRecord(response(request->numeric(13, 0), true));
+                continue;
+            }
+            peer.sendFrame(sample);
+            std::unique_lock<std::mutex> hold(lock);
+            ++pollsSeen;
+            held = !letGo;
+            changed.notify_all();
+            changed.wait(hold, [&] { return letGo; });
+            held = false;
+            hold.unlock();
+            peer.sendRecord(endOfSamples());
+        }
+    }
+
+    zevtest::FakeCollectorPeer& peer;
+    const Bytes sample;
+    std::mutex lock;
+    std::condition_variable changed;
+    bool held = false;
+    bool letGo = false;
+    bool stopping = false;
+    int pollsSeen = 0;
+    std::thread thread;
+};
+
+class ServerNamedRequest : public ListenedAgent {
+protected:
+    static void SetUpTestSuite() { ZEVProfilerSamples::registerSampleClasses(); }
+    void TearDown() override {
+        FrameworkTest::Reset();
+        ZEVProfilerTables::group().releaseManagers();
+        ZEVTableLoader::reset();
+        ListenedAgent::TearDown();
+    }
+
+    // Two servers that poll their collectors only when a request asks, every time it asks;
+    // the poll limit is far beyond anything the test waits for.
+    void start() {
+        const std::string server = " JVMProfilerSampleInterval=\"0\" JVMProfilerCollect=\"M\" "
+                                   "JVMProfilerCollectStopAfter=\"0\" MinimumSamplingInterval=\"0\"/>\n";
+        startAgent("<MonitorAppServer Name=\"server1\"" + server + "<MonitorAppServer Name=\"server2\"" + server, "",
+                   "SocketReceiveTimeout=\"600\"");
+        ZEVProfilerTables::group().registerTables();
+        ASSERT_EQ(ZEVTableLoader::loadTables(), 4);
+        ASSERT_NO_FATAL_FAILURE(listen());
+    }
+    ProbeServer& define(const char* name, long long pid) {
+        ProbeServer* server = makeProbe(name, Server::Running, static_cast<unsigned>(pid)).release();
+        ZEVAgent::getAgent()->defineNewAppServer(server);
+        return *server;
+    }
+    // Connects the server's collector: its PING is taken.
+    void connect(zevtest::FakeCollectorPeer& peer, long long pid) {
+        ASSERT_TRUE(peer.connectTo(listener->getBoundPort()));
+        ASSERT_TRUE(peer.sendRecord(ping(pid, pid)));
+        std::optional<SentRecord> reply = readRecord(peer);
+        ASSERT_TRUE(reply && reply->numeric(14) == 2);
+    }
+    // The server names of the rows of a ZEVMETHS request for both servers' subnodes.
+    std::vector<std::string> summaryServers(const char* serverName) {
+        RequestDetail detail;
+        detail.AddSubnode(server1->getSubnodeName()).AddSubnode(server2->getSubnodeName());
+        if (serverName) detail.AddTextPredicate("SERVER_NAM", INTF_EQ, serverName);
+        auto request = FrameworkTest::Open("ZEVMETHS", detail);
+        EXPECT_TRUE(request);
+        if (!request) return {};
+        EXPECT_TRUE(request->TakeSample());
+        std::vector<std::string> names;
+        for (const std::string& row : request->Rows()) {
+            std::string name = row.substr(ServerNameOffset, ServerNameWidth);
+            name.erase(name.find_last_not_of(' ') + 1);
+            names.push_back(name);
+        }
+        return names;
+    }
+
+    ProbeServer* server1 = nullptr;
+    ProbeServer* server2 = nullptr;
+};
+
+TEST_F(ServerNamedRequest, ARequestForOneServerWaitsOnNoOtherServersCollector) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    StandInProcess process1, process2;
+    server1 = &define("server1", process1.pid);
+    server2 = &define("server2", process2.pid);
+    zevtest::FakeCollectorPeer peer1, peer2;
+    ASSERT_NO_FATAL_FAILURE(connect(peer1, process1.pid));
+    AnsweringPeer collector1(peer1);
+    collector1.setPollStream({methodSample(process1.pid)});
+    ASSERT_NO_FATAL_FAILURE(connect(peer2, process2.pid));
+    HoldingCollector collector2(peer2, process2.pid);
+    // Both servers collect through their collectors once these answered the initiations.
+    ASSERT_TRUE(eventually([&] { return server1->collectingProfilerData() && server2->collectingProfilerData(); }));
+
+    // A request for server2's rows: its collector sends a sample and holds the poll open.
+    auto forServer2 = std::async(std::launch::async, [&] { return summaryServers("server2"); });
+    ASSERT_TRUE(collector2.waitForHeldPoll());
+    EXPECT_EQ(collector1.count(PollRequest), 0u) << "server1 was polled for server2's rows";
+
+    // A request for server1's rows, for both subnodes as the console asks: answered from
+    // server1's collector while server2's poll is still open, and no poll reaches server2.
+    auto forServer1 = std::async(std::launch::async, [&] { return summaryServers("server1"); });
+    // The limit only ends a test that would otherwise wait for server2's poll.
+    const bool answered = forServer1.wait_for(std::chrono::milliseconds(Patient)) == std::future_status::ready;
+    EXPECT_TRUE(answered) << "the request for server1 waits on server2's collector";
+    EXPECT_TRUE(collector2.holdingPoll());
+    collector2.letPollsGo();
+    EXPECT_EQ(forServer1.get(), std::vector<std::string>{"server1"});
+    EXPECT_EQ(forServer2.get(), std::vector<std::string>{"server2"});
+    EXPECT_EQ(collector1.count(PollRequest), 1u);
+    EXPECT_EQ(collector2.polls(), 1) << "server2 was polled for server1's rows";
+
+    // A request that names no server polls both collectors and shows both servers' rows.
+    EXPECT_EQ(summaryServers(nullptr), (std::vector<std::string>{"server1", "server2"}));
+    EXPECT_EQ(collector1.count(PollRequest), 2u);
+    EXPECT_EQ(collector2.polls(), 2);
+    collector1.stop();
+}
+
+}  // namespace
