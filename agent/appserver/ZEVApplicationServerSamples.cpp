@@ -205,10 +205,8 @@ void ZEVApplicationServerBase::defineCachedSampleRequest(const ZEVResourceAnchor
 }
 
 int ZEVApplicationServerBase::isObtainedFromProfiler(ZEVSample::_SampleType type) {
-    const ZEVSample::_DataSource source = ZEVSample::getDataSource(type);
-    for (ZEVSample::_DataSource collectors : ResourceAnchorTable::collectorsSources)
-        if (source == collectors) return 1;
-    return 0;
+    // The types the collector brings are those charged to its budget.
+    return ResourceAnchorTable::budgetOf(type) == ResourceAnchorTable::CollectorBudget ? 1 : 0;
 }
 
 int ZEVApplicationServerBase::isCollectorEnabled(ZEVSample::_SampleType type) const {
