@@ -388,11 +388,15 @@ unsigned ZEVConfigParms::readFromFile(const char* path) {
         openError = errno;
         ::close(descriptor);
     }
+    // Only a text the parser rejected is unparsable: a file that could not be read has been
+    // named by message 30 with the reason, and message 27 would call it what it is not.
+    bool unparsable = false;
     if (file) {
         ZEV_XML xml;
         xml.setSourceName(path);
         sourceFile = path;
         rc = xml.parse(file);
+        unparsable = !rc.OK() && xml.parserReached();
         if (rc.OK()) {
             // The root's fields first, all of them, so every per-server set below starts from
             // the complete default set wherever the root attributes stand in the file.
@@ -461,14 +465,13 @@ unsigned ZEVConfigParms::readFromFile(const char* path) {
         rc = ZEVReturnCode::InvalidAgentConfigurationFile;
     }
     // A value no collector could reach the agent with has been named by message 143.
-    const bool refusedValue = rc.OK() && startRefused;
-    if (refusedValue) rc = ZEVReturnCode::InvalidAgentConfigurationFile;
+    if (rc.OK() && startRefused) rc = ZEVReturnCode::InvalidAgentConfigurationFile;
     ready.store(1, std::memory_order_release);
     readyEvent.post();
 
     // The file's name, not the last system error: a parse failure sets no error number, and
     // message 30 has given the line, the column and the parser's reason.
-    if (!rc.OK() && !refusedValue) ZEV_CONFIG_LOG(LogMessage, "ZEVConfigParms::readFromFile", 27, path ? path : "");
+    if (unparsable) ZEV_CONFIG_LOG(LogMessage, "ZEVConfigParms::readFromFile", 27, path);
     // The start ends here on a failure: a printout of the defaults would bury the reason, so
     // it is left to the flow trace.
     if (rc.OK() || ZEV_TRACE_ON(TAV6_FLOW)) print();

@@ -27,10 +27,10 @@ public:
 
     // Reads and applies the file, becomes ready, prints every parameter to the trace. OK also
     // when no file is at the path (the defaults stay). 113 when a file is there but cannot be
-    // opened or read (message 30: the file and the system's reason) or parsed (message 30: the
-    // file, line, column and the parser's reason), each followed by message 27 (the file); 113
-    // too when a value refuses the start (message 143). After 113 the printout comes only
-    // under the flow trace flag.
+    // opened or read, or is not a regular file (message 30: the file and the reason), when it
+    // cannot be parsed (message 30: the file, line, column and the parser's reason, then
+    // message 27: the file), and when a value refuses the start (message 143). After 113 the
+    // printout comes only under the flow trace flag.
     unsigned readFromFile(const char* path);
     // Applies one key: server keys to `set`, agent-wide keys to the store's own parameters. A
     // value outside what its row takes is named in message 142, with the element and the file

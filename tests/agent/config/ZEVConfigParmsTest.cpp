@@ -652,31 +652,36 @@ TEST_F(StoreTest, UnparsableFilesGive113WithMessages30And27) {
     TAV6_SetFlags("ZEVCCONF", 0x80);
 }
 
-// A parameter file that is not a regular file has no end to read to: refused at once, as a
-// file that cannot be parsed, instead of waiting for a writer or filling memory.
+// A parameter file that is not a regular file (a folder, a pipe, a device) has no end to read
+// to: refused at once with 113 instead of waiting for a writer or filling memory. Message 30
+// says why; nothing was parsed, so message 27 does not call it unparsable.
 TEST_F(StoreTest, AFileThatIsNotARegularFileGives113) {
     const std::string fifo = folder() + "/fifo.xml";
     ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
-    for (const std::string& path : {fifo, std::string("/dev/zero")}) {
+    const std::string sub = folder() + "/zev.xml.d";
+    ASSERT_EQ(0, mkdir(sub.c_str(), 0700));
+    for (const std::string& path : {fifo, std::string("/dev/zero"), sub}) {
         SCOPED_TRACE(path);
         clearMessages();
         ZEVConfigParms store;
         EXPECT_EQ(113u, store.readFromFile(path.c_str()));
         std::vector<LoggedMessage> logged = messages();
-        ASSERT_EQ(2u, logged.size());
+        ASSERT_EQ(1u, logged.size()) << logged.back().identifier << " " << logged.back().description;
         EXPECT_EQ("ZEV0030E", logged[0].identifier);
         EXPECT_NE(std::string::npos, logged[0].description.find("not a regular file"));
-        EXPECT_EQ("ZEV0027E", logged[1].identifier);
+        EXPECT_NE(std::string::npos, logged[0].description.find(path)) << logged[0].description;
         EXPECT_STREQ("", store.getAgentConfigParms()->getAgentId());
     }
     unlink(fifo.c_str());
+    rmdir(sub.c_str());
 }
 
 class UnreadableFileTest : public ConfigTest {
 protected:
     // What a store that read `path` got wrong, for a file that is there but cannot be read:
-    // 113, message 30 naming the file with the system's reason, message 27 naming the file,
-    // every default kept. Empty when all is as it should be.
+    // 113, message 30 naming the file with the system's reason and no message 27 (which calls
+    // a file unparsable: this one was never read), every default kept. Empty when all is as it
+    // should be.
     std::string refusedAsUnreadable(const std::string& path, const std::string& reason) {
         clearMessages();
         ZEVConfigParms store;
@@ -684,15 +689,13 @@ protected:
         std::string wrong;
         if (rc != 113u) wrong += "answered " + std::to_string(rc) + "; ";
         std::vector<LoggedMessage> logged = messages();
-        if (logged.size() != 2u) {
+        for (const LoggedMessage& m : logged)
+            if (m.identifier != "ZEV0030E") wrong += "also " + m.identifier + " " + m.description + "; ";
+        if (logged.size() != 1u) {
             wrong += std::to_string(logged.size()) + " messages; ";
-        } else {
-            if (logged[0].identifier != "ZEV0030E" ||
-                logged[0].description.find(": " + path + ": ") == std::string::npos ||
-                logged[0].description.find(reason) == std::string::npos)
-                wrong += "first message: " + logged[0].identifier + " " + logged[0].description + "; ";
-            if (logged[1].identifier != "ZEV0027E" || logged[1].description.find("(" + path + ")") == std::string::npos)
-                wrong += "second message: " + logged[1].identifier + " " + logged[1].description + "; ";
+        } else if (logged[0].description.find(": " + path + ": ") == std::string::npos ||
+                   logged[0].description.find(reason) == std::string::npos) {
+            wrong += "message 30: " + logged[0].description + "; ";
         }
         if (store.getAgentConfigParms()->getCollectorSessionPort() != 65535) wrong += "a value was applied; ";
         return wrong;
