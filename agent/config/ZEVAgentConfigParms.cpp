@@ -9,10 +9,10 @@ namespace {
 
 // What the numbers take. Counts and times of 0 have a meaning (none kept, the reader's own
 // default); a discovery interval of 0 would rediscover without pause. A collector port of 0 is
-// the listener's default port; one outside a port's range leaves every collector outside, so
-// the start ends.
+// the listener's default port, and so is an empty one, which stored files hold; any other value
+// outside a port's range leaves every collector outside, so the start ends.
 constexpr ZEVParmRange Port{1, 65535, false};
-constexpr ZEVParmRange CollectorPort{0, 65535, true};
+constexpr ZEVParmRange CollectorPort{0, 65535, true, true};
 
 // A number parameter.
 constexpr Row number(const char* key, const char* otherKey, void (A::*set)(int), int (A::*get)() const,

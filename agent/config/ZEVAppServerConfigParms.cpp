@@ -23,16 +23,26 @@ namespace {
 // value sends no threshold.
 constexpr ZEVParmRange Percent{0, 100, false};
 
-// The words the switches and levels take, compared without regard to case. A yes/no switch
-// read by its first letter takes any word that begins with Y or N, and the empty value as no.
-constexpr ZEVParmWords FirstLetterYesNo{{{"Y", 1}, {"N", 0}}, ZEVMatchFirstLetter, true, 0};
-constexpr ZEVParmWords WholeYesNo{{{"Y", 1}, {"N", 0}}, ZEVMatchWhole, true, 0};
-constexpr ZEVParmWords LockLevels{{{"Disabled", 0}, {"Enabled", 1}, {"High", 2}}, ZEVMatchWhole, false, 0};
-// Only "Yes" excludes; "No" is the other answer.
-constexpr ZEVParmWords ExcludeWords{{{"Yes", 1}, {"No", 0}}, ZEVMatchWhole, false, 0};
+// The words the switches and levels take, compared without regard to case, and how each reads
+// a value outside its words. Those words are the ones an operator means; any other value is
+// named in message 142, and where the key reads every value, it keeps that reading: a warning
+// never turns a switch to what the root gave it, which may be the opposite of what was written.
+//
+// A yes/no switch read by its first letter takes any word that begins with Y or N and the empty
+// value as no; a value beginning with anything else is no.
+constexpr ZEVParmWords FirstLetterYesNo{{{"Y", 1}, {"N", 0}}, ZEVMatchFirstLetter, true, 0, "'N'", 0};
+// Only the whole value Y is yes: "Yes" is no.
+constexpr ZEVParmWords WholeYesNo{{{"Y", 1}, {"N", 0}}, ZEVMatchWhole, true, 0, "'N'", 0};
+// A level outside these words sets nothing: the set keeps the level it has.
+constexpr ZEVParmWords LockLevels{{{"Disabled", 0}, {"Enabled", 1}, {"High", 2}}, ZEVMatchWhole, false, 0, nullptr, 0};
+// Only "Yes" in any case excludes: any other value, a single Y or the empty value included, is
+// kept as written and does not exclude.
+constexpr ZEVParmWords ExcludeWords{{{"Yes", 1}, {"No", 0}}, ZEVMatchWhole, false, 0, "'No'", 0};
 // As the heap-collection request reads its level (a leading part names a level); empty asks
-// for no default heap collection.
-constexpr ZEVParmWords HeapLevels{{{"NONE", 1}, {"LOW", 2}, {"MEDIUM", 3}, {"HIGH", 4}}, ZEVMatchLeadingPart, true, 0};
+// for no default heap collection. Any other value is kept as written: it names no level, so
+// the server's default heap collection is refused when a data collector connects.
+constexpr ZEVParmWords HeapLevels{{{"NONE", 1}, {"LOW", 2}, {"MEDIUM", 3}, {"HIGH", 4}}, ZEVMatchLeadingPart, true, 0,
+                                  "no level", 0};
 
 constexpr Row number(const char* const (&keys)[4], ZEVParmConversion conversion,
                      void (S::*set)(int), int (S::*get)() const, int dflt, ZEVParmPrint print,

@@ -31,6 +31,8 @@ using ServerRow = ZEVParmRow<ZEVAppServerConfigParms>;
 
 // The one array of the file: its elements are read as per-server sets, not applied as keys.
 const char* const MonitorAppServer = "MonitorAppServer";
+// Where a value stands when it is not in a MonitorAppServer element, as message 142 says it.
+const char* const RootElement = "root element";
 
 struct KeyMatch {
     const AgentRow* agent = nullptr;
@@ -73,19 +75,29 @@ KeyMatch findKey(const char* key) {
     return found == index.end() ? KeyMatch() : found->second;
 }
 
-// A whole decimal number: blanks around it and one sign allowed, nothing else, within int.
-bool wholeNumber(const char* value, int* number) {
+// What a number's text is: a whole decimal number (blanks around it and one sign allowed,
+// nothing else) within int, one beyond int either way, or no whole number at all.
+enum class NumberText { Whole, TooLarge, TooSmall, Other };
+
+NumberText wholeNumber(const char* value, int* number) {
     const char* p = value;
     while (*p == ' ' || *p == '\t') ++p;
     const char* digits = p + (*p == '+' || *p == '-' ? 1 : 0);
-    if (!std::isdigit(static_cast<unsigned char>(*digits))) return false;
+    if (!std::isdigit(static_cast<unsigned char>(*digits))) return NumberText::Other;
     errno = 0;
     char* end = nullptr;
     long long n = std::strtoll(p, &end, 10);
+    const bool beyond = errno == ERANGE || n < INT_MIN || n > INT_MAX;
     while (*end == ' ' || *end == '\t') ++end;
-    if (*end != '\0' || errno == ERANGE || n < INT_MIN || n > INT_MAX) return false;
+    if (*end != '\0') return NumberText::Other;
+    if (beyond) return *p == '-' ? NumberText::TooSmall : NumberText::TooLarge;
     *number = static_cast<int>(n);
-    return true;
+    return NumberText::Whole;
+}
+
+bool blank(const char* value) {
+    while (*value == ' ' || *value == '\t') ++value;
+    return *value == '\0';
 }
 
 bool wordMatches(const char* value, const char* word, ZEVParmMatch match) {
@@ -112,17 +124,22 @@ const ZEVParmWord* findWord(const ZEVParmWords& words, const char* value, bool* 
     return nullptr;
 }
 
-// What a row takes, as message 142 or 143 says it ("a whole number from 0 to 65535").
-std::string takenValues(ZEVParmConversion conversion, const ZEVParmRange& range, const ZEVParmWords* words) {
+// What a row takes, as message 142 or 143 says it ("a whole number from 0 to 65535"). A number
+// beyond int is told the bound it passes, even where the row itself sets none.
+std::string takenValues(ZEVParmConversion conversion, const ZEVParmRange& range, const ZEVParmWords* words,
+                        NumberText number) {
     char text[160];
     if (conversion == ZEVConvInteger) {
-        if (range.minimum == INT_MIN && range.maximum == INT_MAX)
-            return "a whole number";
-        if (range.maximum == INT_MAX) {
+        const bool minimum = range.minimum != INT_MIN || number == NumberText::TooSmall;
+        const bool maximum = range.maximum != INT_MAX || number == NumberText::TooLarge;
+        if (minimum && maximum)
+            std::snprintf(text, sizeof text, "a whole number from %d to %d", range.minimum, range.maximum);
+        else if (minimum)
             std::snprintf(text, sizeof text, "a whole number of at least %d", range.minimum);
-            return text;
-        }
-        std::snprintf(text, sizeof text, "a whole number from %d to %d", range.minimum, range.maximum);
+        else if (maximum)
+            std::snprintf(text, sizeof text, "a whole number of at most %d", range.maximum);
+        else
+            return "a whole number";
         return text;
     }
     if (!words) return "a text";
@@ -151,21 +168,33 @@ std::string keptValue(const Set& set, const ZEVParmRow<Set>& row) {
 
 enum class Applied { Taken, Refused, RefusesStart };
 
-// Converts the value as the row says and calls its setter; a value the row cannot take is
-// named in a numbered message and sets nothing.
+// Where a value stands, as message 142 names it.
+struct ValueSource {
+    const char* element;  // "root element", "MonitorAppServer element 2 of server1"
+    const char* file;
+};
+
+// Converts the value as the row says and calls its setter. A value outside what the row takes
+// is named in a numbered message; it is read as the row reads such a value, or, where the row
+// has no reading for it, sets nothing.
 template <class Set>
-Applied applyValue(Set& set, const ZEVParmRow<Set>& row, const char* key, const char* value) {
+Applied applyValue(Set& set, const ZEVParmRow<Set>& row, const char* key, const char* value,
+                   const ValueSource& source) {
     const char* name = key[0] == '@' ? key + 1 : key;
     int number = 0;
     bool taken = true;
+    NumberText numberText = NumberText::Other;
+    const char* reading = nullptr;  // what is used for a value outside the row, when it has a reading
     switch (row.conversion) {
     case ZEVConvText:
         if (!value) return Applied::Taken;
         if (row.words) {
             bool empty = false;
             taken = findWord(*row.words, value, &empty) || (empty && row.words->emptyTaken);
+            if (!taken) reading = row.words->otherReading;
         }
-        if (taken) (set.*row.setText)(value);
+        // Kept as written: its readers read a value outside the words their own way.
+        if (taken || reading) (set.*row.setText)(value);
         break;
     case ZEVConvInteger:
         // The parser has said why it gave no text; the number is then 0.
@@ -173,8 +202,14 @@ Applied applyValue(Set& set, const ZEVParmRow<Set>& row, const char* key, const 
             (set.*row.setNumber)(0);
             return Applied::Taken;
         }
-        taken = wholeNumber(value, &number) && number >= row.range.minimum && number <= row.range.maximum;
-        if (taken) (set.*row.setNumber)(number);
+        numberText = wholeNumber(value, &number);
+        taken = numberText == NumberText::Whole && number >= row.range.minimum && number <= row.range.maximum;
+        if (taken) {
+            (set.*row.setNumber)(number);
+        } else if (row.range.emptyIsZero && blank(value)) {
+            (set.*row.setNumber)(0);
+            reading = "'0'";
+        }
         break;
     case ZEVConvDigits:
         if (!value) return Applied::Taken;
@@ -192,18 +227,23 @@ Applied applyValue(Set& set, const ZEVParmRow<Set>& row, const char* key, const 
         bool empty = false;
         const ZEVParmWord* word = findWord(*row.words, value, &empty);
         taken = word || (empty && row.words->emptyTaken);
-        if (taken) (set.*row.setNumber)(word ? word->number : row.words->emptyNumber);
+        if (taken) {
+            (set.*row.setNumber)(word ? word->number : row.words->emptyNumber);
+        } else if ((reading = row.words->otherReading)) {
+            (set.*row.setNumber)(row.words->otherNumber);
+        }
         break;
     }
     }
     if (taken) return Applied::Taken;
-    std::string values = takenValues(row.conversion, row.range, row.words);
-    if (row.range.refusesStart) {
+    std::string values = takenValues(row.conversion, row.range, row.words, numberText);
+    if (row.range.refusesStart && !reading) {
         ZEV_CONFIG_LOG(LogError, "ZEVConfigParms::setParameter", 143, name, value, values.c_str());
         return Applied::RefusesStart;
     }
-    std::string kept = keptValue(set, row);
-    ZEV_CONFIG_LOG(LogMessage, "ZEVConfigParms::setParameter", 142, name, value, values.c_str(), kept.c_str());
+    std::string used = reading ? std::string(reading) : "'" + keptValue(set, row) + "'";
+    ZEV_CONFIG_LOG(LogMessage, "ZEVConfigParms::setParameter", 142, name, value, values.c_str(), used.c_str(),
+                   source.element, source.file);
     return Applied::Refused;
 }
 
@@ -298,7 +338,7 @@ void appendRows(std::string& text, const ZEVParmRow<Set>* rows, std::size_t coun
 
 }  // namespace
 
-ZEVConfigParms::ZEVConfigParms() : defaultParms(nullptr), ready(0) {
+ZEVConfigParms::ZEVConfigParms() : defaultParms(nullptr), ready(0), sourceElement(RootElement) {
     ZEV_ENTRY("ZEVConfigParms::ZEVConfigParms", ZEV_PUBLIC);
     agentConfigParms.applyDefaults();
     defaultParms.applyDefaults();
@@ -325,11 +365,12 @@ void ZEVConfigParms::setParameter(ZEVAppServerConfigParms* set, const char* key,
         ZEV_CONFIG_LOG(LogMessage, "ZEVConfigParms::setParameter", 32, key[0] == '@' ? key + 1 : key);
         return;
     }
+    const ValueSource source{sourceElement.c_str(), sourceFile.c_str()};
     Applied applied = Applied::Taken;
     if (const AgentRow* row = match.agent)
-        applied = applyValue(agentConfigParms, *row, key, value);
+        applied = applyValue(agentConfigParms, *row, key, value, source);
     else if (match.server && set)
-        applied = applyValue(*set, *match.server, key, value);
+        applied = applyValue(*set, *match.server, key, value, source);
     if (applied == Applied::RefusesStart) startRefused = true;
 }
 
@@ -347,10 +388,15 @@ unsigned ZEVConfigParms::readFromFile(const char* path) {
         openError = errno;
         ::close(descriptor);
     }
+    // Only a text the parser rejected is unparsable: a file that could not be read has been
+    // named by message 30 with the reason, and message 27 would call it what it is not.
+    bool unparsable = false;
     if (file) {
         ZEV_XML xml;
         xml.setSourceName(path);
+        sourceFile = path;
         rc = xml.parse(file);
+        unparsable = !rc.OK() && xml.parserReached();
         if (rc.OK()) {
             // The root's fields first, all of them, so every per-server set below starts from
             // the complete default set wherever the root attributes stand in the file.
@@ -362,29 +408,47 @@ unsigned ZEVConfigParms::readFromFile(const char* path) {
                 if (info.name[0] == '\0') continue;
                 setParameter(&defaultParms, info.name, xml.getString(nullptr, info.name));
             }
+            int elementNumber = 0;
             for (int i = 0; i < count; ++i) {
                 WUBFIELDINFO info = WubFieldInfoTemplate;
                 xml.getElementInfo(nullptr, i, &info);
                 if (info.name[0] == '\0' || ZEVstricmp(info.name, MonitorAppServer) != 0) continue;
                 long occurrences = xml.getArrayLength(nullptr, info.name);
                 for (long j = 0; j < occurrences; ++j) {
+                    ++elementNumber;
                     WubCFieldContainer* element = nullptr;
                     if (xml.getElement(nullptr, info.name, j, &element) != ZEVReturnCode::Success)
                         continue;
                     auto* set = new ZEVAppServerConfigParms(defaultParms);
                     if (!set) continue;
                     appServers.append(set);
+                    // The element's fields are taken first, so that a warning about any of them
+                    // names the element's server, wherever its Name stands among them.
                     WUBFIELDINFO whole = WubFieldInfoTemplate;
                     xml.getElementInfo(element, -1, &whole);
+                    std::vector<std::pair<std::string, const char*>> fields;
+                    const char* serverName = nullptr;
                     for (long k = 0; k < whole.fieldCount; ++k) {
                         WUBFIELDINFO field = WubFieldInfoTemplate;
                         xml.getElementInfo(element, k, &field);
                         if (field.name[0] == '\0') continue;
-                        setParameter(set, field.name, xml.getString(element, field.name));
+                        const char* text = xml.getString(element, field.name);
+                        if (text && ZEVstricmp(field.name, "@Name") == 0) serverName = text;
+                        fields.emplace_back(field.name, text);
                     }
+                    sourceElement = "MonitorAppServer element " + std::to_string(elementNumber);
+                    if (!serverName)
+                        sourceElement += " without Name";
+                    else if (!*serverName)
+                        sourceElement += " with an empty Name";
+                    else
+                        sourceElement += std::string(" of ") + serverName;
+                    for (const auto& field : fields) setParameter(set, field.first.c_str(), field.second);
                 }
             }
+            sourceElement = RootElement;
         }
+        sourceFile.clear();
         std::fclose(file);
     } else if (!path || openError == ENOENT) {
         // Not an error: the defaults stand. The path is traced so a mistyped one shows.
@@ -401,14 +465,13 @@ unsigned ZEVConfigParms::readFromFile(const char* path) {
         rc = ZEVReturnCode::InvalidAgentConfigurationFile;
     }
     // A value no collector could reach the agent with has been named by message 143.
-    const bool refusedValue = rc.OK() && startRefused;
-    if (refusedValue) rc = ZEVReturnCode::InvalidAgentConfigurationFile;
+    if (rc.OK() && startRefused) rc = ZEVReturnCode::InvalidAgentConfigurationFile;
     ready.store(1, std::memory_order_release);
     readyEvent.post();
 
     // The file's name, not the last system error: a parse failure sets no error number, and
     // message 30 has given the line, the column and the parser's reason.
-    if (!rc.OK() && !refusedValue) ZEV_CONFIG_LOG(LogMessage, "ZEVConfigParms::readFromFile", 27, path ? path : "");
+    if (unparsable) ZEV_CONFIG_LOG(LogMessage, "ZEVConfigParms::readFromFile", 27, path);
     // The start ends here on a failure: a printout of the defaults would bury the reason, so
     // it is left to the flow trace.
     if (rc.OK() || ZEV_TRACE_ON(TAV6_FLOW)) print();

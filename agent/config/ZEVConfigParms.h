@@ -27,13 +27,14 @@ public:
 
     // Reads and applies the file, becomes ready, prints every parameter to the trace. OK also
     // when no file is at the path (the defaults stay). 113 when a file is there but cannot be
-    // opened or read (message 30: the file and the system's reason) or parsed (message 30: the
-    // file, line, column and the parser's reason), each followed by message 27 (the file); 113
-    // too when a value refuses the start (message 143). After 113 the printout comes only
-    // under the flow trace flag.
+    // opened or read, or is not a regular file (message 30: the file and the reason), when it
+    // cannot be parsed (message 30: the file, line, column and the parser's reason, then
+    // message 27: the file), and when a value refuses the start (message 143). After 113 the
+    // printout comes only under the flow trace flag.
     unsigned readFromFile(const char* path);
     // Applies one key: server keys to `set`, agent-wide keys to the store's own parameters. A
-    // value its row cannot take sets nothing and is named in message 142 (or 143, see
+    // value outside what its row takes is named in message 142, with the element and the file
+    // it stands in while a file is read, and read as its row says (or message 143, see
     // ZEVParmRow.h).
     void setParameter(ZEVAppServerConfigParms* set, const char* key, const char* value);
     // 1 when every character is a decimal digit (the empty text included), else 0.
@@ -67,4 +68,7 @@ private:
     ZEVEvent readyEvent;
     std::atomic<int> ready;
     bool startRefused = false;  // a value of the file no start can serve; written while reading
+    // Where the values being applied stand (message 142); written while reading.
+    std::string sourceElement;
+    std::string sourceFile;
 };

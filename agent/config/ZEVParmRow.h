@@ -13,10 +13,13 @@ class RWCString;
 enum ZEVParmKind { ZEVParmInteger = 0, ZEVParmString = 1, ZEVParmArray = 2 };
 
 // How a value's text reaches the setter. A null value (the parser could not give the text)
-// is never read as text: integers then get 0, every other conversion sets nothing. A value the
-// conversion cannot take sets nothing: the set keeps what it has (its default, or what an
-// earlier key gave it), and message 142 names the parameter, the value, what it takes and the
-// value kept; for a row that refuses the start, message 143 instead, and the start ends.
+// is never read as text: integers then get 0, every other conversion sets nothing. A value
+// outside what the row takes is named in message 142 with the parameter, what it takes, what
+// is used instead and where the value stands (the element and the file). What is used is the
+// row's own reading of such a value where it has one (`ZEVParmWords::otherReading`,
+// `ZEVParmRange::emptyIsZero`); a row without one sets nothing and the set keeps what it has
+// (its default, or what an earlier key gave it). A row that refuses the start logs message 143
+// instead, and the start ends.
 enum ZEVParmConversion {
     ZEVConvText,     // unchanged; with `words`, only one of them
     ZEVConvInteger,  // a whole decimal number from `minimum` to `maximum`: one sign and blanks
@@ -38,11 +41,17 @@ struct ZEVParmWord {
 };
 
 // The values a word row takes. The empty value is taken when `emptyTaken`, as `emptyNumber`.
+// Any other value outside the words has the reading `otherReading` describes, when it is not
+// null: a ZEVConvWord row sets `otherNumber`, a text row keeps the value as written for its
+// readers, who read it that way; message 142 says what is used with `otherReading`. A null
+// `otherReading`: such a value has no reading and sets nothing.
 struct ZEVParmWords {
     ZEVParmWord words[4];  // unused slots null
     ZEVParmMatch match;
     bool emptyTaken;
     int emptyNumber;
+    const char* otherReading;  // as message 142 shows it: "'No'", "no level"
+    int otherNumber;
 };
 
 // How the printout shows the value; the row's format takes "%d" for numbers, "%s" else.
@@ -64,6 +73,8 @@ struct ZEVParmRange {
     int minimum = INT_MIN;
     int maximum = INT_MAX;
     bool refusesStart = false;  // no value outside the range can serve: the start ends
+    bool emptyIsZero = false;   // an empty (or blank) value is read as 0, the reader's own
+                                // default, with message 142; it never refuses the start
 };
 
 // The ranges most numbers take.

@@ -92,6 +92,7 @@ unsigned ZEV_XML::parse(char* text, long length) {
         else
             TAV6_Dump(&zevTraceBlock_, __LINE__, text, static_cast<std::size_t>(length), "XML to parse");
     }
+    parserCalled = true;
     if (!wubParseMessage(nullptr, text, length, &options, nullptr, &documentHandle)) {
         logFailure("ZEV_XML::parse", failureSubject("wubParseMessage"));
         ZEV_RETURN(static_cast<unsigned>(ZEVReturnCode::InvalidAgentConfigurationFile));

@@ -31,6 +31,8 @@ public:
     unsigned parse(FILE* file);
     // OK, or 113 when the parser rejects the text (message 30 logged).
     unsigned parse(char* text, long length);
+    // Whether a text has been given to the parser: false after a file that could not be read.
+    bool parserReached() const { return parserCalled; }
 
     int getElementCount(WubCFieldContainer* container);
     long getArrayLength(WubCFieldContainer* container, char* name);
@@ -52,6 +54,7 @@ private:
     const char* failureSubject(const char* call) const { return sourceName.empty() ? call : sourceName.c_str(); }
 
     std::string sourceName;
+    bool parserCalled = false;
     FILE* inputFile;
     WubCFieldContainer* documentHandle;
 };

@@ -193,7 +193,7 @@ TEST_F(StoreTest, EveryKeyIsFoundWithoutRegardToCase) {
         }
         EXPECT_EQ("ZEV0142W", m.identifier) << m.description;
         std::smatch name;
-        if (std::regex_search(m.description, name, std::regex("parameter ([a-z]+) .* is not one of")))
+        if (std::regex_search(m.description, name, std::regex("parameter ([a-z]+) is not one of")))
             refused.push_back(name[1]);
         else
             ADD_FAILURE() << m.description;
@@ -367,8 +367,9 @@ TEST_F(StoreTest, ValuesAreConvertedAsEachKeySays) {
 }
 
 // A value that is no number, outside its range or none of its words: message 142 names the
-// parameter as written, the value, what the parameter takes and the value the set keeps (its
-// default, or what the root gave an element's set), and the rest of the file is applied.
+// parameter as written, the value, what the parameter takes and the value used instead (for a
+// number, the value the set keeps: its default, or what the root gave an element's set; for a
+// switch, what its key reads the value as), and the rest of the file is applied.
 TEST_F(StoreTest, AValueAKeyCannotTakeIsNamedWithTheValueKept) {
     using Read = std::function<std::string(ZEVConfigParms&)>;
     auto agentNumber = [](int (ZEVAgentConfigParms::*get)() const) -> Read {
@@ -390,38 +391,45 @@ TEST_F(StoreTest, AValueAKeyCannotTakeIsNamedWithTheValueKept) {
         std::string message;  // "" for none; else a pattern the one message matches
     } cases[] = {
         {"DiscoverInterval=\"abc\"", "", agentNumber(&A::getDiscoverInterval), "15",
-         "ZEV0142W The value 'abc' of parameter DiscoverInterval .* is not a whole number of at least 1; "
-         "'15' is used instead\\."},
+         "ZEV0142W The value 'abc' of parameter DiscoverInterval is not a whole number of at least 1; "
+         "'15' is used instead \\("},
         {"DiscoverInterval=\"0\"", "", agentNumber(&A::getDiscoverInterval), "15",
          "'0' of parameter DiscoverInterval .*; '15' is used"},
+        {"DiscoverInterval=\"99999999999\"", "", agentNumber(&A::getDiscoverInterval), "15",
+         "'99999999999' of parameter DiscoverInterval is not a whole number from 1 to 2147483647; '15' is used"},
+        {"DiscoverInterval=\"-99999999999\"", "", agentNumber(&A::getDiscoverInterval), "15",
+         "'-99999999999' of parameter DiscoverInterval is not a whole number of at least 1; '15' is used"},
         {"DiscoverInterval=\" 7 \"", "", agentNumber(&A::getDiscoverInterval), "7", ""},
         {"TimeBetweenPings=\"-5\"", "", agentNumber(&A::getTimeBetweenPings), "60",
-         "'-5' of parameter TimeBetweenPings .* not a whole number of at least 0; '60' is used"},
+         "'-5' of parameter TimeBetweenPings is not a whole number of at least 0; '60' is used"},
         {"TimeBetweenPings=\"0\"", "", agentNumber(&A::getTimeBetweenPings), "0", ""},
         {"NamingServerPort=\"  9100x\"", "", agentNumber(&A::getNamingServerPort), "900",
-         "'  9100x' of parameter NamingServerPort .* not a whole number from 1 to 65535; '900' is used"},
+         "'  9100x' of parameter NamingServerPort is not a whole number from 1 to 65535; '900' is used"},
         {"RetainProductEvents=\"2.5\"", "", agentNumber(&A::getRetainProductEvents), "5",
          "'2.5' of parameter RetainProductEvents"},
         {"DefaultStatisticInterval=\"sixty\"", "", serverNumber(&S::getStatisticInterval), "60",
-         "'sixty' of parameter DefaultStatisticInterval .* not a whole number; '60' is used"},
+         "'sixty' of parameter DefaultStatisticInterval is not a whole number; '60' is used"},
+        {"DefaultStatisticInterval=\"99999999999\"", "", serverNumber(&S::getStatisticInterval), "60",
+         "'99999999999' of parameter DefaultStatisticInterval is not a whole number of at most 2147483647; "
+         "'60' is used"},
         {"DefaultStatisticInterval=\"30\"", "StatisticInterval=\"sixty\"", serverNumber(&S::getStatisticInterval),
          "30", "'sixty' of parameter StatisticInterval .*; '30' is used"},
-        {"DefaultExclude=\"Maybe\"", "", serverText(&S::getExclude), "No",
-         "'Maybe' of parameter DefaultExclude .* is not one of Yes, No; 'No' is used"},
-        {"DefaultExclude=\"Yes\"", "Exclude=\"Y\"", serverText(&S::getExclude), "Yes",
-         "'Y' of parameter Exclude .* is not one of Yes, No; 'Yes' is used"},
+        {"DefaultExclude=\"Maybe\"", "", serverText(&S::getExclude), "Maybe",
+         "'Maybe' of parameter DefaultExclude is not one of Yes, No; 'No' is used"},
+        {"DefaultExclude=\"Yes\"", "Exclude=\"Y\"", serverText(&S::getExclude), "Y",
+         "'Y' of parameter Exclude is not one of Yes, No; 'No' is used"},
         {"", "Exclude=\"YES\"", serverText(&S::getExclude), "YES", ""},
         {"GCCollect=\"Perhaps\"", "", serverNumber(&S::getGCCollectAction), "0",
-         "'Perhaps' of parameter GCCollect .* is not one of Y\\.\\.\\., N\\.\\.\\., or empty; 'N' is used"},
+         "'Perhaps' of parameter GCCollect is not one of Y\\.\\.\\., N\\.\\.\\., or empty; 'N' is used"},
         {"", "GCCollect=\"Yup\"", serverNumber(&S::getGCCollectAction), "1", ""},
-        {"CollectHeapLevel=\"Huge\"", "", serverText(&S::getCollectHeapLevel), "",
-         "'Huge' of parameter CollectHeapLevel .* is not one of NONE, LOW, MEDIUM, HIGH \\(or a leading part of "
-         "one\\), or empty; '' is used"},
-        {"CollectHeapLevel=\"High\"", "CollectHeapLevel=\"Huge\"", serverText(&S::getCollectHeapLevel), "High",
-         "'Huge' of parameter CollectHeapLevel .*; 'High' is used"},
+        {"CollectHeapLevel=\"Huge\"", "", serverText(&S::getCollectHeapLevel), "Huge",
+         "'Huge' of parameter CollectHeapLevel is not one of NONE, LOW, MEDIUM, HIGH \\(or a leading part of "
+         "one\\), or empty; no level is used"},
+        {"CollectHeapLevel=\"High\"", "CollectHeapLevel=\"Huge\"", serverText(&S::getCollectHeapLevel), "Huge",
+         "'Huge' of parameter CollectHeapLevel .*; no level is used"},
         {"", "CollectHeapLevel=\"med\"", serverText(&S::getCollectHeapLevel), "med", ""},
         {"", "LockAnalysisLevel=\"Off\"", serverNumber(&S::getMonitorAccessCollectionLevel), "0",
-         "'Off' of parameter LockAnalysisLevel .* not one of Disabled, Enabled, High; 'Disabled' is used"},
+         "'Off' of parameter LockAnalysisLevel is not one of Disabled, Enabled, High; 'Disabled' is used"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.root) + " / " + c.element);
@@ -446,6 +454,96 @@ TEST_F(StoreTest, AValueAKeyCannotTakeIsNamedWithTheValueKept) {
     }
 }
 
+// A switch whose key gives every value a reading takes a value outside its words as that
+// reading, not as what the root gave the element's set: only "Yes" in any case excludes, only
+// "Y" measures all calls, only a leading Y collects or discards, and a heap level that names no
+// level asks for none. The lock-analysis level, which such a value leaves as it was, keeps the
+// root's. Each such value is named with what is used.
+TEST_F(StoreTest, ASwitchValueOutsideItsWordsTakesTheReadingOfItsKeyOverTheRoots) {
+    using Read = std::function<std::string(ZEVConfigParms&)>;
+    auto number = [](int (ZEVAppServerConfigParms::*get)() const) -> Read {
+        return [get](ZEVConfigParms& store) { return std::to_string((store.getAppServerConfigParms("s")->*get)()); };
+    };
+    const Read excluded = [](ZEVConfigParms& store) { return std::to_string(store.isExcluded("s")); };
+    const Read heapLevel = [](ZEVConfigParms& store) {
+        return std::string(store.getAppServerConfigParms("s")->getCollectHeapLevel());
+    };
+    using S = ZEVAppServerConfigParms;
+    const struct {
+        const char* root;
+        const char* element;
+        Read read;
+        std::string value;
+        const char* used;  // what message 142 says is used; null for no message
+    } cases[] = {
+        {"DefaultExclude=\"Yes\"", "Exclude=\"N\"", excluded, "0", "'No'"},
+        {"DefaultExclude=\"Yes\"", "Exclude=\"Y\"", excluded, "0", "'No'"},
+        {"DefaultExclude=\"Yes\"", "Exclude=\"\"", excluded, "0", "'No'"},
+        {"DefaultExclude=\"Yes\"", "Exclude=\"false\"", excluded, "0", "'No'"},
+        {"DefaultExclude=\"Yes\"", "Exclude=\"no\"", excluded, "0", nullptr},
+        {"DefaultExclude=\"Yes\"", "", excluded, "1", nullptr},
+        {"DefaultExclude=\"N\"", "Exclude=\"YES\"", excluded, "1", "'No'"},
+        {"DefaultCollectWorkloadMeasureAllCalls=\"Y\"", "CollectWorkloadMeasureAllCalls=\"Yes\"",
+         number(&S::getCollectWorkloadAllCalls), "0", "'N'"},
+        {"DefaultCollectWorkloadMeasureAllCalls=\"Y\"", "CollectWorkloadMeasureAllCalls=\"1\"",
+         number(&S::getCollectWorkloadAllCalls), "0", "'N'"},
+        {"DefaultCollectWorkloadMeasureAllCalls=\"Y\"", "", number(&S::getCollectWorkloadAllCalls), "1", nullptr},
+        {"DefaultGCCollect=\"Yes\"", "GCCollect=\"Perhaps\"", number(&S::getGCCollectAction), "0", "'N'"},
+        {"DefaultGCCollect=\"Yes\"", "GCCollect=\"1\"", number(&S::getGCCollectAction), "0", "'N'"},
+        {"DefaultGCDiscard=\"Yes\"", "DefaultGCDiscard=\"0\"", number(&S::getGCCollectDiscard), "0", "'N'"},
+        {"DefaultCollectHeapLevel=\"High\"", "CollectHeapLevel=\"Off\"", heapLevel, "Off", "no level"},
+        {"DefaultLockAnalysisLevel=\"Enabled\"", "LockAnalysisLevel=\"Off\"",
+         number(&S::getMonitorAccessCollectionLevel), "1", "'Enabled'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.root) + " / " + c.element);
+        clearMessages();
+        unsigned rc = 99;
+        auto store = readXml(std::string("<r ") + c.root + "><MonitorAppServer Name=\"s\" " + c.element + "/></r>", &rc);
+        EXPECT_EQ(0u, rc);
+        EXPECT_EQ(c.value, c.read(*store));
+        std::vector<LoggedMessage> logged = messages();
+        if (!c.used) {
+            EXPECT_TRUE(logged.empty()) << logged.front().description;
+            continue;
+        }
+        ASSERT_EQ(1u, logged.size());
+        EXPECT_EQ("ZEV0142W", logged[0].identifier);
+        EXPECT_NE(std::string::npos, logged[0].description.find(std::string("; ") + c.used + " is used instead"))
+            << logged[0].description;
+    }
+}
+
+// Message 142 says where the value stands: the root, or which MonitorAppServer element by its
+// place and its Name (wherever the Name stands in it), and in which file.
+TEST_F(StoreTest, AValueWarningSaysWhichElementOfWhichFileTheValueStandsIn) {
+    const std::string path = writeFile("where.xml",
+                                       "<r DiscoverInterval=\"abc\">"
+                                       "<MonitorAppServer Name=\"server1\"/>"
+                                       "<MonitorAppServer Exclude=\"N\" Name=\"server2\"/>"
+                                       "<MonitorAppServer HeapCapturePercent=\"101\"/>"
+                                       "<MonitorAppServer name=\"server4\" TimeBetweenPings=\"-1\"/></r>");
+    unsigned rc = 99;
+    auto store = readPath(path, &rc);
+    EXPECT_EQ(0u, rc);
+    const std::string file = ", agent parameter file " + path + ")";
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"DiscoverInterval", "(root element" + file},
+        {"Exclude", "(MonitorAppServer element 2 of server2" + file},
+        {"HeapCapturePercent", "(MonitorAppServer element 3 without Name" + file},
+        {"TimeBetweenPings", "(MonitorAppServer element 4 of server4" + file},
+    };
+    std::vector<LoggedMessage> logged = messages();
+    ASSERT_EQ(expected.size(), logged.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ("ZEV0142W", logged[i].identifier);
+        EXPECT_NE(std::string::npos, logged[i].description.find("parameter " + expected[i].first + " "))
+            << logged[i].description;
+        EXPECT_NE(std::string::npos, logged[i].description.find(" is used instead " + expected[i].second + "."))
+            << logged[i].description;
+    }
+}
+
 // A collector port no collector could reach ends the start: message 143 names the parameter as
 // written and the value, readFromFile answers 113; 0 is the listener's default port.
 TEST_F(StoreTest, ACollectorPortNoCollectorCouldReachRefusesTheStart) {
@@ -458,7 +556,6 @@ TEST_F(StoreTest, ACollectorPortNoCollectorCouldReachRefusesTheStart) {
         {"CollectorSessionPort=\"99999\"", "'99999' of parameter CollectorSessionPort", 65535},
         {"CollectorSessionPort=\"63734x\"", "'63734x' of parameter CollectorSessionPort", 65535},
         {"JVMProfilingPort=\"-1\"", "'-1' of parameter JVMProfilingPort", 65535},
-        {"CollectorSessionPort=\"\"", "'' of parameter CollectorSessionPort", 65535},
         {"CollectorSessionPort=\"0\"", nullptr, 0},
         {"CollectorSessionPort=\"65535\"", nullptr, 65535},
         {"JVMProfilingPort=\" 1 \"", nullptr, 1},
@@ -480,6 +577,27 @@ TEST_F(StoreTest, ACollectorPortNoCollectorCouldReachRefusesTheStart) {
         EXPECT_EQ("ZEV0143E", logged[0].identifier);
         EXPECT_NE(std::string::npos, logged[0].description.find(c.refused)) << logged[0].description;
         EXPECT_NE(std::string::npos, logged[0].description.find("a whole number from 0 to 65535"))
+            << logged[0].description;
+    }
+}
+
+// An empty collector port, which stored files hold, is read as 0, the listener's default port,
+// as "0" is: the agent starts, and message 142 says what is used. It replaces an earlier port.
+TEST_F(StoreTest, AnEmptyCollectorPortIsTheDefaultPortWithAWarning) {
+    for (const char* attributes : {"CollectorSessionPort=\"\"", "JVMProfilingPort=\"7000\" CollectorSessionPort=\"\"",
+                                   "JVMProfilingPort=\" \""}) {
+        SCOPED_TRACE(attributes);
+        clearMessages();
+        unsigned rc = 99;
+        auto store = readXml(std::string("<r AgentId=\"a\" ") + attributes + "/>", &rc);
+        EXPECT_EQ(0u, rc);
+        EXPECT_EQ(0, store->getAgentConfigParms()->getCollectorSessionPort());
+        std::vector<LoggedMessage> logged = messages();
+        ASSERT_EQ(1u, logged.size());
+        EXPECT_EQ("ZEV0142W", logged[0].identifier);
+        EXPECT_TRUE(std::regex_search(logged[0].description,
+                                      std::regex("The value ' ?' of parameter (CollectorSessionPort|JVMProfilingPort) "
+                                                 "is not a whole number from 0 to 65535; '0' is used instead")))
             << logged[0].description;
     }
 }
@@ -534,31 +652,36 @@ TEST_F(StoreTest, UnparsableFilesGive113WithMessages30And27) {
     TAV6_SetFlags("ZEVCCONF", 0x80);
 }
 
-// A parameter file that is not a regular file has no end to read to: refused at once, as a
-// file that cannot be parsed, instead of waiting for a writer or filling memory.
+// A parameter file that is not a regular file (a folder, a pipe, a device) has no end to read
+// to: refused at once with 113 instead of waiting for a writer or filling memory. Message 30
+// says why; nothing was parsed, so message 27 does not call it unparsable.
 TEST_F(StoreTest, AFileThatIsNotARegularFileGives113) {
     const std::string fifo = folder() + "/fifo.xml";
     ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
-    for (const std::string& path : {fifo, std::string("/dev/zero")}) {
+    const std::string sub = folder() + "/zev.xml.d";
+    ASSERT_EQ(0, mkdir(sub.c_str(), 0700));
+    for (const std::string& path : {fifo, std::string("/dev/zero"), sub}) {
         SCOPED_TRACE(path);
         clearMessages();
         ZEVConfigParms store;
         EXPECT_EQ(113u, store.readFromFile(path.c_str()));
         std::vector<LoggedMessage> logged = messages();
-        ASSERT_EQ(2u, logged.size());
+        ASSERT_EQ(1u, logged.size()) << logged.back().identifier << " " << logged.back().description;
         EXPECT_EQ("ZEV0030E", logged[0].identifier);
         EXPECT_NE(std::string::npos, logged[0].description.find("not a regular file"));
-        EXPECT_EQ("ZEV0027E", logged[1].identifier);
+        EXPECT_NE(std::string::npos, logged[0].description.find(path)) << logged[0].description;
         EXPECT_STREQ("", store.getAgentConfigParms()->getAgentId());
     }
     unlink(fifo.c_str());
+    rmdir(sub.c_str());
 }
 
 class UnreadableFileTest : public ConfigTest {
 protected:
     // What a store that read `path` got wrong, for a file that is there but cannot be read:
-    // 113, message 30 naming the file with the system's reason, message 27 naming the file,
-    // every default kept. Empty when all is as it should be.
+    // 113, message 30 naming the file with the system's reason and no message 27 (which calls
+    // a file unparsable: this one was never read), every default kept. Empty when all is as it
+    // should be.
     std::string refusedAsUnreadable(const std::string& path, const std::string& reason) {
         clearMessages();
         ZEVConfigParms store;
@@ -566,15 +689,13 @@ protected:
         std::string wrong;
         if (rc != 113u) wrong += "answered " + std::to_string(rc) + "; ";
         std::vector<LoggedMessage> logged = messages();
-        if (logged.size() != 2u) {
+        for (const LoggedMessage& m : logged)
+            if (m.identifier != "ZEV0030E") wrong += "also " + m.identifier + " " + m.description + "; ";
+        if (logged.size() != 1u) {
             wrong += std::to_string(logged.size()) + " messages; ";
-        } else {
-            if (logged[0].identifier != "ZEV0030E" ||
-                logged[0].description.find(": " + path + ": ") == std::string::npos ||
-                logged[0].description.find(reason) == std::string::npos)
-                wrong += "first message: " + logged[0].identifier + " " + logged[0].description + "; ";
-            if (logged[1].identifier != "ZEV0027E" || logged[1].description.find("(" + path + ")") == std::string::npos)
-                wrong += "second message: " + logged[1].identifier + " " + logged[1].description + "; ";
+        } else if (logged[0].description.find(": " + path + ": ") == std::string::npos ||
+                   logged[0].description.find(reason) == std::string::npos) {
+            wrong += "message 30: " + logged[0].description + "; ";
         }
         if (store.getAgentConfigParms()->getCollectorSessionPort() != 65535) wrong += "a value was applied; ";
         return wrong;

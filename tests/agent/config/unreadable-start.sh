@@ -1,8 +1,8 @@
 #!/bin/sh
 # A parameter file that is there but cannot be read ends zevagent's start at once, with status 1
 # (the time limit only stops an agent that went on to run): message 30 names the file and the
-# system's reason, message 27 the file, and the agent does not go on to listen and monitor
-# nothing on its defaults. The reader is a user who may not read the file: this test's own user
+# system's reason, message 27 (a file that could not be parsed) does not follow it, and the agent
+# does not go on to listen and monitor nothing on its defaults. The reader is a user who may not read the file: this test's own user
 # when that is not root; as root (who reads any file) the agent runs as nobody when nobody can
 # run it from where it was built, and otherwise meets a loop of links, which no user can read.
 set -u
@@ -34,7 +34,8 @@ status=$?
 cat "$dir/out"
 [ "$status" -eq 1 ] || fail "exit status $status, expected 1 (137: still running after 30 s)"
 grep -q "ZEV0030E.*$parms.*$reason" "$dir/out" || fail "message 30 does not name the file and the reason"
-grep -q "ZEV0027E.*$parms" "$dir/out" || fail "message 27 does not name the file"
+grep -q "ZEV0027E" "$dir/out" && fail "a file that was never read is called unparsable"
+grep -q "Agent initialization failed" "$dir/out" || fail "no failure line"
 grep -q "ZEV0001I\|ZEV0140I" "$dir/out" && fail "the agent started on its defaults"
 [ -e "$dir/logs/zevagent.sock" ] && fail "the console socket is left behind"
 echo PASS
