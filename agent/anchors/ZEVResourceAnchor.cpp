@@ -15,15 +15,6 @@ const ZEVAnchorKey ZEVResourceAnchor::Keys[] = {
 const ZEVAnchorKeyTable ZEVResourceAnchor::KeyTable = {0, ZEVAnchorKeyTable::XorRule, Keys,
                                                        ZEV_ANCHOR_KEY_COUNT(Keys)};
 
-namespace {
-// The unit's flags, which the constructors' and the destructor's detail lines follow.
-TAV6_FUNCTION(LifeTrace, "ZEVResourceAnchor::lifeUntraced", ZEV_MINOR);
-}  // namespace
-
-bool ZEVResourceAnchor::lifeUntraced() {
-    return ZEVEntryTraceQuiet() && (TAV6_Flags(&LifeTrace) & TAV6_DETAIL) == 0;
-}
-
 ZEVResourceAnchor::ZEVResourceAnchor() {
     ZEV_ENTRY("ZEVResourceAnchor::ZEVResourceAnchor", ZEV_MINOR);
     ZEV_TRACE_DETAIL("ZEVResourceAnchor constructor 1 called for %p", static_cast<void*>(this));

@@ -104,10 +104,6 @@ public:
     static unsigned createHashKey(const char* key);
     static unsigned createHashKey(const char* bytes, std::size_t length);
 
-    // True while building or destroying an anchor writes no trace line: code that can do
-    // without a short-lived anchor leaves it out only then, so that the trace stays the same.
-    static bool lifeUntraced();
-
     const char* getResourceName() const { return resourceName.data(); }
     ZEVSample::_SampleType getSampleType() const { return sampleType; }
     void setLogicallyDeleted();

@@ -141,7 +141,8 @@ ZEVAgent::~ZEVAgent() {
     if (houseKeeper) houseKeeper->shutdown();
     watchdog.step("destroying the application servers");
     destroyAppServers();
-    // The listener and the housekeeper walk the registry, which is empty now.
+    // The listener runs until it is deleted: a collector's PING it takes now finds the registry
+    // empty, and no server claims it. The housekeeper has ended already.
     watchdog.step("deleting the collector listener");
     delete profilerSocketMonitor;
     profilerSocketMonitor = nullptr;

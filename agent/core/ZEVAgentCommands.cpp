@@ -76,20 +76,24 @@ const ZEVAgent::CommandRow ZEVAgent::CommandTable[] = {
      "its collection"},
     {"CollectWorkload", &ZEVAgent::handleCollectWorkloadCommand,
      "ClassType=<type> ClassNames=(<class masks>) ShowAllCalls=Y|N MaxDepth=<n>",
-     "CollectWorkload ClassType=Servlet ClassNames=(com.telvor.shop.*)",
-     "replaces the workload collection's settings (left out: all calls N, depth 0) and switches it on"},
+     "CollectWorkload ClassType=Servlet 'ClassNames=(com.telvor.shop.*)'",
+     "replaces the workload collection's settings (left out: all calls N, depth 0) and switches it on; the "
+     "quotes keep a shell off ( ) and *, and the agent drops them too"},
     {"StartAppTrace", &ZEVAgent::handleStartAppTraceCommand,
      "WorkloadType=<type> ClassNames=<class masks> MaxEntries=<n> MaxTime=<n> IPAddresses=<addresses> "
      "UserIds=<users> TraceLockAccess=Y|N",
      "StartAppTrace WorkloadType=Servlet MaxEntries=10",
-     "starts an application trace of servlets, 10 entries at most"},
+     "starts an application trace of servlets, 10 entries at most, into the file zev<id>.trc: the clock picks "
+     "the trace id, and ZEV0067I names the file"},
     {"StopAppTrace", &ZEVAgent::handleStopAppTraceCommand, "", "StopAppTrace", ""},
-    {"DeleteTrace", &ZEVAgent::handleDeleteAppTraceCommand, "ID=<trace id>", "DeleteTrace ID=1",
-     "deletes the finished trace file zev1.trc, as the StartAppTrace and StopAppTrace examples leave the first "
-     "one; QUERY ZEVAPPTF lists the traces by trace_id"},
+    {"DeleteTrace", &ZEVAgent::handleDeleteAppTraceCommand, "ID=<trace id>",
+     "DeleteTrace ID=$(zevctl QUERY ZEVAPPTF WHERE SERVER_NAM EQ server1 | awk 'NR == 1 { c = index($0, "
+     "\"trace_id\") } NR == 2 { print substr($0, c) + 0 }')",
+     "deletes the finished trace file zev<id>.trc that the StartAppTrace and StopAppTrace examples leave; the "
+     "shell puts in its id, the trace_id that QUERY ZEVAPPTF lists first for server1"},
     {"SetExceptionWorkload", &ZEVAgent::handleSetExceptionWorkloadCommand,
      "Name=(<workload names>) Max=<n> MinRespTime=<n>",
-     "SetExceptionWorkload Name=(java.lang.IllegalStateException) Max=5",
+     "SetExceptionWorkload Name=java.lang.IllegalStateException Max=5",
      "replaces the exception workloads collected"},
     {"StartWATrace",
      [](ZEVQuotedStringParser& p, ZEVApplicationServerBase* s) {
@@ -103,7 +107,7 @@ const ZEVAgent::CommandRow ZEVAgent::CommandTable[] = {
      },
      "[<word for the data collector>]", "StopWATrace", ""},
     {"StartHeapCollection", &ZEVAgent::handleCollectHeapDataCommand, "Classes=(<class masks>) Level=<level>",
-     "StartHeapCollection Classes=(com.telvor.shop.*) Level=low",
+     "StartHeapCollection 'Classes=(com.telvor.shop.*)' Level=low",
      "replaces the heap analysis's classes and level and switches it on"},
     {"SetLockAnalysisLevel", &ZEVAgent::handleCollectMonitorAccessCommand,
      "CollectionLevel=HIGH|ENABLED|DISABLED MinimumCost=<n>", "SetLockAnalysisLevel CollectionLevel=high MinimumCost=0",
@@ -121,7 +125,7 @@ const ZEVAgent::CommandRow ZEVAgent::CommandTable[] = {
      },
      "", "AgentHeapStats", ""},
     {"RefreshInstrumentation", &ZEVAgent::handleRefreshInstrumentationRequest,
-     "FileName=(<instrumentation file>) RestartApps=<application mask>", "RefreshInstrumentation FileName=(shop.xml)",
+     "FileName=(<instrumentation file>) RestartApps=<application mask>", "RefreshInstrumentation FileName=shop.xml",
      "instruments the server's classes as shop.xml says"},
     {"DiscoverServers", [](ZEVQuotedStringParser& p, ZEVApplicationServerBase*) { return handleDiscoverServersCommand(p); },
      "", "DiscoverServers", ""},

@@ -7,9 +7,9 @@
 #include "agent/records/ZEVBuffer.h"
 #include "agent/records/ZEVSample.h"
 #include "agent/records/ZEVTransportableData.h"
-#include "agent/samples/profiler/ZEVMethodSummaryAnchorList.h"
 #include "agent/samples/profiler/ZEVProfilerSamples.h"
 #include "agent/samples/workload/ZEVWorkloadSamples.h"
+#include "platform/rw/RWSlistCollectables.h"
 #include "platform/services/TAV6.h"
 
 #include <cstddef>
@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     copy->mergeSampleData(sample.get());
     copy->mergeIntoHistoricalSample(previous.get());
     if (sample->shouldCreateSummarySamples()) {
-        ZEVMethodSummaryAnchorList summaries;
+        RWSlistCollectables summaries;
         sample->createSummarizedSamples(&summaries);
         copy->createSummarizedSamples(&summaries);
         summaries.clearAndDestroy();

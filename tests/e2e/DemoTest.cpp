@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +25,7 @@
 #include <vector>
 
 #include "SimAgentProcess.h"
+#include "tests/support/ChildProcess.h"
 
 namespace zevtest {
 namespace {
@@ -499,6 +504,104 @@ TEST(EndToEndDemo, TheReadmeSessionWithServer1sCollectorGivesWhatTheReadmeShows)
     ASSERT_TRUE(agent.start());
     ASSERT_TRUE(SimAgentProcess::waitFor([&] { return collectorAvailable(agent); })) << agent.output();
     replaySession(agent, sessions[1], std::chrono::seconds(180));
+    expectCleanStop(agent);
+}
+
+// The examples HELP ACTIONS prints, in its order: the text after "example: ", up to the two
+// blanks and the parenthesis of what it does.
+std::vector<std::string> helpExamples(const CtlAnswer& help) {
+    const std::string lead = "      example: ";
+    std::vector<std::string> examples;
+    for (const std::string& line : help.lines) {
+        if (line.rfind(lead, 0) != 0) continue;
+        std::string example = line.substr(lead.size());
+        examples.push_back(example.substr(0, example.find("  (")));
+    }
+    return examples;
+}
+
+// A line typed into bash as HELP's header says it, "zevctl ACTION <subnode> <user> <command
+// text>", with zevctl on the path and the agent's socket in ZEV_CONSOLE_SOCKET: what it printed
+// (standard output and error) and its exit status. One still running after `limit` is killed.
+CtlAnswer pasteIntoShell(const SimAgentProcess& agent, const std::string& line, std::chrono::seconds limit) {
+    CtlAnswer answer;
+    const char* path = std::getenv("PATH");
+    ChildLaunch launch;
+    launch.args = {"/bin/bash", "-c", line};
+    launch.env = {"PATH=" + std::filesystem::path(ZEV_E2E_ZEVCTL).parent_path().string() + ":" +
+                      (path ? path : "/usr/bin:/bin"),
+                  "ZEV_CONSOLE_SOCKET=" + agent.consoleSocket().string()};
+    launch.stdoutTo = ChildLaunch::Pipe;
+    launch.stderrTo = ChildLaunch::Pipe;
+    Child shell = launchChild(launch);
+    if (shell.pid <= 0) {
+        answer.lines.push_back(shell.error);
+        return answer;
+    }
+    const auto until = std::chrono::steady_clock::now() + limit;
+    std::string text;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            kill(shell.pid, SIGKILL);
+            text += "\n(still running after " + std::to_string(limit.count()) + " s: killed)";
+            break;
+        }
+        pollfd ready{shell.out, POLLIN, 0};
+        if (poll(&ready, 1, static_cast<int>(std::min<long long>(left.count(), 1000))) <= 0) continue;
+        char buffer[4096];
+        const ssize_t n = read(shell.out, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(shell.out);
+    answer.status = waitChild(shell.pid);
+    std::istringstream in(text);
+    for (std::string printed; std::getline(in, printed);) answer.lines.push_back(printed);
+    return answer;
+}
+
+// Every example HELP ACTIONS prints, pasted as it shows it into a shell after "zevctl ACTION
+// <subnode> <user>", in the order it lists them on a freshly started demo, answers RESULT 0:
+// each is a whole shell line, and a command that works in that order. While server1 is meant
+// to run, an example is pasted once its data collector has connected and been started, as a
+// person reading the agent's messages would: after StopAppSvr there is none to wait for, and
+// after RecycleAppSvr it is the next process's.
+TEST(EndToEndDemo, EveryHelpActionsExamplePastedInItsOrderAnswersResult0) {
+    SimAgentProcess agent;
+    ASSERT_TRUE(agent.startServer("server1"));
+    ASSERT_TRUE(agent.start());
+    const std::vector<std::string> examples = helpExamples(agent.ctl({"HELP", "ACTIONS"}));
+    ASSERT_FALSE(examples.empty()) << agent.ctl({"HELP", "ACTIONS"}).text();
+    bool running = true;
+    pid_t replaced = 0;  // a process the server is to have left behind
+    for (const std::string& example : examples) {
+        SCOPED_TRACE(example);
+        pid_t process = 0;
+        if (running) {
+            ASSERT_TRUE(SimAgentProcess::waitFor(
+                [&] {
+                    process = agent.serverProcess("server1");
+                    return processRuns(process) && process != replaced && collectorAvailable(agent) &&
+                           startSequenceEnded(agent, process);
+                },
+                std::chrono::seconds(180)))
+                << agent.ctl({"QUERY", "ZEVAPPSRV"}).text();
+        }
+        const std::string line = std::string("zevctl ACTION ") + Shop + " admin " + example;
+        CtlAnswer answer = pasteIntoShell(agent, line, std::chrono::seconds(180));
+        EXPECT_EQ(answer.status, 0) << line << "\n" << answer.text();
+        ASSERT_FALSE(answer.lines.empty()) << line;
+        EXPECT_EQ(answer.lines.front(), "RESULT 0 OK") << line << "\n" << answer.text();
+        const std::string word = example.substr(0, example.find(' '));
+        if (word == "StopAppSvr") running = false;
+        if (word == "StartAppSvr") running = true;
+        if (word == "RecycleAppSvr") {
+            running = true;
+            replaced = process;
+        }
+    }
     expectCleanStop(agent);
 }
 

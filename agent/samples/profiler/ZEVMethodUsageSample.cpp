@@ -1,9 +1,7 @@
 #include "agent/samples/profiler/ZEVMethodUsageSample.h"
 
 #include "agent/anchors/ZEVMethodAnchor.h"
-#include "agent/anchors/ZEVMethodSummaryAnchor.h"
 #include "agent/runtime/ZEVTrace.h"
-#include "agent/samples/profiler/ZEVMethodSummaryAnchorList.h"
 #include "agent/samples/profiler/ZEVMethodSummarySample.h"
 
 ZEV_TRACE_UNIT("ZEVCMUSA");
@@ -34,16 +32,6 @@ void ZEVMethodUsageSample::createSummarizedSamples(RWCollection* summaryAnchors)
     if (summaryAnchors == nullptr) return;
     ZEVMethodSummarySample* summary = ZEVMethodSummarySample::summaryOf(*this);
     if (summary == nullptr) return;
-    // A method already summarised is found by this sample's own texts, the ones its summary
-    // anchor holds, without building that anchor to look it up; built, it would trace.
-    auto* list = dynamic_cast<ZEVMethodSummaryAnchorList*>(summaryAnchors);
-    if (list != nullptr && ZEVResourceAnchor::lifeUntraced()) {
-        const ZEVMethodSummaryAnchorList::MethodKey key = {keyText(10), keyText(11), keyText(320)};
-        if (ZEVResourceAnchor* known = list->findMethod(key, ZEVMethodSummaryAnchorList::hashOf(key))) {
-            known->saveNewSample(summary, 1);
-            return;
-        }
-    }
     auto* anchor = static_cast<ZEVResourceAnchor*>(summary->getResourceAnchor());
     if (anchor == nullptr) {
         delete summary;
@@ -56,11 +44,4 @@ void ZEVMethodUsageSample::createSummarizedSamples(RWCollection* summaryAnchors)
         summaryAnchors->insert(anchor);
     }
     anchor->saveNewSample(summary, 1);
-}
-
-std::string_view ZEVMethodUsageSample::keyText(int key) const {
-    std::string_view text;
-    ZEVDescribedSample::storedStringData(key, text);
-    // The anchor keeps a received text up to its first zero byte, and is compared as such.
-    return text.substr(0, text.find('\0'));
 }

@@ -1,19 +1,17 @@
 // One profiled method on one thread in one collection interval (sample type 11), filed under
 // the method anchor of process, thread, class, method and signature. Each usage sample also
-// adds itself to its method's summary of the poll (createSummarizedSamples).
+// adds itself to its method's summary (createSummarizedSamples), which the server files under
+// the method's summary anchor.
 #pragma once
 
 #include "agent/records/ZEVDescribedSample.h"
 
-#include <string_view>
-
 class ZEVMethodUsageSample : public ZEVDescribedSample<ZEVMethodUsageSample> {
 public:
     int shouldCreateSummarySamples() const override { return 1; }
-    // Adds this sample to its method's summary in the poll's list of summary anchors (the
-    // caller's list and anchors; a ZEVMethodSummaryAnchorList finds the anchor by hash of
-    // this sample's texts). A new method gets a new anchor at the end of the list. This
-    // sample is not changed.
+    // Adds this sample to its method's summary among the caller's summary anchors: an equal
+    // anchor already there takes it, else the summary's new anchor is inserted. This sample is
+    // not changed.
     void createSummarizedSamples(RWCollection* summaryAnchors) override;
 
     static const unsigned MethodUsageSampleIntKeys[];
@@ -21,8 +19,4 @@ public:
     static const int MethodUsageSampleStringKeys[];
     static const int NumMethodUsageSampletStringKeys;
     static const ZEVSampleClass Class;
-
-private:
-    // One of the class's own string keys, as its anchor keeps it: up to the first zero byte.
-    std::string_view keyText(int key) const;
 };

@@ -11,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <future>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -97,19 +99,34 @@ TEST_F(AnchorPasses, LockAnalysisAnchorsLeftByAStopGoAtTheNextSweep) {
     EXPECT_EQ(findAnchor(*server, lockType, "monitor"), nullptr);
 }
 
+// How long the sweep test waits for a step that takes milliseconds: a regression fails it
+// after this, instead of hanging it.
+constexpr std::chrono::seconds SweepPatience(60);
+
+// What a held anchor and its test share; it outlives both, whichever ends first.
+struct Holding {
+    std::promise<void> begun;
+    std::promise<void> letGo;
+    std::shared_future<void> released = letGo.get_future().share();
+    std::atomic<bool> destroyed{false};
+    // The destruction waited out its patience: the test never let it go, or it ran in the
+    // test's own thread.
+    std::atomic<bool> waitedInVain{false};
+};
+
 // An anchor whose destruction waits until the test lets it go, and says when it has begun.
 class HeldAnchor : public ZEVResourceAnchor {
 public:
-    HeldAnchor(int type, std::promise<void>& begun, std::shared_future<void> letGo)
-        : ZEVResourceAnchor(static_cast<ZEVSample::_SampleType>(type), "held"), begun(begun), letGo(std::move(letGo)) {}
+    HeldAnchor(int type, std::shared_ptr<Holding> holding)
+        : ZEVResourceAnchor(static_cast<ZEVSample::_SampleType>(type), "held"), holding(std::move(holding)) {}
     ~HeldAnchor() override {
-        begun.set_value();
-        letGo.wait();
+        if (holding->destroyed.exchange(true)) return;
+        holding->begun.set_value();
+        if (holding->released.wait_for(SweepPatience) != std::future_status::ready) holding->waitedInVain = true;
     }
 
 private:
-    std::promise<void>& begun;
-    std::shared_future<void> letGo;
+    std::shared_ptr<Holding> holding;
 };
 
 // A sweep frees a stopped server's anchors without holding the server's lock or the agent
@@ -120,20 +137,28 @@ TEST_F(AnchorPasses, ASweepFreesAnchorsWithoutHoldingTheServerOrTheList) {
     RecordingServer* server = makeServer("server2", Server::Running).release();
     ZEVAgent::getAgent()->defineNewAppServer(server);
     server->saveSample(new RoadSample(9, "other"), ZEVResourceAnchor::NormalSample, 1);
-    std::promise<void> begun, letGo;
+    auto holding = std::make_shared<Holding>();
     server->lock(ZEVExclusive);
-    server->getResourceAnchorTable().insert(new HeldAnchor(9, begun, letGo.get_future().share()));
+    server->getResourceAnchorTable().insert(new HeldAnchor(9, holding));
     server->release(ZEVExclusive);
     server->setStatus(Server::Stopped);
     // Once stopped, the anchors are pending deletion and RetainHistory 0 lets the sweep take them.
     std::thread sweep([] { ZEVAgent::getAgent()->removeObsoleteResourceAnchorsByTime(ZEVSample::PMIDataSource); });
-    begun.get_future().wait();
-    const int serverLock = server->lock(ZEVShared, ZEVNoWait);
-    if (serverLock == 0) server->release(ZEVShared);
-    const int agentLock = ZEVAgent::getAgent()->lock(ZEVExclusive, ZEVNoWait);
-    if (agentLock == 0) ZEVAgent::getAgent()->release(ZEVExclusive);
-    letGo.set_value();
+    const bool begun = holding->begun.get_future().wait_for(SweepPatience) == std::future_status::ready;
+    int serverLock = -1;
+    int agentLock = -1;
+    if (begun) {
+        serverLock = server->lock(ZEVShared, ZEVNoWait);
+        if (serverLock == 0) server->release(ZEVShared);
+        agentLock = ZEVAgent::getAgent()->lock(ZEVExclusive, ZEVNoWait);
+        if (agentLock == 0) ZEVAgent::getAgent()->release(ZEVExclusive);
+    }
+    // Let go in every case, so that a destruction still to come (the server's own, at the
+    // latest) does not wait.
+    holding->letGo.set_value();
     sweep.join();
+    ASSERT_TRUE(begun) << "the sweep destroyed no held anchor within " << SweepPatience.count() << " s";
+    EXPECT_FALSE(holding->waitedInVain) << "the held anchor was destroyed where the test could not let it go";
     EXPECT_EQ(serverLock, 0) << "the server lock is held while anchors are destroyed";
     EXPECT_EQ(agentLock, 0) << "the server list is held while anchors are destroyed";
     EXPECT_EQ(findAnchor(*server, 9, "other"), nullptr);

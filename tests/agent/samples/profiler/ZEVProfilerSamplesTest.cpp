@@ -5,14 +5,12 @@
 #include "tests/agent/samples/SampleWireKit.h"
 
 #include "agent/anchors/ZEVHeapObjectReferenceResourceAnchor.h"
-#include "agent/anchors/ZEVMethodSummaryAnchor.h"
 #include "agent/anchors/ZEVWorkloadHeapAllocByMethodResourceAnchor.h"
 #include "agent/samples/profiler/ZEVCThreadSample.h"
 #include "agent/samples/profiler/ZEVClassHeapUsageDetailSample.h"
 #include "agent/samples/profiler/ZEVClassHeapUsageSummarySample.h"
 #include "agent/samples/profiler/ZEVGarbageCollectionSample.h"
 #include "agent/samples/profiler/ZEVHeapSample.h"
-#include "agent/samples/profiler/ZEVMethodSummaryAnchorList.h"
 #include "agent/samples/profiler/ZEVMethodSummarySample.h"
 #include "agent/samples/profiler/ZEVMethodUsageSample.h"
 #include "agent/samples/profiler/ZEVProfilerError.h"
@@ -439,7 +437,7 @@ TEST(MethodSummaries, OnePollFoldsUsageSamplesPerMethod) {
     };
     for (const SummaryCase& c : cases) {
         SCOPED_TRACE(c.what);
-        ZEVMethodSummaryAnchorList list;
+        RWSlistCollectables list;
         std::vector<std::unique_ptr<ZEVSample>> usages;
         for (const Usage& u : c.usages) {
             usages.push_back(usageSample(u));
@@ -468,7 +466,7 @@ TEST(MethodSummaries, OnePollFoldsUsageSamplesPerMethod) {
 }
 
 TEST(MethodSummaries, FiledCloneHasItsOwnTimeNoIntervalAndTheSummedPercentage) {
-    ZEVMethodSummaryAnchorList list;
+    RWSlistCollectables list;
     auto a = usageSample({1, "()V", {{321, 100}, {310, 400}}});
     auto b = usageSample({2, "()V", {{321, 300}, {310, 900}}});
     a->createSummarizedSamples(&list);
@@ -487,8 +485,8 @@ TEST(MethodSummaries, FiledCloneHasItsOwnTimeNoIntervalAndTheSummedPercentage) {
     list.clearAndDestroy();
 }
 
-TEST(MethodSummaries, ListFindsByIndexAndKeepsFilingOrder) {
-    ZEVMethodSummaryAnchorList list;
+TEST(MethodSummaries, ManyMethodsKeepFilingOrderAndEachFoldsItsOwnSamples) {
+    RWSlistCollectables list;
     for (int i = 0; i < 50; ++i) {
         auto usage = usageSample({1, "()V", {{304, 1}}});
         usage->saveStringData(11, ("m" + std::to_string(i % 25)).c_str());
@@ -500,20 +498,13 @@ TEST(MethodSummaries, ListFindsByIndexAndKeepsFilingOrder) {
         EXPECT_EQ(text(*summary, 11), "m" + std::to_string(i));
         EXPECT_EQ(summary->getTotalCount(304), 2);
     }
-    // Removing an anchor takes it out of the index too.
-    RWCollectable* third = list.at(2);
-    EXPECT_EQ(list.remove(third), third);
-    EXPECT_EQ(list.find(third), nullptr);
-    delete third;
-    EXPECT_EQ(list.entries(), 24u);
     list.clearAndDestroy();
-    EXPECT_EQ(list.entries(), 0u);
 }
 
-// The poll's index answers as a search of the list would, whatever the keys have in common
-// and however often the index has grown or lost elements: each step is checked against a
-// plain list holding the same anchors.
-TEST(MethodSummaries, IndexFindsWhatASearchOfTheListFinds) {
+// A method is told apart by its class, method and signature as a whole: texts that differ
+// only where one ends and the next begins, in letter case or past their first bytes are
+// summarised apart, and each method's samples fold into its own summary wherever they come.
+TEST(MethodSummaries, MethodsThatDifferOnlyInBoundariesCaseOrLengthAreSummarisedApart) {
     struct Key {
         std::string className;
         std::string methodName;
@@ -522,68 +513,43 @@ TEST(MethodSummaries, IndexFindsWhatASearchOfTheListFinds) {
     std::vector<Key> keys = {
         // Texts whose boundaries alone tell them apart.
         {"ab", "c", ""}, {"a", "bc", ""}, {"", "abc", ""}, {"abc", "", ""}, {"a", "b", "c"},
-        // Empty texts, and texts of the lengths the hash reads in whole words and in parts.
+        // Empty texts, and texts alike in their first eight or sixteen bytes.
         {"", "", ""}, {"12345678", "12345678", "12345678"}, {"1234567", "812345678", "12345678"},
         {"com/example/LongerThanSixteen", "run", "()V"}, {"com/example/LongerThanSixteen", "run", "()J"},
         // Letter case counts.
         {"Shop", "order", "()V"}, {"shop", "order", "()V"},
     };
-    // Many methods of one class and many classes of one method: the index grows past
-    // several sizes while their places crowd each other.
     for (int i = 0; i < 150; ++i) keys.push_back({"com/example/Shop", "m" + std::to_string(i), "()V"});
     for (int i = 0; i < 150; ++i) keys.push_back({"com/example/C" + std::to_string(i), "run", "(I)V"});
 
-    std::vector<std::unique_ptr<ZEVMethodSummaryAnchor>> made;
-    auto anchorOfKey = [&](const Key& key) {
-        made.push_back(std::make_unique<ZEVMethodSummaryAnchor>(key.className.c_str(), key.methodName.c_str(),
-                                                                key.signature.c_str()));
-        return made.back().get();
+    auto usageOf = [](const Key& key, long long calls) {
+        auto usage = usageSample({1, "()V", {{304, calls}}});
+        usage->saveStringData(10, key.className.c_str());
+        usage->saveStringData(11, key.methodName.c_str());
+        usage->saveStringData(320, key.signature.c_str());
+        return usage;
     };
-    ZEVMethodSummaryAnchorList list;
-    RWSlistCollectables plain;
-    auto expectFindsAgree = [&](const char* step) {
-        SCOPED_TRACE(step);
-        ASSERT_EQ(list.entries(), plain.entries());
-        for (const auto& probe : made) {
-            EXPECT_EQ(list.find(probe.get()), plain.find(probe.get()))
-                << probe->getClassName() << " " << probe->getMethodName() << " " << probe->getMethodSignature();
-            const ZEVMethodSummaryAnchorList::MethodKey key = {probe->getClassName(), probe->getMethodName(),
-                                                               probe->getMethodSignature()};
-            EXPECT_EQ(list.findMethod(key, ZEVMethodSummaryAnchorList::hashOf(key)), plain.find(probe.get()));
-        }
-    };
-    auto insertBoth = [&](ZEVMethodSummaryAnchor* anchor) {
-        EXPECT_EQ(list.insert(anchor), anchor);
-        plain.insert(anchor);
-    };
-    auto removeBoth = [&](const RWCollectable* target) {
-        RWCollectable* expected = plain.remove(target);
-        EXPECT_EQ(list.remove(target), expected);
-    };
-
-    expectFindsAgree("empty");
-    for (const Key& key : keys) insertBoth(anchorOfKey(key));
-    expectFindsAgree("one anchor per key");
-    // An equal anchor filed later is found only once the earlier one has gone.
-    for (std::size_t i = 0; i < keys.size(); i += 3) insertBoth(anchorOfKey(keys[i]));
-    expectFindsAgree("equal anchors filed later");
-    for (std::size_t i = 0; i < keys.size(); i += 2) removeBoth(made[i].get());
-    expectFindsAgree("every other first anchor removed");
-    for (std::size_t i = 0; i < keys.size(); i += 3) removeBoth(made[i].get());
-    expectFindsAgree("removed again, equal anchors included");
-    // Removed keys come back at the end of the list.
-    for (std::size_t i = 0; i < keys.size(); i += 4) insertBoth(anchorOfKey(keys[i]));
-    expectFindsAgree("removed keys filed again");
-    list.clear();
-    plain.clear();
-    expectFindsAgree("cleared");
-    for (std::size_t i = 0; i < 40; ++i) insertBoth(made[i].get());
-    expectFindsAgree("filled again after clearing");
-    list.clear();
+    RWSlistCollectables list;
+    // Each key once with one call, then every third key again with ten, in reverse order.
+    for (const Key& key : keys) usageOf(key, 1)->createSummarizedSamples(&list);
+    for (std::size_t i = keys.size(); i-- > 0;)
+        if (i % 3 == 0) usageOf(keys[i], 10)->createSummarizedSamples(&list);
+    ASSERT_EQ(list.entries(), keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        SCOPED_TRACE(keys[i].className + " " + keys[i].methodName + " " + keys[i].signature);
+        const ZEVSample* summary = static_cast<ZEVResourceAnchor*>(list.at(i))->getLastSample();
+        ASSERT_NE(summary, nullptr);
+        EXPECT_EQ(text(*summary, 10), keys[i].className);
+        EXPECT_EQ(text(*summary, 11), keys[i].methodName);
+        EXPECT_EQ(text(*summary, 320), keys[i].signature);
+        EXPECT_EQ(summary->getTotalCount(304), i % 3 == 0 ? 11 : 1);
+    }
+    list.clearAndDestroy();
 }
 
-// Summarising builds and drops one summary anchor per usage sample while that shows in the
-// trace, as the anchor's entry and detail lines; the summaries are the same either way.
+// Summarising builds one summary anchor per usage sample and drops those of methods already
+// summarised: the trace shows each as the anchor's entry and detail lines where they are
+// traced, and the summaries are the same whatever is traced.
 TEST(MethodSummaries, TraceSettingsChangeNeitherTheSummariesNorTheAnchorLines) {
     struct TraceCase {
         const char* what;
@@ -606,7 +572,7 @@ TEST(MethodSummaries, TraceSettingsChangeNeitherTheSummariesNorTheAnchorLines) {
         SCOPED_TRACE(c.what);
         std::vector<std::unique_ptr<ZEVSample>> samples;
         for (const Usage& u : usages) samples.push_back(usageSample(u));
-        ZEVMethodSummaryAnchorList list;
+        RWSlistCollectables list;
         std::vector<TAV6_CapturedLine> lines;
         TAV6_SetFlags("ZEVCRSCA", c.flags);
         {
