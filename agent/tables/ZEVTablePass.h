@@ -91,6 +91,8 @@ struct ZEVTableRowSource {
     ZEVTablePushRecord* (*pushRecord)(vuaxo& request);
 };
 
+class ZEVTableSortedRows;
+
 class ZEVTablePass : public ZEVSampleCallbackParms {
 public:
     // What the frame gives every pass of one request.
@@ -109,7 +111,11 @@ public:
         ZEVTablePushRecord* pushRecord;
     };
 
-    ZEVTablePass(const Frame& frame, const char* subnode, RWBinaryTree* sorted);
+    // A sorting pass collects into `sorted` (under a row limit: a tree of sample clones kept
+    // to the limit) or into `spooled` (without one: the rows, built as their samples come);
+    // a direct pass has neither.
+    ZEVTablePass(const Frame& frame, const char* subnode, RWBinaryTree* sorted,
+                 ZEVTableSortedRows* spooled = nullptr);
     ZEVTablePass(const ZEVTablePass&) = delete;
     ZEVTablePass& operator=(const ZEVTablePass&) = delete;
 
@@ -151,9 +157,9 @@ public:
 
     // ---- rows ---------------------------------------------------------------------------
     // One item: into the sorted tree while the pass sorts (`sample` is the item as a sample,
-    // null for other items); else the row builder fills the work row from it and the row
-    // goes on (unless a push of this TakeSample delivered the same row already). False once
-    // the row limit is reached: the item then makes no row.
+    // null for other items), or its row into the spooled rows; else the row builder fills the
+    // work row from it and the row goes on (unless a push of this TakeSample delivered the
+    // same row already). False once the row limit is reached: the item then makes no row.
     bool add(const void* item, const ZEVSample* sample, const ZEVApplicationServerBase* server);
     // Whether the row limit still admits a row.
     bool wantsMore() const;
@@ -161,14 +167,18 @@ public:
     bool replaying() const;
 
     // The frame's: the sorted tree in order, each sample to `each` with this pass as a record
-    // that no longer sorts, up to the row limit.
+    // that no longer sorts, up to the row limit; or the spooled rows in order, each numbered
+    // and handed on as a direct pass hands its rows.
     void replay(ZEVSampleCallback each);
 
 private:
+    // The work row from the item as the row builder or the columns make it.
+    void build(const void* item, const ZEVSample* sample, const ZEVApplicationServerBase* server, int rowNumber);
     void handOn();
 
     Frame frame_;
     const char* subnode_;
+    ZEVTableSortedRows* spooled_;
     unsigned handed_ = 0;
     bool failed_ = false;
 };
