@@ -15,8 +15,9 @@
 // A pass function receives the pass typed for its table (ZEVTablePassOf<Agent, Item>):
 // add(item, server) runs the table's row builder (its setRow) on any item type over the
 // work row, which holds the request's pre-fill, and hands the row on; while the pass
-// collects into a sorted tree, add files a clone of the sample instead and the frame builds
-// the rows when it replays the tree. Its other facilities are the untyped pass's, reached
+// collects into a sorted tree (under a row limit), add files a clone of the sample instead
+// and the frame builds the rows when it replays the tree; while it spools (without one), add
+// builds the row and keeps it with its sort value, and the frame hands the rows on in order. Its other facilities are the untyped pass's, reached
 // with ->: the filter values, the history flag, the extended filter, the subnode, getSamples
 // and the error path of a failed retrieval. A row-number column (zevcol::rowNumber) of a
 // table with its own pass is numbered by the frame after the row builder, as on the road.
@@ -39,8 +40,8 @@
 // the caller's). ZEVTablePushRecord.h states what a request gets when a push and its
 // TakeSample meet.
 //
-// Ownership: the frame owns the pass, its sorted tree (and the sample clones in it) and the
-// extended filter; the pass borrows the request, the filter values and the work row for one
+// Ownership: the frame owns the pass, its sorted tree (and the sample clones in it) or its
+// spooled rows, and the extended filter; the pass borrows the request, the filter values and the work row for one
 // pass. Items handed to add are borrowed for the call. Threads and locks: a pass runs on the
 // request's thread and takes no lock itself; a retrieval's callbacks run under the locks of
 // the source they read (the server's, the log file's, the collector's).
