@@ -9,6 +9,11 @@
 #                                             and read every row
 #   large_application_8_clients_not_reading   8 clients ask the same and never read, for 60 s,
 #                                             while other clients are answered
+#   large_application_top10_16_clients        16 clients ask for its top 10 methods by cpu_pct
+#                                             (PARMA "TOP;COLUMN;cpu_pct;ROWS;10") at once
+#   large_application_sorted_16_clients       16 clients ask for all its methods sorted by
+#                                             cpu_pct, without ROWS, at once
+#   large_application_sorted_whole_run        the whole run of the two above, its polls included
 # Each prints "probe <name>: start <x> MiB, peak <y> MiB, end <z> MiB"; for each probe with
 # clients the script adds "answers: <name>: <g> MiB over the polls alone" (its peak less the
 # polls' peak), what the answers cost beyond filing.
@@ -32,4 +37,13 @@ awk -v bound="$bound" '
         if ($7 + 0 >= bound) { print "over " bound " MiB: " $0; bad = 1 }
     }
     END { if (seen < 3) { print "not every probe ran"; bad = 1 } exit bad }' "$out" || status=1
+# Sorted requests, held to the bound over their whole run, polls included.
+ZEV_MSG_PATH=$PWD/messages "$build/tests/e2e/e2e" \
+    --gtest_filter='CollectorBoundsCell.ALargeApplicationsTopMethodsAskedByManyClientsAtOnce' | tee "$out" || status=1
+awk -v bound="$bound" '
+    /^probe large_application_(top10|sorted)_.*: start .* peak / {
+        seen++
+        if ($7 + 0 >= bound) { print "over " bound " MiB: " $0; bad = 1 }
+    }
+    END { if (seen < 3) { print "not every sorted probe ran"; bad = 1 } exit bad }' "$out" || status=1
 exit $status

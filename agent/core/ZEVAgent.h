@@ -331,10 +331,10 @@ public:
     };
     // Reads the request's predicates (vuaxo::GetFilterInfo) into the filter table's targets:
     // - a predicate on "PARMA" (any case) becomes the extended filter, when `extendedFilter`
-    //   is given and still null (the caller sets it null and owns what is put there); one
-    //   the table cannot use (not beginning with TOP, a COLUMN not in `keywordTable`, a ROWS
-    //   value that is no whole number from 0 to the unsigned maximum) makes no filter and
-    //   refuses the request instead (vuaxo::RefuseRequest, naming the value);
+    //   is given and still null (the caller sets it null and owns what is put there). What
+    //   the reading passes over (a text without TOP, a COLUMN not in `keywordTable`, a ROWS
+    //   value read only in part, a replaced pair, an unknown keyword, a keyword without a
+    //   value, a second PARMA predicate) becomes the argument "PARMA ignored" of `traceEntry`;
     // - a predicate on a listed column (exact name, first matching row): a character value
     //   (452, 460) as its bytes with their length, an integer (496, at least 4 bytes, host
     //   order) as its decimal text. Only a sole EQ predicate narrows: any other operator, or

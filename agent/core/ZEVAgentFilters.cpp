@@ -21,6 +21,9 @@ ZEV_TRACE_UNIT("ZEVCAFLT");
 
 namespace {
 
+// The name under which a request's trace entry shows what its PARMA reading passed over.
+const char ParmaIgnored[] = "PARMA ignored";
+
 bool equalsIgnoringCase(std::string_view text, const char* word) {
     std::size_t length = std::strlen(word);
     if (text.size() != length) return false;
@@ -44,46 +47,24 @@ std::vector<std::string_view> tokensOf(std::string_view text) {
     return tokens;
 }
 
-// A ROWS value read as atoi reads it: leading white space, an optional sign, the digits up to
-// the first other character.
-struct RowsValue {
-    bool negative = false;
-    bool digits = false;    // any digit read
-    bool nonZero = false;   // a digit other than 0 read
-    bool tooLarge = false;  // past the unsigned range
-    bool rest = false;      // characters after the digits
-    unsigned long long value = 0;
-};
-
-RowsValue readRows(std::string_view text) {
-    RowsValue rows;
+// A row limit read as atoi reads it (leading white space, an optional sign, the digits up to
+// the first other character), without its overflow: a negative value, or one past the
+// unsigned range, is a limit no request can reach, which is no limit (0). `whole` tells
+// whether the value was read to its end as one number in that range.
+unsigned rowLimitOf(std::string_view text, bool& whole) {
     std::size_t at = 0;
     while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) ++at;
-    if (at < text.size() && (text[at] == '+' || text[at] == '-')) rows.negative = text[at++] == '-';
+    bool negative = false;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) negative = text[at++] == '-';
+    const std::size_t digits = at;
+    unsigned long long value = 0;
+    bool tooLarge = false;
     for (; at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])); ++at) {
-        rows.digits = true;
-        rows.nonZero = rows.nonZero || text[at] != '0';
-        if (!rows.tooLarge) rows.value = rows.value * 10 + static_cast<unsigned>(text[at] - '0');
-        rows.tooLarge = rows.tooLarge || rows.value > UINT_MAX;
+        if (!tooLarge) value = value * 10 + static_cast<unsigned>(text[at] - '0');
+        tooLarge = tooLarge || value > UINT_MAX;
     }
-    rows.rest = at < text.size();
-    return rows;
-}
-
-// The row limit without atoi's overflow: a negative value, or one past the unsigned range, is a
-// limit no request can reach, which is no limit (0).
-unsigned rowLimitOf(const RowsValue& rows) {
-    return rows.negative || rows.tooLarge ? 0u : static_cast<unsigned>(rows.value);
-}
-
-// Why a ROWS value cannot be used, "" when it can: it must be a whole decimal number (blanks
-// before it and a sign allowed) from 0 to the unsigned maximum.
-std::string rowLimitFault(std::string_view text, const RowsValue& rows) {
-    if (!rows.digits || rows.rest) return "the PARMA ROWS value " + std::string(text) + " is no number";
-    if (rows.tooLarge || (rows.negative && rows.nonZero))
-        return "the PARMA ROWS value " + std::string(text) + " is out of range (0 to " + std::to_string(UINT_MAX) +
-               ")";
-    return std::string();
+    whole = at > digits && at == text.size() && !tooLarge && !(negative && value != 0);
+    return negative || tooLarge ? 0u : static_cast<unsigned>(value);
 }
 
 const ZEVAgent::_KeywordTable* findKeyword(const ZEVAgent::_KeywordTable* table, std::string_view column) {
@@ -94,9 +75,10 @@ const ZEVAgent::_KeywordTable* findKeyword(const ZEVAgent::_KeywordTable* table,
 
 bool isCharacterValue(int valueType) { return valueType == GIR6_TYPE_CHAR || valueType == GIR6_TYPE_VARCHAR; }
 
-// What a PARMA text asks for, read once for the extended filter and for the check of its
-// values. `fault` names the first thing the table cannot use: a text that does not begin
-// with TOP, a COLUMN the keyword table does not hold, a ROWS value that is no number in range.
+// What a PARMA text asks for, read once, and what the reading passed over (for the request's
+// trace entry): a text that does not begin with TOP, a COLUMN the keyword table does not hold
+// (no sorting), a ROWS value read only in part, a pair a later one replaced, an unknown
+// keyword and a keyword without its value. None of these refuses the request.
 struct ParmaReading {
     bool top = false;
     unsigned rows = 0;
@@ -104,7 +86,12 @@ struct ParmaReading {
     ZEVAgent::_GetNewSample newSample = ZEVAgent::GetNewSampleAllowed;
     unsigned sortKey = 0;
     ZEVAgent::ExtendedFilter::_SortValueType valueType = ZEVAgent::ExtendedFilter::SortByValue;
-    std::string fault;
+    std::string ignored;
+
+    void ignore(const std::string& what) {
+        if (!ignored.empty()) ignored += "; ";
+        ignored += what;
+    }
 };
 
 ParmaReading readParma(const GIR6_FILTERINFO* info, const ZEVAgent::_KeywordTable* keywordTable) {
@@ -115,34 +102,56 @@ ParmaReading readParma(const GIR6_FILTERINFO* info, const ZEVAgent::_KeywordTabl
                                       : std::string_view();
     std::vector<std::string_view> tokens = tokensOf(text);
     if (tokens.empty() || !equalsIgnoringCase(tokens[0], "TOP")) {
-        reading.fault = "the PARMA value " + std::string(text) + " does not begin with TOP";
+        reading.ignore("PARMA " + std::string(text) + " (no TOP: no extended filter)");
         return reading;
     }
     reading.top = true;
+    // The value each known keyword took last, to name what a later pair replaced.
+    const char* const known[] = {"NEW_SAMP", "COLUMN", "ROWS", "ORDER"};
+    std::string_view taken[4];
+    bool given[4] = {false, false, false, false};
     // Pairs in order; a keyword without its value ends the reading.
-    for (std::size_t i = 1; i + 1 < tokens.size(); i += 2) {
+    std::size_t i = 1;
+    for (; i + 1 < tokens.size(); i += 2) {
         std::string_view keyword = tokens[i], value = tokens[i + 1];
-        std::string fault;
-        if (equalsIgnoringCase(keyword, "NEW_SAMP")) {
+        std::size_t k = 0;
+        while (k < 4 && !equalsIgnoringCase(keyword, known[k])) ++k;
+        if (k == 4) {
+            reading.ignore("keyword " + std::string(keyword) + " " + std::string(value) + " (unknown)");
+            continue;
+        }
+        if (given[k])
+            reading.ignore(std::string(keyword) + " " + std::string(taken[k]) + " (replaced by " +
+                           std::string(value) + ")");
+        given[k] = true;
+        taken[k] = value;
+        if (k == 0) {
             reading.newSample = value == "1" ? ZEVAgent::StoredSamplesOnly : ZEVAgent::GetNewSampleAllowed;
-        } else if (equalsIgnoringCase(keyword, "COLUMN")) {
+        } else if (k == 1) {
             const ZEVAgent::_KeywordTable* row = findKeyword(keywordTable, value);
             reading.sortKey = row && row->sortKey > 0 ? static_cast<unsigned>(row->sortKey) : 0;
             reading.valueType = row && row->sortValueType >= Filter::SortByValue &&
                                         row->sortValueType <= Filter::SortByPercent
                                     ? static_cast<Filter::_SortValueType>(row->sortValueType)
                                     : Filter::SortByValue;
-            if (!row) fault = "the PARMA COLUMN " + std::string(value) + " is no sort column of the table";
-        } else if (equalsIgnoringCase(keyword, "ROWS")) {
-            const RowsValue rows = readRows(value);
-            reading.rows = rowLimitOf(rows);
-            fault = rowLimitFault(value, rows);
-        } else if (equalsIgnoringCase(keyword, "ORDER")) {
+            if (!row) reading.ignore("COLUMN " + std::string(value) + " (no sort column of the table: no sorting)");
+        } else if (k == 2) {
+            bool whole = false;
+            reading.rows = rowLimitOf(value, whole);
+            if (!whole)
+                reading.ignore("ROWS " + std::string(value) + " (read as " +
+                               (reading.rows ? std::to_string(reading.rows) : std::string("no limit")) + ")");
+        } else {
             reading.order = equalsIgnoringCase(value, "ASC") ? Filter::Ascending : Filter::Descending;
         }
-        if (reading.fault.empty()) reading.fault = fault;
     }
+    if (i < tokens.size()) reading.ignore("keyword " + std::string(tokens[i]) + " (no value)");
     return reading;
+}
+
+ZEVAgent::ExtendedFilter* filterOf(const ParmaReading& wish) {
+    if (!wish.top) return nullptr;
+    return new ZEVAgent::ExtendedFilter(wish.rows, wish.order, wish.newSample, wish.sortKey, wish.valueType);
 }
 
 }  // namespace
@@ -151,11 +160,12 @@ ZEVAgent::ExtendedFilter* ZEVAgent::createExtendedFilterFromParmA(const GIR6_FIL
                                                                   const _KeywordTable* keywordTable) {
     ZEV_ENTRY("ZEVAgent::createExtendedFilterFromParmA", ZEV_PUBLIC);
     const ParmaReading wish = readParma(info, keywordTable);
-    if (!wish.top) ZEV_RETURN(static_cast<ExtendedFilter*>(nullptr));
-    ExtendedFilter* filter = new ExtendedFilter(wish.rows, wish.order, wish.newSample, wish.sortKey, wish.valueType);
-    ZEV_TRACE_DETAIL("Extended filter: rows %u, order %d, new sample %d, sort key %u, value type %d", wish.rows,
-                     static_cast<int>(wish.order), static_cast<int>(wish.newSample), wish.sortKey,
-                     static_cast<int>(wish.valueType));
+    ExtendedFilter* filter = filterOf(wish);
+    if (filter) {
+        ZEV_TRACE_DETAIL("Extended filter: rows %u, order %d, new sample %d, sort key %u, value type %d", wish.rows,
+                         static_cast<int>(wish.order), static_cast<int>(wish.newSample), wish.sortKey,
+                         static_cast<int>(wish.valueType));
+    }
     ZEV_RETURN(filter);
 }
 
@@ -185,16 +195,24 @@ void ZEVAgent::extractFilterInfo(vuaxo& request, const _FilterTableDef* filterTa
             SnapHex(reinterpret_cast<const unsigned char*>(shown), length, title.data());
         }
         if (parma) {
+            // Read once; what the reading passes over goes to the request's trace entry.
+            std::string ignored;
             if (extendedFilter && !*extendedFilter) {
-                // A filter the table cannot use is refused: the requester learns why, and no
-                // rows that only look as asked for.
-                const std::string fault = readParma(info, keywordTable).fault;
-                if (!fault.empty()) {
-                    ZEV_TRACE_FLOW("Request of table %s refused: %s", request.TableName(), fault.c_str());
-                    request.RefuseRequest(fault.c_str());
-                } else {
-                    *extendedFilter = createExtendedFilterFromParmA(info, keywordTable);
+                const ParmaReading wish = readParma(info, keywordTable);
+                *extendedFilter = filterOf(wish);
+                ignored = wish.ignored;
+                if (*extendedFilter) {
+                    ZEV_TRACE_DETAIL("Extended filter: rows %u, order %d, new sample %d, sort key %u, value type %d",
+                                     wish.rows, static_cast<int>(wish.order), static_cast<int>(wish.newSample),
+                                     wish.sortKey, static_cast<int>(wish.valueType));
                 }
+            } else {
+                ignored = extendedFilter ? "a second PARMA predicate" : "PARMA (the table takes none)";
+            }
+            if (!ignored.empty()) {
+                ZEV_TRACE_FLOW("Table %s passes over %s", request.TableName(), ignored.c_str());
+                if (traceEntry)
+                    traceEntry->newArgument(ParmaIgnored, ignored.data(), static_cast<int>(ignored.size()));
             }
             continue;
         }

@@ -10,35 +10,49 @@ ZEVAgent::SortedSample::SortedSample(const ZEVSample* clone, const ZEVApplicatio
 
 ZEVAgent::SortedSample::~SortedSample() { delete sample; }
 
-long long ZEVAgent::SortedSample::sortValue() const {
-    if (!sample) return 0;
-    int key = static_cast<int>(filter->getSortKey());
-    switch (filter->getValueType()) {
-    case ExtendedFilter::SortByRate: return sample->getRate(key);
-    case ExtendedFilter::SortByPercent: return sample->getPercent(key);
-    default: return sample->getNumericData(key);
+long long ZEVAgent::SortedSample::sortValueOf(const ZEVSample& sample, const ZEVAgent::ExtendedFilter& filter) {
+    int key = static_cast<int>(filter.getSortKey());
+    switch (filter.getValueType()) {
+    case ExtendedFilter::SortByRate: return sample.getRate(key);
+    case ExtendedFilter::SortByPercent: return sample.getPercent(key);
+    default: return sample.getNumericData(key);
     }
+}
+
+int ZEVAgent::SortedSample::compareValues(long long mine, long long theirs, const ZEVAgent::ExtendedFilter& filter) {
+    int result = mine > theirs ? 1 : (mine < theirs ? -1 : 0);
+    return filter.getOrder() == ExtendedFilter::Descending ? -result : result;
+}
+
+long long ZEVAgent::SortedSample::sortValue() const {
+    return sample ? sortValueOf(*sample, *filter) : 0;
 }
 
 int ZEVAgent::SortedSample::compareTo(const RWCollectable* other) const {
     if (!filter) return 0;
-    long long mine = sortValue();
-    long long theirs = static_cast<const SortedSample*>(other)->sortValue();
-    int result = mine > theirs ? 1 : (mine < theirs ? -1 : 0);
-    return filter->getOrder() == ExtendedFilter::Descending ? -result : result;
+    return compareValues(sortValue(), static_cast<const SortedSample*>(other)->sortValue(), *filter);
 }
 
 int ZEVAgent::SortedSample::collect(ZEVSampleCallbackParms* parms, const ZEVSample* sample,
                                     const ZEVApplicationServerBase* server) {
     if (!parms || !parms->sortedSamples || !sample) return 0;
+    RWBinaryTree& tree = *parms->sortedSamples;
+    const ExtendedFilter* filter = parms->extendedFilter;
+    const unsigned limit = filter ? filter->getNumberToReturn() : 0;
+    if (limit != 0 && tree.entries() >= limit) {
+        // Past the limit: only a sample that goes before the last kept one becomes a row.
+        const SortedSample* last = static_cast<const SortedSample*>(tree.last());
+        if (compareValues(sortValueOf(*sample, *filter), last->sortValue(), *filter) >= 0) return 1;
+    }
     const ZEVSample* clone = static_cast<const ZEVSample*>(sample->clone());
     if (!clone) return 1;
-    SortedSample* sorted = new SortedSample(clone, server, parms->extendedFilter);
+    SortedSample* sorted = new SortedSample(clone, server, filter);
     if (!sorted) {
         delete clone;
         return 1;
     }
-    parms->sortedSamples->insert(sorted);
+    tree.insert(sorted);
+    if (limit != 0 && tree.entries() > limit) delete tree.removeLast();
     return 1;
 }
 

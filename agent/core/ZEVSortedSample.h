@@ -8,6 +8,12 @@
 // already in it, so a replay from the smallest element gives the filter's order with equal
 // values in the order the road handed them over.
 //
+// A request with a row limit of n makes rows of the first n elements of that order only, so
+// collect keeps a tree to those n: a sample that would not stand before the tree's last
+// element (an equal one would go after it) is not cloned at all, and one that does pushes the
+// last element out. The tree then holds at most n clones however many samples the road hands
+// over, and its replay is the one the whole tree would give.
+//
 // Ownership: the sorted sample owns its sample clone and deletes it; the server (which lives
 // as long as the agent) and the filter (which outlives the request's tree) are borrowed.
 // Sorted samples are never copied; clearAndDestroy of their tree deletes them. A tree belongs
@@ -41,8 +47,16 @@ public:
 
     // The sort step of a sample callback: when the record carries a tree, files a sorted
     // sample of a clone of `sample` (with the server and the record's filter) and answers 1;
-    // the callback then adds no row. Answers 0 when the record asks for no sorting.
+    // the callback then adds no row. Under a row limit the tree is kept to the limit (see
+    // above), and a sample past it is answered 1 without a clone. Answers 0 when the record
+    // asks for no sorting.
     static int collect(ZEVSampleCallbackParms* parms, const ZEVSample* sample, const ZEVApplicationServerBase* server);
+
+    // The value a sample sorts by under the filter's sort key and value type.
+    static long long sortValueOf(const ZEVSample& sample, const ZEVAgent::ExtendedFilter& filter);
+    // compareTo of two sort values under the filter's order: 1, 0 or -1, negated for a
+    // descending filter.
+    static int compareValues(long long mine, long long theirs, const ZEVAgent::ExtendedFilter& filter);
 
     // The replay of a table agent: hands the tree's samples, smallest first, to `callback`
     // with the record {tableAgent, null, null} (so the callback adds rows), stopping after

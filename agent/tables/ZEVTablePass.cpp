@@ -7,9 +7,11 @@
 #include "agent/tables/ZEVTableDescription.h"
 #include "agent/tables/ZEVTableFilterValues.h"
 #include "agent/tables/ZEVTableSampling.h"
+#include "agent/tables/ZEVTableSortedRows.h"
 #include "platform/framework/IntfOper.h"
 #include "platform/framework/vuaxo.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -47,8 +49,9 @@ bool keepsRowsOf(vuaxo& request, const ZEVTableDescription& table, const ZEVTabl
 
 }  // namespace
 
-ZEVTablePass::ZEVTablePass(const Frame& frame, const char* subnode, RWBinaryTree* sorted)
-    : frame_(frame), subnode_(subnode) {
+ZEVTablePass::ZEVTablePass(const Frame& frame, const char* subnode, RWBinaryTree* sorted,
+                           ZEVTableSortedRows* spooled)
+    : frame_(frame), subnode_(subnode), spooled_(spooled) {
     tableAgent = frame.request;
     extendedFilter = frame.extended;
     sortedSamples = sorted;
@@ -109,12 +112,29 @@ bool ZEVTablePass::add(const void* item, const ZEVSample* sample,
     if (!item || !frame_.workRow) return false;
     // A table without a row builder fills its rows from samples only.
     if (frame_.table->rowSource && !frame_.table->rowSource->build && !sample) return false;
-    // A sorting pass keeps a clone, so rows are built after the source's lock is released.
+    // Without a row limit (or with one too large to keep its clones) the pass's rows are built
+    // now, as a direct pass builds them, and kept with their sort values, so the pass holds no
+    // clone of any sample. A row's number is given when it is handed on, in the answer's order.
+    if (sample && spooled_ && frame_.extended) {
+        build(item, sample, server, 0);
+        spooled_->add(ZEVAgent::SortedSample::sortValueOf(*sample, *frame_.extended), frame_.workRow);
+        return true;
+    }
+    // Under a row limit the pass keeps clones of the samples that may still become rows, so
+    // those rows are built after the source's lock is released.
     if (sample && ZEVAgent::SortedSample::collect(this, sample, server)) return true;
     if (!wantsMore()) return false;
-    const ZEVTableDescription& table = *frame_.table;
     // Rows are numbered as they are built, before the framework's filter.
-    const int rowNumber = table.rowNumbering >= 0 ? ++frame_.state->rowNumber : 0;
+    const int rowNumber = frame_.table->rowNumbering >= 0 ? ++frame_.state->rowNumber : 0;
+    build(item, sample, server, rowNumber);
+    ++handed_;
+    handOn();
+    return wantsMore();
+}
+
+void ZEVTablePass::build(const void* item, const ZEVSample* sample, const ZEVApplicationServerBase* server,
+                         int rowNumber) {
+    const ZEVTableDescription& table = *frame_.table;
     if (table.rowSource && table.rowSource->build) {
         table.rowSource->build(frame_.workRow, item, server);
         for (int c = 0; c < table.numColumns && rowNumber; ++c)
@@ -123,9 +143,6 @@ bool ZEVTablePass::add(const void* item, const ZEVSample* sample,
     } else {
         ZEVTableSampling::fillRow(table, request(), frame_.workRow, sample, server, this, rowNumber);
     }
-    ++handed_;
-    handOn();
-    return wantsMore();
 }
 
 void ZEVTablePass::handOn() {
@@ -138,6 +155,23 @@ void ZEVTablePass::handOn() {
 }
 
 void ZEVTablePass::replay(ZEVSampleCallback each) {
+    if (spooled_) {
+        const ZEVTableDescription& table = *frame_.table;
+        const bool numbered = table.rowNumbering >= 0;
+        // A row that cannot be read back ends the pass's rows there (the trace says so).
+        spooled_->forEach([&](const char* row) {
+            std::memcpy(frame_.workRow, row, table.rowSize);
+            if (numbered) {
+                const int rowNumber = ++frame_.state->rowNumber;
+                for (int c = 0; c < table.numColumns; ++c)
+                    if (table.columns[c].source.kind == ZEVColumnSource::RowNumber)
+                        table.columns[c].putInteger(frame_.workRow, rowNumber);
+            }
+            ++handed_;
+            handOn();
+        }, rowLimit());
+        return;
+    }
     RWBinaryTree* tree = sortedSamples;
     if (!tree || !frame_.extended) return;
     // The replay builds rows: the record no longer sorts.

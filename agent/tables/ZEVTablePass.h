@@ -15,8 +15,9 @@
 // A pass function receives the pass typed for its table (ZEVTablePassOf<Agent, Item>):
 // add(item, server) runs the table's row builder (its setRow) on any item type over the
 // work row, which holds the request's pre-fill, and hands the row on; while the pass
-// collects into a sorted tree, add files a clone of the sample instead and the frame builds
-// the rows when it replays the tree. Its other facilities are the untyped pass's, reached
+// collects into a sorted tree (under a row limit), add files a clone of the sample instead
+// and the frame builds the rows when it replays the tree; while it spools (without one), add
+// builds the row and keeps it with its sort value, and the frame hands the rows on in order. Its other facilities are the untyped pass's, reached
 // with ->: the filter values, the history flag, the extended filter, the subnode, getSamples
 // and the error path of a failed retrieval. A row-number column (zevcol::rowNumber) of a
 // table with its own pass is numbered by the frame after the row builder, as on the road.
@@ -39,8 +40,8 @@
 // the caller's). ZEVTablePushRecord.h states what a request gets when a push and its
 // TakeSample meet.
 //
-// Ownership: the frame owns the pass, its sorted tree (and the sample clones in it) and the
-// extended filter; the pass borrows the request, the filter values and the work row for one
+// Ownership: the frame owns the pass, its sorted tree (and the sample clones in it) or its
+// spooled rows, and the extended filter; the pass borrows the request, the filter values and the work row for one
 // pass. Items handed to add are borrowed for the call. Threads and locks: a pass runs on the
 // request's thread and takes no lock itself; a retrieval's callbacks run under the locks of
 // the source they read (the server's, the log file's, the collector's).
@@ -91,6 +92,8 @@ struct ZEVTableRowSource {
     ZEVTablePushRecord* (*pushRecord)(vuaxo& request);
 };
 
+class ZEVTableSortedRows;
+
 class ZEVTablePass : public ZEVSampleCallbackParms {
 public:
     // What the frame gives every pass of one request.
@@ -109,7 +112,11 @@ public:
         ZEVTablePushRecord* pushRecord;
     };
 
-    ZEVTablePass(const Frame& frame, const char* subnode, RWBinaryTree* sorted);
+    // A sorting pass collects into `sorted` (under a row limit: a tree of sample clones kept
+    // to the limit) or into `spooled` (without one: the rows, built as their samples come);
+    // a direct pass has neither.
+    ZEVTablePass(const Frame& frame, const char* subnode, RWBinaryTree* sorted,
+                 ZEVTableSortedRows* spooled = nullptr);
     ZEVTablePass(const ZEVTablePass&) = delete;
     ZEVTablePass& operator=(const ZEVTablePass&) = delete;
 
@@ -151,9 +158,9 @@ public:
 
     // ---- rows ---------------------------------------------------------------------------
     // One item: into the sorted tree while the pass sorts (`sample` is the item as a sample,
-    // null for other items); else the row builder fills the work row from it and the row
-    // goes on (unless a push of this TakeSample delivered the same row already). False once
-    // the row limit is reached: the item then makes no row.
+    // null for other items), or its row into the spooled rows; else the row builder fills the
+    // work row from it and the row goes on (unless a push of this TakeSample delivered the
+    // same row already). False once the row limit is reached: the item then makes no row.
     bool add(const void* item, const ZEVSample* sample, const ZEVApplicationServerBase* server);
     // Whether the row limit still admits a row.
     bool wantsMore() const;
@@ -161,14 +168,18 @@ public:
     bool replaying() const;
 
     // The frame's: the sorted tree in order, each sample to `each` with this pass as a record
-    // that no longer sorts, up to the row limit.
+    // that no longer sorts, up to the row limit; or the spooled rows in order, each numbered
+    // and handed on as a direct pass hands its rows.
     void replay(ZEVSampleCallback each);
 
 private:
+    // The work row from the item as the row builder or the columns make it.
+    void build(const void* item, const ZEVSample* sample, const ZEVApplicationServerBase* server, int rowNumber);
     void handOn();
 
     Frame frame_;
     const char* subnode_;
+    ZEVTableSortedRows* spooled_;
     unsigned handed_ = 0;
     bool failed_ = false;
 };

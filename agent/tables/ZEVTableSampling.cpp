@@ -12,11 +12,13 @@
 #include "agent/runtime/ZEVUtilities.h"
 #include "agent/tables/ZEVTableFilterValues.h"
 #include "agent/tables/ZEVTablePass.h"
+#include "agent/tables/ZEVTableSortedRows.h"
 #include "platform/framework/vuaxo.h"
 #include "platform/rw/RWBinaryTree.h"
 #include "platform/services/TAV6.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -133,13 +135,12 @@ void ZEVTableSampling::takeSample(const ZEVTableDescription& table, vuaxo& reque
     ZEVAgent::ExtendedFilter* extended = nullptr;
     ZEVResourceAnchor* query = nullptr;
     RWBinaryTree* sorted = nullptr;
+    std::unique_ptr<ZEVTableSortedRows> spooled;
     ZEVProtect(traceBlock->unit->component, traceBlock->traceName, [&] {
         std::memset(workRow, 0, table.rowSize);
         ZEVAgent::extractFilterInfo(request, filters.data(), static_cast<int>(filterCount),
                                     entered ? 1 : 0, traceEntry, table.keywordTable,
                                     takesParma ? &extended : nullptr);
-        // A refused request is answered with its reason alone: no sample is taken for it.
-        if (!request.Refusal().empty()) return;
         if (takesParma && !extended && historyFlag && table.identity.historyFilter)
             extended = table.identity.historyFilter();
         prefill(table, workRow, names.data(), filterValues);
@@ -176,21 +177,26 @@ void ZEVTableSampling::takeSample(const ZEVTableDescription& table, vuaxo& reque
             subnode = request.GetSubnode();
         }
         while (single || (subnode && *subnode)) {
-            if (extended && sorts && makesSortedCollection(table, *extended))
-                sorted = new RWBinaryTree;
+            if (extended && sorts && makesSortedCollection(table, *extended)) {
+                if (ZEVTableSortedRows::spools(extended->getNumberToReturn(), table.rowSize))
+                    spooled.reset(new ZEVTableSortedRows(table.rowSize, *extended));
+                else
+                    sorted = new RWBinaryTree;
+            }
             if (table.rowNumbering == ZEVColumnSource::PerPass) state.rowNumber = 0;
-            ZEVTablePass pass(frame, subnode, sorted);
+            ZEVTablePass pass(frame, subnode, sorted, spooled.get());
             if (own) {
                 own->pass(pass);
             } else {
                 unsigned rc = pass.getSamples(table.sampleCallback, *query, kind, frame.newSample);
                 if (rc != 0) pass.errorGettingSamples(rc);
             }
-            if (sorted && !pass.failed()) {
+            if ((sorted || spooled) && !pass.failed()) {
                 Replaying replay(state);
                 pass.replay(own ? own->replayEach : table.sampleCallback);
             }
             destroy(sorted);
+            spooled.reset();
             if (single) break;
             subnode = request.GetSubnode();
         }

@@ -1,7 +1,8 @@
 // The frame of every table request, written once: what a request object's TakeSample does
 // (component-trace entry, "Table entered", the request's filter values and extended filter,
-// the pre-filled work row, the walk over the request's subnodes, per pass the sorted tree
-// and its replay cut to the row limit) for both kinds of row source: the anchor road (the
+// the pre-filled work row, the walk over the request's subnodes, per pass the sorted
+// collection and its replay: under a row limit a tree of sample clones kept to the limit,
+// without one the pass's rows spooled with their sort values) for both kinds of row source: the anchor road (the
 // table's query anchor, getSamples per pass, and a sampleCallback that tests, numbers and
 // fills the row from the column declarations) and a table's own pass (ZEVTablePass.h).
 // Every row of either kind goes through ZEVTablePass::add: the framework's filter and
@@ -10,7 +11,7 @@
 // tables' callbacks share.
 //
 // Ownership: takeSample owns the extended filter, the query anchor, each pass and its sorted
-// tree (whose sorted samples own their clones) and the component-trace entry for the length
+// tree (whose sorted samples own their clones) or spooled rows, and the component-trace entry for the length
 // of the call; the entry then passes to the agent's component trace or is deleted. Samples
 // and items handed to the callbacks are borrowed for the length of the call.
 //

@@ -3,7 +3,9 @@
 // rows). The counter "ratio" is the per-row cost at 100 000 over that at 1 000; it is to
 // stay below 3 (a cost growing with the square of the samples would make it 100). And a
 // "TOP;COLUMN;cpu_pct;ROWS;10" request against the plain one at 100 000 ("ratio_top", to
-// stay below 5): the sort may cost, the ten rows it keeps save their building.
+// stay below 5): the sort may cost, the ten rows it keeps save their building. And the same
+// sort without ROWS against the plain request ("ratio_sorted"): every row is built as in the
+// plain request and kept, past a bound on disk, with its sort value until the order is known.
 #include "TablesBenchWorld.h"
 
 #include "agent/samples/profiler/ZEVProfilerSamples.h"
@@ -66,6 +68,16 @@ void BM_TopTenAgainstPlain(benchmark::State& state) {
 }
 
 BENCHMARK(BM_TopTenAgainstPlain)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_SortedAgainstPlain(benchmark::State& state) {
+    MethodWorld world;
+    timePaired(
+        state, world, world.start() && world.rows(1, "TOP;COLUMN;cpu_pct") == Large, Large,
+        [&] { benchmark::DoNotOptimize(world.rows(1, "TOP;COLUMN;cpu_pct")); },
+        [&] { benchmark::DoNotOptimize(world.rows(1, "")); }, {"sorted", "plain", "ratio_sorted"});
+}
+
+BENCHMARK(BM_SortedAgainstPlain)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 

@@ -279,11 +279,16 @@ bool buildDetail(const ConsoleRequest& request, const Catalogue& catalogue,
         for (const FrameworkState::Subnode& s : registered)
             detail.AddSubnode(s.name);
     } else {
+        // The product's own node (the name it gave AXO_SetHostname) is no registered subnode,
+        // yet the rows of its own tables carry it.
+        const std::string own = FrameworkState::instance().hostname();
         for (const std::string& s : request.subnodes) {
             // A request for a subnode nobody registered could only answer nothing.
-            if (std::none_of(registered.begin(), registered.end(),
+            if ((own.empty() || s != own) &&
+                std::none_of(registered.begin(), registered.end(),
                              [&](const FrameworkState::Subnode& known) { return known.name == s; })) {
-                error = "unknown subnode " + printable(s, false) + " (SUBNODES lists them)";
+                error = "unknown subnode " + printable(s, false) + " (SUBNODES lists them" +
+                        (own.empty() ? std::string() : "; the agent's own node is " + printable(own, false)) + ")";
                 return false;
             }
             detail.AddSubnode(s);
@@ -569,10 +574,6 @@ void runQuery(const ConsoleRequest& request, const ConsoleSession::Writer& write
     if (!request.printSelf)
         open->ReceiveRowsIn(&rows);
     bool completed = state.runTakeSample(open);
-    if (!open->Refusal().empty()) {
-        write("ERROR " + printable(open->Refusal(), false));
-        return;
-    }
     std::vector<std::string> printed;
     if (request.printSelf)
         printed = printSelfText(open);

@@ -70,6 +70,10 @@ std::size_t records(std::string_view text, const std::function<bool(std::string_
 
 }  // namespace
 
+int ConsoleSpool::OpenTemporaryFile() {
+    return unnamedFile();
+}
+
 ConsoleSpool::~ConsoleSpool() {
     if (fd_ >= 0)
         ::close(fd_);

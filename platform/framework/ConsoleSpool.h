@@ -35,6 +35,11 @@ public:
     // Bytes written to the file so far (0 while everything fits in memory).
     std::size_t Spilled() const { return spilled_; }
 
+    // A temporary file as a spool makes it, for another part of an answer that keeps what
+    // passes its bound on disk: read-write, close-on-exec, mode 0600, no name left behind.
+    // -1 (errno set) when none can be made; the caller closes it.
+    static int OpenTemporaryFile();
+
 private:
     bool spill();
 

@@ -216,7 +216,6 @@ bool FrameworkState::runTakeSample(vuaxo* request) {
         return false;
     request->ResetGetSubnode();
     request->ResetGetFilterInfo();
-    request->refusal_.clear();
     try {
         request->TakeSample();
     } catch (...) {

@@ -350,11 +350,6 @@ void vuaxo::FailInsertAt(int insertNumber) {
 
 void vuaxo::FaultFilterRead() { faultFilterRead_ = true; }
 
-void vuaxo::RefuseRequest(const char* reason) {
-    if (refusal_.empty())
-        refusal_ = reason && *reason ? reason : "the table cannot answer the request";
-}
-
 void vuaxo::FailDispatches(int count) {
     std::lock_guard<std::mutex> hold(dispatchMutex_);
     failDispatches_ = count;

@@ -112,12 +112,6 @@ public:
     int GetFilterInfo(GIR6_FILTERINFO** info);
     void ResetGetFilterInfo() { nextFilter_ = 0; }
 
-    // A table that cannot use what the request asks of it (an extended filter it cannot read)
-    // refuses the request, naming why, while it takes its sample: the requester is answered
-    // with the reason instead of rows. The first reason given stands.
-    void RefuseRequest(const char* reason);
-    const std::string& Refusal() const { return refusal_; }
-
     // Column lookup by name, case-insensitive; 0 when the table has the column.
     unsigned long GetColumnInfoByName(ColumnInfo* info, const char* name);
     unsigned long GetColumnInfoByName(ColumnInfo& info, const char* name) {
@@ -172,7 +166,6 @@ private:
     RequestDetail::Settings settings_;
     std::size_t nextSubnode_ = 0;
     std::size_t nextFilter_ = 0;
-    std::string refusal_;
 
     unsigned long rowSize_ = 0;
     unsigned long allocationDefault_ = 1;

@@ -2,6 +2,8 @@
 
 #include "platform/rw/RWBinaryTreeIterator.h"
 
+#include <iterator>
+
 RWBinaryTree::~RWBinaryTree() = default;
 
 RWCollectable* RWBinaryTree::newSpecies() const {
@@ -59,4 +61,13 @@ RWCollectable* RWBinaryTree::first() const {
 
 RWCollectable* RWBinaryTree::last() const {
     return items_.empty() ? nullptr : *items_.rbegin();
+}
+
+RWCollectable* RWBinaryTree::removeLast() {
+    if (items_.empty())
+        return nullptr;
+    auto it = std::prev(items_.end());
+    RWCollectable* item = *it;
+    items_.erase(it);
+    return item;
 }

@@ -40,6 +40,9 @@ public:
     // The smallest / largest element; null when empty.
     RWCollectable* first() const;
     RWCollectable* last() const;
+    // Takes the largest element out (of equal ones, the last inserted) and answers it; null
+    // when empty. A tree kept to its first n elements drops its last this way.
+    RWCollectable* removeLast();
 
     static RWClassID classIsA() { return RW_ID_BINARYTREE; }
 

@@ -520,5 +520,64 @@ TEST(CollectorBoundsCell, ALargeApplicationsMethodsAnsweredToManyClientsAtOnce) 
     expectCleanStop(agent);
 }
 
+// The same large application's top methods, as HELP gives the form, asked for by 16 console
+// clients at once: each gets its 10 rows, and a sorting pass holds no more samples than its
+// limit. Then 16 clients ask for all its methods sorted, without ROWS: each gets every row in
+// order, and a pass holds no sample clone (its rows wait on disk past the answer's bound). The
+// agent's resident size is printed for the whole run, its polls included, in the form
+// scripts/console-answers.sh reads.
+TEST(CollectorBoundsCell, ALargeApplicationsTopMethodsAskedByManyClientsAtOnce) {
+    const NameChurn probe{"large_application", {{MethodSampleType, MethodTexts}}, 20000, 200, 3,
+                          std::chrono::seconds(0), true};
+    constexpr std::size_t Methods = 60000;
+    SimAgentProcess agent;
+    ASSERT_NO_FATAL_FAILURE(startWithServer1AsThisProcess(agent));
+    const pid_t pid = getpid();
+    ResidentPeak whole(agent.pid());
+    ScriptedCollector collector(agent.collectorPort(), pid, churn(pid, probe));
+    ASSERT_TRUE(SimAgentProcess::waitFor([&] { return collector.pollsAnswered() >= probe.polls + 2; },
+                                         std::chrono::seconds(300)))
+        << "admitted: " << collector.admitted() << ", polls: " << collector.pollsAnswered() << "\n"
+        << agent.output();
+
+    constexpr int Clients = 16;
+    const auto askAtOnce = [&](const std::string& request) {
+        std::vector<CountedAnswer> answers(Clients);
+        std::vector<std::thread> clients;
+        for (int c = 0; c < Clients; ++c)
+            clients.emplace_back([&, c] {
+                int fd = sendConsoleRequest(agent.consoleSocket(), request);
+                if (fd >= 0) answers[c] = readCounted(fd, std::chrono::seconds(600));
+            });
+        for (std::thread& client : clients) client.join();
+        return answers;
+    };
+    {
+        ResidentPeak top(agent.pid());
+        for (const CountedAnswer& answer :
+             askAtOnce("QUERY ZEVMETHD WHERE server_nam EQ server1 AND PARMA EQ \"TOP;COLUMN;cpu_pct;ROWS;10\"")) {
+            EXPECT_EQ(answer.last, "OK 10 rows");
+            EXPECT_EQ(answer.lines, 12u) << answer.last;
+        }
+        top.print("large_application_top10_16_clients");
+    }
+    {
+        ResidentPeak sorted(agent.pid());
+        for (const CountedAnswer& answer :
+             askAtOnce("QUERY ZEVMETHD WHERE server_nam EQ server1 AND PARMA EQ \"TOP;COLUMN;cpu_pct\"")) {
+            const std::size_t rows = okRows(answer.last);
+            EXPECT_GE(rows, Methods) << answer.last;
+            EXPECT_EQ(answer.lines, rows + 2) << answer.last;
+        }
+        sorted.print("large_application_sorted_16_clients");
+    }
+    // The polls after the answers count too.
+    const std::size_t from = collector.pollsAnswered();
+    EXPECT_TRUE(SimAgentProcess::waitFor([&] { return collector.pollsAnswered() >= from + 2; },
+                                         std::chrono::seconds(120)));
+    whole.print("large_application_sorted_whole_run");
+    expectCleanStop(agent);
+}
+
 }  // namespace
 }  // namespace zevtest

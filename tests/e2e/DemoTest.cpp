@@ -233,8 +233,9 @@ std::size_t firstLineWith(const std::vector<std::string>& lines, const std::stri
 // The demo as clients see it from the console's first answer. While server1's data collector
 // has not connected, its collections are not known, not disabled: clients that query the
 // collector tables every 0.2 s hear of no disabled collector before it is admitted. Then
-// what the console cannot use is refused naming it (exit 1), and server2, which nothing
-// started, shows as the cell knows it: stopped, without a process.
+// what the console cannot use is refused naming it (exit 1), a PARMA text is answered as far
+// as it can be read, the agent's own node is a subnode a request may name, and server2, which
+// nothing started, shows as the cell knows it: stopped, without a process.
 TEST(EndToEndDemo, ClientsFromTheFirstAnswerHearNoDisabledCollectorAndWhatCannotBeUsedIsRefused) {
     SimAgentProcess agent;
     ASSERT_TRUE(agent.startServer("server1"));
@@ -253,19 +254,22 @@ TEST(EndToEndDemo, ClientsFromTheFirstAnswerHearNoDisabledCollectorAndWhatCannot
     const std::size_t firstWarning = firstLineWith(lines, "ZEV0028W");
     EXPECT_TRUE(firstWarning == std::string::npos || firstWarning > firstAdmission) << lines.at(firstWarning);
 
+    // The agent's own node: the originnode of its server-status rows.
+    QueryRows statusRows = agent.query({"ZEVAPSST"});
+    ASSERT_TRUE(statusRows.ok) << statusRows.error;
+    ASSERT_FALSE(statusRows.rows.empty());
+    const std::string ownNode = statusRows.rows.front()["originnode"];
+    ASSERT_FALSE(ownNode.empty());
+
     struct Refused {
         std::vector<std::string> words;
         std::string error;
     };
+    const std::string unknown =
+        "ERROR unknown subnode nope:x:ZEV5 (SUBNODES lists them; the agent's own node is " + ownNode + ")";
     const Refused refused[] = {
-        {{"QUERY", "ZEVTHREAD", "WHERE", "PARMA", "EQ", "TOP;COLUMN;nosuch;ROWS;3"},
-         "ERROR the PARMA COLUMN nosuch is no sort column of the table"},
-        {{"QUERY", "ZEVTHREAD", "WHERE", "PARMA", "EQ", "TOP;COLUMN;cpu_pct;ROWS;abc"},
-         "ERROR the PARMA ROWS value abc is no number"},
-        {{"QUERY", "ZEVTHREAD", "WHERE", "PARMA", "EQ", "garbage"},
-         "ERROR the PARMA value garbage does not begin with TOP"},
-        {{"QUERY", "ZEVTHREAD", "SUBNODE=nope:x:ZEV5"}, "ERROR unknown subnode nope:x:ZEV5 (SUBNODES lists them)"},
-        {{"QUERY", "ZEVAPSST", "SUBNODE=nope:x:ZEV5"}, "ERROR unknown subnode nope:x:ZEV5 (SUBNODES lists them)"},
+        {{"QUERY", "ZEVTHREAD", "SUBNODE=nope:x:ZEV5"}, unknown},
+        {{"QUERY", "ZEVAPSST", "SUBNODE=nope:x:ZEV5"}, unknown},
         {{"QUERY", "ZEVTHREAD", "WHERE", "pid", "GT", "99999999999999999999"},
          "ERROR the value 99999999999999999999 of integer column PID is out of range (-2147483648 to 2147483647)"},
     };
@@ -274,6 +278,42 @@ TEST(EndToEndDemo, ClientsFromTheFirstAnswerHearNoDisabledCollectorAndWhatCannot
         EXPECT_EQ(answer.status, 1) << answer.text();
         EXPECT_EQ(answer.lines, std::vector<std::string>{r.error}) << answer.text();
     }
+
+    // A PARMA that asks for no order or no limit the table can give answers every row: the
+    // count of a plain answer before and after it, taken again should a poll fall between.
+    const auto everyRow = [&](const std::string& table, const std::string& parma) {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            const CtlAnswer before = agent.ctl({"QUERY", table});
+            const CtlAnswer asked = agent.ctl({"QUERY", table, "WHERE", "PARMA", "EQ", parma});
+            const CtlAnswer after = agent.ctl({"QUERY", table});
+            EXPECT_EQ(asked.status, 0) << asked.text();
+            if (before.last() != after.last()) continue;
+            EXPECT_EQ(asked.last(), before.last()) << parma << "\n" << asked.text();
+            return;
+        }
+        ADD_FAILURE() << table << " kept changing under " << parma;
+    };
+    ASSERT_TRUE(SimAgentProcess::waitFor([&] { return agent.query({"ZEVTHREAD"}).rows.size() > 2; }))
+        << agent.ctl({"QUERY", "ZEVTHREAD"}).text();
+    for (const char* parma : {"ROWS;5", "TOP;COLUMN;thread_nam;ROWS;2", "TOP;COLUMN;nosuch;ROWS;3", "garbage"})
+        everyRow("ZEVTHREAD", parma);
+    // A later pair replaces an earlier one; ROWS takes its leading number.
+    CtlAnswer replaced = agent.ctl({"QUERY", "ZEVTHREAD", "SUBNODE=" + std::string(Shop), "WHERE", "PARMA", "EQ",
+                                    "TOP;COLUMN;nosuch;COLUMN;cpu_pct;ROWS;2rows"});
+    EXPECT_EQ(replaced.status, 0) << replaced.text();
+    EXPECT_EQ(replaced.last(), "OK 2 rows") << replaced.text();
+    // ZEVEJB cuts to ROWS whatever the COLUMN, a name column included.
+    ASSERT_TRUE(SimAgentProcess::waitFor([&] { return agent.query({"ZEVEJB"}).rows.size() > 2; }))
+        << agent.ctl({"QUERY", "ZEVEJB"}).text();
+    CtlAnswer beans = agent.ctl({"QUERY", "ZEVEJB", "WHERE", "PARMA", "EQ", "TOP;COLUMN;bean_name;ROWS;2"});
+    EXPECT_EQ(beans.status, 0) << beans.text();
+    EXPECT_EQ(beans.last(), "OK 2 rows") << beans.text();
+    // The agent's own node answers the rows that carry it.
+    QueryRows own = agent.query({"ZEVAPSST", "SUBNODE=" + ownNode});
+    ASSERT_TRUE(own.ok) << own.error;
+    EXPECT_EQ(own.rows.size(), statusRows.rows.size());
+    EXPECT_EQ(own.where("originnode", ownNode).size(), own.rows.size());
+
     CtlAnswer top = agent.ctl({"QUERY", "ZEVTHREAD", "SUBNODE=" + std::string(Shop), "WHERE", "PARMA", "EQ",
                                "TOP;COLUMN;cpu_pct;ROWS;3"});
     EXPECT_EQ(top.status, 0) << top.text();

@@ -6,12 +6,13 @@
 #include "agent/appserver/ZEVApplicationServerBase.h"
 #include "agent/core/ZEVAgent.h"
 #include "agent/core/ZEVExtendedFilter.h"
+#include "agent/core/ZEVSortedSample.h"
 #include "agent/runtime/ZEVProductEventCollector.h"
 #include "agent/runtime/ZEVRecovery.h"
 #include "platform/framework/GIR6_FILTERINFO.h"
 #include "platform/framework/FrameworkTest.h"
 #include "platform/framework/RequestDetail.h"
-#include "platform/framework/vuaxo.h"
+#include "platform/rw/RWBinaryTree.h"
 #include "platform/services/TAV6.h"
 
 #include <gtest/gtest.h>
@@ -408,7 +409,7 @@ TEST_F(TableRetrieval, PredicatesFillTargetsAndTraceArguments) {
         {"lower-case parma is taken", RequestDetail().AddTextPredicate("parma", INTF_EQ, "TOP;ROWS;1"), "", "", "", {},
          true, 1},
         {"a PARMA after one that gives no filter is read", RequestDetail().AddParma("ROWS;1").AddParma("TOP"), "", "",
-         "", {}, true, 1},
+         "", {"PARMA ignored=PARMA ROWS;1 (no TOP: no extended filter)"}, true, 1},
         {"a lower-case column is not", RequestDetail().AddTextPredicate("name", INTF_EQ, "a"), "", "", "", {}, false,
          1},
         {"varchar", RequestDetail().AddPredicate("NAME", INTF_EQ, 460, "a"), "", "a", "", {"NAME=a"}, false, 1},
@@ -524,56 +525,59 @@ TEST(ExtendedFilterText, ParmaCases) {
     EXPECT_EQ(filter->getNumberToReturn(), 1u);
 }
 
-// A PARMA text the table cannot use refuses the request, naming what is wrong; one it can
-// use answers as before. Only the first PARMA predicate is read.
-TEST_F(TableRetrieval, APARMATheTableCannotUseRefusesTheRequestNamingTheValue) {
+// Whatever its PARMA text, a request is answered: the text is read as far as it goes, and
+// what the reading passed over is named in the request's trace entry, once per request.
+TEST_F(TableRetrieval, APARMAReadingAnswersRowsAndTracesWhatItPassedOver) {
     start();
     RoadServer* server = define("server1", Server::Running);
     file(server, "a", 3);
     file(server, "b", 9);
-    const std::string range = "is out of range (0 to 4294967295)";
+    file(server, "c", 5);
+    std::vector<std::string> arrival;
+    for (const std::string& row : request(RequestDetail().AddSubnode(Subnode1)))
+        arrival.push_back(row.substr(row.find('/') + 1));
+    ASSERT_EQ(sorted(arrival), (std::vector<std::string>{"a=3", "b=9", "c=5"}));
     struct Case {
         std::string parma;
-        std::string refusal;  // "" when the filter is used
+        bool filter;
+        std::vector<std::string> rows;  // names and values, in answer order
+        std::string ignored;            // the trace entry's "PARMA ignored", "" for none
     } cases[] = {
-        {"TOP;COLUMN;mem_free;ROWS;3", ""},
-        {"top;column;MEM_FREE;rows;1;order;asc", ""},
-        {"TOP;ROWS;3", ""},
-        {"TOP;COLUMN;value;ROWS", ""},
-        {"TOP;ROWS; 2", ""},
-        {"TOP;ROWS;+2", ""},
-        {"TOP;ROWS;0", ""},
-        {"TOP;ROWS;-0", ""},
-        {"TOP;ROWS;4294967295", ""},
-        {"TOP;NEW_SAMP;yes;ORDER;up", ""},
-        {"TOP;UNKNOWN;x", ""},
-        {"TOP;COLUMN;nosuch;ROWS;3", "the PARMA COLUMN nosuch is no sort column of the table"},
-        {"TOP;COLUMN;mem_free;ROWS;abc", "the PARMA ROWS value abc is no number"},
-        {"TOP;ROWS;3x", "the PARMA ROWS value 3x is no number"},
-        {"TOP;ROWS;", ""},
-        {"TOP;ROWS; ", "the PARMA ROWS value   is no number"},
-        {"TOP;ROWS;-5", "the PARMA ROWS value -5 " + range},
-        {"TOP;ROWS;4294967296", "the PARMA ROWS value 4294967296 " + range},
-        {"TOP;ROWS;99999999999999999999999", "the PARMA ROWS value 99999999999999999999999 " + range},
-        {"TOP;ROWS;abc;ROWS;2", "the PARMA ROWS value abc is no number"},
-        {"garbage", "the PARMA value garbage does not begin with TOP"},
-        {"ROWS;5", "the PARMA value ROWS;5 does not begin with TOP"},
-        {"", "the PARMA value  does not begin with TOP"},
+        {"TOP;COLUMN;value;ROWS;2", true, {"b=9", "c=5"}, ""},
+        {"top;column;VALUE;rows;1;order;asc", true, {"a=3"}, ""},
+        {"ROWS;5", false, arrival, "PARMA ROWS;5 (no TOP: no extended filter)"},
+        {"", false, arrival, "PARMA  (no TOP: no extended filter)"},
+        {"TOP;COLUMN;nosuch;ROWS;2", true, arrival, "COLUMN nosuch (no sort column of the table: no sorting)"},
+        {"TOP;COLUMN;nosuch;COLUMN;value;ROWS;2", true, {"b=9", "c=5"},
+         "COLUMN nosuch (no sort column of the table: no sorting); COLUMN nosuch (replaced by value)"},
+        {"TOP;COLUMN;value;ROWS;2x", true, {"b=9", "c=5"}, "ROWS 2x (read as 2)"},
+        {"TOP;COLUMN;value;ROWS; +1", true, {"b=9"}, ""},
+        {"TOP;COLUMN;value;ROWS;-1", true, {"b=9", "c=5", "a=3"}, "ROWS -1 (read as no limit)"},
+        {"TOP;COLUMN;value;ROWS;abc", true, {"b=9", "c=5", "a=3"}, "ROWS abc (read as no limit)"},
+        {"TOP;COLUMN;value;ROWS;4294967296", true, {"b=9", "c=5", "a=3"}, "ROWS 4294967296 (read as no limit)"},
+        {"TOP;COLUMN;value;SIZE;3;ROWS", true, {"b=9", "c=5", "a=3"},
+         "keyword SIZE 3 (unknown); keyword ROWS (no value)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.parma);
-        auto open = FrameworkTest::Open("ZVT.ROADTEST", RequestDetail().AddSubnode(Subnode1).AddParma(c.parma));
-        ASSERT_NE(open, nullptr);
-        EXPECT_TRUE(open->TakeSample());
-        EXPECT_EQ((*open)->Refusal(), c.refusal);
-        EXPECT_EQ(RoadTestTable::lastSeen().hadExtendedFilter, c.refusal.empty());
+        std::vector<std::string> shown;
+        for (const std::string& row : request(RequestDetail().AddSubnode(Subnode1).AddParma(c.parma)))
+            shown.push_back(row.substr(row.find('/') + 1));
+        EXPECT_EQ(shown, c.rows);
+        const RoadTestTable::Seen seen = RoadTestTable::lastSeen();
+        EXPECT_EQ(seen.hadExtendedFilter, c.filter);
+        std::vector<std::string> ignored;
+        for (const RoadTestTable::Argument& argument : seen.arguments)
+            if (argument.title == "PARMA ignored") ignored.push_back(argument.value);
+        EXPECT_EQ(ignored, c.ignored.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.ignored});
     }
-    // A second PARMA predicate is not read: it neither refuses nor replaces the first.
-    auto open = FrameworkTest::Open(
-        "ZVT.ROADTEST", RequestDetail().AddSubnode(Subnode1).AddParma("TOP;COLUMN;value").AddParma("garbage"));
-    ASSERT_NE(open, nullptr);
-    EXPECT_TRUE(open->TakeSample());
-    EXPECT_EQ((*open)->Refusal(), "");
+    // A second PARMA predicate is not read: it neither replaces the first nor goes unnoticed.
+    request(RequestDetail().AddSubnode(Subnode1).AddParma("TOP;COLUMN;value").AddParma("garbage"));
+    const RoadTestTable::Seen seen = RoadTestTable::lastSeen();
+    EXPECT_TRUE(seen.hadExtendedFilter);
+    ASSERT_EQ(seen.arguments.size(), 1u);
+    EXPECT_EQ(seen.arguments[0].title, "PARMA ignored");
+    EXPECT_EQ(seen.arguments[0].value, "a second PARMA predicate");
 }
 
 // ---- sorted replay -----------------------------------------------------------------------
@@ -650,6 +654,53 @@ TEST_F(TableRetrieval, EqualValuesKeepArrivalOrderInBothDirections) {
     EXPECT_EQ(ascending.front(), std::string(Subnode1) + "/low=1");
     EXPECT_EQ(std::vector<std::string>(descending.begin() + 1, descending.end() - 1), arrival);
     EXPECT_EQ(std::vector<std::string>(ascending.begin() + 1, ascending.end() - 1), arrival);
+}
+
+// Under a row limit the tree never holds more sorted samples than the limit, whatever the
+// road hands over, and its replay is the first rows of the whole order: equal values in the
+// order they came, in either direction, and a sample equal to the last kept one left out.
+TEST(SortedCollection, ARowLimitKeepsTheTreeToItAndReplaysTheFirstRowsOfTheWholeOrder) {
+    using F = ZEVAgent::ExtendedFilter;
+    struct Named {
+        std::string name;
+        long long value;
+    };
+    std::vector<Named> arrivals;
+    for (int i = 0; i < 60; ++i) arrivals.push_back({"s" + std::to_string(i), (i * 7) % 5 + (i == 41 ? 9 : 0)});
+    static std::vector<std::string> replayed;
+    const ZEVSampleCallback collectName = [](ZEVSampleCallbackParms*, const void* sample,
+                                             const ZEVApplicationServerBase*) -> unsigned {
+        replayed.push_back(static_cast<const RowSample*>(sample)->name);
+        return 0;
+    };
+    for (F::_SortOrder order : {F::Descending, F::Ascending}) {
+        for (unsigned limit : {1u, 3u, 7u, 60u, 70u}) {
+            SCOPED_TRACE(std::to_string(limit) + (order == F::Ascending ? " ascending" : " descending"));
+            F filter(limit, order, ZEVAgent::GetNewSampleAllowed, RowSample::ValueKey, F::SortByValue);
+            std::vector<Named> expected = arrivals;
+            std::stable_sort(expected.begin(), expected.end(), [&](const Named& a, const Named& b) {
+                return order == F::Ascending ? a.value < b.value : a.value > b.value;
+            });
+            expected.resize(std::min<std::size_t>(limit, expected.size()));
+            RWBinaryTree tree;
+            ZEVSampleCallbackParms parms;
+            parms.extendedFilter = &filter;
+            parms.sortedSamples = &tree;
+            std::size_t most = 0;
+            for (const Named& n : arrivals) {
+                RowSample sample(PMIType, n.name.c_str(), n.value);
+                EXPECT_EQ(ZEVAgent::SortedSample::collect(&parms, &sample, nullptr), 1);
+                most = std::max(most, tree.entries());
+            }
+            EXPECT_EQ(most, expected.size());
+            replayed.clear();
+            EXPECT_EQ(ZEVAgent::SortedSample::replay(tree, filter, collectName, nullptr), expected.size());
+            std::vector<std::string> names;
+            for (const Named& n : expected) names.push_back(n.name);
+            EXPECT_EQ(replayed, names);
+            tree.clearAndDestroy();
+        }
+    }
 }
 
 TEST_F(TableRetrieval, ValueRateAndPercentColumnsEachSort) {

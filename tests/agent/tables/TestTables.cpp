@@ -150,18 +150,26 @@ ZEVKeyPlacementArray& placement() {
 }  // namespace
 
 std::atomic<int> TableSample::live{0};
+std::atomic<int> TableSample::peak{0};
+
+void TableSample::counted() {
+    const int now = ++live;
+    int seen = peak.load();
+    while (now > seen && !peak.compare_exchange_weak(seen, now)) {
+    }
+}
 
 TableSample::TableSample(int sampleType, const char* name, unsigned long time, unsigned interval)
     : ZEVSample(TableKeyCount, TableKeys), type(sampleType) {
     saveNumericData(SampleTimeKey, static_cast<long long>(time));
     saveNumericData(IntervalKey, interval);
     strings[6] = name;
-    ++live;
+    counted();
 }
 
 TableSample::TableSample(const TableSample& other)
     : ZEVSample(other), type(other.type), strings(other.strings) {
-    ++live;
+    counted();
 }
 
 TableSample::~TableSample() { --live; }

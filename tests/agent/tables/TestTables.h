@@ -122,10 +122,15 @@ public:
     RWCString getStringData(int key) const override;
 
     static int liveCount() { return live.load(); }
+    // The most samples alive at once since the last resetPeak (or the start).
+    static int peakCount() { return peak.load(); }
+    static void resetPeak() { peak = live.load(); }
 
     int type;
     std::map<int, std::string> strings;
 
 private:
     static std::atomic<int> live;
+    static std::atomic<int> peak;
+    static void counted();
 };

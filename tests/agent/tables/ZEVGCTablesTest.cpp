@@ -382,7 +382,7 @@ TEST_F(GCTables, HeapParmaSortsAndLimitsEachPassOnlyOnKeywordColumns) {
     ASSERT_EQ(plain.size(), 14u);
     struct Case {
         const char* parma;
-        std::vector<int> perServer;  // empty: no sort column, the request is refused
+        std::vector<int> perServer;  // empty: the plain answer
     };
     const Case cases[] = {
         {"TOP;COLUMN;num_byte;ROWS;5", {99000, 70000, 55000, 30000, 12000}},
@@ -397,7 +397,7 @@ TEST_F(GCTables, HeapParmaSortsAndLimitsEachPassOnlyOnKeywordColumns) {
         detail.AddParma(c.parma);
         const std::vector<std::string> rows = rowsOf("ZEVHEAP", detail);
         if (c.perServer.empty()) {
-            EXPECT_TRUE(rows.empty());
+            EXPECT_EQ(rows, plain);
             continue;
         }
         ASSERT_EQ(rows.size(), 2 * c.perServer.size());
@@ -518,10 +518,9 @@ TEST_F(GCTables, GCSortsByThePercentOfItsCpuTimeInAnyCaseAndNotByTheGCRate) {
         detail.AddParma(parma);
         EXPECT_EQ(column("ZEVGC", detail, 672), descending);
     }
-    // gc_rate is no sort column: the request is refused.
     RequestDetail rate = one();
     rate.AddParma("TOP;COLUMN;gc_rate;ROWS;2");
-    EXPECT_TRUE(column("ZEVGC", rate, 672).empty());
+    EXPECT_EQ(column("ZEVGC", rate, 672), plain);
 }
 
 // ---- the allocation-failure table ----------------------------------------------------------
@@ -752,17 +751,17 @@ TEST_F(GCTables, DetailTablesAskForTheirKindsAndFlagsAndOrderTheirHistory) {
 }
 
 // A column without a keyword row gives no sort key: every row, unsorted and unlimited.
-TEST_F(GCTables, DetailTablesRefuseSortingOnColumnsWithoutKeywordRows) {
+TEST_F(GCTables, DetailTablesSortNothingOnColumnsWithoutKeywordRows) {
     build();
     for (const auto& [table, parma] : {std::pair<const char*, const char*>{"ZEVGCCYC", "TOP;COLUMN;gc_time;ROWS;1"},
                                        {"ZEVGCCYC", "TOP;COLUMN;byte_used;ROWS;1"},
                                        {"ZEVGCAFB", "TOP;COLUMN;total_used;ROWS;1"},
                                        {"ZEVGCAFB", "TOP;COLUMN;actions;ROWS;1"}}) {
         SCOPED_TRACE(parma);
-        ASSERT_FALSE(rowsOf(table, both()).empty());
+        const std::vector<std::string> plain = rowsOf(table, both());
         RequestDetail detail = both();
         detail.AddParma(parma);
-        EXPECT_TRUE(rowsOf(table, detail).empty());
+        EXPECT_EQ(rowsOf(table, detail), plain);
     }
 }
 

@@ -636,7 +636,7 @@ TEST_F(InflightTables, SessionRowsAreNumberedPerPassAndShowTheirTimes) {
 }
 
 // A PARMA column sorts by its keyword row's key: I18 and cpu_timep by the interval's CPU
-// time (key 1156), I39 by key 716; I38, a percent column, has no row: the request is refused.
+// time (key 1156), I39 by key 716; I38, a percent column, has no row and sorts nothing.
 TEST_F(InflightTables, SortColumnsSortByTheirKeywordRowsKeys) {
     build(false);
     std::vector<Frame> frames;
@@ -666,7 +666,14 @@ TEST_F(InflightTables, SortColumnsSortByTheirKeywordRowsKeys) {
         std::vector<std::string> order;
         for (const std::string& row : rowsOf(c.layout->table, one().AddParma(c.parma)))
             order.push_back(trimmed(row.substr(c.layout->thread, 128)));
-        EXPECT_EQ(order, c.order);
+        if (c.order.empty()) {
+            std::vector<std::string> plain;
+            for (const std::string& row : rowsOf(c.layout->table, one()))
+                plain.push_back(trimmed(row.substr(c.layout->thread, 128)));
+            EXPECT_EQ(order, plain);
+        } else {
+            EXPECT_EQ(order, c.order);
+        }
     }
 }
 

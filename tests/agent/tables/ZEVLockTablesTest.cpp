@@ -688,10 +688,9 @@ TEST_F(LockTables, ParmaSortsByWorkloadTypeAndWorkloadCountAndNamesKeepArrivalOr
         const std::string sortColumn = t.sortColumn;
         EXPECT_EQ(labels(("TOP;COLUMN;" + sortColumn + ";ROWS;2").c_str()), "32");
         EXPECT_EQ(labels(("TOP;COLUMN;" + sortColumn + ";ROWS;3;ORDER;ASC").c_str()), "123");
-        // Columns that are no sort columns refuse the request: no rows.
-        EXPECT_EQ(labels("TOP;COLUMN;work_type;ROWS;1"), "");
-        EXPECT_EQ(labels("TOP;COLUMN;ref_num;ROWS;1"), "");
-        EXPECT_EQ(labels("TOP;COLUMN;clas_name;ROWS;2"), t.namesSort ? arrival.substr(0, 2) : "");
+        EXPECT_EQ(labels("TOP;COLUMN;work_type;ROWS;1"), arrival);
+        EXPECT_EQ(labels("TOP;COLUMN;ref_num;ROWS;1"), arrival);
+        EXPECT_EQ(labels("TOP;COLUMN;clas_name;ROWS;2"), t.namesSort ? arrival.substr(0, 2) : arrival);
     }
 }
 

@@ -608,8 +608,7 @@ TEST_F(ProfilerTables, ParmaSortsAndLimitsEachPassOnlyOnKeywordColumns) {
         detail.AddParma(std::string("TOP;COLUMN;") + c.column + ";ROWS;5");
         const std::vector<std::string> rows = rowsOf(c.table, detail);
         if (!c.sorts) {
-            // A column that is no sort column refuses the request: no rows.
-            EXPECT_TRUE(rows.empty());
+            EXPECT_EQ(rows, plain);
             continue;
         }
         ASSERT_EQ(rows.size(), 10u);

@@ -89,8 +89,8 @@ TEST_F(PassTables, APlainPassWalksItsItemsOnceAndTakesTheRowLimitAndOrder) {
          {":alpha=10", ":beta=20"}, 2},
         {"ROWS 3, descending", [](RequestDetail& d) { d.AddParma("TOP;ROWS;3"); },
          {":delta=40", ":gamma=30", ":beta=20"}, 3},
-        {"a COLUMN the table cannot sort by refuses the request: no pass, no rows",
-         [](RequestDetail& d) { d.AddParma("TOP;COLUMN;value;ROWS;1;ORDER;ASC"); }, {}, -1},
+        {"a sort column is no column here: no sorting, the limit holds",
+         [](RequestDetail& d) { d.AddParma("TOP;COLUMN;value;ROWS;1;ORDER;ASC"); }, {":alpha=10"}, 1},
         {"the pre-filled tag reaches the row builder",
          [](RequestDetail& d) { d.AddTextPredicate("TAG", INTF_EQ, "t1"); },
          {"t1:alpha=10", "t1:beta=20", "t1:gamma=30", "t1:delta=40"}, -1},
@@ -108,7 +108,7 @@ TEST_F(PassTables, APlainPassWalksItsItemsOnceAndTakesTheRowLimitAndOrder) {
         ASSERT_TRUE(request && request->TakeSample());
         EXPECT_EQ(plainAnswer(*request), c.rows);
         auto& agent = *static_cast<zev_zvplain_agent*>(request->get());
-        EXPECT_EQ(agent.passes, c.rows.empty() ? 0 : 1);
+        EXPECT_EQ(agent.passes, 1);
         EXPECT_EQ(agent.stoppedAt, c.stoppedAt);
     }
 }

@@ -11,7 +11,9 @@
 #include "agent/runtime/ZEVAgentFrameworkComponentTraceEntry.h"
 #include "agent/runtime/ZEVComponentTraceEntryArgument.h"
 #include "agent/runtime/ZEVTime.h"
+#include "agent/core/ZEVExtendedFilter.h"
 #include "agent/tables/ZEVTableSampling.h"
+#include "agent/tables/ZEVTableSortedRows.h"
 #include "platform/framework/FrameworkTest.h"
 #include "platform/framework/RequestDetail.h"
 #include "platform/rw/RWSlistCollectablesIterator.h"
@@ -21,14 +23,21 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <functional>
 #include <limits>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 
@@ -198,12 +207,9 @@ TEST_F(Sampling, RequestsMakeOnePassPerSubnodeAndSortAndCutWithinIt) {
         {"TOP by a key no column shows: equal values keep arrival order", "ZVTESTA",
          [](RequestDetail& d, auto& s) { d.AddSubnode(s[0]).AddParma("TOP;COLUMN;hidden;ROWS;3"); },
          arrived("server1", 3)},
-        {"ROWS without a column in a sort-key table: no limit", "ZVTESTA",
-         [](RequestDetail& d, auto& s) { d.AddSubnode(s[0]).AddParma("TOP;ROWS;2"); },
-         arrived("server1")},
-        {"a column the table cannot sort by refuses the request: no rows", "ZVTESTA",
+        {"ROWS without a known column in a sort-key table: no limit", "ZVTESTA",
          [](RequestDetail& d, auto& s) { d.AddSubnode(s[0]).AddParma("TOP;COLUMN;nosuch;ROWS;2"); },
-         {}},
+         arrived("server1")},
         {"ROWS without a column in a row-limit table: arrival order, cut", "ZVTESTC",
          [](RequestDetail& d, auto& s) { d.AddSubnode(s[0]).AddSubnode(s[1]).AddParma("TOP;ROWS;2"); },
          both(arrived("server1", 2), arrived("server2", 2))},
@@ -314,6 +320,7 @@ TEST_F(Sampling, NestedQueriesReadTheSameServersLatestSamplesInEveryKindOfPass) 
         {"current", [&](RequestDetail& d) { d.AddSubnode(subnode(0)); }},
         {"history", [&](RequestDetail& d) { d.SetHistory(true); }},
         {"sorted replay", [&](RequestDetail& d) { d.AddSubnode(subnode(1)).AddParma("TOP;COLUMN;size;ROWS;2"); }},
+        {"sorted without a limit", [&](RequestDetail& d) { d.AddSubnode(subnode(1)).AddParma("TOP;COLUMN;size"); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -410,6 +417,123 @@ TEST_F(Sampling, ARaiseKeepsTheRowsInsertedAndReleasesWhatTheRequestHeld) {
     std::string expected = "ZVTESTA";
     for (int i = 0; i < 4; ++i) expected += rowArgument;
     EXPECT_EQ(traceEntries(*agent), std::vector<std::string>{expected});
+}
+
+// A sorting pass holds no more samples than its row limit, and without a limit no clone at
+// all (its rows are kept, past a bound on disk): over a server with many resources of few
+// distinct sizes, the answer is the whole order's first rows, equal sizes in arrival order.
+TEST_F(Sampling, ASortingPassHoldsNoMoreSamplesThanItsLimitAndNoneWithoutOne) {
+    build();
+    const int Many = 500;
+    std::map<std::string, long long> sizes;
+    for (int i = 0; i < Many; ++i) {
+        const std::string name = "r" + std::to_string(i);
+        TableSample* sample = new TableSample(9, name.c_str(), clockNow);
+        sizes[name] = (i * 37) % 11;
+        sample->saveNumericData(62, sizes[name]);
+        servers[0]->saveSample(sample, ZEVResourceAnchor::NormalSample, 2);
+    }
+    for (const Resource& r : Resources) sizes[r.name] = r.size;
+    RequestDetail plain;
+    plain.AddSubnode(subnode(0));
+    auto all = FrameworkTest::Open("ZVTESTA", plain);
+    ASSERT_TRUE(all && all->TakeSample());
+    const std::vector<std::string> arrival = answer(*all);
+    ASSERT_EQ(arrival.size(), static_cast<std::size_t>(Many + 4));
+    struct Case {
+        std::string parma;
+        bool ascending;
+        std::size_t rows;
+        int held;  // the most clones alive at once
+    } cases[] = {
+        {"TOP;COLUMN;size;ROWS;10", false, 10, 11},
+        {"TOP;COLUMN;size;ROWS;3;ORDER;ASC", true, 3, 4},
+        {"TOP;COLUMN;size", false, arrival.size(), 0},
+        {"TOP;COLUMN;size;ORDER;ASC", true, arrival.size(), 0},
+        // A limit whose clones would pass the bound keeps rows as an unlimited pass does.
+        {"TOP;COLUMN;size;ROWS;400", false, 400, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.parma);
+        std::vector<std::string> expected = arrival;
+        std::stable_sort(expected.begin(), expected.end(), [&](const std::string& a, const std::string& b) {
+            const long long x = sizes.at(a.substr(8)), y = sizes.at(b.substr(8));
+            return c.ascending ? x < y : x > y;
+        });
+        expected.resize(c.rows);
+        RequestDetail detail;
+        detail.AddSubnode(subnode(0)).AddParma(c.parma);
+        auto request = FrameworkTest::Open("ZVTESTA", detail);
+        ASSERT_TRUE(request);
+        const int before = TableSample::liveCount();
+        TableSample::resetPeak();
+        ASSERT_TRUE(request->TakeSample());
+        EXPECT_LE(TableSample::peakCount() - before, c.held);
+        EXPECT_EQ(TableSample::liveCount(), before);
+        EXPECT_EQ(answer(*request), expected);
+    }
+}
+
+// The spooled rows of a pass: past the bound they go to the file, and come back in the
+// filter's order, equal values in arrival order, cut to a limit; without a usable file they
+// stay in memory and come back the same; a file that cannot be read back cuts them.
+TEST(SortedRows, RowsPastTheBoundGoToTheFileAndComeBackInTheFiltersOrder) {
+    using F = ZEVAgent::ExtendedFilter;
+    struct Row {
+        long long value;
+        char name[8];
+    };
+    std::vector<Row> rows;
+    for (int i = 0; i < 20; ++i) {
+        Row row{(i * 7) % 4, {}};
+        std::snprintf(row.name, sizeof row.name, "n%d", i);
+        rows.push_back(row);
+    }
+    struct Opener {
+        const char* name;
+        std::function<int()> open;
+        bool spills;
+        bool readable;
+    } openers[] = {
+        {"an unnamed file", [] { return static_cast<int>(::memfd_create("zevsorted", MFD_CLOEXEC)); }, true, true},
+        {"no file", [] {
+             errno = ENOENT;
+             return -1;
+         }, false, true},
+        {"a full disk", [] { return ::open("/dev/full", O_RDWR | O_CLOEXEC); }, false, true},
+        {"a file that cannot be read back", [] { return ::open("/dev/null", O_WRONLY | O_CLOEXEC); }, true, false},
+    };
+    for (const Opener& o : openers) {
+        for (F::_SortOrder order : {F::Descending, F::Ascending}) {
+            for (unsigned limit : {0u, 5u}) {
+                SCOPED_TRACE(std::string(o.name) + (order == F::Ascending ? " ascending" : " descending") + " limit " +
+                             std::to_string(limit));
+                const F filter(limit, order, ZEVAgent::GetNewSampleAllowed, 62, F::SortByValue);
+                ZEVTableSortedRows sorted(sizeof(Row), filter, 3 * sizeof(Row), o.open);
+                for (const Row& row : rows) sorted.add(row.value, reinterpret_cast<const char*>(&row));
+                EXPECT_EQ(sorted.rows(), rows.size());
+                EXPECT_EQ(sorted.spilledRows() > 0, o.spills);
+                std::vector<Row> expected = rows;
+                std::stable_sort(expected.begin(), expected.end(), [&](const Row& a, const Row& b) {
+                    return order == F::Ascending ? a.value < b.value : a.value > b.value;
+                });
+                if (limit) expected.resize(limit);
+                std::vector<std::string> want, got;
+                for (const Row& row : expected) want.push_back(row.name);
+                const bool whole = sorted.forEach(
+                    [&](const char* bytes) {
+                        Row row;
+                        std::memcpy(&row, bytes, sizeof row);
+                        got.push_back(row.name);
+                    },
+                    limit);
+                EXPECT_EQ(whole, o.readable);
+                if (o.readable) {
+                    EXPECT_EQ(got, want);
+                }
+            }
+        }
+    }
 }
 
 // ---- the road's options, on the option tables ------------------------------------------------

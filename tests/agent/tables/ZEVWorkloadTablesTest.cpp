@@ -253,8 +253,8 @@ TEST_F(WorkloadTables, DataSourceFiltersAndSorts) {
         {"tot_uresp", [](RequestDetail& d) { d.AddParma("TOP;COLUMN;TOT_URESP"); }, {"ds/a", "ds/c", "ds/b"}, true},
         {"tot_uresp asc", [](RequestDetail& d) { d.AddParma("TOP;COLUMN;tot_uresp;ORDER;ASC;ROWS;2"); },
          {"ds/b", "ds/c"}, true},
-        {"avg_cwait, no sort column: refused", [](RequestDetail& d) { d.AddParma("TOP;COLUMN;avg_cwait"); }, {},
-         false},
+        {"avg_cwait sorts nothing", [](RequestDetail& d) { d.AddParma("TOP;COLUMN;avg_cwait"); },
+         {"ds/a", "ds/b", "ds/c"}, false},
     });
 }
 
@@ -475,8 +475,8 @@ TEST_F(WorkloadTables, WorkloadDetailFiltersAndSorts) {
         {"DELAY_TYPE not 14", [](RequestDetail& d) { d.AddTextPredicate("DELAY_TYPE", INTF_NE, "14"); },
          {"q2", "q3"}, false},
         {"cpu_pct_w", [](RequestDetail& d) { d.AddParma("TOP;COLUMN;cpu_pct_w"); }, {"q2", "q3", "q1"}, true},
-        {"total_time, no sort column: refused", [](RequestDetail& d) { d.AddParma("TOP;COLUMN;total_time"); }, {},
-         false},
+        {"total_time sorts nothing", [](RequestDetail& d) { d.AddParma("TOP;COLUMN;total_time"); },
+         {"q1", "q2", "q3"}, false},
     });
 }
 

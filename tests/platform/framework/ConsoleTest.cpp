@@ -297,16 +297,11 @@ TEST_F(ConsoleSessionTest, BadRequestsAnswerWithOneErrorLine) {
          "ERROR the value -2147483649 of integer column VALUE is out of range (-2147483648 to 2147483647)"},
         {"QUERY SAMPLE SUBNODE=nope:x:ZEV5", "ERROR unknown subnode nope:x:ZEV5 (SUBNODES lists them)"},
         {"STREAM SAMPEVT SUBNODE=n1 SUBNODE=nope", "ERROR unknown subnode nope (SUBNODES lists them)"},
-        // The table refuses what it cannot use: its reason, and none of its rows.
-        {"QUERY SAMPLE WHERE PARMA EQ \"REFUSE no sort column x\"", "ERROR no sort column x"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.request);
         EXPECT_EQ(Run(c.request), (std::vector<std::string>{c.answer}));
     }
-    // A request after a refused one on the same table is answered as before.
-    EXPECT_EQ(Run("QUERY SAMPLE SUBNODE=n1 WHERE value EQ 1"),
-              (std::vector<std::string>{"originnode  name   value", "n1          first  1", "OK 1 rows"}));
     EXPECT_EQ(Run("ACTION n1 admin ZV JVMSTAT"),
               (std::vector<std::string>{"ERROR no command callback is registered"}));
     auto garbage = Run(std::string("\x7f\x01 QUERY", 8));
@@ -314,6 +309,25 @@ TEST_F(ConsoleSessionTest, BadRequestsAnswerWithOneErrorLine) {
     EXPECT_EQ(garbage[0], "ERROR control character in request");
     auto help = Run("help");
     EXPECT_EQ(help.back(), "OK");
+}
+
+// The product's own node, which it names with AXO_SetHostname and no subnode registers, is
+// a subnode a request may name: its own tables' rows carry it. The hint for a subnode no one
+// knows names it beside the list SUBNODES gives.
+TEST_F(ConsoleSessionTest, TheAgentsOwnNodeIsASubnodeARequestMayName) {
+    AXO_Subnode_Register("n1", "aff", "ZV", "01.30.00");
+    AXO_Subnode_SendRequest();
+    AXO_SetHostname("h1:vm:ZEVA");
+    SampleTables::SetRows({{"n1", "first", 1}, {"h1:vm:ZEVA", "own", 2}});
+    EXPECT_EQ(Run("QUERY SAMPLE SUBNODE=h1:vm:ZEVA"),
+              (std::vector<std::string>{"originnode  name  value", "h1:vm:ZEVA  own   2", "OK 1 rows"}));
+    EXPECT_EQ(SampleTables::Observed().subnodes, (std::vector<std::string>{"h1:vm:ZEVA"}));
+    EXPECT_EQ(Run("QUERY SAMPLE SUBNODE=n1 SUBNODE=h1:vm:ZEVA").back(), "OK 2 rows");
+    const std::string unknown = "ERROR unknown subnode nope (SUBNODES lists them; the agent's own node is h1:vm:ZEVA)";
+    EXPECT_EQ(Run("QUERY SAMPLE SUBNODE=nope"), (std::vector<std::string>{unknown}));
+    EXPECT_EQ(Run("STREAM SAMPEVT SUBNODE=nope"), (std::vector<std::string>{unknown}));
+    // Its name is matched whole.
+    EXPECT_EQ(Run("QUERY SAMPLE SUBNODE=h1:vm").size(), 1u);
 }
 
 TEST_F(ConsoleSessionTest, ActionPrintsTheResultAndMessage) {

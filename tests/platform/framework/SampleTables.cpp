@@ -82,14 +82,9 @@ public:
     void TakeSample() override {
         std::vector<SampleObservations::Filter> filters;
         GIR6_FILTERINFO* info = nullptr;
-        while (GetFilterInfo(&info) == 0) {
+        while (GetFilterInfo(&info) == 0)
             filters.push_back({info->column, info->oper, info->valueType,
                                std::string(info->value, info->valueLength)});
-            // A PARMA text "REFUSE <reason>" is one the table cannot use.
-            const std::string& text = filters.back().bytes;
-            if (filters.back().column == "PARMA" && text.rfind("REFUSE ", 0) == 0)
-                RefuseRequest(text.substr(7).c_str());
-        }
         std::vector<std::string> subnodes;
         ResetGetSubnode();
         for (const char* s = GetSubnode(); s; s = GetSubnode())

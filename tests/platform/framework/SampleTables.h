@@ -74,8 +74,7 @@ public:
     static TableManager* SampleManager();
     static TableManager* EventManager();
 
-    // Rows that ZVS.SAMPLE's TakeSample offers, by subnode (a history request gets all). A
-    // PARMA predicate "REFUSE <reason>" makes it refuse the request with that reason.
+    // Rows that ZVS.SAMPLE's TakeSample offers, by subnode (a history request gets all).
     static void SetRows(std::vector<Row> rows);
     // Runs inside every TakeSample of ZVS.SAMPLE, before rows are added.
     static void SetTakeSampleHook(std::function<void()> hook);

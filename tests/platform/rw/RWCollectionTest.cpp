@@ -341,7 +341,16 @@ TEST_F(Collections, BinaryTreePutsEqualElementsAfterExistingOnes) {
     EXPECT_EQ((Pairs{{1, 1}, {3, 1}, {3, 2}, {5, 2}, {5, 3}, {8, 1}}), walk(it));
     EXPECT_EQ(1u, static_cast<Keyed*>(tree.first())->key());
     EXPECT_EQ(8u, static_cast<Keyed*>(tree.last())->key());
+    // removeLast takes the largest, of equal ones the last inserted.
+    std::unique_ptr<Keyed> largest(static_cast<Keyed*>(tree.removeLast()));
+    EXPECT_EQ(8u, largest->key());
+    std::unique_ptr<Keyed> lastFive(static_cast<Keyed*>(tree.removeLast()));
+    EXPECT_EQ(5u, lastFive->key());
+    EXPECT_EQ(3, lastFive->tag());
+    it.reset();
+    EXPECT_EQ((Pairs{{1, 1}, {3, 1}, {3, 2}, {5, 2}}), walk(it));
     tree.clearAndDestroy();
+    EXPECT_EQ(nullptr, tree.removeLast());
 }
 
 TEST_F(Collections, FindNextWalksTheEqualElementsInIterationOrder) {

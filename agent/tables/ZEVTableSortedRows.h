@@ -1,0 +1,65 @@
+// The rows of one sorting pass that has no row limit, or one so large that the limit's rows
+// would not fit the bound: every row of the pass, built as the road hands its sample over,
+// with the value it sorts by, handed on in the extended filter's order (up to the limit)
+// once the pass is over. Equal values keep the order they came in (as the sorted tree
+// gives them), in either direction.
+//
+// What it holds: the sort value of each row (8 bytes) and, up to its bound, the rows
+// themselves; rows past the bound go to a temporary file with no name (the console's spool
+// file, ConsoleSpool::OpenTemporaryFile), so a pass over many samples holds about its bound
+// of memory and no clone of any sample. When no such file can be made or written the rows
+// stay in memory: the answer is whole, only not bounded (the trace says so).
+//
+// Ownership and threads: one per pass of one request, used by the request's thread only;
+// add runs under the locks of the source the row comes from and waits on nothing but the
+// local disk. Nothing here locks.
+#pragma once
+
+#include "agent/core/ZEVAgent.h"
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+class ZEVTableSortedRows {
+public:
+    static const std::size_t DefaultBound = 256 * 1024;
+
+    // Rows of rowSize bytes ordered by `filter` (borrowed; its order counts). `openFile`
+    // makes the file rows past `bound` bytes go to (-1 when it cannot), by default the
+    // console spool's.
+    ZEVTableSortedRows(std::size_t rowSize, const ZEVAgent::ExtendedFilter& filter,
+                       std::size_t bound = DefaultBound, std::function<int()> openFile = nullptr);
+    ~ZEVTableSortedRows();
+    ZEVTableSortedRows(const ZEVTableSortedRows&) = delete;
+    ZEVTableSortedRows& operator=(const ZEVTableSortedRows&) = delete;
+
+    // Keeps a copy of the row (rowSize bytes) with the value it sorts by.
+    void add(long long sortValue, const char* row);
+    // Hands the rows, in order, to `each` (a copy of rowSize bytes, valid for the call): the
+    // first `limit` of them, or all with 0. False when a row could not be read back from the
+    // file; the rows handed on stay.
+    bool forEach(const std::function<void(const char* row)>& each, unsigned limit = 0) const;
+
+    // Whether a pass under this row limit (0: none) spools its rows rather than keeping a
+    // tree of sample clones: without a limit, or with one whose rows would pass the bound.
+    static bool spools(unsigned limit, std::size_t rowSize);
+
+    std::size_t rows() const { return values_.size(); }
+    // Rows written to the file so far (0 while all fit in memory).
+    std::size_t spilledRows() const { return spilledRows_; }
+
+private:
+    void spill();
+
+    const std::size_t rowSize_;
+    const ZEVAgent::ExtendedFilter& filter_;
+    const std::size_t bound_;
+    std::function<int()> openFile_;
+    std::vector<long long> values_;  // by arrival
+    std::string memory_;             // the rows from spilledRows_ on
+    std::size_t spilledRows_ = 0;
+    int fd_ = -1;
+    bool fileFailed_ = false;
+};
