@@ -9,6 +9,11 @@
 #                                             and read every row
 #   large_application_8_clients_not_reading   8 clients ask the same and never read, for 60 s,
 #                                             while other clients are answered
+#   large_application_8_clients_printself     8 clients ask for the table's own print of the same
+#                                             (FORMAT=PRINTSELF) and read all of it
+#   large_application_8_clients_tmpdir_missing
+#                                             8 clients ask for the server's ZEVMETHD at once
+#                                             after the agent's TMPDIR was taken away
 # Each prints "probe <name>: start <x> MiB, peak <y> MiB, end <z> MiB"; for each probe with
 # clients the script adds "answers: <name>: <g> MiB over the polls alone" (its peak less the
 # polls' peak), what the answers cost beyond filing.
@@ -31,5 +36,5 @@ awk -v bound="$bound" '
         printf "answers: %s %.1f MiB over the polls alone\n", $2, $7 - polls
         if ($7 + 0 >= bound) { print "over " bound " MiB: " $0; bad = 1 }
     }
-    END { if (seen < 3) { print "not every probe ran"; bad = 1 } exit bad }' "$out" || status=1
+    END { if (seen < 5) { print "not every probe ran"; bad = 1 } exit bad }' "$out" || status=1
 exit $status
