@@ -48,25 +48,21 @@ struct Catalogue {
     unsigned long rowSize = 0;
 };
 
-std::string printable(const std::string& text, bool keepTabs) {
-    std::string out = text;
-    for (char& c : out) {
-        unsigned char u = static_cast<unsigned char>(c);
-        if ((u < 0x20 && !(keepTabs && c == '\t')) || u == 0x7f)
-            c = '.';
-    }
-    return out;
-}
-
-// printable(text, true) appended to out.
-void appendPrintable(std::string& out, const std::string& text) {
+// Text with every control character (but a tab, where kept) shown as '.', appended to out.
+void appendPrintable(std::string& out, const std::string& text, bool keepTabs) {
     const std::size_t start = out.size();
     out += text;
     for (std::size_t i = start; i < out.size(); ++i) {
         unsigned char u = static_cast<unsigned char>(out[i]);
-        if ((u < 0x20 && u != '\t') || u == 0x7f)
+        if ((u < 0x20 && !(keepTabs && u == '\t')) || u == 0x7f)
             out[i] = '.';
     }
+}
+
+std::string printable(const std::string& text, bool keepTabs) {
+    std::string out;
+    appendPrintable(out, text, keepTabs);
+    return out;
 }
 
 // A text value as a row shows it, appended to out: a text keeps the line break it was
@@ -335,7 +331,9 @@ void reportTroubles(const ConsoleSpool& spool) {
         if (!state.firstTroubleOf(trouble.folder))
             continue;
         std::string what = "a console answer's temporary file in " + trouble.folder + " (" + trouble.call + "; ";
-        what += spool.Folder().empty() ? std::string("kept in memory") : "written in " + spool.Folder();
+        // A file no other folder took over leaves the rest of the answer in memory.
+        const bool inMemory = spool.Folder().empty() || spool.Folder() == trouble.folder;
+        what += inMemory ? std::string("kept in memory") : "written in " + spool.Folder();
         what += " instead)";
         const std::string reason = std::strerror(trouble.error);
         if (FrameworkState::ConsoleAnswerTrouble report = state.answerFolders().report) {
@@ -424,7 +422,7 @@ bool printSelfInto(vuaxo* request, ConsoleSpool& into) {
             std::string& tail = into.Tail();
             const std::size_t before = tail.size();
             try {
-                appendPrintable(tail, text);
+                appendPrintable(tail, text, true);
                 tail += '\n';
             } catch (const std::bad_alloc&) {
                 tail.resize(before);

@@ -520,7 +520,7 @@ TEST(CollectorBoundsCell, ALargeApplicationsMethodsAnsweredToManyClientsAtOnce) 
     }
     for (int fd : silent) ::close(fd);
 
-    // The table's own print, asked by 8 clients at once: each gets all of it, six lines before
+    // The table's own print, asked by 8 clients at once: each gets all of it, five lines before
     // the rows, a line per column and two more for each row, a closing line and the OK line.
     const std::vector<std::string> tables = agent.ctl({"TABLES"}).lines;
     const auto described = std::find_if(tables.begin(), tables.end(), [](const std::string& line) {
@@ -546,7 +546,7 @@ TEST(CollectorBoundsCell, ALargeApplicationsMethodsAnsweredToManyClientsAtOnce) 
     for (const CountedAnswer& answer : prints) {
         const std::size_t rows = okRows(answer.last);
         EXPECT_GE(rows, Methods) << answer.last;
-        EXPECT_EQ(answer.lines, 6 + rows * (columns + 2) + 2) << answer.last;
+        EXPECT_EQ(answer.lines, 5 + rows * (columns + 2) + 2) << answer.last;
     }
 
     // With the agent's temporary folder gone, 8 clients at once still get every row, and the
