@@ -280,7 +280,7 @@ public:
 
     bool KeepsRows() const override { return true; }
 
-    const char* KeptRow(int index) override {
+    char* KeptRow(int index) override {
         const std::size_t at = static_cast<std::size_t>(index);
         if (index < 0 || at >= rows_)
             return nullptr;

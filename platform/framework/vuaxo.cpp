@@ -215,7 +215,7 @@ int vuaxo::NumRowsAllocated() { return active().capacity; }
 char* vuaxo::Data(int index) {
     RowBuffer& buffer = active();
     if (&buffer == &result_ && receiver_)
-        return index >= 0 && index < buffer.count ? const_cast<char*>(receiver_->KeptRow(index)) : nullptr;
+        return index >= 0 && index < buffer.count ? receiver_->KeptRow(index) : nullptr;
     if (!buffer.data || index < 0)
         return nullptr;
     return buffer.data + static_cast<std::size_t>(index) * rowSize_;

@@ -27,11 +27,11 @@ public:
     // One row of the request's row size, borrowed for the call; 0 when it was taken, else
     // the code InsertRow answers.
     virtual unsigned long ReceiveRow(const char* row) = 0;
-    // A receiver that keeps the rows it takes (elsewhere than in memory) gives back the one at
-    // `index`, from 0 in the order taken, for the caller to read until its next call; null
-    // when it keeps none. The request's table then reads them as if its result buffer held
-    // them (Data, NumRowsAllocated).
-    virtual const char* KeptRow(int index) {
+    // A receiver that keeps the rows it takes (elsewhere than in memory) gives back a copy of
+    // the one at `index`, from 0 in the order taken, for the caller to use until its next
+    // call; null when it keeps none. The request's table then reads them as if its result
+    // buffer held them (Data, NumRowsAllocated).
+    virtual char* KeptRow(int index) {
         (void)index;
         return nullptr;
     }
