@@ -9,6 +9,11 @@
 #                                             and read every row
 #   large_application_8_clients_not_reading   8 clients ask the same and never read, for 60 s,
 #                                             while other clients are answered
+#   large_application_8_clients_printself     8 clients ask for the table's own print of the same
+#                                             (FORMAT=PRINTSELF) and read all of it
+#   large_application_8_clients_tmpdir_missing
+#                                             8 clients ask for the server's ZEVMETHD at once
+#                                             after the agent's TMPDIR was taken away
 #   large_application_top10_16_clients        16 clients ask for its top 10 methods by cpu_pct
 #                                             (PARMA "TOP;COLUMN;cpu_pct;ROWS;10") at once
 #   large_application_sorted_16_clients       16 clients ask for all its methods sorted by
@@ -36,7 +41,7 @@ awk -v bound="$bound" '
         printf "answers: %s %.1f MiB over the polls alone\n", $2, $7 - polls
         if ($7 + 0 >= bound) { print "over " bound " MiB: " $0; bad = 1 }
     }
-    END { if (seen < 3) { print "not every probe ran"; bad = 1 } exit bad }' "$out" || status=1
+    END { if (seen < 5) { print "not every probe ran"; bad = 1 } exit bad }' "$out" || status=1
 # Sorted requests, held to the bound over their whole run, polls included.
 ZEV_MSG_PATH=$PWD/messages "$build/tests/e2e/e2e" \
     --gtest_filter='CollectorBoundsCell.ALargeApplicationsTopMethodsAskedByManyClientsAtOnce' | tee "$out" || status=1

@@ -3,6 +3,7 @@
 #include "agent/anchors/ZEVWorkloadExceptionAnchor.h"
 #include "agent/config/ZEVConfigParms.h"
 #include "agent/protocol/ZEVProtocol.h"
+#include "agent/runtime/ZEVAgentEnvironment.h"
 #include "agent/runtime/ZEVAgentTasks.h"
 #include "agent/runtime/ZEVShutdownWatchdog.h"
 #include "agent/records/ZEVSample.h"
@@ -15,6 +16,9 @@
 #include "platform/framework/ConsoleSession.h"
 #include "platform/framework/dovmain.h"
 #include "platform/services/MOK6.h"
+
+#include <string>
+#include <unistd.h>
 
 ZEV_TRACE_UNIT("ZEVCAGNT");
 
@@ -64,6 +68,26 @@ void ZEVAgent::startUp(const char* path) {
 
     initializationOK = startTasks();
 }
+
+namespace {
+
+// A folder the console could not write an answer to (TMPDIR, else /tmp, or the log folder
+// after it), told as a failing system call is.
+void reportAnswerFileTrouble(const std::string& what, const std::string& reason) {
+    ZEVLogNumberedMessage(0, __FILE__, "ZEVAgent::reportAnswerFileTrouble", __LINE__, 30, what.c_str(),
+                          reason.c_str());
+}
+
+// The folder of the agent's logs and console socket: it writes there anyway.
+std::string logFolder() {
+    std::string folder = MOK6_GetEnv("VUAXO_LOG_PATH", "");
+    if (!folder.empty())
+        return folder;
+    char here[4096];
+    return ::getcwd(here, sizeof here) ? here : ".";
+}
+
+}  // namespace
 
 int ZEVAgent::collectorKindForVersion(const char* version) {
     const char* text = version ? version : "";
@@ -118,6 +142,8 @@ int ZEVAgent::startTasks() {
     ConsoleSession::SetResultDescriber(
         [](long rc) { return ZEVReturnCode::getDescription(static_cast<unsigned>(rc)); });
     ConsoleSession::SetActionHelp(commandHelp());
+    // A large answer that TMPDIR cannot take is written beside the logs, not kept in memory.
+    ConsoleSession::SetAnswerFallback(logFolder(), &reportAnswerFileTrouble);
     AXO_SetCurrency(2, 10);
     ZEV_RETURN(1);
 }
@@ -131,6 +157,7 @@ int ZEVAgent::exceptionWorkloadHistoricalMax() {
 ZEVAgent::~ZEVAgent() {
     ZEV_ENTRY("ZEVAgent::~ZEVAgent", ZEV_PUBLIC);
     ZEVShutdownWatchdog watchdog;
+    ConsoleSession::SetAnswerFallback(std::string(), nullptr);
     // The collectors work on the servers' behalf: they stop before the servers go.
     watchdog.step("stopping the PMI data collector");
     if (epmDataCollector) epmDataCollector->shutdown();

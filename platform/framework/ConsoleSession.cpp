@@ -16,7 +16,6 @@
 #include <pwd.h>
 #include <string_view>
 #include <strings.h>
-#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -32,6 +31,7 @@
 #include "platform/framework/RequestDetail.h"
 #include "platform/framework/TableManager.h"
 #include "platform/framework/vuaxo.h"
+#include "platform/services/MOK6.h"
 #include "platform/services/TAV6.h"
 
 TAV6_UNIT("VUAXO");
@@ -48,13 +48,20 @@ struct Catalogue {
     unsigned long rowSize = 0;
 };
 
-std::string printable(const std::string& text, bool keepTabs) {
-    std::string out = text;
-    for (char& c : out) {
-        unsigned char u = static_cast<unsigned char>(c);
-        if ((u < 0x20 && !(keepTabs && c == '\t')) || u == 0x7f)
-            c = '.';
+// Text with every control character (but a tab, where kept) shown as '.', appended to out.
+void appendPrintable(std::string& out, const std::string& text, bool keepTabs) {
+    const std::size_t start = out.size();
+    out += text;
+    for (std::size_t i = start; i < out.size(); ++i) {
+        unsigned char u = static_cast<unsigned char>(out[i]);
+        if ((u < 0x20 && !(keepTabs && u == '\t')) || u == 0x7f)
+            out[i] = '.';
     }
+}
+
+std::string printable(const std::string& text, bool keepTabs) {
+    std::string out;
+    appendPrintable(out, text, keepTabs);
     return out;
 }
 
@@ -174,7 +181,8 @@ void renderLine(std::string& text, const std::vector<std::string_view>& values, 
 // under the locks of their sources: nothing here waits on a client.
 class AlignedRows : public vuaxoRowReceiver {
 public:
-    AlignedRows(const Catalogue& catalogue, std::size_t rowSize) : catalogue_(catalogue), rowSize_(rowSize) {
+    AlignedRows(const Catalogue& catalogue, std::size_t rowSize, std::vector<std::string> folders)
+        : catalogue_(catalogue), rowSize_(rowSize), spool_(std::move(folders)) {
         for (const Column& c : catalogue.columns)
             widths_.push_back(c.name.size());
     }
@@ -211,10 +219,12 @@ public:
 
     std::size_t rows() const { return rows_; }
     const std::vector<std::size_t>& widths() const { return widths_; }
+    const ConsoleSpool& spool() const { return spool_; }
 
     // A head line of column names (unless `head` is false), then one line per row, in the
-    // given widths; false once the client is gone.
-    bool write(const ConsoleSession::Writer& write, const std::vector<std::size_t>& widths, bool head) const {
+    // given widths; Stopped once the client is gone.
+    ConsoleSpool::Walk write(const ConsoleSession::Writer& write, const std::vector<std::size_t>& widths,
+                             bool head) const {
         std::string line;
         std::vector<std::string_view> values(catalogue_.columns.size());
         if (head) {
@@ -222,7 +232,7 @@ public:
                 values[c] = catalogue_.columns[c].name;
             renderLine(line, values, widths);
             if (!write(line))
-                return false;
+                return ConsoleSpool::Walk::Stopped;
         }
         return spool_.ForEach([&](std::string_view record) {
             std::size_t start = 0;
@@ -243,6 +253,89 @@ private:
     std::size_t rows_ = 0;
     ConsoleSpool spool_;
 };
+
+// The rows of a request whose table prints them itself (FORMAT=PRINTSELF), kept in a spool as
+// TakeSample inserts them and given back by their place when the print reads its result
+// buffer: the rows hold about twice the spool's bound of memory however many there are. The
+// print reads them in order, so they come back a piece of that bound at a time. A row that
+// cannot be read back reads as zero bytes, and the answer says it is not whole.
+class KeptRows : public vuaxoRowReceiver {
+public:
+    KeptRows(std::size_t rowSize, std::vector<std::string> folders)
+        : rowSize_(rowSize ? rowSize : 1),
+          perPiece_(std::max<std::size_t>(1, ConsoleSpool::DefaultBound / rowSize_)),
+          spool_(std::move(folders)) {}
+
+    unsigned long ReceiveRow(const char* row) override {
+        std::string& out = spool_.Tail();
+        try {
+            out.append(row, rowSize_);
+        } catch (const std::bad_alloc&) {
+            return VUAXO_RC_NO_STORAGE;
+        }
+        ++rows_;
+        spool_.Ended();
+        return 0;
+    }
+
+    bool KeepsRows() const override { return true; }
+
+    char* KeptRow(int index) override {
+        const std::size_t at = static_cast<std::size_t>(index);
+        if (index < 0 || at >= rows_)
+            return nullptr;
+        if (at < first_ || at >= first_ + held_) {
+            first_ = at;
+            held_ = std::min(perPiece_, rows_ - at);
+            piece_.resize(held_ * rowSize_);
+            if (!spool_.Read(at * rowSize_, piece_.data(), piece_.size())) {
+                unreadable_ = true;
+                std::fill(piece_.begin(), piece_.end(), '\0');
+            }
+        }
+        return piece_.data() + (at - first_) * rowSize_;
+    }
+
+    bool unreadable() const { return unreadable_; }
+    const ConsoleSpool& spool() const { return spool_; }
+
+private:
+    const std::size_t rowSize_;
+    const std::size_t perPiece_;
+    ConsoleSpool spool_;
+    std::size_t rows_ = 0;
+    std::vector<char> piece_;
+    std::size_t first_ = 0;
+    std::size_t held_ = 0;
+    bool unreadable_ = false;
+};
+
+// The folders an answer's spool may write its file in: TMPDIR (else /tmp), then the product's
+// own folder, should TMPDIR not take it.
+// Tells the operator, once for each folder, of a folder that did not take an answer's file,
+// and where the answer went instead.
+void reportTroubles(const ConsoleSpool& spool) {
+    for (const ConsoleSpool::Trouble& trouble : spool.Troubles()) {
+        FrameworkState& state = FrameworkState::instance();
+        if (!state.firstTroubleOf(trouble.folder))
+            continue;
+        std::string what = "a console answer's temporary file in " + trouble.folder + " (" + trouble.call + "; ";
+        // A file no other folder took over leaves the rest of the answer in memory.
+        const bool inMemory = spool.Folder().empty() || spool.Folder() == trouble.folder;
+        what += inMemory ? std::string("kept in memory") : "written in " + spool.Folder();
+        what += " instead)";
+        const std::string reason = std::strerror(trouble.error);
+        if (FrameworkState::ConsoleAnswerTrouble report = state.answerFolders().report) {
+            report(what, reason);
+        } else {
+            TAV6_FUNCTION(tb, "ConsoleSession", 0x200);
+            if (TAV6_Flags(&tb) & TAV6_ERROR)
+                TAV6_Printf(&tb, __LINE__, "%s: %s", what.c_str(), reason.c_str());
+        }
+    }
+}
+
+const char* const Unreadable = "ERROR the answer could not be read back from its temporary file";
 
 bool buildDetail(const ConsoleRequest& request, const Catalogue& catalogue,
                  RequestDetail& detail, std::string& error) {
@@ -302,9 +395,10 @@ bool buildDetail(const ConsoleRequest& request, const Catalogue& catalogue,
 }
 
 // The table's own print of a request goes to the trace under the detail flag. To show it,
-// the detail flag is raised for the call and the trace is captured; lines other threads wrote
-// meanwhile are written out again, so nothing of theirs is lost.
-std::vector<std::string> printSelfText(vuaxo* request) {
+// the detail flag is raised for the call and the lines this thread traces meanwhile go into
+// `into`, one record each, as the table writes them; other threads trace as ever. False when
+// a line could not be kept.
+bool printSelfInto(vuaxo* request, ConsoleSpool& into) {
     static std::mutex serial;
     std::lock_guard<std::mutex> hold(serial);
     // The default and every component with a setting of its own: together they cover every
@@ -316,25 +410,29 @@ std::vector<std::string> printSelfText(vuaxo* request) {
         saved.push_back(TAV6_FlagsFor(c.c_str()));
     for (std::size_t i = 0; i < components.size(); ++i)
         TAV6_SetFlags(components[i].c_str(), saved[i] | TAV6_DETAIL);
-    TAV6_CaptureStart();
-    try {
-        request->PrintSelf();
-    } catch (...) {
-    }
-    std::vector<TAV6_CapturedLine> lines = TAV6_CaptureStop();
-    for (std::size_t i = 0; i < components.size(); ++i)
-        TAV6_SetFlags(components[i].c_str(), saved[i]);
-    unsigned long long self = static_cast<unsigned long long>(::syscall(SYS_gettid));
-    std::vector<std::string> out;
-    for (const TAV6_CapturedLine& line : lines) {
-        if (line.threadId == self) {
-            out.push_back(printable(line.text, true));
-        } else {
-            TAV6_PrintfFor(line.component.c_str(), line.function.c_str(), line.line, "%s",
-                           line.text.c_str());
+    bool whole = true;
+    {
+        TAV6_ThreadLines taking([&](const std::string& text) {
+            std::string& tail = into.Tail();
+            const std::size_t before = tail.size();
+            try {
+                appendPrintable(tail, text, true);
+                tail += '\n';
+            } catch (const std::bad_alloc&) {
+                tail.resize(before);
+                whole = false;
+                return;
+            }
+            into.Ended();
+        });
+        try {
+            request->PrintSelf();
+        } catch (...) {
         }
     }
-    return out;
+    for (std::size_t i = 0; i < components.size(); ++i)
+        TAV6_SetFlags(components[i].c_str(), saved[i]);
+    return whole;
 }
 
 void runHelp(const ConsoleSession::Writer& write) {
@@ -568,29 +666,52 @@ void runQuery(const ConsoleRequest& request, const ConsoleSession::Writer& write
     vuaxo* open = openTable(request, write, table);
     if (!open)
         return;
-    // Rows are laid out as TakeSample inserts them, not kept; the table's own print shows
-    // its result buffer, which then keeps them.
-    AlignedRows rows(table.catalogue, open->RowSize());
-    if (!request.printSelf)
+    const std::vector<std::string> folders = ConsoleSpool::AnswerFolders();
+    // Rows are laid out as TakeSample inserts them, or, for the table's own print, kept in a
+    // spool for the print to read back; the result buffer keeps none of them.
+    AlignedRows rows(table.catalogue, open->RowSize(), folders);
+    std::unique_ptr<KeptRows> kept;
+    if (request.printSelf) {
+        kept = std::make_unique<KeptRows>(open->RowSize(), folders);
+        open->ReceiveRowsIn(kept.get());
+    } else {
         open->ReceiveRowsIn(&rows);
+    }
     bool completed = state.runTakeSample(open);
-    std::vector<std::string> printed;
-    if (request.printSelf)
-        printed = printSelfText(open);
+    ConsoleSpool printed(request.printSelf ? folders : std::vector<std::string>());
+    const bool printedWhole = !request.printSelf || printSelfInto(open, printed);
     std::size_t total = request.printSelf ? static_cast<std::size_t>(open->NumDataItems()) : rows.rows();
     const LargeAnswers::InFlight answer(total * static_cast<std::size_t>(open->RowSize()));
     // The request is closed before the client is written to: a client that reads slowly holds
     // nothing of the table's.
     table.close();
-    if (request.printSelf) {
-        for (const std::string& line : printed)
-            if (!write(line))
-                return;
-    } else if (!rows.write(write, rows.widths(), true)) {
-        return;
+    bool unreadable = false;
+    if (kept) {
+        reportTroubles(kept->spool());
+        unreadable = kept->unreadable();
+        // The printed rows are all the client gets: their copy goes before it is written to.
+        kept.reset();
+        reportTroubles(printed);
+    } else {
+        reportTroubles(rows.spool());
     }
-    printed = std::vector<std::string>();
-    if (completed)
+    ConsoleSpool::Walk walk;
+    if (request.printSelf) {
+        std::string line;
+        walk = printed.ForEach([&](std::string_view record) {
+            line.assign(record.data(), record.size());
+            return write(line);
+        });
+    } else {
+        walk = rows.write(write, rows.widths(), true);
+    }
+    if (walk == ConsoleSpool::Walk::Stopped)
+        return;
+    if (walk == ConsoleSpool::Walk::Unreadable || unreadable)
+        write(Unreadable);
+    else if (!printedWhole)
+        write("ERROR the table's print could not be kept whole (" + std::to_string(total) + " rows)");
+    else if (completed)
         write("OK " + std::to_string(total) + " rows");
     else
         write("ERROR the table request ended early (" + std::to_string(total) + " rows)");
@@ -606,27 +727,34 @@ void runStream(const ConsoleRequest& request, const ConsoleSession::Writer& writ
     // rows would be; later rows keep those places, but for a wider value, which pushes only
     // its own line.
     std::vector<std::size_t> widths;
+    const std::vector<std::string> folders = ConsoleSpool::AnswerFolders();
     bool alive = write("STREAMING " + qualifiedName(table.manager));
+    bool unreadable = false;
     while (alive && wanted()) {
         if (!open->WaitForBatch(200))
             continue;
         for (const auto& batch : open->TakeDispatchedBatches()) {
             if (batch.empty())
                 continue;
-            AlignedRows rows(table.catalogue, table.catalogue.rowSize);
+            AlignedRows rows(table.catalogue, table.catalogue.rowSize, folders);
             for (const std::string& row : batch)
                 rows.add(row.data(), row.size());
+            reportTroubles(rows.spool());
             const bool first = widths.empty();
             if (first)
                 widths = rows.widths();
-            if (!rows.write(write, widths, first)) {
+            const ConsoleSpool::Walk walk = rows.write(write, widths, first);
+            if (walk != ConsoleSpool::Walk::Whole) {
+                unreadable = walk == ConsoleSpool::Walk::Unreadable;
                 alive = false;
                 break;
             }
         }
     }
     table.close();
-    if (alive)
+    if (unreadable)
+        write(Unreadable);
+    else if (alive)
         write("END");
 }
 
@@ -671,6 +799,11 @@ void ConsoleSession::SetResultDescriber(const char* (*describer)(long result)) {
 
 void ConsoleSession::SetActionHelp(std::vector<ConsoleActionHelp> commands) {
     FrameworkState::instance().setActionHelp(std::move(commands));
+}
+
+void ConsoleSession::SetAnswerFallback(const std::string& folder,
+                                       void (*report)(const std::string& what, const std::string& reason)) {
+    FrameworkState::instance().setAnswerFallback(folder, report);
 }
 
 void ConsoleSession::Run(const std::string& line, const Writer& write,

@@ -24,8 +24,10 @@ std::string ConsoleAccountName(uid_t uid);
 // A QUERY's rows are laid out as the table inserts them and kept as text in a spool
 // (ConsoleSpool) until the table's request is closed; only then is the client written to, so
 // an answer holds about the spool's bound of memory whatever its size, and a client that reads
-// slowly or not at all holds no lock and nothing of the table's. (FORMAT=PRINTSELF shows the
-// table's own print of its result buffer, which keeps the rows.)
+// slowly or not at all holds no lock and nothing of the table's. For FORMAT=PRINTSELF the rows
+// are kept in a spool the table's own print reads as its result buffer, and the print goes
+// into another, line by line, so it too holds about that bound. An answer that cannot be read
+// back from its spool ends with an ERROR line saying so.
 // The heap a burst of large QUERY answers (1 MiB of rows or more) leaves behind is given back
 // to the system by one thread the session starts for it, once the burst is over (and now and
 // then while it lasts), never while an answer's client waits for its last line.
@@ -45,4 +47,11 @@ public:
     static void SetResultDescriber(const char* (*describer)(long result));
     // The product's Take Action commands, which HELP ACTIONS lists in this order.
     static void SetActionHelp(std::vector<ConsoleActionHelp> commands);
+    // Where an answer's spool goes when TMPDIR (else /tmp) cannot take it (missing, read-only,
+    // full): a folder the product writes to anyway. `report` tells the operator, once for each
+    // folder that failed, what failed there (the folder, the call, where the answer went
+    // instead) and the system's reason; null (and a framework reset) leaves that to the trace.
+    // Set by the agent at its start.
+    static void SetAnswerFallback(const std::string& folder,
+                                  void (*report)(const std::string& what, const std::string& reason));
 };

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/framework/FrameworkState.h"
 #include "platform/services/MOK6.h"
 #include "platform/services/TAV6.h"
 
@@ -15,18 +16,16 @@ TAV6_UNIT("VUAXO");
 
 namespace {
 
-void traceError(const char* what, int error) {
+void traceError(const char* folder, int error) {
     TAV6_FUNCTION(tb, "ConsoleSpool", 0x200);
     if (TAV6_Flags(&tb) & TAV6_ERROR)
-        TAV6_Printf(&tb, __LINE__, "console answer kept in memory: %s: %s", what, std::strerror(error));
+        TAV6_Printf(&tb, __LINE__, "console answer kept in memory: no folder takes its file (last %s: %s)", folder,
+                    std::strerror(error));
 }
 
-// A file no one else can open: unnamed where the system allows it, else named exclusively and
-// removed at once.
-int unnamedFile() {
-    std::string dir = MOK6_GetEnv("TMPDIR", "");
-    if (dir.empty())
-        dir = "/tmp";
+// A file no one else can open, in `dir`: unnamed where the system allows it, else named
+// exclusively and removed at once. -1, with errno, when the folder cannot take one.
+int unnamedFile(const std::string& dir) {
     int fd = -1;
 #ifdef O_TMPFILE
     fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
@@ -70,8 +69,25 @@ std::size_t records(std::string_view text, const std::function<bool(std::string_
 
 }  // namespace
 
+std::vector<std::string> ConsoleSpool::AnswerFolders() {
+    const FrameworkState::AnswerFolders given = FrameworkState::instance().answerFolders();
+    std::vector<std::string> folders;
+    folders.push_back(!given.temporary.empty() ? given.temporary : MOK6_GetEnv("TMPDIR", ""));
+    if (folders.front().empty())
+        folders.front() = "/tmp";
+    if (!given.fallback.empty() && given.fallback != folders.front())
+        folders.push_back(given.fallback);
+    return folders;
+}
+
 int ConsoleSpool::OpenTemporaryFile() {
-    return unnamedFile();
+    int fd = -1;
+    for (const std::string& folder : AnswerFolders()) {
+        fd = unnamedFile(folder.empty() ? std::string(".") : folder);
+        if (fd >= 0)
+            break;
+    }
+    return fd;
 }
 
 ConsoleSpool::~ConsoleSpool() {
@@ -84,29 +100,86 @@ void ConsoleSpool::Ended() {
         spill();
 }
 
-bool ConsoleSpool::spill() {
-    if (fd_ < 0) {
-        fd_ = unnamedFile();
-        if (fd_ < 0) {
-            fileFailed_ = true;
-            traceError("no temporary file", errno);
+// A new file in the next folder that takes one; -1 when none is left. The folders that do not
+// are listed as troubles.
+int ConsoleSpool::openNext() {
+    while (tried_ < folders_.size()) {
+        const std::string& folder = folders_[tried_++];
+        const std::string dir = folder.empty() ? std::string(".") : folder;
+        int fd = unnamedFile(dir);
+        if (fd >= 0)
+            return fd;
+        troubles_.push_back(Trouble{folder, "open", errno});
+    }
+    return -1;
+}
+
+// Makes `fd`, a new file in the folder tried last, the spool's file, with a copy of what the
+// current one holds; false (and `fd` closed) when it cannot take the copy.
+bool ConsoleSpool::moveTo(int fd) {
+    std::string piece;
+    std::size_t offset = 0;
+    while (offset < spilled_) {
+        piece.resize(std::min(bound_, spilled_ - offset));
+        ssize_t n = ::pread(fd_, &piece[0], piece.size(), static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            // The file being left cannot be read back: nothing else could take its records.
+            troubles_.push_back(Trouble{folder_, "read", n == 0 ? EIO : errno});
+            ::close(fd);
             return false;
         }
+        if (!writeAll(fd, piece.data(), static_cast<std::size_t>(n))) {
+            troubles_.push_back(Trouble{folders_[tried_ - 1], "write", errno});
+            ::close(fd);
+            return false;
+        }
+        offset += static_cast<std::size_t>(n);
     }
-    if (!writeAll(fd_, tail_.data(), tail_.size())) {
-        // What was written of this piece is dropped again; the piece stays in memory.
-        int error = errno;
-        (void)!::ftruncate(fd_, static_cast<off_t>(spilled_));
-        fileFailed_ = true;
-        traceError("the temporary file cannot be written", error);
-        return false;
-    }
-    spilled_ += tail_.size();
-    tail_.clear();
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = fd;
+    folder_ = folders_[tried_ - 1];
     return true;
 }
 
-bool ConsoleSpool::ForEach(const std::function<bool(std::string_view record)>& each) const {
+bool ConsoleSpool::spill() {
+    for (;;) {
+        if (fd_ < 0) {
+            int fd = openNext();
+            if (fd < 0)
+                break;
+            fd_ = fd;
+            folder_ = folders_[tried_ - 1];
+        }
+        if (writeAll(fd_, tail_.data(), tail_.size())) {
+            spilled_ += tail_.size();
+            tail_.clear();
+            return true;
+        }
+        // What was written of this piece is dropped again, and the next folder takes over what
+        // this one holds.
+        troubles_.push_back(Trouble{folder_, "write", errno});
+        (void)!::ftruncate(fd_, static_cast<off_t>(spilled_));
+        bool moved = false;
+        while (!moved) {
+            int fd = openNext();
+            if (fd < 0)
+                break;
+            moved = moveTo(fd);
+        }
+        if (!moved)
+            break;
+    }
+    // What the file holds stays there; the rest stays in memory.
+    fileFailed_ = true;
+    if (!troubles_.empty())
+        traceError(troubles_.back().folder.c_str(), troubles_.back().error);
+    return false;
+}
+
+ConsoleSpool::Walk ConsoleSpool::ForEach(const std::function<bool(std::string_view record)>& each) const {
     std::string piece;
     std::size_t offset = 0;
     while (offset < spilled_) {
@@ -119,14 +192,32 @@ bool ConsoleSpool::ForEach(const std::function<bool(std::string_view record)>& e
             continue;
         }
         if (n <= 0)
-            return false;
+            return Walk::Unreadable;
         piece.resize(had + static_cast<std::size_t>(n));
         offset += static_cast<std::size_t>(n);
         std::size_t taken = records(piece, each);
         if (taken == std::string_view::npos)
-            return false;
+            return Walk::Stopped;
         piece.erase(0, taken);
     }
     // Records never straddle the file's end and the memory's start.
-    return records(tail_, each) != std::string_view::npos;
+    return records(tail_, each) == std::string_view::npos ? Walk::Stopped : Walk::Whole;
+}
+
+bool ConsoleSpool::Read(std::size_t offset, char* into, std::size_t size) const {
+    if (offset > Size() || size > Size() - offset)
+        return false;
+    while (size > 0 && offset < spilled_) {
+        ssize_t n = ::pread(fd_, into, std::min(size, spilled_ - offset), static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        into += n;
+        offset += static_cast<std::size_t>(n);
+        size -= static_cast<std::size_t>(n);
+    }
+    if (size > 0)
+        std::memcpy(into, tail_.data() + (offset - spilled_), size);
+    return true;
 }

@@ -284,6 +284,30 @@ std::vector<ConsoleActionHelp> FrameworkState::actionHelp() {
     return actionHelp_;
 }
 
+void FrameworkState::setAnswerFallback(const std::string& fallback, ConsoleAnswerTrouble report) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    answerFolders_.fallback = fallback;
+    answerFolders_.report = report;
+}
+
+void FrameworkState::setAnswerTemporaryFolder(const std::string& folder) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    answerFolders_.temporary = folder;
+}
+
+FrameworkState::AnswerFolders FrameworkState::answerFolders() {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return answerFolders_;
+}
+
+bool FrameworkState::firstTroubleOf(const std::string& folder) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    if (std::find(troubledFolders_.begin(), troubledFolders_.end(), folder) != troubledFolders_.end())
+        return false;
+    troubledFolders_.push_back(folder);
+    return true;
+}
+
 FrameworkState::CommandOutcome FrameworkState::deliver(vuaxo* request, int dataRow,
                                                        const std::string& command,
                                                        const std::string& user) {
@@ -453,6 +477,8 @@ void FrameworkState::reset() {
     callbacks_.clear();
     resultDescriber_ = nullptr;
     actionHelp_.clear();
+    answerFolders_ = AnswerFolders();
+    troubledFolders_.clear();
     subnodes_.clear();
     pendingSubnodes_.clear();
     failRegistrations_ = 0;

@@ -102,6 +102,20 @@ public:
     // The product's own list of its commands, for HELP ACTIONS; empty until it gives one.
     void setActionHelp(std::vector<ConsoleActionHelp> commands);
     std::vector<ConsoleActionHelp> actionHelp();
+    // Where the console's answers go beyond their bound in memory: `temporary` in place of
+    // TMPDIR when not empty (tests), then `fallback`, the product's own folder, when TMPDIR
+    // does not take them; `report` tells the operator of a folder that did not, and why.
+    typedef void (*ConsoleAnswerTrouble)(const std::string& what, const std::string& reason);
+    struct AnswerFolders {
+        std::string temporary;
+        std::string fallback;
+        ConsoleAnswerTrouble report = nullptr;
+    };
+    void setAnswerFallback(const std::string& fallback, ConsoleAnswerTrouble report);
+    void setAnswerTemporaryFolder(const std::string& folder);
+    AnswerFolders answerFolders();
+    // True the first time a folder's trouble is told (until a reset).
+    bool firstTroubleOf(const std::string& folder);
 
     // Subnodes: Register keeps one pending registration, SendRequest completes it.
     int subnodeRegister(const char* name, const char* affinity, const char* product,
@@ -144,6 +158,8 @@ private:
     std::vector<std::pair<std::string, AXO_CommandCallback>> callbacks_;
     ConsoleResultDescriber resultDescriber_ = nullptr;
     std::vector<ConsoleActionHelp> actionHelp_;
+    AnswerFolders answerFolders_;
+    std::vector<std::string> troubledFolders_;
     std::vector<Subnode> subnodes_;
     std::vector<Subnode> pendingSubnodes_;
     int failRegistrations_ = 0;

@@ -141,4 +141,8 @@ void FrameworkTest::FailSubnodeSends(int count) {
 
 void FrameworkTest::FailLoop() { FrameworkState::instance().failLoop(); }
 
+void FrameworkTest::SetAnswerTemporaryFolder(const std::string& folder) {
+    FrameworkState::instance().setAnswerTemporaryFolder(folder);
+}
+
 void FrameworkTest::Reset() { FrameworkState::instance().reset(); }

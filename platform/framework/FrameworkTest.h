@@ -86,6 +86,8 @@ public:
     static void FailSubnodeSends(int count);
     // The next turn of dovmain's loop raises (an exception that ends the loop).
     static void FailLoop();
+    // The console's answers go to this folder in place of TMPDIR (empty: TMPDIR again).
+    static void SetAnswerTemporaryFolder(const std::string& folder);
 
     // Back to a fresh framework (open requests closed; tables, callbacks, subnodes, faults,
     // call journal and shutdown request forgotten).

@@ -121,16 +121,23 @@ vuaxo::RowBuffer& vuaxo::active() {
     return currentHandle == handle_ ? push_ : result_;
 }
 
-unsigned long vuaxo::grow(RowBuffer& buffer) {
+long long vuaxo::grown(int capacity) const {
     // Geometric growth keeps a large answer linear; the allocation default is the least step.
-    long long wanted = static_cast<long long>(buffer.capacity) * 2;
-    long long least = static_cast<long long>(buffer.capacity) +
+    long long wanted = static_cast<long long>(capacity) * 2;
+    long long least = static_cast<long long>(capacity) +
                       static_cast<long long>(allocationDefault_ ? allocationDefault_ : 1);
     if (wanted < least)
         wanted = least;
     if (wanted > INT_MAX / 2)
-        return VUAXO_RC_NO_STORAGE;
+        return 0;
     if (rowSize_ != 0 && static_cast<unsigned long long>(wanted) > SIZE_MAX / rowSize_)
+        return 0;
+    return wanted;
+}
+
+unsigned long vuaxo::grow(RowBuffer& buffer) {
+    long long wanted = grown(buffer.capacity);
+    if (wanted == 0)
         return VUAXO_RC_NO_STORAGE;
     void* bigger = std::realloc(buffer.data, static_cast<std::size_t>(wanted) * rowSize_);
     if (!bigger)
@@ -149,9 +156,15 @@ unsigned long vuaxo::InsertRow(char* row) {
     RowBuffer& buffer = active();
     if (&buffer == &result_ && receiver_) {
         unsigned long rc = receiver_->ReceiveRow(row);
-        if (rc == 0)
-            ++buffer.count;
-        return rc;
+        if (rc != 0)
+            return rc;
+        // Rows kept elsewhere are counted as the buffer would have held them.
+        if (buffer.count == buffer.capacity && receiver_->KeepsRows()) {
+            long long wanted = grown(buffer.capacity);
+            buffer.capacity = wanted ? static_cast<int>(wanted) : buffer.capacity + 1;
+        }
+        ++buffer.count;
+        return 0;
     }
     if (buffer.count == buffer.capacity) {
         unsigned long rc = grow(buffer);
@@ -201,7 +214,9 @@ int vuaxo::NumRowsAllocated() { return active().capacity; }
 
 char* vuaxo::Data(int index) {
     RowBuffer& buffer = active();
-    if (!buffer.data || index < 0 || (&buffer == &result_ && receiver_))
+    if (&buffer == &result_ && receiver_)
+        return index >= 0 && index < buffer.count ? receiver_->KeptRow(index) : nullptr;
+    if (!buffer.data || index < 0)
         return nullptr;
     return buffer.data + static_cast<std::size_t>(index) * rowSize_;
 }

@@ -27,6 +27,15 @@ public:
     // One row of the request's row size, borrowed for the call; 0 when it was taken, else
     // the code InsertRow answers.
     virtual unsigned long ReceiveRow(const char* row) = 0;
+    // A receiver that keeps the rows it takes (elsewhere than in memory) gives back a copy of
+    // the one at `index`, from 0 in the order taken, for the caller to use until its next
+    // call; null when it keeps none. The request's table then reads them as if its result
+    // buffer held them (Data, NumRowsAllocated).
+    virtual char* KeptRow(int index) {
+        (void)index;
+        return nullptr;
+    }
+    virtual bool KeepsRows() const { return false; }
 };
 
 // One open request on a table and its result rows. A table derives its row class from it
@@ -39,7 +48,9 @@ public:
 // whose TakeSample is running, on the same thread or another, never mixes with or clears
 // the pulled rows. NumDataItems, Data, InsertRow, Dispatch and ClearCount act on the buffer
 // of the calling context. A request may hand its pulled rows to a receiver instead
-// (ReceiveRowsIn): they are then counted but not kept, and Data answers null for them.
+// (ReceiveRowsIn): they are then counted but not kept, and Data answers null for them, unless
+// the receiver keeps them: Data then answers its copy, and NumRowsAllocated what the result
+// buffer would have grown to for them.
 class vuaxo {
 public:
     vuaxo(RequestDetail* request, ContextInfo* context, TableManager* manager);
@@ -157,6 +168,8 @@ private:
     };
 
     RowBuffer& active();
+    // The capacity a buffer of `capacity` rows grows to; 0 when it cannot grow.
+    long long grown(int capacity) const;
     unsigned long grow(RowBuffer& buffer);
 
     TableManager* manager_;

@@ -214,8 +214,21 @@ std::string prefix(const char* component, const char* function, int line, unsign
     return p;
 }
 
+// What takes this thread's lines instead of the output, while a TAV6_ThreadLines lives.
+thread_local TAV6_LineTaker* threadTaker = nullptr;
+
 // Emits lines as one group: nothing of another thread comes between them. Each line is one write.
 void emit(const std::vector<PendingLine>& lines) {
+    if (TAV6_LineTaker* take = threadTaker) {
+        // What the taker traces itself goes to the output, not back into it.
+        struct Restore {
+            TAV6_LineTaker* taker;
+            ~Restore() { threadTaker = taker; }
+        } restore{take};
+        threadTaker = nullptr;
+        for (const PendingLine& l : lines) (*take)(l.text);
+        return;
+    }
     TraceState& st = state();
     unsigned long long tid = threadId();
     std::vector<std::string> full;
@@ -459,3 +472,9 @@ std::size_t TAV6_Capture::count(const std::string& needle) const {
     }
     return n;
 }
+
+TAV6_ThreadLines::TAV6_ThreadLines(TAV6_LineTaker take) : take_(std::move(take)), before_(threadTaker) {
+    threadTaker = &take_;
+}
+
+TAV6_ThreadLines::~TAV6_ThreadLines() { threadTaker = before_; }

@@ -185,6 +185,25 @@ public:
     void watch(const std::string& needle, TAV6_Watch onLine) { TAV6_CaptureWatch(needle, std::move(onLine)); }
 };
 
+// ---- Lines of one thread taken by the caller ----------------------------------------------------
+
+// While a TAV6_ThreadLines lives, every line its thread traces goes to `take` (the formatted text
+// alone, as TAV6_CapturedLine::text gives it) and nowhere else: not to the output, not to a
+// capture. Other threads trace as before. A line traced from within `take` goes to the output.
+// They nest: the innermost takes the lines, and its end gives them back to the one before.
+using TAV6_LineTaker = std::function<void(const std::string& text)>;
+class TAV6_ThreadLines {
+public:
+    explicit TAV6_ThreadLines(TAV6_LineTaker take);
+    ~TAV6_ThreadLines();
+    TAV6_ThreadLines(const TAV6_ThreadLines&) = delete;
+    TAV6_ThreadLines& operator=(const TAV6_ThreadLines&) = delete;
+
+private:
+    TAV6_LineTaker take_;
+    TAV6_LineTaker* before_;
+};
+
 // ---- Declaration helpers -----------------------------------------------------------------------
 
 constexpr unsigned TAV6_Length(const char* s) {

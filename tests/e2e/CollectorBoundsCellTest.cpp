@@ -452,8 +452,10 @@ std::size_t okRows(const std::string& last) {
 // A large application's methods (60 000, class, method and signature of 200 bytes each, all
 // named in every poll) asked for by many console clients at once, and by clients that never
 // read their answer. Every client that reads gets every row; clients that do not read hold up
-// no one. The agent's resident size is printed for the polls alone, for 16 clients at once and
-// for 8 clients that do not read for 60 s, in the form scripts/console-answers.sh reads.
+// no one. The agent's resident size is printed for the polls alone, for 16 clients at once, for
+// 8 clients that do not read for 60 s, for 8 clients asking for the table's own print at once
+// and for 8 clients at once after the agent's TMPDIR is taken away, in the form
+// scripts/console-answers.sh reads.
 TEST(CollectorBoundsCell, ALargeApplicationsMethodsAnsweredToManyClientsAtOnce) {
     const NameChurn probe{"large_application", {{MethodSampleType, MethodTexts}}, 20000, 200, 3,
                           std::chrono::seconds(0), true};
@@ -517,6 +519,67 @@ TEST(CollectorBoundsCell, ALargeApplicationsMethodsAnsweredToManyClientsAtOnce) 
         held.print("large_application_8_clients_not_reading");
     }
     for (int fd : silent) ::close(fd);
+
+    // The table's own print, asked by 8 clients at once: each gets all of it, five lines before
+    // the rows, a line per column and two more for each row, a closing line and the OK line.
+    const std::vector<std::string> tables = agent.ctl({"TABLES"}).lines;
+    const auto described = std::find_if(tables.begin(), tables.end(), [](const std::string& line) {
+        return line.rfind("TABLE ZEV.ZEVMETHD ", 0) == 0;
+    });
+    ASSERT_NE(described, tables.end());
+    const std::size_t columns = std::strtoul(described->c_str() + described->find("columns=") + 8, nullptr, 10);
+    ASSERT_GT(columns, 0u) << *described;
+    constexpr int Printers = 8;
+    std::vector<CountedAnswer> prints(Printers);
+    {
+        ResidentPeak printing(agent.pid());
+        std::vector<std::thread> clients;
+        for (int c = 0; c < Printers; ++c)
+            clients.emplace_back([&, c] {
+                int fd = sendConsoleRequest(agent.consoleSocket(),
+                                            "QUERY ZEVMETHD FORMAT=PRINTSELF WHERE server_nam EQ server1");
+                if (fd >= 0) prints[c] = readCounted(fd, std::chrono::seconds(900));
+            });
+        for (std::thread& client : clients) client.join();
+        printing.print("large_application_8_clients_printself");
+    }
+    for (const CountedAnswer& answer : prints) {
+        const std::size_t rows = okRows(answer.last);
+        EXPECT_GE(rows, Methods) << answer.last;
+        EXPECT_EQ(answer.lines, 5 + rows * (columns + 2) + 2) << answer.last;
+    }
+
+    // With the agent's temporary folder gone, 8 clients at once still get every row, and the
+    // operator is told once which folder failed.
+    std::filesystem::remove_all(agent.tmpFolder());
+    constexpr int WithoutTmp = 8;
+    std::vector<CountedAnswer> untmp(WithoutTmp);
+    {
+        ResidentPeak homeless(agent.pid());
+        std::vector<std::thread> clients;
+        for (int c = 0; c < WithoutTmp; ++c)
+            clients.emplace_back([&, c] {
+                int fd = sendConsoleRequest(agent.consoleSocket(), request);
+                if (fd >= 0) untmp[c] = readCounted(fd, std::chrono::seconds(600));
+            });
+        for (std::thread& client : clients) client.join();
+        homeless.print("large_application_8_clients_tmpdir_missing");
+    }
+    for (const CountedAnswer& answer : untmp) {
+        const std::size_t rows = okRows(answer.last);
+        EXPECT_GE(rows, Methods) << answer.last;
+        EXPECT_EQ(answer.lines, rows + 2) << answer.last;
+    }
+    const std::string output = agent.output();
+    std::size_t told = 0;
+    for (std::size_t at = output.find("ZEV0030E"); at != std::string::npos; at = output.find("ZEV0030E", at + 1)) {
+        const std::string line = output.substr(at, output.find('\n', at) - at);
+        if (line.find(agent.tmpFolder().string()) != std::string::npos) {
+            ++told;
+            EXPECT_NE(line.find("No such file or directory"), std::string::npos) << line;
+        }
+    }
+    EXPECT_EQ(told, 1u) << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
     expectCleanStop(agent);
 }
 

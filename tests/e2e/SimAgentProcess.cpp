@@ -235,6 +235,7 @@ SimAgentProcess::SimAgentProcess(const Attributes& overrides, const ServerAttrib
     fs::copy(sim / "home" / "classes", root / "home" / "classes", options);
     fs::create_directories(root / "home" / "logs");
     fs::create_directories(root / "logs");
+    fs::create_directories(tmpFolder());
     port = freePort();
 
     std::string xml = readFile(ZEV_E2E_PARMS);
@@ -275,6 +276,7 @@ std::vector<std::string> SimAgentProcess::environment() const {
         "VUAXO_LOG_PATH=" + (root / "logs").string(),
         "TELVORHOME=" + (root / "home").string(),
         "ZEV_CONSOLE_SOCKET=" + consoleSocket().string(),
+        "TMPDIR=" + tmpFolder().string(),
         // The agent's own watchdog bounds the shut-down: beyond it the exit status is 2.
         "ZEV_SHUTDOWN_LIMIT=10",
         // What a poll of a data collector filed, per sample type, each Take Action command

@@ -131,6 +131,8 @@ public:
     unsigned short collectorPort() const { return port; }
     const std::filesystem::path& folder() const { return root; }
     std::filesystem::path consoleSocket() const { return root / "logs" / "zevagent.sock"; }
+    // The agent's TMPDIR, a folder of its own that a test may take away.
+    std::filesystem::path tmpFolder() const { return root / "tmp"; }
     // Seconds of the short intervals the parameter file sets.
     static constexpr int StatisticInterval = 5;
 

@@ -17,22 +17,30 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <grp.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <mutex>
-#include <poll.h>
+#include <optional>
 #include <stdexcept>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
-#include <string>
-#include <string_view>
-#include <vector>
 
 TEST(ConsoleRequestTest, WellFormedRequestsParse) {
     ConsoleRequest r;
@@ -135,47 +143,245 @@ TEST(ConsoleRequestTest, QuotedWordsReadBackUnchanged) {
         EXPECT_NE(usage.find(ConsoleKeywords[i].word), std::string::npos);
 }
 
-// What an answer keeps between making and sending it: beyond its bound, records go to a file
-// and come back whole and in order, also records that straddle the pieces it reads back; where
-// no file can be made they stay in memory, whole.
-TEST(ConsoleSpoolTest, RecordsComeBackWholeAndInOrderWhereverTheyWereKept) {
-    const char* saved = std::getenv("TMPDIR");
-    const std::string savedValue = saved ? saved : "";
-    struct Case {
-        const char* tmpdir;
-        bool spills;
-    };
-    for (const Case& c : {Case{nullptr, true}, Case{"/nonexistent/zevspool", false}}) {
-        SCOPED_TRACE(c.tmpdir ? c.tmpdir : "(TMPDIR unset)");
-        if (c.tmpdir)
-            setenv("TMPDIR", c.tmpdir, 1);
-        else
-            unsetenv("TMPDIR");
-        ConsoleSpool spool(64);
-        std::vector<std::string> records;
-        for (int i = 0; i < 500; ++i) {
-            records.push_back(std::string(static_cast<std::size_t>(i * 7 % 150), static_cast<char>('a' + i % 26)));
-            spool.Tail() += records.back() + "\n";
-            spool.Ended();
-            if (c.spills) {
-                EXPECT_LT(spool.Tail().size(), 64u + 150u);
-            }
-        }
-        EXPECT_EQ(spool.Spilled() > 0, c.spills);
-        std::vector<std::string> back;
-        EXPECT_TRUE(spool.ForEach([&](std::string_view record) {
-            back.emplace_back(record);
-            return true;
-        }));
-        EXPECT_EQ(back, records);
-        int seen = 0;
-        EXPECT_FALSE(spool.ForEach([&](std::string_view) { return ++seen < 3; }));
-        EXPECT_EQ(seen, 3);
+namespace {
+
+// A folder of the test's own, removed with what it holds.
+class TestFolder {
+public:
+    TestFolder() {
+        char pattern[] = "/tmp/zevspoolXXXXXX";
+        if (::mkdtemp(pattern))
+            path_ = pattern;
     }
-    if (saved)
-        setenv("TMPDIR", savedValue.c_str(), 1);
-    else
-        unsetenv("TMPDIR");
+    ~TestFolder() {
+        if (!path_.empty())
+            std::system(("rm -rf '" + path_ + "'").c_str());
+    }
+    TestFolder(const TestFolder&) = delete;
+    TestFolder& operator=(const TestFolder&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// The descriptors of this process open on files in `folder` (the spools' unnamed files among
+// them), with each file's size.
+std::vector<std::pair<int, off_t>> filesOpenIn(const std::string& folder) {
+    std::vector<std::pair<int, off_t>> open;
+    for (int fd = 0; fd < 4096; ++fd) {
+        char link[64];
+        std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+        char target[4096];
+        ssize_t n = ::readlink(link, target, sizeof target - 1);
+        if (n <= 0)
+            continue;
+        target[n] = '\0';
+        struct stat st{};
+        if (std::string(target).rfind(folder + "/", 0) == 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+            open.emplace_back(fd, st.st_size);
+    }
+    return open;
+}
+
+// What a spool gave back, and where it kept it.
+struct SpoolOutcome {
+    std::vector<std::string> records;
+    ConsoleSpool::Walk walk = ConsoleSpool::Walk::Stopped;
+    bool readsBack = true;  // Read gives every byte appended, from any place
+    std::size_t spilled = 0;
+    std::string folder;
+    std::vector<std::string> troubles;  // "<folder> <call> <errno>"
+};
+
+// Appends `count` records of up to 150 bytes, then reads them back both ways.
+SpoolOutcome spoolRecords(const std::vector<std::string>& folders, std::size_t bound, int count,
+                          std::vector<std::string>* appended = nullptr) {
+    ConsoleSpool spool(folders, bound);
+    std::string all;
+    std::vector<std::string> records;
+    for (int i = 0; i < count; ++i) {
+        records.push_back(std::string(static_cast<std::size_t>(i * 7 % 150), static_cast<char>('a' + i % 26)));
+        spool.Tail() += records.back() + "\n";
+        all += records.back() + "\n";
+        spool.Ended();
+    }
+    SpoolOutcome out;
+    out.walk = spool.ForEach([&](std::string_view record) {
+        out.records.emplace_back(record);
+        return true;
+    });
+    for (std::size_t offset : {std::size_t{0}, all.size() / 3, all.size() - 1, all.size()}) {
+        std::string piece(std::min<std::size_t>(1000, all.size() - offset), '?');
+        out.readsBack = out.readsBack && spool.Read(offset, &piece[0], piece.size()) &&
+                        piece == all.substr(offset, piece.size());
+    }
+    char beyond;
+    out.readsBack = out.readsBack && !spool.Read(all.size(), &beyond, 1);
+    out.spilled = spool.Spilled();
+    out.folder = spool.Folder();
+    for (const ConsoleSpool::Trouble& t : spool.Troubles())
+        out.troubles.push_back(t.folder + " " + t.call + " " + std::to_string(t.error));
+    if (appended)
+        *appended = records;
+    return out;
+}
+
+// Runs `body` in a child process with a mount namespace of its own, in which `folder` is a
+// file system of `bytes` (read-only when asked); what `body` answers comes back. Nothing when
+// this system gives the test no such namespace.
+std::optional<std::string> inSmallFileSystem(const std::string& folder, std::size_t bytes, bool readOnly,
+                                             const std::function<std::string()>& body) {
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0)
+        return std::nullopt;
+    const uid_t uid = ::geteuid();
+    const gid_t gid = ::getegid();
+    pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        auto answer = [&](const std::string& text) {
+            (void)!::write(pipeFds[1], text.data(), text.size());
+            ::_exit(0);
+        };
+        auto writeFile = [](const char* path, const std::string& text) {
+            int fd = ::open(path, O_WRONLY | O_CLOEXEC);
+            bool ok = fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+            if (fd >= 0)
+                ::close(fd);
+            return ok;
+        };
+        if (uid == 0 ? ::unshare(CLONE_NEWNS) != 0
+                     : (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 ||
+                        !writeFile("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1") ||
+                        !writeFile("/proc/self/setgroups", "deny") ||
+                        !writeFile("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1")))
+            answer("\x01no namespace");
+        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tmpfs", folder.c_str(), "tmpfs", readOnly ? MS_RDONLY : 0,
+                    ("size=" + std::to_string(bytes)).c_str()) != 0)
+            answer("\x01no mount");
+        answer(body());
+    }
+    ::close(pipeFds[1]);
+    if (child < 0) {
+        ::close(pipeFds[0]);
+        return std::nullopt;
+    }
+    std::string text;
+    char buffer[4096];
+    for (;;) {
+        pollfd p{pipeFds[0], POLLIN, 0};
+        if (::poll(&p, 1, 60000) <= 0)
+            break;
+        ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(pipeFds[0]);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    if (text.rfind("\x01", 0) == 0)
+        return std::nullopt;
+    return text;
+}
+
+}  // namespace
+
+// What an answer keeps between making and sending it: beyond its bound, records go to a file
+// in the first of its folders that takes one, and come back whole and in order, also records
+// that straddle the pieces it reads back, and any bytes from any place; where no folder takes
+// the file they stay in memory, whole. The folders that did not are listed.
+TEST(ConsoleSpoolTest, RecordsComeBackWholeAndInOrderWhereverTheyWereKept) {
+    TestFolder first;
+    TestFolder second;
+    ASSERT_FALSE(first.path().empty());
+    ASSERT_FALSE(second.path().empty());
+    const std::string missing = first.path() + "/missing";
+    const std::string notAFolder = first.path() + "/file";
+    std::ofstream(notAFolder) << "x";
+    const std::string enoent = std::to_string(ENOENT);
+    struct Case {
+        std::vector<std::string> folders;
+        std::string keptIn;  // empty: memory
+        std::vector<std::string> troubles;
+    };
+    const Case cases[] = {
+        {{first.path()}, first.path(), {}},
+        {{first.path(), second.path()}, first.path(), {}},
+        {{missing, second.path()}, second.path(), {missing + " open " + enoent}},
+        {{notAFolder, missing, second.path()},
+         second.path(),
+         {notAFolder + " open " + std::to_string(ENOTDIR), missing + " open " + enoent}},
+        {{missing}, "", {missing + " open " + enoent}},
+        {{}, "", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.folders));
+        std::vector<std::string> appended;
+        SpoolOutcome out = spoolRecords(c.folders, 64, 500, &appended);
+        EXPECT_EQ(out.walk, ConsoleSpool::Walk::Whole);
+        EXPECT_EQ(out.records, appended);
+        EXPECT_TRUE(out.readsBack);
+        EXPECT_EQ(out.folder, c.keptIn);
+        EXPECT_EQ(out.spilled > 0, !c.keptIn.empty());
+        EXPECT_EQ(out.troubles, c.troubles);
+    }
+    // A walk stops where its caller says.
+    ConsoleSpool spool({first.path()}, 64);
+    for (int i = 0; i < 100; ++i) {
+        spool.Tail() += "record " + std::to_string(i) + "\n";
+        spool.Ended();
+    }
+    EXPECT_LT(spool.Tail().size(), 64u + 12u);
+    int seen = 0;
+    EXPECT_EQ(spool.ForEach([&](std::string_view) { return ++seen < 3; }), ConsoleSpool::Walk::Stopped);
+    EXPECT_EQ(seen, 3);
+    // Nothing of the file is left in the folder by name.
+    EXPECT_TRUE(std::filesystem::is_empty(second.path()));
+}
+
+// A folder that cannot take the file, read-only or full after some of it, hands over to the
+// next one: what the full one held is copied there, the records come back whole, and the
+// folder is listed with the failed call and its reason. Where no folder is left, what did not
+// fit stays in memory.
+TEST(ConsoleSpoolTest, AFolderThatIsFullOrReadOnlyHandsOverToTheNext) {
+    TestFolder small;
+    TestFolder other;
+    ASSERT_FALSE(small.path().empty());
+    ASSERT_FALSE(other.path().empty());
+    struct Case {
+        const char* name;
+        bool readOnly;
+        bool otherFolder;
+        std::string expected;  // the folder kept in, then the troubles' folder, call and errno
+    };
+    const Case cases[] = {
+        {"full", false, true, other.path() + "|" + small.path() + " write " + std::to_string(ENOSPC)},
+        {"read-only", true, true, other.path() + "|" + small.path() + " open " + std::to_string(EROFS)},
+        {"full, nothing after it", false, false, small.path() + "|" + small.path() + " write " + std::to_string(ENOSPC)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> folders{small.path()};
+        if (c.otherFolder)
+            folders.push_back(other.path());
+        std::optional<std::string> result = inSmallFileSystem(small.path(), 64 * 1024, c.readOnly, [&] {
+            std::vector<std::string> appended;
+            // Some 150 KiB of records, more than the folder's 64 KiB.
+            SpoolOutcome out = spoolRecords(folders, 1024, 2000, &appended);
+            std::string text = out.folder;
+            for (const std::string& t : out.troubles)
+                text += "|" + t;
+            if (out.walk != ConsoleSpool::Walk::Whole || out.records != appended || !out.readsBack)
+                text += "|records not given back whole";
+            return text;
+        });
+        if (!result)
+            GTEST_SKIP() << "no mount namespace for a small file system here";
+        EXPECT_EQ(*result, c.expected);
+    }
 }
 
 namespace {
@@ -273,10 +479,195 @@ TEST_F(ConsoleSessionTest, ALargeAnswerIsLaidOutInTheWidthsOfAllItsRowsWithoutKe
     EXPECT_EQ(Run("QUERY SAMPLE"), expected);
     EXPECT_EQ(SampleTables::Observed().rowsAllocated, 0);
 
-    // The table's own print shows its result buffer, which then keeps the rows.
+    // The table's own print reads its rows as if its result buffer held them.
     SampleTables::SetRows({{"n1", "one", 1}});
     EXPECT_EQ(Run("QUERY SAMPLE FORMAT=PRINTSELF").back(), "OK 1 rows");
     EXPECT_GE(SampleTables::Observed().rowsAllocated, 1);
+}
+
+// The table's own print of a large answer shows, line for line, what it prints of the same
+// rows kept in its result buffer (but for the request's address in its first line); the rows
+// and the print are kept in files of the answer's folder meanwhile, not in memory, and the
+// rows' file is gone before the client is written to.
+TEST_F(ConsoleSessionTest, TheTablesOwnPrintOfALargeAnswerIsKeptInFilesAsItsResultBufferWouldShowIt) {
+    TestFolder folder;
+    ASSERT_FALSE(folder.path().empty());
+    FrameworkTest::SetAnswerTemporaryFolder(folder.path());
+    AXO_Subnode_Register("n1", "aff", "ZV", "01.30.00");
+    AXO_Subnode_SendRequest();
+    // Several times the answer's bound in memory, rows and print alike, yet not a large answer
+    // (whose heap trims TheHeapIsTrimmedOnceLargeAnswersAreOverNotInsideThem counts).
+    constexpr int Rows = 15001;
+    std::vector<SampleTables::Row> rows;
+    for (int i = 0; i < Rows; ++i)
+        rows.push_back({"n1", "r" + std::to_string(i % 1000), i});
+    rows.back().name = "ctl\x01\ttab";
+    SampleTables::SetRows(rows);
+
+    std::vector<std::string> expected;
+    {
+        RequestDetail detail;
+        detail.AddSubnode("n1");
+        auto request = FrameworkTest::Open("SAMPLE", detail);
+        ASSERT_NE(request, nullptr);
+        ASSERT_TRUE(request->TakeSample());
+        ASSERT_EQ(request->RowCount(), Rows);
+        TAV6_Configure("*=0x90");
+        TAV6_Capture capture;
+        request->get()->PrintSelf();
+        for (const TAV6_CapturedLine& line : capture.lines()) {
+            std::string text = line.text;
+            for (char& c : text)
+                if ((static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7f)
+                    c = '.';
+            expected.push_back(text);
+        }
+        TAV6_Reload();
+    }
+    ASSERT_GT(expected.size(), static_cast<std::size_t>(Rows));
+    EXPECT_NE(expected.back().find("name=\"ctl.\ttab"), std::string::npos) << expected.back();
+    expected.push_back("OK " + std::to_string(Rows) + " rows");
+
+    std::vector<std::string> printed;
+    std::vector<std::pair<int, off_t>> filesWhileWriting;
+    ConsoleSession::Run(
+        "QUERY SAMPLE FORMAT=PRINTSELF",
+        [&](const std::string& line) {
+            if (printed.empty())
+                filesWhileWriting = filesOpenIn(folder.path());
+            printed.push_back(line);
+            return true;
+        },
+        [] { return false; }, ConsoleIdentity{0, "root"});
+    ASSERT_EQ(printed.size(), expected.size());
+    EXPECT_EQ(printed.front().rfind("vuaxo @", 0), 0u) << printed.front();
+    for (std::size_t i = 1; i < printed.size(); ++i)
+        if (printed[i] != expected[i]) {
+            ADD_FAILURE() << "line " << i << ": " << printed[i] << " | " << expected[i];
+            break;
+        }
+    std::size_t bytes = 0;
+    for (std::size_t i = 0; i + 1 < printed.size(); ++i)
+        bytes += printed[i].size() + 1;
+    ASSERT_EQ(filesWhileWriting.size(), 1u);
+    EXPECT_GE(static_cast<std::size_t>(filesWhileWriting[0].second), bytes - ConsoleSpool::DefaultBound);
+    EXPECT_TRUE(filesOpenIn(folder.path()).empty());
+}
+
+// An answer whose file cannot be read back ends with an ERROR line saying so: rows laid out,
+// the table's print, and rows the print could not read back.
+TEST_F(ConsoleSessionTest, AnAnswerThatCannotBeReadBackEndsWithAnErrorLine) {
+    TestFolder folder;
+    ASSERT_FALSE(folder.path().empty());
+    FrameworkTest::SetAnswerTemporaryFolder(folder.path());
+    AXO_Subnode_Register("n1", "aff", "ZV", "01.30.00");
+    AXO_Subnode_SendRequest();
+    constexpr int Rows = 15000;  // beyond the answer's bound in memory, not a large answer
+    std::vector<SampleTables::Row> rows;
+    for (int i = 0; i < Rows; ++i)
+        rows.push_back({"n1", "row-number-" + std::to_string(i), i});
+    SampleTables::SetRows(rows);
+    // Every file of the answer's folder loses what it holds.
+    auto emptyTheFiles = [&] {
+        for (const auto& open : filesOpenIn(folder.path()))
+            EXPECT_EQ(::ftruncate(open.first, 0), 0);
+    };
+    struct Case {
+        const char* request;
+        bool atPrint;  // emptied as the table's print starts, else once the first line is written
+    };
+    for (const Case& c : {Case{"QUERY SAMPLE", false}, Case{"QUERY SAMPLE FORMAT=PRINTSELF", false},
+                           Case{"QUERY SAMPLE FORMAT=PRINTSELF", true}}) {
+        SCOPED_TRACE(std::string(c.request) + (c.atPrint ? " emptied at its print" : ""));
+        SampleTables::SetPrintSelfHook(c.atPrint ? std::function<void()>(emptyTheFiles) : nullptr);
+        std::vector<std::string> lines;
+        ConsoleSession::Run(
+            c.request,
+            [&](const std::string& line) {
+                lines.push_back(line);
+                if (lines.size() == 1 && !c.atPrint)
+                    emptyTheFiles();
+                return true;
+            },
+            [] { return false; }, ConsoleIdentity{0, "root"});
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back(), "ERROR the answer could not be read back from its temporary file");
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [](const std::string& line) { return line.rfind("OK", 0) == 0 || line.rfind("ERROR", 0) == 0; }),
+                  1);
+    }
+}
+
+namespace {
+std::mutex toldMutex;
+std::vector<std::pair<std::string, std::string>> told;
+void tell(const std::string& what, const std::string& reason) {
+    std::lock_guard<std::mutex> hold(toldMutex);
+    told.emplace_back(what, reason);
+}
+std::vector<std::pair<std::string, std::string>> toldSoFar() {
+    std::lock_guard<std::mutex> hold(toldMutex);
+    return told;
+}
+}  // namespace
+
+// A temporary folder that cannot take an answer leaves it bounded: the answer goes to the
+// product's folder, and the operator is told once which folder failed, why and where answers
+// go. Without that folder too the answer is still whole, kept in memory, and that is told once.
+TEST_F(ConsoleSessionTest, AnswersATemporaryFolderCannotTakeGoToTheProductsFolderAndTheOperatorIsToldOnce) {
+    TestFolder fallback;
+    ASSERT_FALSE(fallback.path().empty());
+    const std::string missing = fallback.path() + "/no-such-folder";
+    FrameworkTest::SetAnswerTemporaryFolder(missing);
+    {
+        std::lock_guard<std::mutex> hold(toldMutex);
+        told.clear();
+    }
+    ConsoleSession::SetAnswerFallback(fallback.path(), &tell);
+    AXO_Subnode_Register("n1", "aff", "ZV", "01.30.00");
+    AXO_Subnode_SendRequest();
+    constexpr int Rows = 15000;  // beyond the answer's bound in memory, not a large answer
+    std::vector<SampleTables::Row> rows;
+    for (int i = 0; i < Rows; ++i)
+        rows.push_back({"n1", "row-number-" + std::to_string(i), i});
+    SampleTables::SetRows(rows);
+    auto ask = [&](const char* request, std::size_t& filesWhileWriting) {
+        std::vector<std::string> lines;
+        ConsoleSession::Run(
+            request,
+            [&](const std::string& line) {
+                if (lines.empty())
+                    filesWhileWriting = filesOpenIn(fallback.path()).size();
+                lines.push_back(line);
+                return true;
+            },
+            [] { return false; }, ConsoleIdentity{0, "root"});
+        return lines;
+    };
+    for (const char* request : {"QUERY SAMPLE", "QUERY SAMPLE FORMAT=PRINTSELF", "QUERY SAMPLE"}) {
+        SCOPED_TRACE(request);
+        std::size_t files = 0;
+        std::vector<std::string> lines = ask(request, files);
+        EXPECT_EQ(lines.back(), "OK " + std::to_string(Rows) + " rows");
+        EXPECT_EQ(files, 1u);
+    }
+    const std::pair<std::string, std::string> first{
+        "a console answer's temporary file in " + missing + " (open; written in " + fallback.path() + " instead)",
+        "No such file or directory"};
+    EXPECT_EQ(toldSoFar(), (std::vector<std::pair<std::string, std::string>>{first}));
+
+    const std::string gone = fallback.path() + "/gone";
+    ConsoleSession::SetAnswerFallback(gone, &tell);
+    for (int round = 0; round < 2; ++round) {
+        std::size_t files = 0;
+        std::vector<std::string> lines = ask("QUERY SAMPLE", files);
+        ASSERT_EQ(lines.size(), static_cast<std::size_t>(Rows) + 2);
+        EXPECT_EQ(lines.back(), "OK " + std::to_string(Rows) + " rows");
+    }
+    EXPECT_EQ(toldSoFar(), (std::vector<std::pair<std::string, std::string>>{
+                               first,
+                               {"a console answer's temporary file in " + gone + " (open; kept in memory instead)",
+                                "No such file or directory"}}));
 }
 
 TEST_F(ConsoleSessionTest, BadRequestsAnswerWithOneErrorLine) {

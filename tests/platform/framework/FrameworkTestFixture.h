@@ -12,12 +12,14 @@ protected:
         SampleTables::ClearObservations();
         SampleTables::SetRows({});
         SampleTables::SetTakeSampleHook(nullptr);
+        SampleTables::SetPrintSelfHook(nullptr);
         auto rc = SampleTables::Register();
         ASSERT_EQ(rc.first, 0u);
         ASSERT_EQ(rc.second, 0u);
     }
     void TearDown() override {
         SampleTables::SetTakeSampleHook(nullptr);
+        SampleTables::SetPrintSelfHook(nullptr);
         SampleTables::Unregister();
         FrameworkTest::Reset();
     }

@@ -7,6 +7,9 @@
 
 #include "platform/framework/ColumnInfo.h"
 #include "platform/framework/VuaxoAutomationCapsule.h"
+#include "platform/services/TAV6.h"
+
+TAV6_UNIT("ZVSAMPLE");
 
 namespace {
 
@@ -14,6 +17,7 @@ std::mutex observedMutex;
 SampleObservations observed;
 std::vector<SampleTables::Row> sampleRows;
 std::function<void()> takeSampleHook;
+std::function<void()> printSelfHook;
 
 // The columns of both tables, described once; the row classes and the filter walk them.
 ColumnInfo sampleColumns[] = {
@@ -121,6 +125,27 @@ public:
         std::lock_guard<std::mutex> hold(observedMutex);
         observed.rowsAllocated = NumRowsAllocated();
     }
+    // The framework's print, then every row of the result buffer, as a product's table prints
+    // its rows.
+    void PrintSelf() override {
+        std::function<void()> hook;
+        {
+            std::lock_guard<std::mutex> hold(observedMutex);
+            hook = printSelfHook;
+        }
+        if (hook)
+            hook();
+        vuaxo::PrintSelf();
+        TAV6_FUNCTION(tb, "SampleAgent::PrintSelf", 0x200);
+        if (!(TAV6_Flags(&tb) & TAV6_DETAIL))
+            return;
+        for (int i = 0, count = NumDataItems(); i < count; ++i) {
+            sample_data_t row;
+            std::memcpy(&row, Data(i), sizeof row);
+            TAV6_Printf(&tb, __LINE__, "\t\trow %d name=\"%.*s\" value=%d", i, static_cast<int>(sizeof row.name),
+                        row.name, row.value);
+        }
+    }
 };
 
 class EventAgent : public SampleBase<sampevt_data_t, 3> {
@@ -192,6 +217,11 @@ TableManager* SampleTables::EventManager() { return eventManager; }
 void SampleTables::SetRows(std::vector<Row> rows) {
     std::lock_guard<std::mutex> hold(observedMutex);
     sampleRows = std::move(rows);
+}
+
+void SampleTables::SetPrintSelfHook(std::function<void()> hook) {
+    std::lock_guard<std::mutex> hold(observedMutex);
+    printSelfHook = std::move(hook);
 }
 
 void SampleTables::SetTakeSampleHook(std::function<void()> hook) {

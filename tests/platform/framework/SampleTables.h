@@ -78,6 +78,9 @@ public:
     static void SetRows(std::vector<Row> rows);
     // Runs inside every TakeSample of ZVS.SAMPLE, before rows are added.
     static void SetTakeSampleHook(std::function<void()> hook);
+    // Runs inside every PrintSelf of ZVS.SAMPLE, before it prints. Its print shows the
+    // framework's, then each row of the result buffer on a line of its own.
+    static void SetPrintSelfHook(std::function<void()> hook);
 
     // Pushes rows to every open request of ZVS.SAMPEVT the way an event table does; returns
     // the last failing Dispatch status or 0.

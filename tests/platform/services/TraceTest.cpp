@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -171,6 +172,36 @@ TEST_F(Trace, LongLinesAreKeptWhole) {
     auto lines = capture.lines();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].text, "<" + big + ">");
+}
+
+// A thread's lines taken by its caller: only that thread's, as their text, and none of them
+// reaches a capture; what the taker traces itself, another thread's lines and everything after
+// the taker's end go where they went before. Takers nest.
+TEST_F(Trace, AThreadsLinesGoToItsTakerAlone) {
+    TAV6_Capture capture;
+    std::vector<std::string> outer;
+    std::vector<std::string> inner;
+    {
+        TAV6_ThreadLines taking([&](const std::string& text) {
+            outer.push_back(text);
+            TAV6_Printf(&probeBlock, 2, "%s", ("from the taker: " + text).c_str());
+        });
+        TAV6_Printf(&probeBlock, 1, "mine %d\r\n", 1);
+        {
+            TAV6_ThreadLines nested([&](const std::string& text) { inner.push_back(text); });
+            TAV6_Dump(&probeBlock, 3, "ab", 2, "dump");
+        }
+        std::thread([] { TAV6_Printf(&probeBlock, 4, "%s", "another thread"); }).join();
+        TAV6_Printf(&probeBlock, 5, "%s", "mine 2");
+    }
+    TAV6_Printf(&probeBlock, 6, "%s", "after");
+    EXPECT_EQ(outer, (std::vector<std::string>{"mine 1", "mine 2"}));
+    ASSERT_EQ(inner.size(), 2u);
+    EXPECT_EQ(inner[0].rfind("dump (2 bytes at ", 0), 0u) << inner[0];
+    std::vector<std::string> captured;
+    for (const TAV6_CapturedLine& line : capture.lines()) captured.push_back(line.text);
+    EXPECT_EQ(captured, (std::vector<std::string>{"from the taker: mine 1", "another thread",
+                                                  "from the taker: mine 2", "after"}));
 }
 
 std::string fileText(const std::string& path) {
