@@ -50,10 +50,12 @@ void startAgent() {
     agent.reset(new ZEVAgent((dir + "/zev.xml").c_str()));
 }
 
-// Grows the cell to n servers and has the collector discover them.
+// Grows the cell to n running servers and has the collector discover them. Once the state file
+// exists it is the cell's whole record, so server1 and server2 are written too: a server it does
+// not name is stopped and answers no data, which would make the one-server round measure nothing.
 void growCell(int n) {
     std::ofstream state(dir + "/zevsim.state");
-    for (int i = 2; i < n; ++i) state << serverName(i) << " 3 " << 10000 + i << " 1103039000000\n";
+    for (int i = 0; i < n; ++i) state << serverName(i) << " 3 " << 10000 + i << " 1103039000000\n";
     state.close();
     ZEVEPMDataCollector::DiscoverServersRequest discover;
     agent->getEPMDataCollector()->startProcessing(discover);
@@ -75,13 +77,16 @@ void BM_PollRound(benchmark::State& state) {
     ZEVEPMDataCollector* collector = agent->getEPMDataCollector();
     unsigned interval = 1;
     std::chrono::nanoseconds spent{0};
+    bool emptyRound = false;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         ++interval;
         for (int i = 0; i < n; ++i) {
             Request request(Request::EPMAllPMIData, serverName(i).c_str());
             collector->startProcessing(request);
+            bool answered = false;
             while (RWCollectable* item = request.get()) {
+                answered = true;
                 auto* sample = static_cast<ZEVSample*>(item);
                 // The server's own sample is filed by its monitor after the roll-up.
                 if (sample->getSampleType() == 1)
@@ -89,8 +94,15 @@ void BM_PollRound(benchmark::State& state) {
                 else
                     servers[i]->saveSample(sample, ZEVResourceAnchor::NormalSample, interval);
             }
+            if (!answered) emptyRound = true;
         }
         spent += std::chrono::steady_clock::now() - start;
+    }
+    // A server that answers no samples costs a fraction of one that does: the ratio would compare
+    // unlike rounds.
+    if (emptyRound) {
+        state.SkipWithError("a server of the cell answered no samples");
+        return;
     }
     double perServer = static_cast<double>(spent.count()) / static_cast<double>(state.iterations()) / n;
     nanosecondsPerServer[n] = perServer;

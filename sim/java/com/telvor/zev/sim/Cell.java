@@ -8,9 +8,11 @@ import java.nio.file.Path;
 import java.nio.file.Paths;
 import java.util.ArrayList;
 import java.util.Arrays;
+import java.util.HashSet;
 import java.util.LinkedHashMap;
 import java.util.List;
 import java.util.Map;
+import java.util.Set;
 
 /**
  * The simulated cell: two application servers (server1, server2) and the administrative server
@@ -151,9 +153,20 @@ public final class Cell {
 
     /** Every server, the administrative one included, with the state file applied. */
     private synchronized Map<String, Server> all() {
+        return withState(null);
+    }
+
+    /**
+     * The servers with the state file applied: all of them when only is null, else the one so
+     * named alone (absent when the cell does not know it). A data answer asks for one server, and
+     * a cell of many servers answers it without making every other one.
+     */
+    private synchronized Map<String, Server> withState(String only) {
         Map<String, Server> out = new LinkedHashMap<>();
         for (String n : new String[] {"server1", "server2", adminName()}) {
-            out.put(n, builtIn(n));
+            if (only == null || only.equals(n)) {
+                out.put(n, builtIn(n));
+            }
         }
         Path state = stateFile();
         if (state == null || !Files.isReadable(state)) {
@@ -165,10 +178,14 @@ public final class Cell {
         } catch (IOException e) {
             return out;
         }
-        List<String> recorded = new ArrayList<>();
+        Set<String> recorded = new HashSet<>();
         for (String line : lines) {
-            String[] f = line.strip().split("\\s+");
-            if (f.length < 4 || f[0].startsWith("#")) {
+            String stripped = line.strip();
+            if (only != null && !stripped.startsWith(only)) {
+                continue;
+            }
+            String[] f = stripped.split("\\s+");
+            if (f.length < 4 || f[0].startsWith("#") || (only != null && !f[0].equals(only))) {
                 continue;
             }
             recorded.add(f[0]);
@@ -240,11 +257,11 @@ public final class Cell {
         if (name == null || name.equals(adminName())) {
             return null;
         }
-        return all().get(name);
+        return withState(name).get(name);
     }
 
     public Server admin() {
-        return all().get(adminName());
+        return withState(adminName()).get(adminName());
     }
 
     /** Log file of a server: "out", "err" or "gc". */
@@ -467,11 +484,28 @@ public final class Cell {
      * answers an empty set.
      */
     public Sample data(String methodName, String server, String... args) {
-        DataMethod m = method(methodName);
+        return data(method(methodName), known(server), args);
+    }
+
+    /** Every data method's rows for a server, in the order takeSamples reports them. */
+    public List<Sample> allData(String server) {
+        Server s = known(server);
+        List<Sample> out = new ArrayList<>();
+        for (String m : dataMethods()) {
+            out.add(data(method(m), s));
+        }
+        return out;
+    }
+
+    private Server known(String server) {
         Server s = find(server);
         if (s == null) {
             throw new Fault(Fault.INVALID_RESOURCE, 1, String.valueOf(server));
         }
+        return s;
+    }
+
+    private Sample data(DataMethod m, Server s, String... args) {
         Sample out = new Sample(m.type);
         if (s.status != RUNNING) {
             return out;

@@ -259,8 +259,7 @@ public final class Engine {
     public ArrayList<Object> takeSamples(String server) {
         return (ArrayList<Object>) call("takeSamples", Kind.LIST, 0, () -> {
             ArrayList<Object> list = new ArrayList<>();
-            for (String m : cell.dataMethods()) {
-                Cell.Sample s = cell.data(m, server);
+            for (Cell.Sample s : cell.allData(server)) {
                 if (!s.rows.isEmpty()) {
                     list.add(wrapSample(s, s.type));
                 }
