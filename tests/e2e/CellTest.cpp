@@ -200,13 +200,13 @@ struct CommandCase {
 
 const CommandCase CommandWords[] = {
     {"JVMSTAT Type=CTMHG", "RESULT 0 OK", Reaches::Collector, "received(InitiateCollection "},
-    {"CollectWorkload ClassType=Servlet ClassNames=(com.telvor.shop.*)", "RESULT 0 OK", Reaches::Collector,
+    {"CollectWorkload ClassType=Servlet 'ClassNames=(com.telvor.shop.*)'", "RESULT 0 OK", Reaches::Collector,
      "received(CollectWorkload "},
-    {"SetExceptionWorkload Name=(java.lang.IllegalStateException) Max=5", "RESULT 0 OK", Reaches::Collector,
+    {"SetExceptionWorkload Name=java.lang.IllegalStateException Max=5", "RESULT 0 OK", Reaches::Collector,
      "received(SetExceptionWorkload "},
     {"StartWATrace", "RESULT 0 OK", Reaches::Collector, "received(WADetailedTrace "},
     {"StopWATrace", "RESULT 0 OK", Reaches::Collector, "received(WADetailedTrace "},
-    {"StartHeapCollection Classes=(com.telvor.shop.*) Level=low", "RESULT 0 OK", Reaches::Collector,
+    {"StartHeapCollection 'Classes=(com.telvor.shop.*)' Level=low", "RESULT 0 OK", Reaches::Collector,
      "received(HeapCollection "},
     {"SetLockAnalysisLevel CollectionLevel=high MinimumCost=0", "RESULT 0 OK", Reaches::Collector,
      "received(MonitorCollection "},
@@ -217,7 +217,7 @@ const CommandCase CommandWords[] = {
     {"StopAppTrace", "RESULT 0 OK", Reaches::Collector, "received(StopTrace "},
     // The trace the stand-in wrote: the command removes its file (checked below).
     {"DeleteTrace ID=<trace>", "RESULT 0 OK", Reaches::Nothing, ""},
-    {"RefreshInstrumentation FileName=(shop.xml)", "RESULT 0 OK", Reaches::Collector,
+    {"RefreshInstrumentation FileName=shop.xml", "RESULT 0 OK", Reaches::Collector,
      "received(RefreshInstrumentation "},
     {"ConfigurationSetup Workload=N VerboseGC=N", "RESULT 0 OK", Reaches::Cell,
      "processConfigRequest(\"server1\", false, false)"},
@@ -250,7 +250,8 @@ TEST(EndToEndCell, EveryCommandWordAnswersThroughZevctl) {
         ++examples;
         // What the example changes stands beside it, in parentheses after two blanks.
         std::string example = std::regex_replace(line.substr(lead.size()), std::regex("  \\(.*\\)$"), "");
-        example = std::regex_replace(example, std::regex("^DeleteTrace ID=\\d+$"), "DeleteTrace ID=<trace>");
+        // The trace's id is the clock's: the example reads it from ZEVAPPTF, here it is put in.
+        example = std::regex_replace(example, std::regex("^DeleteTrace ID=.*$"), "DeleteTrace ID=<trace>");
         EXPECT_TRUE(std::any_of(std::begin(CommandWords), std::end(CommandWords),
                                 [&](const CommandCase& c) { return example == c.command; }))
             << example << " is not among the commands run here";
