@@ -216,8 +216,8 @@ protected:
     void cutBlockedExchange() override;
     // Carries out the noted change holding profilerLock, so that no exchange runs beside it.
     // An exchange that holds the lock is cut at once (CutIt), or waited for while it moves
-    // (LetItFinish) and cut once it has waited on its collector with nothing coming for
-    // StalledExchangeMillis, or once ExchangeWaitMillis have passed.
+    // (LetItFinish) and cut once it has waited on its collector with nothing coming for the
+    // bounds' stalledExchangeMillis, or once their exchangeWaitMillis have passed.
     void carryOutHoldingFreeConnection(ExchangeUnderWay underWay) override;
 
 public:

@@ -29,9 +29,10 @@
 // collector's one thread serves every server. It is carried out under statusChangeMutex, once:
 // the connection is held free for it, so that its stop request goes out on it and no exchange
 // starts first. An exchange under way is let finish while its collector keeps it moving; one
-// that has waited for its collector with nothing coming for StalledExchangeMillis, or that holds
-// the connection past ExchangeWaitMillis, is cut. The stop request's answer is waited for at most
-// StopAnswerSeconds (or SocketReceiveTimeout when shorter). A hand-over (takeCollectorConnection)
+// that has waited for its collector with nothing coming, or that holds the connection too long,
+// is cut, and the stop request's answer is waited for within a bound of the change's own
+// (ZEVApplicationServer::ChangeBounds), whatever SocketReceiveTimeout says. A poll does not
+// begin while a change is noted. A hand-over (takeCollectorConnection)
 // first waits for a change being carried out and carries out one still noted, cutting any
 // exchange on the connection it replaces, so that neither touches the connection taken after
 // it; a connection taken before the change is voided by it. Lock order: the hand-over gate, the
