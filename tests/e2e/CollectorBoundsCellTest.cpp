@@ -538,7 +538,9 @@ TEST(CollectorBoundsCell, ALargeServerStoppedByItsScriptHasItsCollectorToldToSto
     const pid_t pid = getpid();
     for (int run = 0; run < Runs; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
-        if (run > 0) ASSERT_TRUE(agent.startServer("server1", SimAgentProcess::TestProcess));
+        if (run > 0) {
+            ASSERT_TRUE(agent.startServer("server1", SimAgentProcess::TestProcess));
+        }
         ScriptedCollector collector(agent.collectorPort(), pid, churn(pid, probe));
         // Each poll from here on brings all 60 000 methods.
         ASSERT_TRUE(SimAgentProcess::waitFor([&] { return collector.pollsAnswered() >= probe.polls + 1; },
