@@ -79,8 +79,10 @@ ZEVApplicationServer::~ZEVApplicationServer() {
 void ZEVApplicationServer::stopMonitors() {
     // The monitors file samples, poll the collector and look up abbreviations through the
     // object's virtual operations: they end before anything goes. A monitor may sit in an
-    // exchange with a collector that does not answer, so that exchange is cut first.
+    // exchange with a collector that does not answer, so that exchange is cut first. A status
+    // change carried out on its own thread ends with them.
     cutBlockedExchange();
+    endStatusChangeSettler();
     stopEPMMonitorThread();
     stopProfilerMonitorThread(1);
 }

@@ -214,9 +214,36 @@ protected:
     // that stopping the monitors does not wait for a peer that never answers. The first
     // step of stopMonitors and of shutdown.
     void cutBlockedExchange() override;
-    // Holds profilerLock for the noted change when no exchange holds it, else cuts that exchange.
-    void carryOutWithConnectionSettled() override;
+    // Carries out the noted change holding profilerLock, so that no exchange runs beside it.
+    // An exchange that holds the lock is cut at once (CutIt), or waited for while it moves
+    // (LetItFinish) and cut once it has waited on its collector with nothing coming for the
+    // bounds' stalledExchangeMillis, or once their exchangeWaitMillis have passed.
+    void carryOutHoldingFreeConnection(ExchangeUnderWay underWay) override;
+
+public:
+    // The bounds of a status change's waits on the collector. An exchange under way that has
+    // waited for its collector this long with nothing coming is stalled, and cut; one that
+    // moves is waited for at most ExchangeWaitMillis; the answer to the change's stop request
+    // at most StopAnswerSeconds, or SocketReceiveTimeout when that is shorter (and not 0).
+    struct ChangeBounds {
+        long long stalledExchangeMillis;
+        long long exchangeWaitMillis;
+        int stopAnswerSeconds;
+    };
+    static constexpr ChangeBounds DefaultChangeBounds{10000, 60000, 30};
+    // Replaces the bounds for every server; answers the ones replaced. For tests.
+    static ChangeBounds setChangeBounds(const ChangeBounds& bounds);
 
 private:
     unsigned sendProcessRequest(const ZEVRequest& request);
+    // Takes profilerLock for a status change, meeting an exchange under way as `underWay` says;
+    // false when the lock refused the wait (nothing is held then).
+    bool holdConnectionForChange(ExchangeUnderWay underWay);
+    // How long the exchange under way on the connection has waited for its collector with
+    // nothing coming (0 while none waits, or without a connection).
+    long long millisCollectorSilent() const;
+    // The time limit of the stop request's answer: SocketReceiveTimeout, bounded while a status
+    // change is carried out (changeUnderWay, read and written under profilerLock).
+    int stopAnswerTimeout() const;
+    std::atomic<bool> changeUnderWay{false};
 };

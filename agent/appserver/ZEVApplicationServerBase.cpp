@@ -6,6 +6,8 @@
 #include "agent/config/ZEVConfigSource.h"
 #include "agent/runtime/ZEVAgentEnvironment.h"
 #include "agent/runtime/ZEVAgentTasks.h"
+#include "agent/runtime/ZEVRecoverableThread.h"
+#include "agent/runtime/ZEVRecovery.h"
 #include "agent/runtime/ZEV_Log.h"
 #include "agent/runtime/ZEVTrace.h"
 
@@ -85,6 +87,7 @@ void ZEVApplicationServerBase::readConfiguration() {
 ZEVApplicationServerBase::~ZEVApplicationServerBase() {
     // Normally done already by the agent; a server deleted otherwise still stops its
     // threads before its members go.
+    endStatusChangeSettler();
     stopProfilerMonitorThread(1);
     stopEPMMonitorThread();
     cachedSampleRequests.clearAndDestroy();
@@ -96,6 +99,7 @@ void ZEVApplicationServerBase::shutdown() {
     if (shutDown) return;
     shutDown = 1;
     cutBlockedExchange();
+    endStatusChangeSettler();
     stopProfilerMonitorThread(1);
     stopEPMMonitorThread();
     if (collectingProfilerData()) stopProfilerCollection();
@@ -161,7 +165,65 @@ void ZEVApplicationServerBase::settleStatusChange() {
     // The change is asked for again under the mutex: a hand-over may have carried it out
     // meanwhile, and the connection it then took is not the one the change voids.
     std::lock_guard<std::recursive_mutex> hold(statusChangeMutex);
-    carryOutWithConnectionSettled();
+    carryOutHoldingFreeConnection(LetItFinish);
+}
+
+void ZEVApplicationServerBase::startSettlingStatusChange() {
+    ZEV_ENTRY("ZEVApplicationServerBase::startSettlingStatusChange", ZEV_PUBLIC);
+    if (statusChangeNoted.load() == 0) return;
+    ZEVRecoverableThread* finished = nullptr;
+    bool onThisThread = false;
+    {
+        std::lock_guard<std::mutex> hold(settlerMutex);
+        // A thread at work takes this change too: it ends only once nothing is noted.
+        if (settlerBusy || settlerEnding.load()) return;
+        finished = statusChangeSettler;
+        statusChangeSettler = new ZEVRecoverableThread(launchStatusChangeSettler, this, 0, 0);
+        settlerBusy = statusChangeSettler != nullptr;
+        if (statusChangeSettler && !statusChangeSettler->start(nullptr)) {
+            delete statusChangeSettler;
+            statusChangeSettler = nullptr;
+            settlerBusy = false;
+        }
+        onThisThread = !settlerBusy;
+    }
+    reapProfilerMonitorThread(finished);
+    if (onThisThread) {
+        // No thread could be had: carried out here, where every wait is bounded too.
+        ZEV_TRACE_ERROR("No thread for the status change of application server %s: carried out by the caller",
+                        getResourceName());
+        settleStatusChange();
+    }
+}
+
+int ZEVApplicationServerBase::launchStatusChangeSettler(void* server, ZEVThread*) {
+    static_cast<ZEVApplicationServerBase*>(server)->runStatusChangeSettler();
+    return 0;
+}
+
+void ZEVApplicationServerBase::runStatusChangeSettler() {
+    ZEV_ENTRY("ZEVApplicationServerBase::runStatusChangeSettler", ZEV_PRIVATE);
+    for (;;) {
+        ZEV_PROTECT([&] { settleStatusChange(); });
+        // A change noted while this one was carried out finds this thread busy: it is taken
+        // here, and the thread ends only when nothing is left, under the flag's mutex.
+        std::lock_guard<std::mutex> hold(settlerMutex);
+        if (statusChangeNoted.load() == 0 || settlerEnding.load()) {
+            settlerBusy = false;
+            return;
+        }
+    }
+}
+
+void ZEVApplicationServerBase::endStatusChangeSettler() {
+    ZEVRecoverableThread* thread = nullptr;
+    {
+        std::lock_guard<std::mutex> hold(settlerMutex);
+        settlerEnding = true;
+        thread = statusChangeSettler;
+        statusChangeSettler = nullptr;
+    }
+    reapProfilerMonitorThread(thread);
 }
 
 int ZEVApplicationServerBase::takeCollectorConnection(ZEVSocketConnection* connection, const ZEVPingRequest* ping) {
@@ -171,12 +233,12 @@ int ZEVApplicationServerBase::takeCollectorConnection(ZEVSocketConnection* conne
     // the mutex: a hand-over that waits on its collector holds up no other hand-over.
     {
         std::lock_guard<std::recursive_mutex> hold(statusChangeMutex);
-        carryOutWithConnectionSettled();
+        carryOutHoldingFreeConnection(CutIt);
     }
     return foundProfiler(connection, ping);
 }
 
-void ZEVApplicationServerBase::carryOutWithConnectionSettled() { carryOutNotedChange(); }
+void ZEVApplicationServerBase::carryOutHoldingFreeConnection(ExchangeUnderWay) { carryOutNotedChange(); }
 
 void ZEVApplicationServerBase::carryOutNotedChange() {
     const unsigned noted = statusChangeNoted.exchange(0);

@@ -22,14 +22,21 @@
 //
 // A status change that voids the collector's connection (a new process, a stop) is applied in
 // two steps: under the agent lock the new process id and status are published and the change
-// is noted; the connection is cut and the collections stopped afterwards, without that lock
-// (settleStatusChange), since that may wait on the server's connection lock, which a stalled
-// exchange holds. It is carried out under statusChangeMutex, once: a free connection is held
-// for it, so that its stop request goes out on it and no exchange starts first; only an
-// exchange that holds the connection is cut. A hand-over (takeCollectorConnection) first waits
-// for a change being carried out and carries out one still noted, so that neither touches the
-// connection taken after it; a connection taken before the change is voided by it. Lock order:
-// the hand-over gate, the agent lock, statusChangeMutex, the connection lock, serverLock.
+// is noted; the collections are stopped and the connection dropped afterwards, without that
+// lock (settleStatusChange). The PMI data collector has that second step run on a thread of
+// the server's own (startSettlingStatusChange), since it waits on this server's collector: for
+// an exchange under way on the connection and for the answer to the stop request, and the
+// collector's one thread serves every server. It is carried out under statusChangeMutex, once:
+// the connection is held free for it, so that its stop request goes out on it and no exchange
+// starts first. An exchange under way is let finish while its collector keeps it moving; one
+// that has waited for its collector with nothing coming, or that holds the connection too long,
+// is cut, and the stop request's answer is waited for within a bound of the change's own
+// (ZEVApplicationServer::ChangeBounds), whatever SocketReceiveTimeout says. A poll does not
+// begin while a change is noted. A hand-over (takeCollectorConnection)
+// first waits for a change being carried out and carries out one still noted, cutting any
+// exchange on the connection it replaces, so that neither touches the connection taken after
+// it; a connection taken before the change is voided by it. Lock order: the hand-over gate, the
+// agent lock, statusChangeMutex, the connection lock, serverLock.
 //
 // Results named rc are ZEVReturnCode values (unsigned, 0 = OK).
 #pragma once
@@ -352,7 +359,12 @@ public:
     int getEPMServerType() const override { return serverType; }
     int fileStatusRow(const StatusRow& row) override;
     int setEPMStatus(int newStatus) override { return noteStatus(static_cast<_AppServerStatus>(newStatus)); }
-    void settleStatusChange() override;
+    // Has settleStatusChange run on the server's own settling thread, started when none runs;
+    // returns at once. After shutdown() began it does nothing: shutdown stops what is left.
+    void startSettlingStatusChange() override;
+    // Carries out the change noted so far on the calling thread, under statusChangeMutex, with
+    // the connection held free for it (see above); every wait in it is bounded.
+    void settleStatusChange();
     // A server that keeps no PMI flag is always served.
     int isEPMEnabled() const override { return 1; }
     void setEPMEnabled() override {}
@@ -474,6 +486,11 @@ protected:
     bool endingConnectionHere() const {
         return shutDown.load() || collectorSessionEnded.load() || status == StopRequested;
     }
+    // True once the server is being shut down, its collector session ended or its settling
+    // thread ended: a status change then waits for no exchange on the connection.
+    bool changeWaitsForNoExchange() const {
+        return shutDown.load() || collectorSessionEnded.load() || settlerEnding.load();
+    }
     // Logs the numbered error message of a collector request that failed (ZEV_REQUEST_FAILURE),
     // unless the agent is ending the connection itself: a request cut by the agent's own stop,
     // or by a stop asked for, is no fault, and is only traced.
@@ -499,6 +516,14 @@ protected:
     virtual void cutBlockedExchange();
     // Set for good by endCollectorSession: a collector that connects later is refused.
     std::atomic<int> collectorSessionEnded{0};
+    // Ends the settling thread once its change is carried out (an exchange it waits for is cut
+    // first by the caller), and starts none later; waits. The first steps of shutdown and of
+    // the variants' destructors.
+    void endStatusChangeSettler();
+    // How the change meets an exchange under way on the connection: a status round lets one
+    // finish while it moves and cuts only a stalled one; a new collector's hand-over cuts it,
+    // since the connection it is on is done with.
+    enum ExchangeUnderWay { LetItFinish, CutIt };
     // The first step of a status change, taken under the agent lock: publishes the new status
     // before anything else (a hand-over asks it), logs 17 or 18, starts the profiler monitor of
     // a server that runs, and notes what a stop voids; answers as setStatus does.
@@ -510,10 +535,10 @@ protected:
     static const unsigned ProcessReplaced = 1;
     static const unsigned NoLongerRunning = 2;
     std::atomic<unsigned> statusChangeNoted{0};
-    // Under statusChangeMutex: carries out the change still noted (carryOutNotedChange), with
-    // the collector connection it voids settled first. The base holds no connection; the
-    // variants that do hold a free one for the change and cut only an exchange that holds it.
-    virtual void carryOutWithConnectionSettled();
+    // Under statusChangeMutex: carries out the change still noted (carryOutNotedChange). The
+    // base holds no connection; the variants that do hold it free for the change, meeting an
+    // exchange under way as `underWay` says.
+    virtual void carryOutHoldingFreeConnection(ExchangeUnderWay underWay);
     // Carries out the change noted so far (under statusChangeMutex): the collections and the
     // connection of a process that was replaced, then of a server that stopped running.
     void carryOutNotedChange();
@@ -649,6 +674,15 @@ private:
     // Recursive: a status or process change made while the change is carried out, on the same
     // thread, is carried out at once rather than waiting for that thread.
     std::recursive_mutex statusChangeMutex;
+    // The settling thread: runs settleStatusChange while a change is noted, then ends. Its
+    // object, the busy flag and the end are guarded by settlerMutex, which is held for nothing
+    // else; a finished thread's object is freed by the next start or by the end.
+    static int launchStatusChangeSettler(void* server, ZEVThread* thread);
+    void runStatusChangeSettler();
+    std::mutex settlerMutex;
+    ZEVRecoverableThread* statusChangeSettler = nullptr;
+    bool settlerBusy = false;
+    std::atomic<bool> settlerEnding{false};
     std::atomic<int> shutDown{0};
     std::atomic<bool> firstPollPending{false};
     ZEVDataUnavailableNotices dataUnavailableNotices;

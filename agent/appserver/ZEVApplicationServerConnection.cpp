@@ -20,8 +20,10 @@
 #include "agent/runtime/ZEV_Log.h"
 #include "platform/rw/RWOrdered.h"
 
+#include <chrono>
 #include <cstdarg>
 #include <mutex>
+#include <thread>
 
 ZEV_TRACE_UNIT("ZEVSASCN");
 
@@ -42,6 +44,14 @@ std::mutex& connectionRelease() {
 
 const unsigned Refused = ZEVReturnCode::AnInvalidResponseReceivedSocketConnection;
 
+// The bounds of every server's status changes (setChangeBounds).
+std::atomic<long long> stalledExchangeMillis{ZEVApplicationServer::DefaultChangeBounds.stalledExchangeMillis};
+std::atomic<long long> exchangeWaitMillis{ZEVApplicationServer::DefaultChangeBounds.exchangeWaitMillis};
+std::atomic<int> stopAnswerSeconds{ZEVApplicationServer::DefaultChangeBounds.stopAnswerSeconds};
+
+// How often a status change looks again whether the exchange it waits for has ended or stalled.
+const std::chrono::milliseconds ChangeLooksEvery{10};
+
 // The data sources a poll for all profiler data refreshes, retired in this order.
 const ZEVSample::_DataSource FullPollSources[] = {
     ZEVSample::ProfilerDataSource, ZEVSample::WorkloadAnalysisDataSource, ZEVSample::LockAnalysisDataSource,
@@ -57,16 +67,74 @@ void ZEVApplicationServer::cutBlockedExchange() {
     if (ZEVSocketConnection* connection = profilerConnection.load()) connection->shutdownSocket();
 }
 
-void ZEVApplicationServer::carryOutWithConnectionSettled() {
-    ZEV_ENTRY("ZEVApplicationServer::carryOutWithConnectionSettled", ZEV_PRIVATE);
+ZEVApplicationServer::ChangeBounds ZEVApplicationServer::setChangeBounds(const ChangeBounds& bounds) {
+    ChangeBounds previous{stalledExchangeMillis.exchange(bounds.stalledExchangeMillis),
+                          exchangeWaitMillis.exchange(bounds.exchangeWaitMillis),
+                          stopAnswerSeconds.exchange(bounds.stopAnswerSeconds)};
+    return previous;
+}
+
+long long ZEVApplicationServer::millisCollectorSilent() const {
+    // Under the mutex that the connection is handed back under: it is not deleted meanwhile.
+    std::lock_guard<std::mutex> hold(connectionRelease());
+    const ZEVSocketConnection* connection = profilerConnection.load();
+    return connection ? connection->millisWaitingForPeer() : 0;
+}
+
+int ZEVApplicationServer::stopAnswerTimeout() const {
+    if (!changeUnderWay.load()) return socketReceiveTimeout;
+    const int bound = stopAnswerSeconds.load();
+    return socketReceiveTimeout > 0 && socketReceiveTimeout < bound ? socketReceiveTimeout : bound;
+}
+
+bool ZEVApplicationServer::holdConnectionForChange(ExchangeUnderWay underWay) {
+    ZEV_ENTRY("ZEVApplicationServer::holdConnectionForChange", ZEV_PRIVATE);
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point waitEnds = Clock::now() + std::chrono::milliseconds(exchangeWaitMillis.load());
+    for (;;) {
+        if (profilerLock.get(ZEVExclusive, ZEVNoWait) == 0) return true;
+        // A poll that goes on (its samples arriving, its last batch being filed, its anchors
+        // marked) ends soon, and its collector then takes the stop request; only a collector
+        // that keeps an exchange waiting with nothing coming is taken for stalled.
+        const long long silent = millisCollectorSilent();
+        const char* reason = nullptr;
+        if (underWay == CutIt)
+            reason = "the connection it is on is replaced";
+        else if (changeWaitsForNoExchange())
+            reason = "the agent ends the collector's session";
+        else if (silent >= stalledExchangeMillis.load())
+            reason = "its collector has sent nothing for too long";
+        else if (Clock::now() >= waitEnds)
+            reason = "it holds the connection past the status change's patience";
+        if (reason) {
+            ZEV_TRACE_FLOW("The exchange on the collector connection of application server %s is cut for a status "
+                           "change: %s (silent for %lld ms)", getResourceName(), reason, silent);
+            cutBlockedExchange();
+            // The cut exchange ends at once and lets the connection go.
+            return profilerLock.get(ZEVExclusive, ZEVWait) == 0;
+        }
+        std::this_thread::sleep_for(ChangeLooksEvery);
+    }
+}
+
+void ZEVApplicationServer::carryOutHoldingFreeConnection(ExchangeUnderWay underWay) {
+    ZEV_ENTRY("ZEVApplicationServer::carryOutHoldingFreeConnection", ZEV_PRIVATE);
     if (statusChangeNoted.load() == 0) return;
-    // A free connection is held while the change is carried out: its stop request goes out on
-    // it, and no exchange that the stop would have to wait for starts first. Only an exchange
-    // that holds the connection (perhaps stalled on a collector that no longer answers) is
-    // cut, so that the change does not wait for it. Under statusChangeMutex, with the change
-    // still noted, the connection in place is one the change voids.
-    ZEVLockHold free(profilerLock, ZEVExclusive, ZEVNoWait);
-    if (!free.held()) cutBlockedExchange();
+    // The connection is held while the change is carried out: its stop request goes out on it,
+    // and no exchange that the stop would have to wait for starts first. Under
+    // statusChangeMutex, with the change still noted, the connection in place is one the
+    // change voids.
+    struct Held {
+        ZEVApplicationServer& server;
+        const bool held;
+        ~Held() {
+            if (!held) return;
+            server.changeUnderWay = false;
+            server.profilerLock.release(ZEVExclusive);
+        }
+    } held{*this, holdConnectionForChange(underWay)};
+    // Without the lock (a lock that refused the wait) the steps take it each in turn.
+    if (held.held) changeUnderWay = true;
     carryOutNotedChange();
 }
 
@@ -218,7 +286,7 @@ void ZEVApplicationServer::stopProfilerCollection() {
         ZEVLockHold hold(profilerLock, ZEVExclusive);
         if (ZEVSocketConnection* connection = profilerConnection.load()) {
             ZEVStopCollectionRequest request;
-            unsigned rc = sendRequestToProfiler(connection, request, socketReceiveTimeout, ResponseExpected, nullptr,
+            unsigned rc = sendRequestToProfiler(connection, request, stopAnswerTimeout(), ResponseExpected, nullptr,
                                                 nullptr);
             if (rc != 0 && rc != Refused) socketError(ZEVReturnCode(rc));
         }
@@ -257,6 +325,14 @@ unsigned ZEVApplicationServer::obtainSamplesFromProfiler(ZEVPollRequest& request
     ZEV_ENTRY("ZEVApplicationServer::obtainSamplesFromProfiler", ZEV_PUBLIC);
     RWOrdered samples;
     ZEVLockHold hold(profilerLock, ZEVExclusive);
+    // A status change noted and not yet carried out waits for the connection: a poll begun now
+    // would bring samples of a process that stopped or was replaced, and keep the change (and
+    // the collector's stop request) waiting behind it.
+    if (statusChangeNoted.load() != 0) {
+        ZEV_TRACE_FLOW("No poll of application server %s: a status change waits for its collector connection",
+                       getResourceName());
+        ZEV_RETURN(static_cast<unsigned>(ZEVReturnCode::RequestedProfilingNotActiveNotConnectedOr));
+    }
     // Never 0 once a poll was made: 0 means "any interval" to the retirement.
     if (++profilerIntervalId == 0) profilerIntervalId = 1;
     const unsigned intervalId = profilerIntervalId;

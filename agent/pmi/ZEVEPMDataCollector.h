@@ -113,8 +113,9 @@ public:
     virtual unsigned processAppServerStatusSample(jobject sampleSet);
     // The status rows' text, in order, into the agent's servers (fileStatusRows' answer):
     // each row under the server list held exclusively, and what its change voids at the
-    // server's collector connection cut once the list is let go (settleStatusChange), since
-    // that may wait on a stalled exchange. A row that readers of the list turn away is asked
+    // server's collector connection handed to the server once the list is let go
+    // (startSettlingStatusChange), which carries it out apart from this thread, since that
+    // waits on the server's collector. A row that readers of the list turn away is asked
     // again within the pass, which waits for them at most BusyListPatience in all; a row still
     // turned away then waits for the next round.
     unsigned fileStatusRows(const std::vector<RWCString>& rows);

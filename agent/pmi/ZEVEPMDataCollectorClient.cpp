@@ -414,8 +414,9 @@ void ZEVEPMDataCollector::handleFatalEPMException() {
             changed.push_back(&server);
         });
         registry->release(ZEVShared);
-        // What the stops void is cut without the list: a server's connection may be stalled.
-        for (ZEVEPMServer* server : changed) server->settleStatusChange();
+        // What the stops void is carried out by each server apart, without the list: a server's
+        // collector may not answer.
+        for (ZEVEPMServer* server : changed) server->startSettlingStatusChange();
     }
     adminServerProcessId.store(0, std::memory_order_release);
 

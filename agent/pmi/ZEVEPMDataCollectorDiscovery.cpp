@@ -197,9 +197,10 @@ unsigned ZEVEPMDataCollector::fileStatusRows(const std::vector<RWCString>& rows)
             registry->defineEPMServer(fields);
         }
         registry->release(ZEVExclusive);
-        // The row's change is only noted under the list; cutting the connection it voids may
-        // wait on that server's connection lock, which must not keep the list from everyone.
-        if (server) server->settleStatusChange();
+        // The row's change is only noted under the list; what it voids on the server's collector
+        // connection is carried out by the server apart from this thread, which every other
+        // server needs, since it waits on that server's collector.
+        if (server) server->startSettlingStatusChange();
     }
     ZEV_RETURN(result);
 }

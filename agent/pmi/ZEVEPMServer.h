@@ -9,8 +9,9 @@
 // Locking: the collector calls these while it holds the registry's (agent) lock; they take
 // no lock of their own, as the server's status setters never do, and never wait on the
 // server's collector connection. What a change voids there (the connection, the collections)
-// is carried out by settleStatusChange, which the collector calls once it has let go of the
-// registry's lock.
+// is carried out apart from the collector's thread: startSettlingStatusChange, which the
+// collector calls once it has let go of the registry's lock, hands it to the server and
+// returns at once, so that a collector that does not answer holds up no other server.
 #pragma once
 
 #include "platform/rw/RWCString.h"
@@ -45,9 +46,10 @@ public:
     virtual int fileStatusRow(const StatusRow& row) = 0;
     // Sets the status alone; answers nonzero when it changed.
     virtual int setEPMStatus(int status) = 0;
-    // Cuts the connection and stops the collections that the changes filed since the last
-    // call voided; called without the registry's lock.
-    virtual void settleStatusChange() = 0;
+    // Has the server stop the collections and drop the connection that the changes filed
+    // since the last call voided, on a thread of its own; called without the registry's lock,
+    // returns at once.
+    virtual void startSettlingStatusChange() = 0;
     // Whether the collector serves PMI data requests for the server: set again when the
     // server's status changes, cleared when the client says PMI is off for it. A server
     // that keeps no such flag is always served.

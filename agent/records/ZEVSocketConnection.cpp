@@ -3,8 +3,8 @@
 #include "agent/records/ZEVBuffer.h"
 #include "agent/runtime/ZEVAgentEnvironment.h"
 #include "agent/runtime/ZEVMemoryManager.h"
+#include "agent/runtime/ZEVPortable.h"
 #include "agent/runtime/ZEVTrace.h"
-#include "agent/runtime/ZEVUtilities.h"
 
 #include <arpa/inet.h>
 #include <poll.h>
@@ -24,9 +24,17 @@
 
 ZEV_TRACE_UNIT("ZEVCSOCK");
 
-std::atomic<int> ZEVSocketConnection::LastError{0};
-
 namespace {
+
+// The errno of the calling thread's last failed socket call, for message 79; 0 when the
+// thread's failure was no failed call. Per thread: another connection's failure on another
+// thread must not lend its number to this one.
+thread_local int failedCallErrno = 0;
+
+long long steadyMillis() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 const char* const UnknownName = "**unknown**";
 
@@ -46,7 +54,6 @@ ZEVSocketConnection::ZEVSocketConnection(unsigned short portNumber, const char* 
     : port(portNumber), address(), socketDescriptor(-1), usable(0),
       name(connectionName ? connectionName : UnknownName) {
     ZEV_ENTRY("ZEVSocketConnection::ZEVSocketConnection", ZEV_PUBLIC);
-    LastError.store(0, std::memory_order_relaxed);
     // Close-on-exec: children the agent starts must not keep the collector port open.
     socketDescriptor = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (socketDescriptor >= 0) {
@@ -67,7 +74,6 @@ ZEVSocketConnection::ZEVSocketConnection(int descriptor, unsigned short portNumb
     : port(portNumber), address(), socketDescriptor(descriptor), usable(1),
       name(connectionName ? connectionName : UnknownName) {
     ZEV_ENTRY("ZEVSocketConnection::ZEVSocketConnection", ZEV_PUBLIC);
-    LastError.store(0, std::memory_order_relaxed);
     ZEV_TRACE_DETAIL("New socket %X created for port %i ZEVSocketConnection = %p",
                      static_cast<unsigned>(descriptor), static_cast<int>(port), static_cast<const void*>(this));
 }
@@ -102,7 +108,7 @@ void ZEVSocketConnection::shutdownSocket() {
 unsigned ZEVSocketConnection::determineError() {
     ZEV_ENTRY("ZEVSocketConnection::determineError", ZEV_RESTRICTED);
     int number = errno;
-    LastError.store(number, std::memory_order_relaxed);
+    failedCallErrno = number;
     unsigned code;
     switch (number) {
     case EINTR: code = ZEVReturnCode::SocketRequestInterruptedSignal; break;
@@ -119,11 +125,32 @@ unsigned ZEVSocketConnection::determineError() {
     ZEV_RETURN(code);
 }
 
+void ZEVSocketConnection::clearFailedCallError() { failedCallErrno = 0; }
+
+int ZEVSocketConnection::failedCallError() { return failedCallErrno; }
+
+RWCString ZEVSocketConnection::failureCause(unsigned code) {
+    if (failedCallErrno != 0) return RWCString(ZEVGetLastErrorText(failedCallErrno).c_str());
+    switch (code) {
+    case ZEVReturnCode::TheSocketConnectionTerminated: return "no errno: the peer closed the connection";
+    case ZEVReturnCode::TheSocketRequestTimed: return "no errno: the time limit ran out";
+    case ZEVReturnCode::MessageTooLongSocketConnection: return "no errno: the frame is longer than the agent takes";
+    case ZEVReturnCode::OutOfStorage: return "no errno: no storage for the frame";
+    default: return "no errno";
+    }
+}
+
+long long ZEVSocketConnection::millisWaitingForPeer() const {
+    const long long since = peerWaitSince.load(std::memory_order_relaxed);
+    if (since == 0) return 0;
+    const long long waited = steadyMillis() - since;
+    return waited > 0 ? waited : 1;
+}
+
 void ZEVSocketConnection::logSocketError(const char* operation, unsigned code, const char* function,
                                          int line) const {
     ZEV_ENTRY("ZEVSocketConnection::logSocketError", ZEV_PRIVATE);
-    RWCString errorText;
-    ZEVGetLastError(&errorText, LastError.load(std::memory_order_relaxed));
+    const RWCString errorText = failureCause(code);
     const char* description = ZEVReturnCode::getDescription(code);
     if (shutDownHere.load()) {
         ZEV_TRACE_FLOW("Socket %s ended on connection %s, which this side shut down: %s (%s)", operation,
@@ -150,9 +177,18 @@ long long ZEVSocketConnection::Deadline::millisLeft() const {
 
 unsigned ZEVSocketConnection::waitReady(int descriptor, short events, const Deadline& deadline) {
     ZEV_ENTRY("ZEVSocketConnection::waitReady", ZEV_PRIVATE);
+    // Told to other threads while it lasts: a wait that goes on with nothing moving is a stall.
+    struct PeerWait {
+        std::atomic<long long>& since;
+        explicit PeerWait(std::atomic<long long>& at) : since(at) { since.store(steadyMillis(), std::memory_order_relaxed); }
+        ~PeerWait() { since.store(0, std::memory_order_relaxed); }
+    } waiting(peerWaitSince);
     for (;;) {
         long long left = deadline.limited ? deadline.millisLeft() : -1;
-        if (deadline.limited && left <= 0) ZEV_RETURN(static_cast<unsigned>(ZEVReturnCode::TheSocketRequestTimed));
+        if (deadline.limited && left <= 0) {
+            clearFailedCallError();
+            ZEV_RETURN(static_cast<unsigned>(ZEVReturnCode::TheSocketRequestTimed));
+        }
         pollfd wanted{descriptor, events, 0};
         int rc = ::poll(&wanted, 1, left > INT_MAX ? INT_MAX : static_cast<int>(left));
         if (rc > 0) ZEV_RETURN(0u);
@@ -175,12 +211,13 @@ unsigned ZEVSocketConnection::waitForSocketOrTimeout(long seconds, int& descript
 }
 
 // Repeats `step` (given the bytes done so far and the flags of the call; it answers what one
-// recv or send call answers) until `total` bytes went through. A signal only repeats the call;
-// an end of stream, a deadline that passed or any other failure leaves the stream part-way
-// through a frame, so the connection breaks.
+// recv or send call answers) until `total` bytes went through. The calls never block: the
+// waits for the peer are made in poll, where other threads can see them (millisWaitingForPeer).
+// A signal only repeats the call; an end of stream, a deadline that passed or any other
+// failure leaves the stream part-way through a frame, so the connection breaks.
 template <class Step>
 unsigned ZEVSocketConnection::transferAll(std::size_t total, short events, const Deadline& deadline, Step step) {
-    const int flags = deadline.limited ? MSG_DONTWAIT : 0;
+    const int flags = MSG_DONTWAIT;
     std::size_t done = 0;
     while (done < total) {
         ssize_t n = step(done, flags);
@@ -190,8 +227,10 @@ unsigned ZEVSocketConnection::transferAll(std::size_t total, short events, const
         }
         unsigned code;
         if (n == 0) {
+            // The peer closed its side: no call failed, so there is no errno to give.
+            clearFailedCallError();
             code = ZEVReturnCode::TheSocketConnectionTerminated;
-        } else if (deadline.limited && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
             code = waitReady(socketDescriptor, events, deadline);
             if (code == 0) continue;
         } else {
@@ -206,6 +245,7 @@ unsigned ZEVSocketConnection::transferAll(std::size_t total, short events, const
 
 unsigned ZEVSocketConnection::receiveInto(char* area, std::size_t length) {
     ZEV_ENTRY("ZEVSocketConnection::receiveInto", ZEV_RESTRICTED);
+    clearFailedCallError();
     ZEV_RETURN(transferAll(length, POLLIN, Deadline::after(0), [&](std::size_t done, int flags) {
         return ::recv(socketDescriptor, area + done, length - done, flags);
     }));
@@ -213,6 +253,7 @@ unsigned ZEVSocketConnection::receiveInto(char* area, std::size_t length) {
 
 unsigned ZEVSocketConnection::sendFrom(const char* area, std::size_t length) {
     ZEV_ENTRY("ZEVSocketConnection::sendFrom", ZEV_RESTRICTED);
+    clearFailedCallError();
     ZEV_RETURN(transferAll(length, POLLOUT, Deadline::after(getSendTimeout()), [&](std::size_t done, int flags) {
         return ::send(socketDescriptor, area + done, length - done, flags | MSG_NOSIGNAL);
     }));
@@ -252,6 +293,7 @@ unsigned ZEVSocketConnection::Send(const ZEVBuffer& buffer) {
     }
     std::size_t length = buffer.length();
     unsigned code;
+    clearFailedCallError();
     if (length > MaxFrameLength) {
         // Nothing went out, so the stream is still at a frame boundary.
         ZEV_TRACE_ERROR("Frame of %zu bytes not sent on %s: longer than %zu", length, name.data(),
@@ -291,6 +333,7 @@ unsigned ZEVSocketConnection::receivePayload(std::size_t length, const Deadline&
         char* area = static_cast<char*>(ZEVMemoryManager::operator new(size));
         if (!area) {
             markBroken();
+            clearFailedCallError();
             code = ZEVReturnCode::OutOfStorage;
             break;
         }
@@ -321,6 +364,7 @@ ZEVBuffer* ZEVSocketConnection::receive(ZEVReturnCode& rc, long timeoutSeconds,
     // One limit for the whole frame: a peer that trickles bytes cannot stretch it.
     const Deadline deadline = Deadline::after(timeoutSeconds);
     rc = 0u;
+    clearFailedCallError();
     if (deadline.limited) {
         rc = waitReady(socketDescriptor, POLLIN, deadline);
         if (rc.bad()) {
@@ -345,6 +389,7 @@ ZEVBuffer* ZEVSocketConnection::receive(ZEVReturnCode& rc, long timeoutSeconds,
             ZEV_TRACE_ERROR("Frame of %zu bytes refused on %s: longer than %zu", length, name.data(),
                             MaxFrameLength);
             markBroken();
+            clearFailedCallError();
             rc = static_cast<unsigned>(ZEVReturnCode::MessageTooLongSocketConnection);
         } else {
             RWCString payload;

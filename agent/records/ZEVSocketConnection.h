@@ -1,8 +1,9 @@
 // One TCP connection of the collector session. A record travels as one frame: a 4-byte
 // big-endian payload length, then the payload.
 //
-// Failures are return codes 15 to 30 (see determineError) and agent message 79. Beyond the
-// plain transfer the connection guards itself:
+// Failures are return codes 15 to 30 (see determineError) and agent message 79, which names
+// the errno of the system call that failed, or says why no call failed (the peer closed the
+// connection, the time ran out). Beyond the plain transfer the connection guards itself:
 // - a frame longer than MaxFrameLength is refused (code 28) in either direction; a received
 //   one also breaks the connection, since its bytes can no longer be skipped safely;
 // - once a transfer failed part-way the byte stream no longer starts at a frame boundary,
@@ -18,6 +19,9 @@
 // - a received frame's memory follows its data: the area starts at ReceiveAreaStep bytes (or
 //   the announced length, when smaller) and doubles only as bytes arrive, so an announced
 //   length costs nothing until the peer actually sends it.
+// - every transfer waits for the peer in poll, and the connection tells any thread how long
+//   the one under way has waited with nothing moving (millisWaitingForPeer), so that a stalled
+//   exchange can be told from one that goes on.
 //
 // Send and receive are used by one thread at a time; the class takes no lock for them.
 #pragma once
@@ -70,8 +74,12 @@ public:
     virtual ZEVBuffer* receive(ZEVReturnCode& rc, long timeoutSeconds,
                                _TimeoutMessageRequired timeoutMessage);
 
-    // The return code of the calling thread's errno, which it also records in LastError.
+    // The return code of the calling thread's errno, which it also records as the errno of
+    // the thread's failed call, for message 79.
     static unsigned determineError();
+    // The errno of the calling thread's last failed call; 0 when its last failure was none
+    // (the peer closed the connection, a time limit ran out).
+    static int failedCallError();
     // Waits until the descriptor is readable (for a listening socket: a connection is
     // waiting). 0, 30 when the time ran out, or the code of a failed wait.
     unsigned waitForSocketOrTimeout(long seconds, int& descriptor);
@@ -85,6 +93,9 @@ public:
     long getSendTimeout() const { return sendTimeout.load(std::memory_order_relaxed); }
     // True once a whole frame came in on this connection (any thread may ask).
     bool hasReceivedFrame() const { return frameReceived.load(std::memory_order_acquire); }
+    // How long the transfer under way has waited for the peer with nothing moving, in
+    // milliseconds; 0 while no transfer waits (none runs, or bytes are moving). Any thread may ask.
+    long long millisWaitingForPeer() const;
 
     // Shuts the connection down both ways without closing the descriptor; the connection is
     // broken from here on (see above).
@@ -99,12 +110,16 @@ public:
     // 1 once a transfer failed part-way (see above).
     int isBroken() const { return broken.load(std::memory_order_relaxed) ? 1 : 0; }
 
-    // The error number of the most recent failure of any connection, for message 79.
-    static std::atomic<int> LastError;
-
 protected:
-    // Logs message 79 for the operation ("Send", "Receive", "bind or listen").
+    // Logs message 79 for the operation ("Send", "Receive", "bind or listen") that failed with
+    // `code` on this thread: with the errno of its failed call, or why no call failed.
     void logSocketError(const char* operation, unsigned code, const char* function, int line) const;
+    // Forgets the errno of the calling thread's last failed call: an operation that fails
+    // without a failed call (an end of stream, a time limit) then names none.
+    static void clearFailedCallError();
+    // What message 79 shows for a failure with `code`: the errno of the calling thread's failed
+    // call and its text, or, when no call failed, why the operation ended.
+    static RWCString failureCause(unsigned code);
     // Waits up to `millis` milliseconds for the descriptor to become readable, repeating
     // after signals with the time that is left; a limit of 0 or less has run out already.
     unsigned waitReadable(int descriptor, long long millis);
@@ -143,6 +158,8 @@ private:
     std::atomic<bool> shutDownHere{false};
     std::atomic<bool> frameReceived{false};
     std::atomic<long> sendTimeout{DefaultSendTimeout};
+    // Since when (steady-clock milliseconds) the transfer under way waits in poll; 0 when none.
+    std::atomic<long long> peerWaitSince{0};
 };
 
 // The SIGPIPE handler of the collector session: traces the signal and nothing else. Sends use

@@ -77,6 +77,8 @@ public:
     }
     std::size_t pollsAnswered() const { return polls.load(); }
     bool admitted() const { return taken.load(); }
+    // Stop requests (type 4) received, each answered OK.
+    std::size_t stopsReceived() const { return stops.load(); }
 
 private:
     static std::optional<WireRecord> nextRecord(FakeCollectorPeer& peer, int millis) {
@@ -120,6 +122,7 @@ private:
                 ++polls;
                 continue;
             }
+            if (request->kind == 4) ++stops;
             WireWriter response;
             response.header(0, 1, 5).numeric(13, numeric(*request, 13)).numeric(14, 2);
             peer.sendRecord(response);
@@ -130,6 +133,7 @@ private:
     std::atomic<bool> stopping{false};
     std::atomic<bool> taken{false};
     std::atomic<std::size_t> polls{0};
+    std::atomic<std::size_t> stops{0};
     std::thread thread;
 };
 
@@ -639,6 +643,47 @@ TEST(CollectorBoundsCell, ALargeApplicationsTopMethodsAskedByManyClientsAtOnce) 
     EXPECT_TRUE(SimAgentProcess::waitFor([&] { return collector.pollsAnswered() >= from + 2; },
                                          std::chrono::seconds(120)));
     whole.print("large_application_sorted_whole_run");
+    expectCleanStop(agent);
+}
+
+// server1 is a large application (60 000 methods of 200-byte names) whose polls follow one
+// another, each holding the connection a second or more. Its stop script runs 2 s after a poll
+// has ended, three times over: each time the status round that sees the stop lets the poll
+// under way finish, and the collector receives the stop request; nothing is logged as a failed
+// exchange (no ZEV0015E).
+TEST(CollectorBoundsCell, ALargeServerStoppedByItsScriptHasItsCollectorToldToStop) {
+    const NameChurn probe{"large_application", {{MethodSampleType, MethodTexts}}, 20000, 200, 3,
+                          std::chrono::seconds(0), true};
+    constexpr int Runs = 3;
+    SimAgentProcess agent;
+    ASSERT_NO_FATAL_FAILURE(startWithServer1AsThisProcess(agent));
+    const pid_t pid = getpid();
+    for (int run = 0; run < Runs; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        if (run > 0) {
+            ASSERT_TRUE(agent.startServer("server1", SimAgentProcess::TestProcess));
+        }
+        ScriptedCollector collector(agent.collectorPort(), pid, churn(pid, probe));
+        // Each poll from here on brings all 60 000 methods.
+        ASSERT_TRUE(SimAgentProcess::waitFor([&] { return collector.pollsAnswered() >= probe.polls + 1; },
+                                             std::chrono::seconds(300)))
+            << "admitted: " << collector.admitted() << ", polls: " << collector.pollsAnswered() << "\n"
+            << agent.output();
+        const std::size_t from = collector.pollsAnswered();
+        ASSERT_TRUE(SimAgentProcess::waitFor([&] { return collector.pollsAnswered() > from; },
+                                             std::chrono::seconds(120)));
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        ASSERT_EQ(agent.stopServer("server1"), 0);
+        EXPECT_TRUE(SimAgentProcess::waitFor([&] { return collector.stopsReceived() == 1; },
+                                             std::chrono::seconds(120)))
+            << agent.output();
+        EXPECT_TRUE(SimAgentProcess::waitFor([&] {
+            return occurrences(agent.output(), "ZEV0016E") == static_cast<std::size_t>(run + 1);
+        }, std::chrono::seconds(120)));
+    }
+    const std::string output = agent.output();
+    EXPECT_EQ(occurrences(output, "ZEV0015E"), 0u) << output;
+    EXPECT_EQ(occurrences(output, "ZEV0014I"), static_cast<std::size_t>(Runs));
     expectCleanStop(agent);
 }
 

@@ -11,11 +11,15 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "SimAgentProcess.h"
@@ -225,6 +229,93 @@ TEST(StalledCollectorCell, TheAgentStopsWhileCommandsWaitOnASilentCollector) {
         EXPECT_EQ(answer.rfind(NotConnected, 0), 0u) << answer;
     }
 }
+
+// The server table's row of the server, by column name (empty while it has none).
+std::map<std::string, std::string> serverRow(const SimAgentProcess& agent, const std::string& server) {
+    auto rows = agent.query({"ZEVAPPSRV"}).where("server_nam", server);
+    return rows.empty() ? std::map<std::string, std::string>() : rows.front();
+}
+
+// The RESULT line of a Take Action command for server1's subnode and the time it took to come.
+std::pair<std::string, long long> timedAction(const SimAgentProcess& agent, const std::string& command) {
+    const auto asked = Clock::now();
+    std::string result = agent.action(Shop, "admin", command);
+    return {result, millisSince(asked)};
+}
+
+// server2's data collector (the stand-in, monitored and collecting) reads its stop request
+// and never answers it, with SocketReceiveTimeout the parameter ("0": reads wait without end).
+class StopNeverAnsweredCell : public ::testing::TestWithParam<const char*> {
+protected:
+    StopNeverAnsweredCell()
+        : agent({{"SocketReceiveTimeout", GetParam()}},
+                {{"server2", {{"Exclude", "No"}, {"JVMProfilerCollect", "T"}, {"JVMProfilerCollectStopAfter", "0"}}}}),
+          collector("silent-stop", ZEV_JAVA, ZEV_COLLECTOR_JAR, ZEV_ZEVPROF_DIR) {}
+
+    // server1 runs as the demo starts it; server2's collector is told to stop and stays silent.
+    void stopServer2() {
+        ASSERT_TRUE(agent.startServer("server1"));
+        ASSERT_TRUE(agent.start());
+        collector.scenario("on StopCollection\n  silence\nend\n");
+        ASSERT_NO_FATAL_FAILURE(connectCollector(agent, collector, "server2"));
+        ASSERT_TRUE(SimAgentProcess::waitFor([&] { return anyLine(collector.journal(), "received(InitiateCollection"); }))
+            << agent.output();
+        ASSERT_TRUE(SimAgentProcess::waitFor([&] { return serverRow(agent, "server1")["prof_aval"] == "1"; }))
+            << agent.output();
+        ASSERT_EQ(agent.stopServer("server2"), 0);
+        ASSERT_TRUE(SimAgentProcess::waitFor([&] { return anyLine(collector.journal(), "received(StopCollection"); }))
+            << agent.output();
+    }
+
+    SimAgentProcess agent;
+    CollectorStandIn collector;
+};
+
+// server1, stopped and started again after the status round that told server2 to stop, is
+// admitted within 45 s of its StartAppSvr, and DiscoverServers answers at once all along: a
+// stop that one collector never answers costs only its own server.
+TEST_P(StopNeverAnsweredCell, HoldsUpNoOtherServer) {
+    ASSERT_NO_FATAL_FAILURE(stopServer2());
+    const auto [stopped, stopTook] = timedAction(agent, "StopAppSvr");
+    EXPECT_EQ(stopped.rfind("RESULT 0 ", 0), 0u) << stopped;
+    ASSERT_TRUE(SimAgentProcess::waitFor([&] {
+        auto row = serverRow(agent, "server1");
+        return row["status"] == "5" && row["prof_aval"] == "0";
+    })) << agent.output();
+
+    const auto startAsked = Clock::now();
+    const auto [started, startTook] = timedAction(agent, "StartAppSvr");
+    EXPECT_EQ(started.rfind("RESULT 0 ", 0), 0u) << started;
+    long long slowestDiscovery = 0;
+    bool admitted = false;
+    while (!admitted && millisSince(startAsked) < 120000) {
+        const auto [discovered, took] = timedAction(agent, "DiscoverServers");
+        EXPECT_EQ(discovered.rfind("RESULT 0 ", 0), 0u) << discovered;
+        slowestDiscovery = std::max(slowestDiscovery, took);
+        auto row = serverRow(agent, "server1");
+        admitted = row["status"] == "3" && row["prof_aval"] == "1";
+        if (!admitted) std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
+    const long long admittedIn = millisSince(startAsked);
+    std::printf("SocketReceiveTimeout %s: server1 admitted %lld ms after StartAppSvr; the slowest DiscoverServers "
+                "took %lld ms\n", GetParam(), admittedIn, slowestDiscovery);
+    EXPECT_TRUE(admitted) << agent.output();
+    EXPECT_LT(admittedIn, 45000);
+    EXPECT_LT(slowestDiscovery, 5000);
+    expectCleanStop(agent);
+}
+
+// The agent's stop while server2's change waits for the answer ends at once.
+TEST_P(StopNeverAnsweredCell, TheAgentStopsAtOnceWhileTheStopWaits) {
+    ASSERT_NO_FATAL_FAILURE(stopServer2());
+    const auto stopping = Clock::now();
+    expectCleanStop(agent);
+    const long long stoppedIn = millisSince(stopping);
+    std::printf("stopped in %lld ms with server2's stop unanswered\n", stoppedIn);
+    EXPECT_LT(stoppedIn, 10000);
+}
+
+INSTANTIATE_TEST_SUITE_P(ReceiveTimeouts, StopNeverAnsweredCell, ::testing::Values("120", "0"));
 
 }  // namespace
 }  // namespace zevtest

@@ -195,7 +195,9 @@ struct AnsweringPeer::State {
     std::map<int, long long> refusals;
     std::map<int, std::string> refusalTexts;
     std::set<int> resets;
-    bool silentPolls = false;
+    std::set<int> silenced;
+    std::chrono::milliseconds pace{0};
+    int pollsAnswered = 0;
     std::atomic<bool> stopping{false};
     std::thread thread;
 };
@@ -249,6 +251,7 @@ AnsweringPeer::AnsweringPeer(zevtest::FakeCollectorPeer& peer, std::map<int, lon
             }
             long long correlator = request->numeric(13, 0);
             std::vector<Bytes> stream;
+            std::chrono::milliseconds pace{0};
             bool silent = false, refused = false, reset = false;
             long long code = 0;
             std::string text;
@@ -256,7 +259,8 @@ AnsweringPeer::AnsweringPeer(zevtest::FakeCollectorPeer& peer, std::map<int, lon
                 std::lock_guard<std::mutex> hold(s->lock);
                 s->seen.push_back(*request);
                 stream = s->pollStream;
-                silent = s->silentPolls;
+                pace = s->pace;
+                silent = s->silenced.count(request->kind) != 0;
                 auto refusal = s->refusals.find(request->kind);
                 if (refusal != s->refusals.end()) {
                     refused = true;
@@ -270,11 +274,18 @@ AnsweringPeer::AnsweringPeer(zevtest::FakeCollectorPeer& peer, std::map<int, lon
                 peer.reset();
                 continue;
             }
+            if (silent) continue;
             if (request->kind == 2) {
-                if (silent) continue;
-                for (const Bytes& frame : stream)
-                    if (!sendUnlessStopped(peer, zevtest::frameOf(frame), s->stopping)) break;
-                sendUnlessStopped(peer, endOfSamples().frame(), s->stopping);
+                bool whole = true;
+                for (const Bytes& frame : stream) {
+                    if (pace.count() > 0) std::this_thread::sleep_for(pace);
+                    whole = sendUnlessStopped(peer, zevtest::frameOf(frame), s->stopping);
+                    if (!whole) break;
+                }
+                if (whole && sendUnlessStopped(peer, endOfSamples().frame(), s->stopping)) {
+                    std::lock_guard<std::mutex> hold(s->lock);
+                    ++s->pollsAnswered;
+                }
             } else {
                 peer.sendRecord(response(correlator, !refused, code, text.empty() ? nullptr : text.c_str()));
             }
@@ -317,9 +328,21 @@ void AnsweringPeer::resetOn(int requestType) {
     state->resets.insert(requestType);
 }
 
-void AnsweringPeer::silenceOnPoll() {
+void AnsweringPeer::silenceOnPoll() { silenceOn(2); }
+
+void AnsweringPeer::silenceOn(int requestType) {
     std::lock_guard<std::mutex> hold(state->lock);
-    state->silentPolls = true;
+    state->silenced.insert(requestType);
+}
+
+void AnsweringPeer::setPollPace(std::chrono::milliseconds pause) {
+    std::lock_guard<std::mutex> hold(state->lock);
+    state->pace = pause;
+}
+
+int AnsweringPeer::pollsAnswered() {
+    std::lock_guard<std::mutex> hold(state->lock);
+    return state->pollsAnswered;
 }
 
 }  // namespace sessionkit

@@ -15,6 +15,7 @@
 #include "tests/support/WireBytes.h"
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <future>
 #include <map>
@@ -145,6 +146,13 @@ public:
     void setPollStream(std::vector<Bytes> frames);
     // Polls are read and never answered.
     void silenceOnPoll();
+    // Requests of the type are read and never answered (from the next one on).
+    void silenceOn(int requestType);
+    // Each frame of a poll's stream follows the one before after this pause, so that a poll
+    // goes on a while, its collector sending all along.
+    void setPollPace(std::chrono::milliseconds pause);
+    // Polls whose stream, end marker included, was sent whole.
+    int pollsAnswered();
     // Requests of the type are refused with the code and text (from the next one on).
     void refuse(int requestType, long long code, const char* text);
     // The connection is reset when a request of the type arrives (a transport failure).

@@ -770,45 +770,61 @@ TEST_F(CollectorConnection, APingOfAProcessReplacedDuringTheHandOverIsRefused) {
     EXPECT_TRUE(peer->peer.seesEndOfStream(Patient));
 }
 
-// The status pass finds server1 in a new process; before it settles that change, the new
-// process's collector connects and its hand-over carries the change out. The settling that
-// comes late leaves the new connection alone: requests go on over it.
+// The status pass finds server1 in a new process while a command to its old collector waits for
+// an answer that never comes; the new process's collector connects meanwhile. The change is
+// carried out on the settling thread under the change's mutex, where it must cut the stalled
+// exchange, and the new collector's hand-over waits for that mutex. The cut leaves the
+// connection the hand-over then takes alone: requests go on over it.
 TEST_F(CollectorConnection, AChangeCarriedOutByAHandOverCutsNotItsNewConnection) {
     start();
+    // A collector silent for 300 ms is stalled, for this test.
+    struct Bounds {
+        ZEVApplicationServer::ChangeBounds previous = ZEVApplicationServer::setChangeBounds({300, 60000, 30});
+        ~Bounds() { ZEVApplicationServer::setChangeBounds(previous); }
+    } bounds;
     LateSettledServer& server = add<LateSettledServer>();
     auto first = connectPeer(*session, Pid);
     ASSERT_TRUE(first->answerOk);
-    AnsweringPeer firstAnswers(first->peer);
     ASSERT_TRUE(eventually([&] { return session->admission.handOversDone.load() == 1; }));
+    // The command holds the connection: its collector reads it and never answers.
+    std::future<unsigned> command = std::async(std::launch::async, [&] { return server.dumpJVM(); });
+    std::optional<SentRecord> held = readRecord(first->peer);
+    ASSERT_TRUE(held.has_value());
+    EXPECT_EQ(held->kind, ZEVRequest::DumpJVM);
 
-    std::unique_ptr<ConnectedPeer> second;
-    std::unique_ptr<AnsweringPeer> secondAnswers;
-    std::atomic<bool> atCut{false}, settled{false};
+    std::atomic<bool> atCut{false};
+    std::promise<void> cut;
+    std::shared_future<void> mayCut = cut.get_future().share();
     server.beforeSettlingCut = [&] {
         atCut = true;
-        eventually([&] { return session->admission.handOversDone.load() == 2; });
+        mayCut.wait();
     };
     // As the status pass does: noted under the server list, settled once it has let go.
     server.noteProcessId(Pid + 1);
     std::thread settling([&] {
         server.settler = std::this_thread::get_id();
         server.settleStatusChange();
-        settled = true;
     });
-    ASSERT_TRUE(eventually([&] { return atCut.load() || settled.load(); }));
-    second = connectPeer(*session, Pid + 1);
-    ASSERT_TRUE(second->answerOk);
-    secondAnswers = std::make_unique<AnsweringPeer>(second->peer);
-    ASSERT_TRUE(eventually([&] { return session->admission.handOversDone.load() == 2; }));
+    // The settling thread has taken the command's exchange for stalled and is about to cut it.
+    const bool reachedCut = eventually([&] { return atCut.load(); });
+    EXPECT_TRUE(reachedCut);
+    // The new collector is answered; its hand-over waits for the change's mutex.
+    auto second = connectPeer(*session, Pid + 1);
+    EXPECT_TRUE(second->answerOk);
+    EXPECT_EQ(session->admission.handOversDone.load(), 1);
+    cut.set_value();
     settling.join();
+    EXPECT_NE(command.get(), 0u);
+    ASSERT_TRUE(second->answerOk);
+    AnsweringPeer secondAnswers(second->peer);
+    ASSERT_TRUE(eventually([&] { return session->admission.handOversDone.load() == 2; }));
 
     EXPECT_TRUE(first->peer.seesEndOfStream(Patient));
     ASSERT_NE(server.isConnectedWithProfiler(), 0);
     ZEVKillThreadRequest kill(5);
     EXPECT_EQ(server.sendProfilerCollectionRequest(kill, nullptr, nullptr), 0u);
-    EXPECT_EQ(secondAnswers->count(ZEVRequest::KillThread), 1u);
-    secondAnswers->stop();
-    firstAnswers.stop();
+    EXPECT_EQ(secondAnswers.count(ZEVRequest::KillThread), 1u);
+    secondAnswers.stop();
 }
 
 // The agent's stop landing while a collection setting (as a new connection's replays send them)

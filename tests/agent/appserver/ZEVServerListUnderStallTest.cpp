@@ -14,6 +14,7 @@
 #include "agent/protocol/ZEVProtocol.h"
 #include "agent/protocol/ZEVRequest.h"
 #include "agent/samples/pmi/ZEVAppServerSample.h"
+#include "agent/samples/profiler/ZEVProfilerSamples.h"
 #include "platform/services/TAV6.h"
 
 #include <gtest/gtest.h>
@@ -69,10 +70,22 @@ void fileRows(const std::vector<std::string>& texts) {
     FakePMICollector::current()->fileStatusRows(rows);
 }
 
+// A status change waits this long for an exchange whose collector sends nothing before it
+// takes it for stalled, in these tests; a poll that goes on is waited for as long as it goes on.
+const ZEVApplicationServer::ChangeBounds TestChangeBounds{3000, 60000, 30};
+
 class ServerListUnderStall : public ListenedAgent {
 protected:
+    void SetUp() override {
+        ListenedAgent::SetUp();
+        previousBounds = ZEVApplicationServer::setChangeBounds(TestChangeBounds);
+    }
+    void TearDown() override {
+        ListenedAgent::TearDown();
+        ZEVApplicationServer::setChangeBounds(previousBounds);
+    }
     // An agent whose server1 polls its collector every second; the poll limit is long.
-    void start() {
+    void start(const char* receiveTimeout = PollLimitSeconds) {
         startAgent("<MonitorAppServer Name=\"server1\" JVMProfilerSampleInterval=\"1\" JVMProfilerCollect=\"T\" "
                    "JVMProfilerCollectStopAfter=\"0\"/>\n"
                    "<MonitorAppServer Name=\"server2\" JVMProfilerSampleInterval=\"0\"/>\n"
@@ -81,7 +94,7 @@ protected:
                    "JVMProfilerCollectStopAfter=\"0\"/>\n"
                    "<MonitorAppServer Name=\"server5\" JVMProfilerSampleInterval=\"0\" JVMProfilerCollect=\"T\" "
                    "JVMProfilerCollectStopAfter=\"0\"/>\n",
-                   "", std::string("SocketReceiveTimeout=\"") + PollLimitSeconds + "\"",
+                   "", std::string("SocketReceiveTimeout=\"") + receiveTimeout + "\"",
                    [] { FakePMICollector::install("6.1.0.0"); });
     }
     // A running server of the agent's (which owns it).
@@ -90,6 +103,7 @@ protected:
         ZEVAgent::getAgent()->defineNewAppServer(server);
         return *server;
     }
+    ZEVApplicationServer::ChangeBounds previousBounds{};
 };
 
 // server1's collector reads a poll and never answers it, then connects again from the same
@@ -172,9 +186,10 @@ TEST_F(ServerListUnderStall, ARowTheBusyListTurnedAwayIsFiledWithinItsPass) {
 }
 
 // The cell reports server1 stopped while its process lives on and its poll stalls, holding
-// the server's connection lock. The status pass cuts that connection without the server list:
-// a query's walk over the list and server2's collector are served meanwhile, not when the
-// stalled poll's limit has passed.
+// the server's connection lock. The status pass hands the change to server1 and goes on; the
+// stalled poll is cut once its collector has been silent past the change's bound, not when the
+// poll's own limit has passed; a query's walk over the list and server2's collector are served
+// meanwhile.
 TEST_F(ServerListUnderStall, AStoppedServersStalledPollHoldsUpNeitherQueriesNorHandOvers) {
     start();
     StandInProcess process1, process2;
@@ -187,7 +202,7 @@ TEST_F(ServerListUnderStall, AStoppedServersStalledPollHoldsUpNeitherQueriesNorH
     ASSERT_NE(server1.collectingProfilerData(), 0);
 
     std::thread pass([&] { fileRows({statusRow("server1", process1.pid, Server::Stopped)}); });
-    // The pass has come to stopping server1's collection, the step that waits on the stalled poll.
+    // The change has come to stopping server1's collection, once the stalled poll was cut.
     EXPECT_TRUE(eventually([&] { return server1.collectionStops.load() > 0; }, Patient));
 
     auto walk = std::async(std::launch::async, [] {
@@ -205,7 +220,7 @@ TEST_F(ServerListUnderStall, AStoppedServersStalledPollHoldsUpNeitherQueriesNorH
     pass.join();
     walk.wait();
     EXPECT_EQ(server1.getStatus(), Server::Stopped);
-    EXPECT_EQ(server1.isConnectedWithProfiler(), 0);
+    EXPECT_TRUE(eventually([&] { return server1.isConnectedWithProfiler() == 0; }, Patient));
 }
 
 // In one status round the cell reports server4 stopped and server5 running in another process,
@@ -239,6 +254,8 @@ TEST_F(ServerListUnderStall, AnIdleCollectorIsToldToStopBeforeItsConnectionGoes)
     }
     TAV6_Capture capture;
     ASSERT_NO_FATAL_FAILURE(fileRows({cases[0].row, cases[1].row}));
+    // Each server carries its change out on its own thread; its last step logs 16.
+    ASSERT_TRUE(eventually([&] { return capture.count("ZEV0016E") == std::size(cases); }, Patient));
     std::vector<TAV6_CapturedLine> lines = capture.lines();
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
@@ -320,3 +337,142 @@ TEST_F(ServerListUnderStall, TheServerTableShowsNoProcessThatStoppedAsRunning) {
 }
 
 }  // namespace
+
+namespace {
+
+// A status round on a thread of the test's, so that a round that waits shows as a failure, not
+// a hang: the round has returned within the limit. One that has not is let go by `release`
+// (which ends what it waits for) before the test goes on.
+bool roundReturns(const std::vector<std::string>& rows, const std::function<void()>& release) {
+    auto round = std::async(std::launch::async, [rows] { fileRows(rows); });
+    if (round.wait_for(std::chrono::milliseconds(Patient)) == std::future_status::ready) return true;
+    release();
+    round.wait();
+    return false;
+}
+
+// server4's collector reads its stop request and never answers it, with SocketReceiveTimeout
+// the parameter ("0": reads wait without end).
+class StopNeverAnswered : public ServerListUnderStall, public ::testing::WithParamInterface<const char*> {
+protected:
+    void connect(ProbeServer& server, long long pid, long long correlator) {
+        collectors.push_back(connectCollector(listener->getBoundPort(), pid, correlator));
+        ASSERT_TRUE(collectors.back()->answerOk);
+        answering.push_back(std::make_unique<AnsweringPeer>(collectors.back()->peer));
+        ASSERT_TRUE(eventually([&] { return server.collectingProfilerData() != 0; }, Patient));
+        server.awaitConnectionFree();
+    }
+    // Ends the silent collector's connection: what waits on it ends.
+    void releaseSilent() {
+        answering.front()->stop();
+        collectors.front()->peer.close();
+    }
+    void TearDown() override {
+        for (auto& peer : answering) peer->stop();
+        ServerListUnderStall::TearDown();
+    }
+    std::vector<std::unique_ptr<Collector>> collectors;
+    std::vector<std::unique_ptr<AnsweringPeer>> answering;
+};
+
+// The round that reports server4 stopped hands the change to server4 and returns while the stop
+// waits for its answer. In later rounds server5 is stopped, told so, and started again in another
+// process, whose collector is taken: all while server4's stop is still unanswered. The agent's
+// stop then cuts that wait at once.
+TEST_P(StopNeverAnswered, HoldsUpNoOtherServer) {
+    start(GetParam());
+    StandInProcess process4, process5, restarted5;
+    ProbeServer& server4 = define("server4", static_cast<unsigned>(process4.pid));
+    ProbeServer& server5 = define("server5", static_cast<unsigned>(process5.pid));
+    ASSERT_NO_FATAL_FAILURE(listen());
+    ASSERT_NO_FATAL_FAILURE(connect(server4, process4.pid, 1));
+    answering[0]->silenceOn(ZEVRequest::StopCollection);
+    ASSERT_NO_FATAL_FAILURE(connect(server5, process5.pid, 2));
+
+    ASSERT_TRUE(roundReturns({statusRow("server4", process4.pid, Server::Stopped)}, [&] { releaseSilent(); }));
+    ASSERT_TRUE(eventually([&] { return answering[0]->count(ZEVRequest::StopCollection) == 1; }, Patient));
+
+    ASSERT_TRUE(roundReturns({statusRow("server5", process5.pid, Server::Stopped)}, [&] { releaseSilent(); }));
+    EXPECT_TRUE(eventually([&] { return server5.isConnectedWithProfiler() == 0; }, Patient));
+    EXPECT_EQ(answering[1]->count(ZEVRequest::StopCollection), 1u);
+    ASSERT_TRUE(roundReturns({statusRow("server5", restarted5.pid, Server::Running)}, [&] { releaseSilent(); }));
+    auto again = connectCollector(listener->getBoundPort(), restarted5.pid, 3);
+    EXPECT_TRUE(again->answerOk);
+    AnsweringPeer againAnswers(again->peer);
+    EXPECT_TRUE(eventually([&] { return server5.isConnectedWithProfiler() != 0; }, Patient));
+
+    // server4's change still waits for the answer: its connection stands.
+    EXPECT_NE(server4.isConnectedWithProfiler(), 0);
+    EXPECT_EQ(server4.getStatus(), Server::Stopped);
+
+    // The agent's stop ends the wait at once.
+    server4.endCollectorSession();
+    EXPECT_TRUE(eventually([&] { return server4.isConnectedWithProfiler() == 0; }, Patient));
+    againAnswers.stop();
+}
+
+// The change gives up waiting for the answer after its own bound, whatever
+// SocketReceiveTimeout says, and drops the connection.
+TEST_P(StopNeverAnswered, IsGivenUpWithinTheChangesBound) {
+    start(GetParam());
+    ZEVApplicationServer::setChangeBounds({TestChangeBounds.stalledExchangeMillis,
+                                           TestChangeBounds.exchangeWaitMillis, 1});
+    StandInProcess process4;
+    ProbeServer& server4 = define("server4", static_cast<unsigned>(process4.pid));
+    ASSERT_NO_FATAL_FAILURE(listen());
+    ASSERT_NO_FATAL_FAILURE(connect(server4, process4.pid, 1));
+    answering[0]->silenceOn(ZEVRequest::StopCollection);
+
+    ASSERT_TRUE(roundReturns({statusRow("server4", process4.pid, Server::Stopped)}, [&] { releaseSilent(); }));
+    ASSERT_TRUE(eventually([&] { return answering[0]->count(ZEVRequest::StopCollection) == 1; }, Patient));
+    // The collector still holds its end open and never answers.
+    EXPECT_TRUE(eventually([&] { return server4.isConnectedWithProfiler() == 0; }, Patient));
+    EXPECT_TRUE(collectors[0]->peer.seesEndOfStream(Patient));
+}
+
+INSTANTIATE_TEST_SUITE_P(ReceiveTimeouts, StopNeverAnswered, ::testing::Values("120", "0"));
+
+}  // namespace
+
+// server1's collector is in the midst of a poll, sending its samples all along, when the round
+// reports server1 stopped. The poll is let finish, then the collector is told to stop its
+// collection and the connection is dropped: nothing fails on the way (no 15).
+TEST_F(ServerListUnderStall, APollUnderWayWhenItsServerStopsIsLetFinishAndTheStopFollows) {
+    start();
+    ZEVProfilerSamples::registerSampleClasses();
+    StandInProcess process1;
+    ProbeServer& server1 = define("server1", static_cast<unsigned>(process1.pid));
+    ASSERT_NO_FATAL_FAILURE(listen());
+    auto collector = connectCollector(listener->getBoundPort(), process1.pid, 1);
+    ASSERT_TRUE(collector->answerOk);
+    AnsweringPeer answering(collector->peer);
+    // About two seconds of samples, a frame every 50 ms.
+    std::vector<Bytes> stream;
+    for (int thread = 1; thread <= 40; ++thread)
+        stream.push_back(threadSample(process1.pid, thread, ("worker " + std::to_string(thread)).c_str()).bytes());
+    answering.setPollStream(stream);
+    answering.setPollPace(std::chrono::milliseconds(50));
+    ASSERT_TRUE(eventually([&] { return server1.collectingProfilerData() != 0; }, Patient));
+
+    TAV6_Capture capture;
+    // The monitor's next poll has begun: its stream is on its way.
+    const std::size_t before = answering.count(ZEVRequest::Poll);
+    ASSERT_TRUE(eventually([&] { return answering.count(ZEVRequest::Poll) > before; }, Patient));
+    const int answeredBefore = answering.pollsAnswered();
+    ASSERT_TRUE(roundReturns({statusRow("server1", process1.pid, Server::Stopped)}, [&] { collector->peer.close(); }));
+
+    ASSERT_TRUE(eventually([&] { return capture.count("ZEV0016E") == 1; }, Patient));
+    EXPECT_EQ(answering.count(ZEVRequest::StopCollection), 1u);
+    // The poll under way came to its end before the stop was read.
+    EXPECT_GT(answering.pollsAnswered(), answeredBefore);
+    std::vector<SentRecord> seen = answering.seen();
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back().kind, ZEVRequest::StopCollection);
+    EXPECT_EQ(capture.count("ZEV0015E"), 0u);
+    EXPECT_EQ(capture.count("ZEV0014I"), 1u);
+    if (::testing::Test::HasFailure())
+        for (const TAV6_CapturedLine& line : capture.lines()) std::printf("%s\n", line.full.c_str());
+    EXPECT_EQ(server1.isConnectedWithProfiler(), 0);
+    EXPECT_TRUE(collector->peer.seesEndOfStream(Patient));
+    answering.stop();
+}

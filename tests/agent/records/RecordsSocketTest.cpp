@@ -141,12 +141,17 @@ TEST_F(SessionTest, PeerCloseGives16AndMessage79ThenTheConnectionStaysBroken) {
 
         TAV6_Capture capture;
         ZEVReturnCode rc;
+        // What an earlier call left in errno is not the cause of this failure.
+        errno = EAGAIN;
         EXPECT_EQ(receive(*connection, rc), nullptr);
         EXPECT_EQ(static_cast<unsigned>(rc), 16u);
-        // An accepted connection has no name until its server gives it one.
+        // An accepted connection has no name until its server gives it one. No call failed:
+        // the message names no errno, and says the peer closed the connection.
         EXPECT_EQ(countLines(capture.lines(), {Message79, "Receive", "**unknown**",
-                                               "The socket connection has been terminated"}),
+                                               "The socket connection has been terminated",
+                                               "(no errno: the peer closed the connection)"}),
                   1u);
+        EXPECT_EQ(countLines(capture.lines(), {Message79, "errno="}), 0u);
         EXPECT_EQ(connection->isBroken(), 1);
 
         // Later calls answer 16 at once, without touching the stream or logging again.
@@ -158,6 +163,27 @@ TEST_F(SessionTest, PeerCloseGives16AndMessage79ThenTheConnectionStaysBroken) {
         EXPECT_EQ(countLines(capture.lines(), {Message79}), 1u);
         server->deleteSocket(connection);
     }
+}
+
+// A peer that resets the connection fails the agent's receive: the message names that call's
+// errno, not one of another thread's failure in the meantime.
+TEST_F(SessionTest, AResetPeerIsNamedByTheErrnoOfTheFailedReceive) {
+    FakeCollectorPeer peer;
+    ZEVSocketConnection* connection = acceptPeer(peer);
+    ASSERT_NE(connection, nullptr);
+    connection->setConnectionName("server1");
+    std::thread([] {
+        errno = EBADF;
+        ZEVSocketConnection::determineError();
+    }).join();
+    peer.reset();
+    TAV6_Capture capture;
+    ZEVReturnCode rc;
+    EXPECT_EQ(receive(*connection, rc), nullptr);
+    EXPECT_EQ(static_cast<unsigned>(rc), 15u);
+    EXPECT_EQ(countLines(capture.lines(), {Message79, "Receive", "server1", "errno=" + std::to_string(ECONNRESET) + ","}),
+              1u);
+    server->deleteSocket(connection);
 }
 
 TEST_F(SessionTest, ReceiveTimeOutGives30AndNoMessageAndTheConnectionGoesOn) {
@@ -232,8 +258,10 @@ TEST_F(SessionTest, WritingToAResetPeerGives15AndTheProcessLivesOn) {
     std::unique_ptr<FixtureRecord> record(fixtures::makeRecord(ZEVTransportableData::Request, fixtures::ExampleRequest));
     record->set(13, 5);
     EXPECT_EQ(record->send(*connection), 15u);
-    EXPECT_EQ(countLines(capture.lines(), {Message79, "Send", "server1", "A socket error has occurred"}), 1u);
-    EXPECT_EQ(ZEVSocketConnection::LastError.load(), EPIPE);
+    EXPECT_EQ(countLines(capture.lines(), {Message79, "Send", "server1", "A socket error has occurred",
+                                           "errno=" + std::to_string(EPIPE) + ","}),
+              1u);
+    EXPECT_EQ(ZEVSocketConnection::failedCallError(), EPIPE);
     EXPECT_EQ(connection->isBroken(), 1);
     EXPECT_EQ(connection->sendFrom("x", 1), 15u);
 }
@@ -617,7 +645,7 @@ TEST(SocketErrors, ErrorNumbersMapToTheirReturnCodes) {
     for (const Case& c : cases) {
         errno = c.number;
         EXPECT_EQ(ZEVSocketConnection::determineError(), c.code) << c.number;
-        EXPECT_EQ(ZEVSocketConnection::LastError.load(), c.number);
+        EXPECT_EQ(ZEVSocketConnection::failedCallError(), c.number);
     }
 }
 
