@@ -453,6 +453,20 @@ std::size_t okRows(const std::string& last) {
     return last.rfind("OK ", 0) == 0 ? std::strtoul(last.c_str() + 3, nullptr, 10) : 0;
 }
 
+// The same request sent by `clients` console clients at once, each answer read to its end.
+std::vector<CountedAnswer> askAtOnce(SimAgentProcess& agent, int clients, const std::string& request,
+                                     std::chrono::seconds limit = std::chrono::seconds(600)) {
+    std::vector<CountedAnswer> answers(static_cast<std::size_t>(clients));
+    std::vector<std::thread> threads;
+    for (int c = 0; c < clients; ++c)
+        threads.emplace_back([&, c] {
+            int fd = sendConsoleRequest(agent.consoleSocket(), request);
+            if (fd >= 0) answers[static_cast<std::size_t>(c)] = readCounted(fd, limit);
+        });
+    for (std::thread& thread : threads) thread.join();
+    return answers;
+}
+
 // A large application's methods (60 000, class, method and signature of 200 bytes each, all
 // named in every poll) asked for by many console clients at once, and by clients that never
 // read their answer. Every client that reads gets every row; clients that do not read hold up
@@ -481,17 +495,10 @@ TEST(CollectorBoundsCell, ALargeApplicationsMethodsAnsweredToManyClientsAtOnce) 
         alone.print("large_application_polls_alone");
     }
 
-    constexpr int Readers = 16;
-    std::vector<CountedAnswer> answers(Readers);
+    std::vector<CountedAnswer> answers;
     {
         ResidentPeak busy(agent.pid());
-        std::vector<std::thread> clients;
-        for (int c = 0; c < Readers; ++c)
-            clients.emplace_back([&, c] {
-                int fd = sendConsoleRequest(agent.consoleSocket(), request);
-                if (fd >= 0) answers[c] = readCounted(fd, std::chrono::seconds(600));
-            });
-        for (std::thread& client : clients) client.join();
+        answers = askAtOnce(agent, 16, request);
         busy.print("large_application_16_clients");
     }
     for (const CountedAnswer& answer : answers) {
@@ -533,18 +540,11 @@ TEST(CollectorBoundsCell, ALargeApplicationsMethodsAnsweredToManyClientsAtOnce) 
     ASSERT_NE(described, tables.end());
     const std::size_t columns = std::strtoul(described->c_str() + described->find("columns=") + 8, nullptr, 10);
     ASSERT_GT(columns, 0u) << *described;
-    constexpr int Printers = 8;
-    std::vector<CountedAnswer> prints(Printers);
+    std::vector<CountedAnswer> prints;
     {
         ResidentPeak printing(agent.pid());
-        std::vector<std::thread> clients;
-        for (int c = 0; c < Printers; ++c)
-            clients.emplace_back([&, c] {
-                int fd = sendConsoleRequest(agent.consoleSocket(),
-                                            "QUERY ZEVMETHD FORMAT=PRINTSELF WHERE server_nam EQ server1");
-                if (fd >= 0) prints[c] = readCounted(fd, std::chrono::seconds(900));
-            });
-        for (std::thread& client : clients) client.join();
+        prints = askAtOnce(agent, 8, "QUERY ZEVMETHD FORMAT=PRINTSELF WHERE server_nam EQ server1",
+                           std::chrono::seconds(900));
         printing.print("large_application_8_clients_printself");
     }
     for (const CountedAnswer& answer : prints) {
@@ -556,17 +556,10 @@ TEST(CollectorBoundsCell, ALargeApplicationsMethodsAnsweredToManyClientsAtOnce) 
     // With the agent's temporary folder gone, 8 clients at once still get every row, and the
     // operator is told once which folder failed.
     std::filesystem::remove_all(agent.tmpFolder());
-    constexpr int WithoutTmp = 8;
-    std::vector<CountedAnswer> untmp(WithoutTmp);
+    std::vector<CountedAnswer> untmp;
     {
         ResidentPeak homeless(agent.pid());
-        std::vector<std::thread> clients;
-        for (int c = 0; c < WithoutTmp; ++c)
-            clients.emplace_back([&, c] {
-                int fd = sendConsoleRequest(agent.consoleSocket(), request);
-                if (fd >= 0) untmp[c] = readCounted(fd, std::chrono::seconds(600));
-            });
-        for (std::thread& client : clients) client.join();
+        untmp = askAtOnce(agent, 8, request);
         homeless.print("large_application_8_clients_tmpdir_missing");
     }
     for (const CountedAnswer& answer : untmp) {
@@ -608,21 +601,10 @@ TEST(CollectorBoundsCell, ALargeApplicationsTopMethodsAskedByManyClientsAtOnce) 
         << agent.output();
 
     constexpr int Clients = 16;
-    const auto askAtOnce = [&](const std::string& request) {
-        std::vector<CountedAnswer> answers(Clients);
-        std::vector<std::thread> clients;
-        for (int c = 0; c < Clients; ++c)
-            clients.emplace_back([&, c] {
-                int fd = sendConsoleRequest(agent.consoleSocket(), request);
-                if (fd >= 0) answers[c] = readCounted(fd, std::chrono::seconds(600));
-            });
-        for (std::thread& client : clients) client.join();
-        return answers;
-    };
     {
         ResidentPeak top(agent.pid());
         for (const CountedAnswer& answer :
-             askAtOnce("QUERY ZEVMETHD WHERE server_nam EQ server1 AND PARMA EQ \"TOP;COLUMN;cpu_pct;ROWS;10\"")) {
+             askAtOnce(agent, Clients, "QUERY ZEVMETHD WHERE server_nam EQ server1 AND PARMA EQ \"TOP;COLUMN;cpu_pct;ROWS;10\"")) {
             EXPECT_EQ(answer.last, "OK 10 rows");
             EXPECT_EQ(answer.lines, 12u) << answer.last;
         }
@@ -631,7 +613,7 @@ TEST(CollectorBoundsCell, ALargeApplicationsTopMethodsAskedByManyClientsAtOnce) 
     {
         ResidentPeak sorted(agent.pid());
         for (const CountedAnswer& answer :
-             askAtOnce("QUERY ZEVMETHD WHERE server_nam EQ server1 AND PARMA EQ \"TOP;COLUMN;cpu_pct\"")) {
+             askAtOnce(agent, Clients, "QUERY ZEVMETHD WHERE server_nam EQ server1 AND PARMA EQ \"TOP;COLUMN;cpu_pct\"")) {
             const std::size_t rows = okRows(answer.last);
             EXPECT_GE(rows, Methods) << answer.last;
             EXPECT_EQ(answer.lines, rows + 2) << answer.last;

@@ -554,19 +554,28 @@ TEST_F(ConsoleSessionTest, TheTablesOwnPrintOfALargeAnswerIsKeptInFilesAsItsResu
     EXPECT_TRUE(filesOpenIn(folder.path()).empty());
 }
 
+namespace {
+// Subnode n1 with rows beyond what an answer keeps in memory, yet not a large answer (the heap
+// trim test counts those); how many.
+int registerRowsPastTheBoundInMemory() {
+    AXO_Subnode_Register("n1", "aff", "ZV", "01.30.00");
+    AXO_Subnode_SendRequest();
+    constexpr int Rows = 15000;
+    std::vector<SampleTables::Row> rows;
+    for (int i = 0; i < Rows; ++i)
+        rows.push_back({"n1", "row-number-" + std::to_string(i), i});
+    SampleTables::SetRows(rows);
+    return Rows;
+}
+}  // namespace
+
 // An answer whose file cannot be read back ends with an ERROR line saying so: rows laid out,
 // the table's print, and rows the print could not read back.
 TEST_F(ConsoleSessionTest, AnAnswerThatCannotBeReadBackEndsWithAnErrorLine) {
     TestFolder folder;
     ASSERT_FALSE(folder.path().empty());
     FrameworkTest::SetAnswerTemporaryFolder(folder.path());
-    AXO_Subnode_Register("n1", "aff", "ZV", "01.30.00");
-    AXO_Subnode_SendRequest();
-    constexpr int Rows = 15000;  // beyond the answer's bound in memory, not a large answer
-    std::vector<SampleTables::Row> rows;
-    for (int i = 0; i < Rows; ++i)
-        rows.push_back({"n1", "row-number-" + std::to_string(i), i});
-    SampleTables::SetRows(rows);
+    registerRowsPastTheBoundInMemory();
     // Every file of the answer's folder loses what it holds.
     auto emptyTheFiles = [&] {
         for (const auto& open : filesOpenIn(folder.path()))
@@ -624,13 +633,7 @@ TEST_F(ConsoleSessionTest, AnswersATemporaryFolderCannotTakeGoToTheProductsFolde
         told.clear();
     }
     ConsoleSession::SetAnswerFallback(fallback.path(), &tell);
-    AXO_Subnode_Register("n1", "aff", "ZV", "01.30.00");
-    AXO_Subnode_SendRequest();
-    constexpr int Rows = 15000;  // beyond the answer's bound in memory, not a large answer
-    std::vector<SampleTables::Row> rows;
-    for (int i = 0; i < Rows; ++i)
-        rows.push_back({"n1", "row-number-" + std::to_string(i), i});
-    SampleTables::SetRows(rows);
+    const int Rows = registerRowsPastTheBoundInMemory();
     auto ask = [&](const char* request, std::size_t& filesWhileWriting) {
         std::vector<std::string> lines;
         ConsoleSession::Run(
