@@ -467,6 +467,43 @@ std::vector<CountedAnswer> askAtOnce(SimAgentProcess& agent, int clients, const 
     return answers;
 }
 
+// A large application: 60 000 methods, class, method and signature of 200 bytes each, all named
+// in every poll.
+const NameChurn LargeApplication{"large_application", {{MethodSampleType, MethodTexts}}, 20000, 200, 3,
+                                 std::chrono::seconds(0), true};
+constexpr std::size_t LargeApplicationMethods = 60000;
+
+// This process becomes the large application's server1 collector of `agent`, held in
+// `collector`; returns once `whole` polls that bring all its methods are answered.
+void collectLargeApplication(SimAgentProcess& agent, std::unique_ptr<ScriptedCollector>& collector,
+                             std::size_t whole = 2) {
+    const pid_t pid = getpid();
+    collector = std::make_unique<ScriptedCollector>(agent.collectorPort(), pid, churn(pid, LargeApplication));
+    ASSERT_TRUE(SimAgentProcess::waitFor(
+        [&] { return collector->pollsAnswered() >= LargeApplication.polls + whole; }, std::chrono::seconds(300)))
+        << "admitted: " << collector->admitted() << ", polls: " << collector->pollsAnswered() << "\n"
+        << agent.output();
+}
+
+// askAtOnce, printing the agent's resident size over the answers as probe `probe`.
+std::vector<CountedAnswer> askAtOnceMeasured(SimAgentProcess& agent, const char* probe, int clients,
+                                             const std::string& request,
+                                             std::chrono::seconds limit = std::chrono::seconds(600)) {
+    ResidentPeak resident(agent.pid());
+    std::vector<CountedAnswer> answers = askAtOnce(agent, clients, request, limit);
+    resident.print(probe);
+    return answers;
+}
+
+// Each answer whole: the head line, at least `rows` rows and the OK line that counts them.
+void expectEveryRow(const std::vector<CountedAnswer>& answers, std::size_t rows) {
+    for (const CountedAnswer& answer : answers) {
+        const std::size_t answered = okRows(answer.last);
+        EXPECT_GE(answered, rows) << answer.last;
+        EXPECT_EQ(answer.lines, answered + 2) << answer.last;
+    }
+}
+
 // A large application's methods (60 000, class, method and signature of 200 bytes each, all
 // named in every poll) asked for by many console clients at once, and by clients that never
 // read their answer. Every client that reads gets every row; clients that do not read hold up
@@ -475,17 +512,11 @@ std::vector<CountedAnswer> askAtOnce(SimAgentProcess& agent, int clients, const 
 // and for 8 clients at once after the agent's TMPDIR is taken away, in the form
 // scripts/console-answers.sh reads.
 TEST(CollectorBoundsCell, ALargeApplicationsMethodsAnsweredToManyClientsAtOnce) {
-    const NameChurn probe{"large_application", {{MethodSampleType, MethodTexts}}, 20000, 200, 3,
-                          std::chrono::seconds(0), true};
-    constexpr std::size_t Methods = 60000;
     SimAgentProcess agent;
     ASSERT_NO_FATAL_FAILURE(startWithServer1AsThisProcess(agent));
-    const pid_t pid = getpid();
-    ScriptedCollector collector(agent.collectorPort(), pid, churn(pid, probe));
-    ASSERT_TRUE(SimAgentProcess::waitFor([&] { return collector.pollsAnswered() >= probe.polls + 2; },
-                                         std::chrono::seconds(300)))
-        << "admitted: " << collector.admitted() << ", polls: " << collector.pollsAnswered() << "\n"
-        << agent.output();
+    std::unique_ptr<ScriptedCollector> large;
+    ASSERT_NO_FATAL_FAILURE(collectLargeApplication(agent, large));
+    ScriptedCollector& collector = *large;
     const std::string request = "QUERY ZEVMETHD WHERE server_nam EQ server1";
     {
         ResidentPeak alone(agent.pid());
@@ -495,18 +526,7 @@ TEST(CollectorBoundsCell, ALargeApplicationsMethodsAnsweredToManyClientsAtOnce) 
         alone.print("large_application_polls_alone");
     }
 
-    std::vector<CountedAnswer> answers;
-    {
-        ResidentPeak busy(agent.pid());
-        answers = askAtOnce(agent, 16, request);
-        busy.print("large_application_16_clients");
-    }
-    for (const CountedAnswer& answer : answers) {
-        const std::size_t rows = okRows(answer.last);
-        EXPECT_GE(rows, Methods) << answer.last;
-        // The head line, the rows and the OK line.
-        EXPECT_EQ(answer.lines, rows + 2) << answer.last;
-    }
+    expectEveryRow(askAtOnceMeasured(agent, "large_application_16_clients", 16, request), LargeApplicationMethods);
 
     // Clients that send the request and never read; meanwhile others are answered.
     constexpr int NonReaders = 8;
@@ -540,33 +560,19 @@ TEST(CollectorBoundsCell, ALargeApplicationsMethodsAnsweredToManyClientsAtOnce) 
     ASSERT_NE(described, tables.end());
     const std::size_t columns = std::strtoul(described->c_str() + described->find("columns=") + 8, nullptr, 10);
     ASSERT_GT(columns, 0u) << *described;
-    std::vector<CountedAnswer> prints;
-    {
-        ResidentPeak printing(agent.pid());
-        prints = askAtOnce(agent, 8, "QUERY ZEVMETHD FORMAT=PRINTSELF WHERE server_nam EQ server1",
-                           std::chrono::seconds(900));
-        printing.print("large_application_8_clients_printself");
-    }
+    const std::vector<CountedAnswer> prints =
+        askAtOnceMeasured(agent, "large_application_8_clients_printself", 8,
+                          "QUERY ZEVMETHD FORMAT=PRINTSELF WHERE server_nam EQ server1", std::chrono::seconds(900));
     for (const CountedAnswer& answer : prints) {
         const std::size_t rows = okRows(answer.last);
-        EXPECT_GE(rows, Methods) << answer.last;
+        EXPECT_GE(rows, LargeApplicationMethods) << answer.last;
         EXPECT_EQ(answer.lines, 5 + rows * (columns + 2) + 2) << answer.last;
     }
 
     // With the agent's temporary folder gone, 8 clients at once still get every row, and the
     // operator is told once which folder failed.
     std::filesystem::remove_all(agent.tmpFolder());
-    std::vector<CountedAnswer> untmp;
-    {
-        ResidentPeak homeless(agent.pid());
-        untmp = askAtOnce(agent, 8, request);
-        homeless.print("large_application_8_clients_tmpdir_missing");
-    }
-    for (const CountedAnswer& answer : untmp) {
-        const std::size_t rows = okRows(answer.last);
-        EXPECT_GE(rows, Methods) << answer.last;
-        EXPECT_EQ(answer.lines, rows + 2) << answer.last;
-    }
+    expectEveryRow(askAtOnceMeasured(agent, "large_application_8_clients_tmpdir_missing", 8, request), LargeApplicationMethods);
     const std::string output = agent.output();
     std::size_t told = 0;
     for (std::size_t at = output.find("ZEV0030E"); at != std::string::npos; at = output.find("ZEV0030E", at + 1)) {
@@ -587,39 +593,23 @@ TEST(CollectorBoundsCell, ALargeApplicationsMethodsAnsweredToManyClientsAtOnce) 
 // agent's resident size is printed for the whole run, its polls included, in the form
 // scripts/console-answers.sh reads.
 TEST(CollectorBoundsCell, ALargeApplicationsTopMethodsAskedByManyClientsAtOnce) {
-    const NameChurn probe{"large_application", {{MethodSampleType, MethodTexts}}, 20000, 200, 3,
-                          std::chrono::seconds(0), true};
-    constexpr std::size_t Methods = 60000;
     SimAgentProcess agent;
     ASSERT_NO_FATAL_FAILURE(startWithServer1AsThisProcess(agent));
-    const pid_t pid = getpid();
     ResidentPeak whole(agent.pid());
-    ScriptedCollector collector(agent.collectorPort(), pid, churn(pid, probe));
-    ASSERT_TRUE(SimAgentProcess::waitFor([&] { return collector.pollsAnswered() >= probe.polls + 2; },
-                                         std::chrono::seconds(300)))
-        << "admitted: " << collector.admitted() << ", polls: " << collector.pollsAnswered() << "\n"
-        << agent.output();
+    std::unique_ptr<ScriptedCollector> large;
+    ASSERT_NO_FATAL_FAILURE(collectLargeApplication(agent, large));
+    ScriptedCollector& collector = *large;
 
     constexpr int Clients = 16;
-    {
-        ResidentPeak top(agent.pid());
-        for (const CountedAnswer& answer :
-             askAtOnce(agent, Clients, "QUERY ZEVMETHD WHERE server_nam EQ server1 AND PARMA EQ \"TOP;COLUMN;cpu_pct;ROWS;10\"")) {
-            EXPECT_EQ(answer.last, "OK 10 rows");
-            EXPECT_EQ(answer.lines, 12u) << answer.last;
-        }
-        top.print("large_application_top10_16_clients");
+    for (const CountedAnswer& answer :
+         askAtOnceMeasured(agent, "large_application_top10_16_clients", Clients,
+                           "QUERY ZEVMETHD WHERE server_nam EQ server1 AND PARMA EQ \"TOP;COLUMN;cpu_pct;ROWS;10\"")) {
+        EXPECT_EQ(answer.last, "OK 10 rows");
+        EXPECT_EQ(answer.lines, 12u) << answer.last;
     }
-    {
-        ResidentPeak sorted(agent.pid());
-        for (const CountedAnswer& answer :
-             askAtOnce(agent, Clients, "QUERY ZEVMETHD WHERE server_nam EQ server1 AND PARMA EQ \"TOP;COLUMN;cpu_pct\"")) {
-            const std::size_t rows = okRows(answer.last);
-            EXPECT_GE(rows, Methods) << answer.last;
-            EXPECT_EQ(answer.lines, rows + 2) << answer.last;
-        }
-        sorted.print("large_application_sorted_16_clients");
-    }
+    expectEveryRow(askAtOnceMeasured(agent, "large_application_sorted_16_clients", Clients,
+                                     "QUERY ZEVMETHD WHERE server_nam EQ server1 AND PARMA EQ \"TOP;COLUMN;cpu_pct\""),
+                   LargeApplicationMethods);
     // The polls after the answers count too.
     const std::size_t from = collector.pollsAnswered();
     EXPECT_TRUE(SimAgentProcess::waitFor([&] { return collector.pollsAnswered() >= from + 2; },
@@ -634,23 +624,18 @@ TEST(CollectorBoundsCell, ALargeApplicationsTopMethodsAskedByManyClientsAtOnce) 
 // under way finish, and the collector receives the stop request; nothing is logged as a failed
 // exchange (no ZEV0015E).
 TEST(CollectorBoundsCell, ALargeServerStoppedByItsScriptHasItsCollectorToldToStop) {
-    const NameChurn probe{"large_application", {{MethodSampleType, MethodTexts}}, 20000, 200, 3,
-                          std::chrono::seconds(0), true};
     constexpr int Runs = 3;
     SimAgentProcess agent;
     ASSERT_NO_FATAL_FAILURE(startWithServer1AsThisProcess(agent));
-    const pid_t pid = getpid();
     for (int run = 0; run < Runs; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
         if (run > 0) {
             ASSERT_TRUE(agent.startServer("server1", SimAgentProcess::TestProcess));
         }
-        ScriptedCollector collector(agent.collectorPort(), pid, churn(pid, probe));
         // Each poll from here on brings all 60 000 methods.
-        ASSERT_TRUE(SimAgentProcess::waitFor([&] { return collector.pollsAnswered() >= probe.polls + 1; },
-                                             std::chrono::seconds(300)))
-            << "admitted: " << collector.admitted() << ", polls: " << collector.pollsAnswered() << "\n"
-            << agent.output();
+        std::unique_ptr<ScriptedCollector> large;
+        ASSERT_NO_FATAL_FAILURE(collectLargeApplication(agent, large, 1));
+        ScriptedCollector& collector = *large;
         const std::size_t from = collector.pollsAnswered();
         ASSERT_TRUE(SimAgentProcess::waitFor([&] { return collector.pollsAnswered() > from; },
                                              std::chrono::seconds(120)));
