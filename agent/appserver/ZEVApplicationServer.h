@@ -219,6 +219,10 @@ protected:
     // (LetItFinish) and cut once it has waited on its collector with nothing coming for the
     // bounds' stalledExchangeMillis, or once their exchangeWaitMillis have passed.
     void carryOutHoldingFreeConnection(ExchangeUnderWay underWay) override;
+    // Drops the collector connection for a stop or recycle the operator asked for, meeting an
+    // exchange under way as a status change does (LetItFinish): within the change's bounds,
+    // whatever SocketReceiveTimeout says.
+    void dropConnectionForStop();
 
 public:
     // The bounds of a status change's waits on the collector. An exchange under way that has

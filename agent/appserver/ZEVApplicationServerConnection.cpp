@@ -117,6 +117,14 @@ bool ZEVApplicationServer::holdConnectionForChange(ExchangeUnderWay underWay) {
     }
 }
 
+void ZEVApplicationServer::dropConnectionForStop() {
+    ZEV_ENTRY("ZEVApplicationServer::dropConnectionForStop", ZEV_PRIVATE);
+    // A poll that stalls with no receive limit would otherwise hold the Take Action for ever.
+    const bool held = holdConnectionForChange(LetItFinish);
+    shutdownSocket();
+    if (held) profilerLock.release(ZEVExclusive);
+}
+
 void ZEVApplicationServer::carryOutHoldingFreeConnection(ExchangeUnderWay underWay) {
     ZEV_ENTRY("ZEVApplicationServer::carryOutHoldingFreeConnection", ZEV_PRIVATE);
     if (statusChangeNoted.load() == 0) return;

@@ -83,7 +83,7 @@ unsigned ZEVApplicationServer::startAppServer() {
 unsigned ZEVApplicationServer::stopAppServer() {
     ZEV_ENTRY("ZEVApplicationServer::stopAppServer", ZEV_PUBLIC);
     status = StopRequested;
-    shutdownSocket();
+    dropConnectionForStop();
     const char* hostName = "";
     ZEVEPMConfigServices* services = configServices(hostName);
     ZEV_RETURN(services ? static_cast<unsigned>(services->stopAppServer(getResourceName(), hostName)) : NotActive);
@@ -167,7 +167,7 @@ unsigned ZEVApplicationServerV5::setupProfiler(int wla, int verboseGC, const cha
 unsigned ZEVApplicationServerV5::recycleAppServer() {
     ZEV_ENTRY("ZEVApplicationServerV5::recycleAppServer", ZEV_PUBLIC);
     status = StopRequested;
-    shutdownSocket();
+    dropConnectionForStop();
     ZEVEPMDataCollector* collector = getEPMDataCollector();
     if (!collector) ZEV_RETURN(NotActive);
     const char* name = getResourceName();

@@ -223,6 +223,28 @@ TEST_F(ServerListUnderStall, AStoppedServersStalledPollHoldsUpNeitherQueriesNorH
     EXPECT_TRUE(eventually([&] { return server1.isConnectedWithProfiler() == 0; }, Patient));
 }
 
+// The operator stops server1 while its poll stalls (its collector read it and answers nothing)
+// and no receive limit is set: the stop cuts the stalled exchange once its collector has been
+// silent past a status change's bound, drops the connection and answers.
+TEST_F(ServerListUnderStall, AStopAskedForWhileAPollStallsAnswersWithinTheChangesBound) {
+    start("0");
+    StandInProcess process1;
+    ProbeServer& server1 = define("server1", static_cast<unsigned>(process1.pid));
+    ASSERT_NO_FATAL_FAILURE(listen());
+    auto stalled = connectCollector(listener->getBoundPort(), process1.pid, 1);
+    ASSERT_TRUE(stalled->answerOk);
+    ASSERT_NO_FATAL_FAILURE(answerInitiateAndLeaveThePoll(stalled->peer));
+
+    auto stop = std::async(std::launch::async, [&] { return server1.stopAppServer(); });
+    const bool answered = stop.wait_for(std::chrono::milliseconds(Patient)) == std::future_status::ready;
+    // Whatever the outcome, the stall ends here, and with it a stop still waiting on it.
+    if (!answered) stalled->peer.close();
+    stop.wait();
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(server1.isConnectedWithProfiler(), 0);
+    EXPECT_TRUE(stalled->peer.seesEndOfStream(Patient));
+}
+
 // In one status round the cell reports server4 stopped and server5 running in another process,
 // while each one's collector is connected, collecting and idle. Each collector is told to stop
 // its collection before its connection is dropped, and nothing fails on the way: per server
