@@ -4,11 +4,11 @@
 // once the pass is over. Equal values keep the order they came in (as the sorted tree
 // gives them), in either direction.
 //
-// What it holds: the sort value of each row (8 bytes) and, up to its bound, the rows
-// themselves; rows past the bound go to a temporary file with no name (the console's spool
-// file, ConsoleSpool::OpenTemporaryFile), so a pass over many samples holds about its bound
-// of memory and no clone of any sample. When no such file can be made or written the rows
-// stay in memory: the answer is whole, only not bounded (the trace says so).
+// What it holds: the sort value of each row (8 bytes) and the rows themselves in a console
+// spool, which keeps up to its bound in memory and writes the rest to a temporary file with no
+// name in the console's answer folders (ConsoleSpool::AnswerFolders), so a pass over many
+// samples holds about its bound of memory and no clone of any sample. When no folder takes the
+// file the rows stay in memory: the answer is whole, only not bounded (the trace says so).
 //
 // Ownership and threads: one per pass of one request, used by the request's thread only;
 // add runs under the locks of the source the row comes from and waits on nothing but the
@@ -16,22 +16,21 @@
 #pragma once
 
 #include "agent/core/ZEVAgent.h"
+#include "platform/framework/ConsoleSpool.h"
 
 #include <cstddef>
 #include <functional>
-#include <string>
 #include <vector>
 
 class ZEVTableSortedRows {
 public:
-    static const std::size_t DefaultBound = 256 * 1024;
+    static const std::size_t DefaultBound = ConsoleSpool::DefaultBound;
 
     // Rows of rowSize bytes ordered by `filter` (borrowed; its order counts). `openFile`
-    // makes the file rows past `bound` bytes go to (-1 when it cannot), by default the
-    // console spool's.
+    // makes the file rows past `bound` bytes go to in an answer folder, by default the
+    // console spool's unnamed file.
     ZEVTableSortedRows(std::size_t rowSize, const ZEVAgent::ExtendedFilter& filter,
-                       std::size_t bound = DefaultBound, std::function<int()> openFile = nullptr);
-    ~ZEVTableSortedRows();
+                       std::size_t bound = DefaultBound, ConsoleSpool::Opener openFile = nullptr);
     ZEVTableSortedRows(const ZEVTableSortedRows&) = delete;
     ZEVTableSortedRows& operator=(const ZEVTableSortedRows&) = delete;
 
@@ -48,18 +47,11 @@ public:
 
     std::size_t rows() const { return values_.size(); }
     // Rows written to the file so far (0 while all fit in memory).
-    std::size_t spilledRows() const { return spilledRows_; }
+    std::size_t spilledRows() const { return rows_.Spilled() / rowSize_; }
 
 private:
-    void spill();
-
     const std::size_t rowSize_;
     const ZEVAgent::ExtendedFilter& filter_;
-    const std::size_t bound_;
-    std::function<int()> openFile_;
     std::vector<long long> values_;  // by arrival
-    std::string memory_;             // the rows from spilledRows_ on
-    std::size_t spilledRows_ = 0;
-    int fd_ = -1;
-    bool fileFailed_ = false;
+    ConsoleSpool rows_;              // by arrival
 };

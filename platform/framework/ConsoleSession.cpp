@@ -310,8 +310,6 @@ private:
     bool unreadable_ = false;
 };
 
-// The folders an answer's spool may write its file in: TMPDIR (else /tmp), then the product's
-// own folder, should TMPDIR not take it.
 // Tells the operator, once for each folder, of a folder that did not take an answer's file,
 // and where the answer went instead.
 void reportTroubles(const ConsoleSpool& spool) {

@@ -106,7 +106,7 @@ int ConsoleSpool::openNext() {
     while (tried_ < folders_.size()) {
         const std::string& folder = folders_[tried_++];
         const std::string dir = folder.empty() ? std::string(".") : folder;
-        int fd = unnamedFile(dir);
+        int fd = open_ ? open_(dir) : unnamedFile(dir);
         if (fd >= 0)
             return fd;
         troubles_.push_back(Trouble{folder, "open", errno});

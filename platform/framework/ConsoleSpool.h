@@ -34,9 +34,13 @@ public:
     // or cut because the file could not be read back.
     enum class Walk { Whole, Stopped, Unreadable };
 
-    // `folders`: where the file may be made, in the order they are tried.
-    explicit ConsoleSpool(std::vector<std::string> folders, std::size_t bound = DefaultBound)
-        : folders_(std::move(folders)), bound_(bound ? bound : 1) {}
+    // Makes the spool's file in a folder: a descriptor, or -1 with errno.
+    using Opener = std::function<int(const std::string& folder)>;
+
+    // `folders`: where the file may be made, in the order they are tried; `open` makes it there
+    // (null: an unnamed file, as OpenTemporaryFile makes).
+    explicit ConsoleSpool(std::vector<std::string> folders, std::size_t bound = DefaultBound, Opener open = nullptr)
+        : folders_(std::move(folders)), bound_(bound ? bound : 1), open_(std::move(open)) {}
     ~ConsoleSpool();
     ConsoleSpool(const ConsoleSpool&) = delete;
     ConsoleSpool& operator=(const ConsoleSpool&) = delete;
@@ -80,6 +84,7 @@ private:
 
     const std::vector<std::string> folders_;
     const std::size_t bound_;
+    const Opener open_;
     std::string tail_;
     int fd_ = -1;
     std::size_t tried_ = 0;  // folders tried so far

@@ -509,7 +509,8 @@ TEST(SortedRows, RowsPastTheBoundGoToTheFileAndComeBackInTheFiltersOrder) {
                 SCOPED_TRACE(std::string(o.name) + (order == F::Ascending ? " ascending" : " descending") + " limit " +
                              std::to_string(limit));
                 const F filter(limit, order, ZEVAgent::GetNewSampleAllowed, 62, F::SortByValue);
-                ZEVTableSortedRows sorted(sizeof(Row), filter, 3 * sizeof(Row), o.open);
+                ZEVTableSortedRows sorted(sizeof(Row), filter, 3 * sizeof(Row),
+                                          [&o](const std::string&) { return o.open(); });
                 for (const Row& row : rows) sorted.add(row.value, reinterpret_cast<const char*>(&row));
                 EXPECT_EQ(sorted.rows(), rows.size());
                 EXPECT_EQ(sorted.spilledRows() > 0, o.spills);
