@@ -37,7 +37,11 @@ public:
 
     bool stopping() const { return shutdownFlag.load() != 0; }
     bool running();
-    int debugFlagAtLastCreation() const { return debugAtCreation; }
+    // The loop may be making the next client meanwhile.
+    int debugFlagAtLastCreation() {
+        std::lock_guard<std::mutex> hold(mutex);
+        return debugAtCreation;
+    }
 
     unsigned createJavaVM() override { note("createJavaVM"); return createJavaVMResult; }
     unsigned destroyJavaVM() override { note("destroyJavaVM"); return 0; }

@@ -139,10 +139,11 @@ TEST_F(ZEVEPMLoopTest, AClientThatCannotBeMadeIsReportedOnceAndRequestsGetNotAct
     }
     EXPECT_EQ(1, world.count("ZEV0101E"));
     EXPECT_EQ(5, collector.getAdminServerStatus());
+    // The loop goes on retrying: its flag is read once it has ended.
+    collector.shutdown();
     // Retries run with reporting off, and reporting is back on between them.
     EXPECT_EQ(0, collector.debugFlagAtLastCreation());
     EXPECT_EQ(1, collector.getDebugJavaException());
-    collector.shutdown();
     EXPECT_EQ(0, collector.countOf("process server1@0"));
 }
 
