@@ -75,10 +75,11 @@ const ZEVAgent::_KeywordTable* findKeyword(const ZEVAgent::_KeywordTable* table,
 
 bool isCharacterValue(int valueType) { return valueType == GIR6_TYPE_CHAR || valueType == GIR6_TYPE_VARCHAR; }
 
-// What a PARMA text asks for, read once, and what the reading passed over (for the request's
-// trace entry): a text that does not begin with TOP, a COLUMN the keyword table does not hold
-// (no sorting), a ROWS value read only in part, a pair a later one replaced, an unknown
-// keyword and a keyword without its value. None of these refuses the request.
+// What a PARMA text asks for, and what the reading passed over (for the request's trace
+// entry): a text that does not begin with TOP, a pair a later one replaced, a COLUMN the
+// keyword table does not hold (no sorting), a ROWS value read only in part, an unknown keyword
+// and a keyword without its value. A pair that takes effect is judged by its own value only, so
+// that a replaced pair is named as replaced and nothing more. None of these refuses the request.
 struct ParmaReading {
     bool top = false;
     unsigned rows = 0;
@@ -86,11 +87,18 @@ struct ParmaReading {
     ZEVAgent::_GetNewSample newSample = ZEVAgent::GetNewSampleAllowed;
     unsigned sortKey = 0;
     ZEVAgent::ExtendedFilter::_SortValueType valueType = ZEVAgent::ExtendedFilter::SortByValue;
-    std::string ignored;
+    // One note per pair in text order, empty for a pair used as it stands, so that a later
+    // pair can restate an earlier one's note in its place.
+    std::vector<std::string> notes;
 
-    void ignore(const std::string& what) {
-        if (!ignored.empty()) ignored += "; ";
-        ignored += what;
+    std::string passedOver() const {
+        std::string text;
+        for (const std::string& note : notes) {
+            if (note.empty()) continue;
+            if (!text.empty()) text += "; ";
+            text += note;
+        }
+        return text;
     }
 };
 
@@ -102,50 +110,55 @@ ParmaReading readParma(const GIR6_FILTERINFO* info, const ZEVAgent::_KeywordTabl
                                       : std::string_view();
     std::vector<std::string_view> tokens = tokensOf(text);
     if (tokens.empty() || !equalsIgnoringCase(tokens[0], "TOP")) {
-        reading.ignore("PARMA " + std::string(text) + " (no TOP: no extended filter)");
+        reading.notes.push_back("PARMA " + std::string(text) + " (no TOP: no extended filter)");
         return reading;
     }
     reading.top = true;
-    // The value each known keyword took last, to name what a later pair replaced.
-    const char* const known[] = {"NEW_SAMP", "COLUMN", "ROWS", "ORDER"};
-    std::string_view taken[4];
-    bool given[4] = {false, false, false, false};
+    enum Keyword : std::size_t { NewSample, Column, Rows, Order, Known };
+    const char* const known[Known] = {"NEW_SAMP", "COLUMN", "ROWS", "ORDER"};
+    // Each known keyword's pair in effect so far: its note's place, keyword and value.
+    constexpr std::size_t None = static_cast<std::size_t>(-1);
+    std::size_t inEffect[Known] = {None, None, None, None};
+    std::string_view takenKeyword[Known], taken[Known];
     // Pairs in order; a keyword without its value ends the reading.
     std::size_t i = 1;
     for (; i + 1 < tokens.size(); i += 2) {
         std::string_view keyword = tokens[i], value = tokens[i + 1];
         std::size_t k = 0;
-        while (k < 4 && !equalsIgnoringCase(keyword, known[k])) ++k;
-        if (k == 4) {
-            reading.ignore("keyword " + std::string(keyword) + " " + std::string(value) + " (unknown)");
+        while (k < Known && !equalsIgnoringCase(keyword, known[k])) ++k;
+        if (k == Known) {
+            reading.notes.push_back("keyword " + std::string(keyword) + " " + std::string(value) + " (unknown)");
             continue;
         }
-        if (given[k])
-            reading.ignore(std::string(keyword) + " " + std::string(taken[k]) + " (replaced by " +
-                           std::string(value) + ")");
-        given[k] = true;
+        if (inEffect[k] != None)
+            reading.notes[inEffect[k]] = std::string(takenKeyword[k]) + " " + std::string(taken[k]) +
+                                         " (replaced by " + std::string(value) + ")";
+        inEffect[k] = reading.notes.size();
+        takenKeyword[k] = keyword;
         taken[k] = value;
-        if (k == 0) {
+        std::string note;
+        if (k == NewSample) {
             reading.newSample = value == "1" ? ZEVAgent::StoredSamplesOnly : ZEVAgent::GetNewSampleAllowed;
-        } else if (k == 1) {
+        } else if (k == Column) {
             const ZEVAgent::_KeywordTable* row = findKeyword(keywordTable, value);
             reading.sortKey = row && row->sortKey > 0 ? static_cast<unsigned>(row->sortKey) : 0;
             reading.valueType = row && row->sortValueType >= Filter::SortByValue &&
                                         row->sortValueType <= Filter::SortByPercent
                                     ? static_cast<Filter::_SortValueType>(row->sortValueType)
                                     : Filter::SortByValue;
-            if (!row) reading.ignore("COLUMN " + std::string(value) + " (no sort column of the table: no sorting)");
-        } else if (k == 2) {
+            if (!row) note = "COLUMN " + std::string(value) + " (no sort column of the table: no sorting)";
+        } else if (k == Rows) {
             bool whole = false;
             reading.rows = rowLimitOf(value, whole);
             if (!whole)
-                reading.ignore("ROWS " + std::string(value) + " (read as " +
-                               (reading.rows ? std::to_string(reading.rows) : std::string("no limit")) + ")");
+                note = "ROWS " + std::string(value) + " (read as " +
+                       (reading.rows ? std::to_string(reading.rows) : std::string("no limit")) + ")";
         } else {
             reading.order = equalsIgnoringCase(value, "ASC") ? Filter::Ascending : Filter::Descending;
         }
+        reading.notes.push_back(std::move(note));
     }
-    if (i < tokens.size()) reading.ignore("keyword " + std::string(tokens[i]) + " (no value)");
+    if (i < tokens.size()) reading.notes.push_back("keyword " + std::string(tokens[i]) + " (no value)");
     return reading;
 }
 
@@ -200,7 +213,7 @@ void ZEVAgent::extractFilterInfo(vuaxo& request, const _FilterTableDef* filterTa
             if (extendedFilter && !*extendedFilter) {
                 const ParmaReading wish = readParma(info, keywordTable);
                 *extendedFilter = filterOf(wish);
-                ignored = wish.ignored;
+                ignored = wish.passedOver();
                 if (*extendedFilter) {
                     ZEV_TRACE_DETAIL("Extended filter: rows %u, order %d, new sample %d, sort key %u, value type %d",
                                      wish.rows, static_cast<int>(wish.order), static_cast<int>(wish.newSample),

@@ -548,8 +548,16 @@ TEST_F(TableRetrieval, APARMAReadingAnswersRowsAndTracesWhatItPassedOver) {
         {"ROWS;5", false, arrival, "PARMA ROWS;5 (no TOP: no extended filter)"},
         {"", false, arrival, "PARMA  (no TOP: no extended filter)"},
         {"TOP;COLUMN;nosuch;ROWS;2", true, arrival, "COLUMN nosuch (no sort column of the table: no sorting)"},
-        {"TOP;COLUMN;nosuch;COLUMN;value;ROWS;2", true, {"b=9", "c=5"},
-         "COLUMN nosuch (no sort column of the table: no sorting); COLUMN nosuch (replaced by value)"},
+        // Only the final reading's own passes are named: a pair a later one replaced was not
+        // read for what it said, and a replacing pair speaks for itself.
+        {"TOP;COLUMN;nosuch;COLUMN;value;ROWS;2", true, {"b=9", "c=5"}, "COLUMN nosuch (replaced by value)"},
+        {"TOP;COLUMN;value;COLUMN;nosuch;ROWS;2", true, arrival,
+         "COLUMN value (replaced by nosuch); COLUMN nosuch (no sort column of the table: no sorting)"},
+        {"TOP;COLUMN;value;ROWS;2x;ROWS;1", true, {"b=9"}, "ROWS 2x (replaced by 1)"},
+        {"TOP;COLUMN;value;ROWS;1;ROWS;-1", true, {"b=9", "c=5", "a=3"},
+         "ROWS 1 (replaced by -1); ROWS -1 (read as no limit)"},
+        {"TOP;COLUMN;nosuch;ROWS;x;SIZE;3;COLUMN;value;ROWS;2", true, {"b=9", "c=5"},
+         "COLUMN nosuch (replaced by value); ROWS x (replaced by 2); keyword SIZE 3 (unknown)"},
         {"TOP;COLUMN;value;ROWS;2x", true, {"b=9", "c=5"}, "ROWS 2x (read as 2)"},
         {"TOP;COLUMN;value;ROWS; +1", true, {"b=9"}, ""},
         {"TOP;COLUMN;value;ROWS;-1", true, {"b=9", "c=5", "a=3"}, "ROWS -1 (read as no limit)"},

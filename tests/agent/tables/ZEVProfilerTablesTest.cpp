@@ -3,6 +3,7 @@
 // them (method summaries by the poll's summarising), and requests through the framework's
 // test API: metadata, golden rows, the CPU figures of threads, the query anchors each
 // filter builds, the sample kinds and new-sample flags asked for, sorts and row limits.
+#include "ComponentTraceArguments.h"
 #include "RowBytes.h"
 #include "TableChecks.h"
 #include "GoldenListing.h"
@@ -570,7 +571,9 @@ TEST_F(ProfilerTables, MonitorClassesMakeOneRowEachAndNoHeapValueShowsAsTheTable
 
 // Seven threads, methods and monitors on each server, their percentages in another order
 // than their arrival; PARMA on a keyword column sorts each pass and keeps its first five,
-// on a column without a keyword row it changes nothing.
+// on a column without a keyword row it changes nothing. The request's trace entry names what
+// the reading passed over, and only that: a column a later COLUMN replaced did not stop the
+// sorting.
 TEST_F(ProfilerTables, ParmaSortsAndLimitsEachPassOnlyOnKeywordColumns) {
     build(false);
     const int shares[] = {40, 700, 10, 990, 300, 550, 120};  // per mille
@@ -594,11 +597,16 @@ TEST_F(ProfilerTables, ParmaSortsAndLimitsEachPassOnlyOnKeywordColumns) {
         const char* column;
         std::size_t offset;  // of the sorted percentage
         bool sorts;
+        const char* passedOver;  // the trace entry's "PARMA ignored", "" for none
     };
     const Case cases[] = {
-        {"ZEVTHREAD", "cpu_pct", 884, true},  {"ZEVMETHD", "cpui_pct", 1080, true},
-        {"ZEVCONTN", "cont_pct", 1188, true}, {"ZEVMETHS", "cpui_pct", 1076, true},
-        {"ZEVTHREAD", "as_cpu", 884, false},  {"ZEVMETHD", "meth_sign", 1080, false},
+        {"ZEVTHREAD", "cpu_pct", 884, true, ""},
+        {"ZEVMETHD", "cpui_pct", 1080, true, ""},
+        {"ZEVCONTN", "cont_pct", 1188, true, ""},
+        {"ZEVMETHS", "cpui_pct", 1076, true, ""},
+        {"ZEVTHREAD", "nosuch;COLUMN;cpu_pct", 884, true, "COLUMN nosuch (replaced by cpu_pct)"},
+        {"ZEVTHREAD", "as_cpu", 884, false, "COLUMN as_cpu (no sort column of the table: no sorting)"},
+        {"ZEVMETHD", "meth_sign", 1080, false, "COLUMN meth_sign (no sort column of the table: no sorting)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.table) + " on " + c.column);
@@ -607,6 +615,8 @@ TEST_F(ProfilerTables, ParmaSortsAndLimitsEachPassOnlyOnKeywordColumns) {
         RequestDetail detail = both();
         detail.AddParma(std::string("TOP;COLUMN;") + c.column + ";ROWS;5");
         const std::vector<std::string> rows = rowsOf(c.table, detail);
+        EXPECT_EQ(lastEntryArguments(*agent, "PARMA ignored"),
+                  *c.passedOver ? std::vector<std::string>{c.passedOver} : std::vector<std::string>{});
         if (!c.sorts) {
             EXPECT_EQ(rows, plain);
             continue;
