@@ -331,10 +331,9 @@ public:
     };
     // Reads the request's predicates (vuaxo::GetFilterInfo) into the filter table's targets:
     // - a predicate on "PARMA" (any case) becomes the extended filter, when `extendedFilter`
-    //   is given and still null (the caller sets it null and owns what is put there). What
-    //   the reading passes over (a text without TOP, a COLUMN not in `keywordTable`, a ROWS
-    //   value read only in part, a replaced pair, an unknown keyword, a keyword without a
-    //   value, a second PARMA predicate) becomes the argument "PARMA ignored" of `traceEntry`;
+    //   is given and still null (the caller sets it null and owns what is put there), read by
+    //   createExtendedFilterFromParmA. What that reading passes over, or a second PARMA
+    //   predicate, becomes the argument "PARMA ignored" of `traceEntry`;
     // - a predicate on a listed column (exact name, first matching row): a character value
     //   (452, 460) as its bytes with their length, an integer (496, at least 4 bytes, host
     //   order) as its decimal text. Only a sole EQ predicate narrows: any other operator, or
@@ -355,8 +354,14 @@ public:
     // stored samples only; COLUMN a keyword-table column (any case), else sort key 0; ROWS a
     // decimal limit read like atoi but clamped (negative, or beyond the unsigned range: no
     // limit); ORDER "ASC" (any case) ascending, anything else descending. A new filter owned
-    // by the caller. `keywordTable` may be null.
-    static ExtendedFilter* createExtendedFilterFromParmA(const GIR6_FILTERINFO* info, const _KeywordTable* keywordTable);
+    // by the caller. `keywordTable` may be null. Where `passedOver` is given it receives what
+    // the reading passed over, "" for nothing: each pair a later one replaced (named as
+    // replaced, whatever its value), and of the pairs in effect a COLUMN not in the table and
+    // a ROWS value read only in part; an unknown keyword, a keyword without a value, or the
+    // whole text when it does not begin with TOP. extractFilterInfo reads a request's PARMA
+    // with it.
+    static ExtendedFilter* createExtendedFilterFromParmA(const GIR6_FILTERINFO* info, const _KeywordTable* keywordTable,
+                                                         RWCString* passedOver = nullptr);
 
     // ---- housekeeping and utilities ----------------------------------------------------
     // Where getTruncatedString cuts: TruncateFront keeps the end of the text. A fixed

@@ -162,24 +162,19 @@ ParmaReading readParma(const GIR6_FILTERINFO* info, const ZEVAgent::_KeywordTabl
     return reading;
 }
 
-ZEVAgent::ExtendedFilter* filterOf(const ParmaReading& wish) {
-    if (!wish.top) return nullptr;
-    return new ZEVAgent::ExtendedFilter(wish.rows, wish.order, wish.newSample, wish.sortKey, wish.valueType);
-}
-
 }  // namespace
 
 ZEVAgent::ExtendedFilter* ZEVAgent::createExtendedFilterFromParmA(const GIR6_FILTERINFO* info,
-                                                                  const _KeywordTable* keywordTable) {
+                                                                  const _KeywordTable* keywordTable,
+                                                                  RWCString* passedOver) {
     ZEV_ENTRY("ZEVAgent::createExtendedFilterFromParmA", ZEV_PUBLIC);
     const ParmaReading wish = readParma(info, keywordTable);
-    ExtendedFilter* filter = filterOf(wish);
-    if (filter) {
-        ZEV_TRACE_DETAIL("Extended filter: rows %u, order %d, new sample %d, sort key %u, value type %d", wish.rows,
-                         static_cast<int>(wish.order), static_cast<int>(wish.newSample), wish.sortKey,
-                         static_cast<int>(wish.valueType));
-    }
-    ZEV_RETURN(filter);
+    if (passedOver) *passedOver = RWCString(wish.passedOver());
+    if (!wish.top) ZEV_RETURN(static_cast<ExtendedFilter*>(nullptr));
+    ZEV_TRACE_DETAIL("Extended filter: rows %u, order %d, new sample %d, sort key %u, value type %d", wish.rows,
+                     static_cast<int>(wish.order), static_cast<int>(wish.newSample), wish.sortKey,
+                     static_cast<int>(wish.valueType));
+    ZEV_RETURN(new ExtendedFilter(wish.rows, wish.order, wish.newSample, wish.sortKey, wish.valueType));
 }
 
 void ZEVAgent::extractFilterInfo(vuaxo& request, const _FilterTableDef* filterTable, int rows, int traceSwitch,
@@ -209,23 +204,15 @@ void ZEVAgent::extractFilterInfo(vuaxo& request, const _FilterTableDef* filterTa
         }
         if (parma) {
             // Read once; what the reading passes over goes to the request's trace entry.
-            std::string ignored;
-            if (extendedFilter && !*extendedFilter) {
-                const ParmaReading wish = readParma(info, keywordTable);
-                *extendedFilter = filterOf(wish);
-                ignored = wish.passedOver();
-                if (*extendedFilter) {
-                    ZEV_TRACE_DETAIL("Extended filter: rows %u, order %d, new sample %d, sort key %u, value type %d",
-                                     wish.rows, static_cast<int>(wish.order), static_cast<int>(wish.newSample),
-                                     wish.sortKey, static_cast<int>(wish.valueType));
-                }
-            } else {
+            RWCString ignored;
+            if (extendedFilter && !*extendedFilter)
+                *extendedFilter = createExtendedFilterFromParmA(info, keywordTable, &ignored);
+            else
                 ignored = extendedFilter ? "a second PARMA predicate" : "PARMA (the table takes none)";
-            }
-            if (!ignored.empty()) {
-                ZEV_TRACE_FLOW("Table %s passes over %s", request.TableName(), ignored.c_str());
+            if (!ignored.isNull()) {
+                ZEV_TRACE_FLOW("Table %s passes over %s", request.TableName(), ignored.data());
                 if (traceEntry)
-                    traceEntry->newArgument(ParmaIgnored, ignored.data(), static_cast<int>(ignored.size()));
+                    traceEntry->newArgument(ParmaIgnored, ignored.data(), static_cast<int>(ignored.length()));
             }
             continue;
         }

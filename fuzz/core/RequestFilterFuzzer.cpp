@@ -1,7 +1,9 @@
 // Arbitrary bytes as a table request's filter: a run of predicate records (any column of a
 // small set, any operator, value type, length and bytes) read by extractFilterInfo into a
 // filter table with a trace entry and an extended-filter place, and the whole input as the
-// text of a PARMA predicate. Any filter made is ordered once with two sorted samples.
+// text of a PARMA predicate read by the same reading, createExtendedFilterFromParmA. Any
+// filter made is ordered once with two sorted samples; a text that makes none is named as
+// passed over.
 #include "agent/core/ZEVAgent.h"
 #include "agent/core/ZEVExtendedFilter.h"
 #include "agent/core/ZEVSortedSample.h"
@@ -74,7 +76,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     GIR6_FILTERINFO parma{"PARMA", INTF_EQ, GIR6_TYPE_CHAR, static_cast<int>(size),
                           reinterpret_cast<const char*>(data)};
-    std::unique_ptr<ZEVAgent::ExtendedFilter> filter(ZEVAgent::createExtendedFilterFromParmA(&parma, Keywords));
+    RWCString passedOver;
+    std::unique_ptr<ZEVAgent::ExtendedFilter> filter(
+        ZEVAgent::createExtendedFilterFromParmA(&parma, Keywords, &passedOver));
+    if (!filter && passedOver.isNull()) __builtin_trap();
     if (filter) {
         ZEVSample empty;
         ZEVAgent::SortedSample first(static_cast<const ZEVSample*>(empty.clone()), nullptr, filter.get());

@@ -588,6 +588,25 @@ TEST_F(TableRetrieval, APARMAReadingAnswersRowsAndTracesWhatItPassedOver) {
     EXPECT_EQ(seen.arguments[0].value, "a second PARMA predicate");
 }
 
+// A request's PARMA is read by the extended-filter reading itself, the one the cases above
+// hold to, once per request: its entry shows in the trace, and a second PARMA is not read.
+TEST_F(TableRetrieval, ARequestsPARMAIsReadByTheExtendedFilterReading) {
+    start();
+    file(define("server1", Server::Running), "a", 1);
+    const unsigned flags = TAV6_FlagsFor("ZEVCAFLT");
+    TAV6_SetFlags("ZEVCAFLT", flags | TAV6_ENTRY_EXIT);
+    std::size_t readings = 0;
+    {
+        TAV6_Capture capture;
+        request(RequestDetail().AddSubnode(Subnode1).AddParma("TOP;COLUMN;value").AddParma("TOP;ROWS;1"));
+        for (const TAV6_CapturedLine& line : capture.lines())
+            if (line.function == "ZEVAgent::createExtendedFilterFromParmA" && line.text == "Entry") ++readings;
+    }
+    TAV6_SetFlags("ZEVCAFLT", flags);
+    EXPECT_EQ(readings, 1u);
+    EXPECT_TRUE(RoadTestTable::lastSeen().hadExtendedFilter);
+}
+
 // ---- sorted replay -----------------------------------------------------------------------
 
 TEST_F(TableRetrieval, SortedReplayPerSubnode) {
