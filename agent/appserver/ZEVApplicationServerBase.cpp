@@ -187,7 +187,7 @@ void ZEVApplicationServerBase::startSettlingStatusChange() {
         }
         onThisThread = !settlerBusy;
     }
-    reapProfilerMonitorThread(finished);
+    reapEndedThread(finished);
     if (onThisThread) {
         // No thread could be had: carried out here, where every wait is bounded too.
         ZEV_TRACE_ERROR("No thread for the status change of application server %s: carried out by the caller",
@@ -223,7 +223,14 @@ void ZEVApplicationServerBase::endStatusChangeSettler() {
         thread = statusChangeSettler;
         statusChangeSettler = nullptr;
     }
-    reapProfilerMonitorThread(thread);
+    reapEndedThread(thread);
+}
+
+void ZEVApplicationServerBase::reapEndedThread(ZEVRecoverableThread* thread) {
+    if (!thread) return;
+    // The thread still leaves its frames after its end steps; its object must outlive them.
+    thread->waitForThreadToFinish();
+    delete thread;
 }
 
 int ZEVApplicationServerBase::takeCollectorConnection(ZEVSocketConnection* connection, const ZEVPingRequest* ping) {

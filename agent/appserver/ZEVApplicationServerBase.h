@@ -667,8 +667,9 @@ private:
     // The monitor's passes, and its end steps, which run on every way out of them.
     void runProfilerMonitorLoop();
     void endProfilerMonitor();
-    // Waits for a monitor thread that has ended and frees its object.
-    static void reapProfilerMonitorThread(ZEVRecoverableThread* thread);
+    // Waits for a thread of the server's own (its profiler monitor, its status-change settler)
+    // that has ended, and frees its object; null does nothing.
+    static void reapEndedThread(ZEVRecoverableThread* thread);
     // The object of a monitor thread that has run its end steps, until it is reaped.
     ZEVRecoverableThread* endedProfilerMonitorThread = nullptr;
     // Recursive: a status or process change made while the change is carried out, on the same
