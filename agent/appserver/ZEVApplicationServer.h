@@ -143,10 +143,11 @@ public:
     virtual void socketError(const ZEVReturnCode& rc);
     // Process control. Start and stop go through the configuration services of the
     // installed WebSphere (34 without a PMI data collector or services); stop first marks
-    // the server StopRequested and drops its collector connection, start clears the
-    // workload and profiler flags. The recycle stops, then waits for status Stopped (at most
-    // RecycleWaits sleeps of RecycleWaitSeconds, each followed by a PMI ping) and starts;
-    // 53 when the server did not stop, the stop's code when it failed.
+    // the server StopRequested, which the status rounds leave while its process ends
+    // (OperatorStop), and drops its collector connection, cutting an exchange under way at
+    // once; start clears the workload and profiler flags. The recycle stops, then waits for
+    // status Stopped (at most RecycleWaits sleeps of RecycleWaitSeconds, each followed by a PMI
+    // ping) and starts; 53 when the server did not stop, the stop's code when it failed.
     virtual unsigned startAppServer();
     virtual unsigned stopAppServer();
     virtual unsigned recycleAppServer();
@@ -155,6 +156,8 @@ public:
     virtual unsigned restartApps(const char* applications, const char* serverName, const char* hostName);
     static const int RecycleWaits = 10;
     static const int RecycleWaitSeconds = 5;
+    static_assert(RecycleWaits * RecycleWaitSeconds == StopPatienceSeconds,
+                  "a stop asked for is given as long as the recycle waits for one");
     // Where the recycle sleeps (MOK6_Sleep unless replaced; null restores it). Answers the
     // sleeper it replaces. For tests.
     typedef void (*Sleeper)(int seconds);
@@ -219,9 +222,8 @@ protected:
     // (LetItFinish) and cut once it has waited on its collector with nothing coming for the
     // bounds' stalledExchangeMillis, or once their exchangeWaitMillis have passed.
     void carryOutHoldingFreeConnection(ExchangeUnderWay underWay) override;
-    // Drops the collector connection for a stop or recycle the operator asked for, meeting an
-    // exchange under way as a status change does (LetItFinish): within the change's bounds,
-    // whatever SocketReceiveTimeout says.
+    // Drops the collector connection for a stop or recycle the operator asked for, cutting an
+    // exchange under way at once (CutIt), whatever SocketReceiveTimeout says.
     void dropConnectionForStop();
 
 public:
@@ -240,7 +242,8 @@ public:
 
 private:
     unsigned sendProcessRequest(const ZEVRequest& request);
-    // Takes profilerLock for a status change, meeting an exchange under way as `underWay` says;
+    // Takes profilerLock for a status change or the operator's stop, meeting an exchange under
+    // way as `underWay` says;
     // false when the lock refused the wait (nothing is held then).
     bool holdConnectionForChange(ExchangeUnderWay underWay);
     // How long the exchange under way on the connection has waited for its collector with

@@ -137,9 +137,18 @@ int ZEVApplicationServerBase::setStatus(_AppServerStatus newStatus) {
 
 int ZEVApplicationServerBase::noteStatus(_AppServerStatus newStatus) {
     ZEV_ENTRY("ZEVApplicationServerBase::noteStatus", ZEV_PUBLIC);
-    // Published first: a hand-over that asks the status after this never takes a connection
-    // for a server that has stopped, and one that took it before is dropped with the change.
-    const _AppServerStatus previous = status.exchange(newStatus);
+    _AppServerStatus previous;
+    {
+        std::lock_guard<std::mutex> hold(operatorStopMutex);
+        if (keepsOperatorStop(newStatus)) {
+            ZEV_TRACE_FLOW("Status %s of application server %s not filed: the stop asked for is under way",
+                           getStatusText(newStatus), getResourceName());
+            ZEV_RETURN(0);
+        }
+        // Published first: a hand-over that asks the status after this never takes a connection
+        // for a server that has stopped, and one that took it before is dropped with the change.
+        previous = status.exchange(newStatus);
+    }
     if (newStatus == previous) ZEV_RETURN(0);
     int result = 0;
     const ZEV_Log* log = agentLog();
@@ -157,6 +166,52 @@ int ZEVApplicationServerBase::noteStatus(_AppServerStatus newStatus) {
         statusChangeNoted.fetch_or(NoLongerRunning);
     }
     ZEV_RETURN(result);
+}
+
+// ---- the operator's stop -----------------------------------------------------------------
+
+bool ZEVApplicationServerBase::keepsOperatorStop(_AppServerStatus reported) {
+    // While the command works (its cut of the connection among its steps) the server is being
+    // stopped, whatever a round saw of it: the cut is the agent's own doing, not a failure.
+    if (operatorStopPhase == NoOperatorStop) return false;
+    if (operatorStopPhase == StopCommandUnderWay) return true;
+    // The process lives on a while after the command has answered: it is not running again.
+    if (reported == Running && processId.load() == operatorStopProcess && now() < operatorStopPatienceEnds)
+        return true;
+    // The stop has completed, another process runs, or the process outlived the stop's patience.
+    operatorStopPhase = NoOperatorStop;
+    return false;
+}
+
+ZEVApplicationServerBase::OperatorStop::OperatorStop(ZEVApplicationServerBase& stopped) : server(stopped) {
+    std::lock_guard<std::mutex> hold(server.operatorStopMutex);
+    number = ++server.operatorStopNumber;
+    server.operatorStopPhase = StopCommandUnderWay;
+    server.operatorStopProcess = server.processId.load();
+    server.status = StopRequested;
+}
+
+ZEVApplicationServerBase::OperatorStop::~OperatorStop() {
+    if (!ended) done(ZEVReturnCode::ExceptionCaught);
+}
+
+unsigned ZEVApplicationServerBase::OperatorStop::done(unsigned rc) {
+    std::lock_guard<std::mutex> hold(server.operatorStopMutex);
+    ended = true;
+    if (server.operatorStopPhase != StopCommandUnderWay || server.operatorStopNumber != number) return rc;
+    // A command that failed says nothing of the process: what the rounds report stands.
+    if (rc == 0) {
+        server.operatorStopPhase = StopCommandAnswered;
+        server.operatorStopPatienceEnds = now() + static_cast<unsigned long>(StopPatienceSeconds);
+    } else {
+        server.operatorStopPhase = NoOperatorStop;
+    }
+    return rc;
+}
+
+void ZEVApplicationServerBase::forgetOperatorStop() {
+    std::lock_guard<std::mutex> hold(operatorStopMutex);
+    operatorStopPhase = NoOperatorStop;
 }
 
 void ZEVApplicationServerBase::settleStatusChange() {
@@ -187,7 +242,7 @@ void ZEVApplicationServerBase::startSettlingStatusChange() {
         }
         onThisThread = !settlerBusy;
     }
-    reapProfilerMonitorThread(finished);
+    reapEndedThread(finished);
     if (onThisThread) {
         // No thread could be had: carried out here, where every wait is bounded too.
         ZEV_TRACE_ERROR("No thread for the status change of application server %s: carried out by the caller",
@@ -223,7 +278,14 @@ void ZEVApplicationServerBase::endStatusChangeSettler() {
         thread = statusChangeSettler;
         statusChangeSettler = nullptr;
     }
-    reapProfilerMonitorThread(thread);
+    reapEndedThread(thread);
+}
+
+void ZEVApplicationServerBase::reapEndedThread(ZEVRecoverableThread* thread) {
+    if (!thread) return;
+    // The thread still leaves its frames after its end steps; its object must outlive them.
+    thread->waitForThreadToFinish();
+    delete thread;
 }
 
 int ZEVApplicationServerBase::takeCollectorConnection(ZEVSocketConnection* connection, const ZEVPingRequest* ping) {

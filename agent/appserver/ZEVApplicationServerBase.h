@@ -35,8 +35,12 @@
 // begin while a change is noted. A hand-over (takeCollectorConnection)
 // first waits for a change being carried out and carries out one still noted, cutting any
 // exchange on the connection it replaces, so that neither touches the connection taken after
-// it; a connection taken before the change is voided by it. Lock order: the hand-over gate, the
-// agent lock, statusChangeMutex, the connection lock, serverLock.
+// it; a connection taken before the change is voided by it. The operator's stop and recycle do
+// not wait: they cut an exchange under way at once (the collector is sent no stop request, and
+// the samples of a server that stops are void), and the status rounds do not undo the
+// StopRequested they set while the process ends (OperatorStop). Lock order: the hand-over gate,
+// the agent lock, statusChangeMutex, the connection lock, serverLock; operatorStopMutex is taken
+// under any of them and holds none.
 //
 // Results named rc are ZEVReturnCode values (unsigned, 0 = OK).
 #pragma once
@@ -140,6 +144,10 @@ public:
     int lock(_LockRequestType type, _WaitRequestType wait = ZEVWait) { return serverLock.get(type, wait); }
     void release(_LockRequestType type) { serverLock.release(type); }
     _AppServerStatus getStatus() const { return status; }
+    // How long the status rounds may still report the process of a stop asked for running once
+    // its command has answered, in seconds (OperatorStop): as long as a recycle waits for a stop
+    // (its 10 waits of 5 s).
+    static const int StopPatienceSeconds = 50;
     static const char* getStatusText(_AppServerStatus status);
     const char* getStatusText() const { return getStatusText(status); }
     int isExcludedFromMonitoring() const { return excluded; }
@@ -521,13 +529,38 @@ protected:
     // the variants' destructors.
     void endStatusChangeSettler();
     // How the change meets an exchange under way on the connection: a status round lets one
-    // finish while it moves and cuts only a stalled one; a new collector's hand-over cuts it,
-    // since the connection it is on is done with.
+    // finish while it moves and cuts only a stalled one; a new collector's hand-over, and the
+    // operator's stop, cut it, since the connection it is on is done with.
     enum ExchangeUnderWay { LetItFinish, CutIt };
     // The first step of a status change, taken under the agent lock: publishes the new status
     // before anything else (a hand-over asks it), logs 17 or 18, starts the profiler monitor of
-    // a server that runs, and notes what a stop voids; answers as setStatus does.
+    // a server that runs, and notes what a stop voids; answers as setStatus does. A status that
+    // would undo the operator's stop under way (OperatorStop) is not filed: 0, nothing logged.
     int noteStatus(_AppServerStatus newStatus);
+    // The operator's stop of the server's process (StopAppSvr, RecycleAppSvr), from its command
+    // to the process's end. Made as the command begins, it marks the server StopRequested (a
+    // plain assignment: the status change's steps do not run), and the status rounds (pings,
+    // discoveries, DiscoverServers) leave that status as it is: while the command is under way
+    // whatever they report, and once the command has answered OK a Running of the process being
+    // stopped, for StopPatienceSeconds, while it ends. Another process, another status once the
+    // command has answered, a command that failed, a start (forgetOperatorStop) or the
+    // patience's end let them file again. done() ends the command with its code and answers
+    // it; a command that ends without it (it raised) counts as failed.
+    class OperatorStop {
+    public:
+        explicit OperatorStop(ZEVApplicationServerBase& server);
+        ~OperatorStop();
+        OperatorStop(const OperatorStop&) = delete;
+        OperatorStop& operator=(const OperatorStop&) = delete;
+        unsigned done(unsigned rc);
+
+    private:
+        ZEVApplicationServerBase& server;
+        unsigned number;
+        bool ended = false;
+    };
+    // Lets the status rounds file what they report of the server again: a start was asked for.
+    void forgetOperatorStop();
     // The first step of a new process id: publishes it. The variants that hold a collector
     // connection also note that the connection and the collections of the old process are void.
     virtual void noteProcessId(unsigned processId);
@@ -667,8 +700,9 @@ private:
     // The monitor's passes, and its end steps, which run on every way out of them.
     void runProfilerMonitorLoop();
     void endProfilerMonitor();
-    // Waits for a monitor thread that has ended and frees its object.
-    static void reapProfilerMonitorThread(ZEVRecoverableThread* thread);
+    // Waits for a thread of the server's own (its profiler monitor, its status-change settler)
+    // that has ended, and frees its object; null does nothing.
+    static void reapEndedThread(ZEVRecoverableThread* thread);
     // The object of a monitor thread that has run its end steps, until it is reaped.
     ZEVRecoverableThread* endedProfilerMonitorThread = nullptr;
     // Recursive: a status or process change made while the change is carried out, on the same
@@ -685,5 +719,17 @@ private:
     std::atomic<bool> settlerEnding{false};
     std::atomic<int> shutDown{0};
     std::atomic<bool> firstPollPending{false};
+    // The operator's stop (OperatorStop), under operatorStopMutex, which noteStatus holds from
+    // asking it to publishing the status, so that no round files over a stop that has just
+    // begun. Its commands are numbered: only the command under way ends it.
+    enum OperatorStopPhase { NoOperatorStop, StopCommandUnderWay, StopCommandAnswered };
+    // Whether a reported status is left unfiled for the operator's stop; ends a stop that the
+    // report shows over. Under operatorStopMutex.
+    bool keepsOperatorStop(_AppServerStatus reported);
+    std::mutex operatorStopMutex;
+    OperatorStopPhase operatorStopPhase = NoOperatorStop;
+    unsigned operatorStopNumber = 0;
+    unsigned operatorStopProcess = 0;
+    unsigned long operatorStopPatienceEnds = 0;
     ZEVDataUnavailableNotices dataUnavailableNotices;
 };

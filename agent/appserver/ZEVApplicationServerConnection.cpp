@@ -99,7 +99,7 @@ bool ZEVApplicationServer::holdConnectionForChange(ExchangeUnderWay underWay) {
         const long long silent = millisCollectorSilent();
         const char* reason = nullptr;
         if (underWay == CutIt)
-            reason = "the connection it is on is replaced";
+            reason = "the connection it is on is done with";
         else if (changeWaitsForNoExchange())
             reason = "the agent ends the collector's session";
         else if (silent >= stalledExchangeMillis.load())
@@ -107,8 +107,8 @@ bool ZEVApplicationServer::holdConnectionForChange(ExchangeUnderWay underWay) {
         else if (Clock::now() >= waitEnds)
             reason = "it holds the connection past the status change's patience";
         if (reason) {
-            ZEV_TRACE_FLOW("The exchange on the collector connection of application server %s is cut for a status "
-                           "change: %s (silent for %lld ms)", getResourceName(), reason, silent);
+            ZEV_TRACE_FLOW("The exchange on the collector connection of application server %s is cut: %s (silent "
+                           "for %lld ms)", getResourceName(), reason, silent);
             cutBlockedExchange();
             // The cut exchange ends at once and lets the connection go.
             return profilerLock.get(ZEVExclusive, ZEVWait) == 0;
@@ -119,8 +119,10 @@ bool ZEVApplicationServer::holdConnectionForChange(ExchangeUnderWay underWay) {
 
 void ZEVApplicationServer::dropConnectionForStop() {
     ZEV_ENTRY("ZEVApplicationServer::dropConnectionForStop", ZEV_PRIVATE);
-    // A poll that stalls with no receive limit would otherwise hold the Take Action for ever.
-    const bool held = holdConnectionForChange(LetItFinish);
+    // The collector is sent no stop request and the samples of a server that stops are void, so
+    // letting a poll finish gains nothing; and one with no receive limit could hold the Take
+    // Action for ever.
+    const bool held = holdConnectionForChange(CutIt);
     shutdownSocket();
     if (held) profilerLock.release(ZEVExclusive);
 }

@@ -71,6 +71,8 @@ ZEVApplicationServer::Sleeper ZEVApplicationServer::setRecycleSleeper(Sleeper sl
 
 unsigned ZEVApplicationServer::startAppServer() {
     ZEV_ENTRY("ZEVApplicationServer::startAppServer", ZEV_PUBLIC);
+    // A stop asked for before is done with: the status rounds report what runs now.
+    forgetOperatorStop();
     const char* hostName = "";
     ZEVEPMConfigServices* services = configServices(hostName);
     unsigned rc = services ? static_cast<unsigned>(services->startAppServer(getResourceName(), hostName)) : NotActive;
@@ -82,11 +84,12 @@ unsigned ZEVApplicationServer::startAppServer() {
 
 unsigned ZEVApplicationServer::stopAppServer() {
     ZEV_ENTRY("ZEVApplicationServer::stopAppServer", ZEV_PUBLIC);
-    status = StopRequested;
+    OperatorStop stop(*this);
     dropConnectionForStop();
     const char* hostName = "";
     ZEVEPMConfigServices* services = configServices(hostName);
-    ZEV_RETURN(services ? static_cast<unsigned>(services->stopAppServer(getResourceName(), hostName)) : NotActive);
+    ZEV_RETURN(stop.done(services ? static_cast<unsigned>(services->stopAppServer(getResourceName(), hostName))
+                                  : NotActive));
 }
 
 unsigned ZEVApplicationServer::recycleAppServer() {
@@ -166,8 +169,13 @@ unsigned ZEVApplicationServerV5::setupProfiler(int wla, int verboseGC, const cha
 
 unsigned ZEVApplicationServerV5::recycleAppServer() {
     ZEV_ENTRY("ZEVApplicationServerV5::recycleAppServer", ZEV_PUBLIC);
-    status = StopRequested;
+    OperatorStop stop(*this);
     dropConnectionForStop();
+    ZEV_RETURN(stop.done(runRecycleScripts()));
+}
+
+unsigned ZEVApplicationServerV5::runRecycleScripts() {
+    ZEV_ENTRY("ZEVApplicationServerV5::runRecycleScripts", ZEV_PRIVATE);
     ZEVEPMDataCollector* collector = getEPMDataCollector();
     if (!collector) ZEV_RETURN(NotActive);
     const char* name = getResourceName();

@@ -44,7 +44,7 @@ unsigned ZEVApplicationServerBase::startProfilerMonitorThread() {
         wakeupBackgroundProfilerMonitor();
     }
     release(ZEVExclusive);
-    reapProfilerMonitorThread(ended);
+    reapEndedThread(ended);
     ZEV_RETURN(0u);
 }
 
@@ -83,14 +83,7 @@ void ZEVApplicationServerBase::stopProfilerMonitorThread(int force) {
     ZEVRecoverableThread* ended = endedProfilerMonitorThread;
     endedProfilerMonitorThread = nullptr;
     release(ZEVExclusive);
-    reapProfilerMonitorThread(ended);
-}
-
-void ZEVApplicationServerBase::reapProfilerMonitorThread(ZEVRecoverableThread* thread) {
-    if (!thread) return;
-    // The thread still leaves its frames after its end steps; its object must outlive them.
-    thread->waitForThreadToFinish();
-    delete thread;
+    reapEndedThread(ended);
 }
 
 unsigned ZEVApplicationServerBase::getOnDemandProfilerSamples(const ZEVResourceAnchor* query) {

@@ -22,7 +22,8 @@ public:
     // The set-up as a request the PMI data collector's thread carries out: its completion
     // code, 0 when the collector makes no request, 34 without a collector.
     unsigned setupProfiler(int wla, int verboseGC, const char* instrFileName) override;
-    // Marks the server StopRequested, drops its collector connection, runs
+    // Marks the server StopRequested, drops its collector connection (cutting an exchange under
+    // way at once), runs
     // "<bin>/stopServer.sh <name>" to its end and starts "<bin>/startServer.sh <name>" in a
     // session of its own without waiting, bin being the instance's for version 6, else the
     // installation's. No shell runs. 0 once both were launched (the stop's status is
@@ -33,4 +34,8 @@ public:
     // client, for the named server and node: its completion code (messages 97 and 131 come
     // from the collector), 34 without a collector.
     unsigned restartApps(const char* applications, const char* serverName, const char* hostName) override;
+
+private:
+    // The recycle's scripts, once the connection is dropped: recycleAppServer's code.
+    unsigned runRecycleScripts();
 };

@@ -129,18 +129,30 @@ private:
 };
 
 // Whose status change is settled on a thread of the test's: when that thread comes to cut the
-// connection the change voids, it first lets a hand-over run to its end (`beforeSettlingCut`).
+// connection the change voids, it first runs `beforeSettlingCut`, and the connections taken
+// meanwhile are counted.
 class LateSettledServer : public TestServer {
 public:
     using TestServer::TestServer;
     std::atomic<std::thread::id> settler{};
     std::function<void()> beforeSettlingCut;
+    std::atomic<int> takenBeforeTheCut{0};
+
+    int foundProfiler(ZEVSocketConnection* connection, const ZEVPingRequest* ping) override {
+        if (atCut.load()) ++takenBeforeTheCut;
+        return TestServer::foundProfiler(connection, ping);
+    }
 
 private:
     void cutBlockedExchange() override {
-        if (std::this_thread::get_id() == settler.load() && beforeSettlingCut) beforeSettlingCut();
+        if (std::this_thread::get_id() == settler.load() && beforeSettlingCut) {
+            atCut = true;
+            beforeSettlingCut();
+            atCut = false;
+        }
         TestServer::cutBlockedExchange();
     }
+    std::atomic<bool> atCut{false};
 };
 
 class CollectorConnection : public AppServerAgent {
@@ -797,7 +809,7 @@ TEST_F(CollectorConnection, AChangeCarriedOutByAHandOverCutsNotItsNewConnection)
     std::shared_future<void> mayCut = cut.get_future().share();
     server.beforeSettlingCut = [&] {
         atCut = true;
-        mayCut.wait();
+        EXPECT_EQ(mayCut.wait_for(std::chrono::milliseconds(Patient)), std::future_status::ready);
     };
     // As the status pass does: noted under the server list, settled once it has let go.
     server.noteProcessId(Pid + 1);
@@ -808,16 +820,19 @@ TEST_F(CollectorConnection, AChangeCarriedOutByAHandOverCutsNotItsNewConnection)
     // The settling thread has taken the command's exchange for stalled and is about to cut it.
     const bool reachedCut = eventually([&] { return atCut.load(); });
     EXPECT_TRUE(reachedCut);
-    // The new collector is answered; its hand-over waits for the change's mutex.
+    // The new collector is answered, and its hand-over is under way: it waits for the change's
+    // mutex as long as the change holds it, so however long it is given, it takes no connection.
     auto second = connectPeer(*session, Pid + 1);
     EXPECT_TRUE(second->answerOk);
-    EXPECT_EQ(session->admission.handOversDone.load(), 1);
+    EXPECT_FALSE(eventually(
+        [&] { return server.takenBeforeTheCut.load() > 0 || session->admission.handOversDone.load() > 1; }, 1000));
     cut.set_value();
     settling.join();
     EXPECT_NE(command.get(), 0u);
     ASSERT_TRUE(second->answerOk);
     AnsweringPeer secondAnswers(second->peer);
     ASSERT_TRUE(eventually([&] { return session->admission.handOversDone.load() == 2; }));
+    EXPECT_EQ(server.takenBeforeTheCut.load(), 0);
 
     EXPECT_TRUE(first->peer.seesEndOfStream(Patient));
     ASSERT_NE(server.isConnectedWithProfiler(), 0);

@@ -26,6 +26,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -370,6 +371,55 @@ TEST_F(ServicesRoute, StartStopAndRestartGoThroughTheConfigurationServices) {
     EXPECT_EQ(servicesJournal, (std::vector<std::string>{"start server1 " + host, "stop server1 " + host,
                                                          "restart Shop,My* server1 node7", "restart Shop,My* server1 node7",
                                                          "restart Shop,My* server1 node7"}));
+}
+
+// After StopAppSvr the cell's status rounds report server1, whose process 77 is being stopped.
+// While that process is still reported running the server stays StopRequested, and nothing says
+// it runs; what ends the stop lets the rounds file what they find again.
+TEST_F(ServicesRoute, AStopAskedForStaysUntilItsProcessHasEnded) {
+    startAgent("<MonitorAppServer Name=\"server1\" StatisticInterval=\"0\"/>\n", "", "", &installRecordingServices);
+    using Server = ZEVApplicationServerBase;
+    struct Row {
+        unsigned pid;
+        Server::_AppServerStatus status;
+    };
+    struct Case {
+        const char* name;
+        unsigned stopRc;
+        std::function<void(ZEVApplicationServer&)> meanwhile;  // between the command and the rows
+        std::vector<Row> rows;
+        Server::_AppServerStatus status;
+        std::size_t message17;
+    } cases[] = {
+        {"the process still runs", 0, nullptr, {{77, Server::Running}, {77, Server::Running}}, Server::StopRequested, 0},
+        {"the process has ended", 0, nullptr, {{77, Server::Running}, {77, Server::Stopped}}, Server::Stopped, 0},
+        {"it runs again once reported stopped", 0, nullptr, {{77, Server::Stopped}, {77, Server::Running}},
+         Server::Running, 1},
+        {"another process runs", 0, nullptr, {{77, Server::Running}, {78, Server::Running}}, Server::Running, 1},
+        {"the stop's command failed", 80, nullptr, {{77, Server::Running}}, Server::Running, 1},
+        {"a start was asked for", 0, [](ZEVApplicationServer& s) { s.startAppServer(); }, {{77, Server::Running}},
+         Server::Running, 1},
+        {"the process outlived the stop's patience", 0,
+         [](ZEVApplicationServer&) { clockNow += Server::StopPatienceSeconds; }, {{77, Server::Running}},
+         Server::Running, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZEVApplicationServer server("server1", Server::Running, Server::MonitoredServerType, 77, "", "", 0);
+        server.init();
+        servicesRc = c.stopRc;
+        TAV6_Capture capture;
+        EXPECT_EQ(server.stopAppServer(), c.stopRc);
+        EXPECT_EQ(server.getStatus(), Server::StopRequested);
+        if (c.meanwhile) c.meanwhile(server);
+        for (const Row& row : c.rows) {
+            server.fileStatusRow({"server1", row.pid, row.status, "", "", "", 0, 1, ""});
+            server.settleStatusChange();
+        }
+        EXPECT_EQ(server.getStatus(), c.status);
+        EXPECT_EQ(capture.count("ZEV0017I"), c.message17);
+        EXPECT_EQ(capture.count("ZEV0018I"), 0u);
+    }
 }
 
 TEST_F(ServicesRoute, WithoutAPMIDataCollectorNothingCanBeReached) {

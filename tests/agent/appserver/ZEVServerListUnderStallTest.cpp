@@ -3,13 +3,16 @@
 // server's data collector, and the PMI status pass filing status rows as discovery and pings
 // report them. A stalled server's reconnect holds up neither the status pass nor another
 // server's collector; a status row that readers of the list turn away is filed within its
-// pass; the server table never shows a process that no longer runs as the running one.
+// pass; the server table never shows a process that no longer runs as the running one; the
+// operator's stop or recycle cuts a poll under way at once, and the rounds leave the server
+// StopRequested while its process ends.
 #include "AppServerTestKit.h"
 #include "CollectorSessionKit.h"
 #include "FakePMICollector.h"
 
 #include "agent/anchors/ZEVAppServerAnchor.h"
 #include "agent/core/ZEVAgentCollectorAdmission.h"
+#include "agent/pmi/ZEVEPMConfigServices.h"
 #include "agent/protocol/ZEVProfilerSocketMonitor.h"
 #include "agent/protocol/ZEVProtocol.h"
 #include "agent/protocol/ZEVRequest.h"
@@ -20,10 +23,13 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <functional>
 #include <future>
 #include <iterator>
 #include <memory>
@@ -58,6 +64,14 @@ std::unique_ptr<Collector> connectCollector(unsigned short port, long long pid, 
     return collector;
 }
 
+// A poll's stream: one thread sample of each of `count` worker threads of the process.
+std::vector<Bytes> workerSamples(long long pid, int count) {
+    std::vector<Bytes> stream;
+    for (int thread = 1; thread <= count; ++thread)
+        stream.push_back(threadSample(pid, thread, ("worker " + std::to_string(thread)).c_str()).bytes());
+    return stream;
+}
+
 std::string statusRow(const char* name, long long pid, int status) {
     return "instanceName=" + std::string(name) + "\nprocessId=" + std::to_string(pid) +
            "\ncurrentStatus=" + std::to_string(status);
@@ -85,7 +99,7 @@ protected:
         ZEVApplicationServer::setChangeBounds(previousBounds);
     }
     // An agent whose server1 polls its collector every second; the poll limit is long.
-    void start(const char* receiveTimeout = PollLimitSeconds) {
+    void start(const char* receiveTimeout = PollLimitSeconds, const std::string& agentAttributes = "") {
         startAgent("<MonitorAppServer Name=\"server1\" JVMProfilerSampleInterval=\"1\" JVMProfilerCollect=\"T\" "
                    "JVMProfilerCollectStopAfter=\"0\"/>\n"
                    "<MonitorAppServer Name=\"server2\" JVMProfilerSampleInterval=\"0\"/>\n"
@@ -94,7 +108,7 @@ protected:
                    "JVMProfilerCollectStopAfter=\"0\"/>\n"
                    "<MonitorAppServer Name=\"server5\" JVMProfilerSampleInterval=\"0\" JVMProfilerCollect=\"T\" "
                    "JVMProfilerCollectStopAfter=\"0\"/>\n",
-                   "", std::string("SocketReceiveTimeout=\"") + receiveTimeout + "\"",
+                   "", std::string("SocketReceiveTimeout=\"") + receiveTimeout + "\" " + agentAttributes,
                    [] { FakePMICollector::install("6.1.0.0"); });
     }
     // A running server of the agent's (which owns it).
@@ -224,10 +238,13 @@ TEST_F(ServerListUnderStall, AStoppedServersStalledPollHoldsUpNeitherQueriesNorH
 }
 
 // The operator stops server1 while its poll stalls (its collector read it and answers nothing)
-// and no receive limit is set: the stop cuts the stalled exchange once its collector has been
-// silent past a status change's bound, drops the connection and answers.
-TEST_F(ServerListUnderStall, AStopAskedForWhileAPollStallsAnswersWithinTheChangesBound) {
+// and no receive limit is set: the stop cuts the stalled exchange at once, well before its
+// collector has been silent long enough for a status change to take it for stalled, drops the
+// connection and answers.
+TEST_F(ServerListUnderStall, AStopAskedForWhileAPollStallsCutsItAtOnce) {
     start("0");
+    const ZEVApplicationServer::ChangeBounds bounds{10000, 20000, 30};
+    ZEVApplicationServer::setChangeBounds(bounds);
     StandInProcess process1;
     ProbeServer& server1 = define("server1", static_cast<unsigned>(process1.pid));
     ASSERT_NO_FATAL_FAILURE(listen());
@@ -235,12 +252,17 @@ TEST_F(ServerListUnderStall, AStopAskedForWhileAPollStallsAnswersWithinTheChange
     ASSERT_TRUE(stalled->answerOk);
     ASSERT_NO_FATAL_FAILURE(answerInitiateAndLeaveThePoll(stalled->peer));
 
+    const auto asked = Clock::now();
     auto stop = std::async(std::launch::async, [&] { return server1.stopAppServer(); });
-    const bool answered = stop.wait_for(std::chrono::milliseconds(Patient)) == std::future_status::ready;
+    const bool answered = stop.wait_for(std::chrono::milliseconds(bounds.exchangeWaitMillis * 2)) ==
+                          std::future_status::ready;
     // Whatever the outcome, the stall ends here, and with it a stop still waiting on it.
     if (!answered) stalled->peer.close();
     stop.wait();
+    const long long took =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked).count();
     EXPECT_TRUE(answered);
+    EXPECT_LT(took, bounds.stalledExchangeMillis / 2);
     EXPECT_EQ(server1.isConnectedWithProfiler(), 0);
     EXPECT_TRUE(stalled->peer.seesEndOfStream(Patient));
 }
@@ -469,10 +491,7 @@ TEST_F(ServerListUnderStall, APollUnderWayWhenItsServerStopsIsLetFinishAndTheSto
     ASSERT_TRUE(collector->answerOk);
     AnsweringPeer answering(collector->peer);
     // About two seconds of samples, a frame every 50 ms.
-    std::vector<Bytes> stream;
-    for (int thread = 1; thread <= 40; ++thread)
-        stream.push_back(threadSample(process1.pid, thread, ("worker " + std::to_string(thread)).c_str()).bytes());
-    answering.setPollStream(stream);
+    answering.setPollStream(workerSamples(process1.pid, 40));
     answering.setPollPace(std::chrono::milliseconds(50));
     ASSERT_TRUE(eventually([&] { return server1.collectingProfilerData() != 0; }, Patient));
 
@@ -498,3 +517,228 @@ TEST_F(ServerListUnderStall, APollUnderWayWhenItsServerStopsIsLetFinishAndTheSto
     EXPECT_TRUE(collector->peer.seesEndOfStream(Patient));
     answering.stop();
 }
+
+namespace {
+
+// What the stand-in configuration services run while the operator's stop command is under way:
+// the cell's status rounds go on meanwhile.
+std::function<void()> whileStopRuns;
+
+// Configuration services whose stop and start answer at once, as WebSphere's scripts that go
+// on in the background do.
+class BackgroundScriptServices : public ZEVEPMConfigServices {
+public:
+    static ZEVEPMConfigServices* create(const char*, const char*, const char*, const char*, unsigned) {
+        return new BackgroundScriptServices;
+    }
+    static RWCString version(const char*) { return RWCString("6.1.0.0"); }
+    const char* getFullWASVersion() const override { return "6.1.0.0"; }
+    int getAdminServerBootstrapPort() override { return 0; }
+    RWCString getJavaVersion(JNIEnv*) override { return RWCString(); }
+    ZEVFile* createPropertiesFile(ZEVReturnCode&, int&, ZEVFile::_OpenStatus, const char*, const char*,
+                                  ZEVFile::_Disposition) override {
+        return nullptr;
+    }
+    void setPMIClassAndObject(jclass, jobject) override {}
+    unsigned setupWASConfiguration(JNIEnv*, const char*, const char*, int, int, int, const char*) override { return 0; }
+    unsigned setupWASCloneConfiguration(JNIEnv*, const char*, const char*, int, int, int, const char*) override {
+        return 0;
+    }
+    ZEVReturnCode startAppServer(const char*, const char*) override { return ZEVReturnCode(0u); }
+    ZEVReturnCode stopAppServer(const char*, const char*) override {
+        if (whileStopRuns) whileStopRuns();
+        return ZEVReturnCode(0u);
+    }
+    ZEVReturnCode restartApplications(const char*, const char*, const char*, RWCollection*) override {
+        return ZEVReturnCode(0u);
+    }
+};
+
+// What the recycle of version 3 and 4 does in place of each of its sleeps.
+std::function<void()> whileRecycleWaits;
+void recycleWait(int) {
+    if (whileRecycleWaits) whileRecycleWaits();
+}
+
+// The cell's status rounds, one every few milliseconds on a thread of their own, each reporting
+// the row given, as pings and discoveries do, until stopped; after each the server's status is
+// looked at: whether it was Running again once it had been StopRequested.
+class StatusRounds {
+public:
+    StatusRounds(const ZEVApplicationServerBase& server, std::string row)
+        : thread([this, &server, row] {
+              bool stopAskedFor = false;
+              while (!stopping.load()) {
+                  fileRows({row});
+                  const Server::_AppServerStatus status = server.getStatus();
+                  stopAskedFor = stopAskedFor || status == Server::StopRequested;
+                  if (stopAskedFor && status == Server::Running) sawRunningAgain = true;
+                  ++rounds;
+                  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+              }
+          }) {}
+    ~StatusRounds() { stop(); }
+    void stop() {
+        stopping = true;
+        if (thread.joinable()) thread.join();
+    }
+    // Returns once `more` rounds have been filed after the call (false when they were not, within
+    // the test's patience).
+    bool await(int more) {
+        const int from = rounds.load();
+        return eventually([&] { return rounds.load() >= from + more; }, Patient);
+    }
+    std::atomic<int> rounds{0};
+    std::atomic<bool> sawRunningAgain{false};
+
+private:
+    std::atomic<bool> stopping{false};
+    std::thread thread;
+};
+
+// How the operator stops server1: StopAppSvr, or RecycleAppSvr of either server class.
+enum class StopCommand { Stop, RecycleOfVersion4, RecycleOfVersion5 };
+
+struct OperatorStopCase {
+    const char* name;
+    StopCommand command;
+    const char* receiveTimeout;
+};
+void PrintTo(const OperatorStopCase& c, std::ostream* out) { *out << c.name; }
+
+// server1's collector trickles a poll (a sample every 250 ms) when the operator stops server1,
+// while the cell's status rounds go on reporting server1's process running, as it does until the
+// stop has ended it.
+class OperatorStopDuringAPoll : public ServerListUnderStall, public ::testing::WithParamInterface<OperatorStopCase> {
+protected:
+    void TearDown() override {
+        whileStopRuns = nullptr;
+        whileRecycleWaits = nullptr;
+        ZEVApplicationServer::setRecycleSleeper(nullptr);
+        ZEVEPMConfigServices::registerServices(nullptr, nullptr);
+        ServerListUnderStall::TearDown();
+    }
+    // The scripts of the version 5 recycle, in the instance named to the agent: each ends at once.
+    std::string instanceWithScripts() {
+        const std::string instance = dir + "/instance";
+        EXPECT_EQ(::mkdir(instance.c_str(), 0700), 0);
+        EXPECT_EQ(::mkdir((instance + "/bin").c_str(), 0700), 0);
+        for (const char* script : {"stopServer.sh", "startServer.sh"}) {
+            const std::string path = instance + "/bin/" + script;
+            std::ofstream(path) << "#!/bin/sh\nexit 0\n";
+            EXPECT_EQ(::chmod(path.c_str(), 0700), 0);
+        }
+        return instance;
+    }
+    // server1 of the class the case's command belongs to, running in `pid`; the agent owns it.
+    ZEVApplicationServer& defineServer1(unsigned pid) {
+        if (GetParam().command != StopCommand::RecycleOfVersion4) return define("server1", pid);
+        auto* server = new ZEVApplicationServer("server1", Server::Running, Server::MonitoredServerType, pid, "", "", 0);
+        server->init();
+        ZEVAgent::getAgent()->defineNewAppServer(server);
+        return *server;
+    }
+};
+
+// The stop cuts the poll at once, well before its collector could be taken for stalled; the
+// rounds never make the server Running again while its process lives; nothing reports the cut
+// as a failure (15, 16) or the server as running or no longer running (17, 18). Once its process
+// has ended the rounds file what they find.
+TEST_P(OperatorStopDuringAPoll, CutsThePollAtOnceAndTheRoundsKeepTheStopAskedFor) {
+    const OperatorStopCase& c = GetParam();
+    ZEVEPMConfigServices::registerServices(&BackgroundScriptServices::create, &BackgroundScriptServices::version);
+    start(c.receiveTimeout, c.command == StopCommand::RecycleOfVersion5
+                                ? "WASInstanceRoot=\"" + instanceWithScripts() + "\""
+                                : std::string());
+    // A collector silent this long is stalled; a poll that moves is waited for this long.
+    const ZEVApplicationServer::ChangeBounds bounds{6000, 9000, 30};
+    ZEVApplicationServer::setChangeBounds(bounds);
+    ZEVProfilerSamples::registerSampleClasses();
+    StandInProcess process1, restarted1;
+    ZEVApplicationServer& server1 = defineServer1(static_cast<unsigned>(process1.pid));
+    ASSERT_NO_FATAL_FAILURE(listen());
+    auto collector = connectCollector(listener->getBoundPort(), process1.pid, 1);
+    ASSERT_TRUE(collector->answerOk);
+    AnsweringPeer answering(collector->peer);
+    // Some 50 s of samples, far longer than the change's patience.
+    answering.setPollStream(workerSamples(process1.pid, 200));
+    answering.setPollPace(std::chrono::milliseconds(250));
+    // The monitor's first poll has begun: its stream goes on far longer than the test.
+    ASSERT_TRUE(eventually([&] { return answering.count(ZEVRequest::Poll) > 0; }, Patient));
+
+    TAV6_Capture capture;
+    StatusRounds rounds(server1, statusRow("server1", process1.pid, Server::Running));
+    ASSERT_TRUE(rounds.await(1));
+    // Rounds are filed while the stop's command is under way, and while the recycle waits for
+    // the process to end; then the process ends, and the rounds report it stopped.
+    std::vector<Server::_AppServerStatus> statusesWhileAlive;
+    whileStopRuns = [&] {
+        EXPECT_TRUE(rounds.await(2));
+        statusesWhileAlive.push_back(server1.getStatus());
+    };
+    int waits = 0;
+    whileRecycleWaits = [&] {
+        if (++waits == 1) {
+            EXPECT_TRUE(rounds.await(2));
+            statusesWhileAlive.push_back(server1.getStatus());
+            return;
+        }
+        rounds.stop();
+        fileRows({statusRow("server1", process1.pid, Server::Stopped)});
+    };
+    ZEVApplicationServer::setRecycleSleeper(&recycleWait);
+
+    const auto asked = Clock::now();
+    auto command = std::async(std::launch::async, [&] {
+        return c.command == StopCommand::Stop ? server1.stopAppServer() : server1.recycleAppServer();
+    });
+    const bool answered = command.wait_for(std::chrono::milliseconds(bounds.exchangeWaitMillis * 3)) ==
+                          std::future_status::ready;
+    // Whatever the outcome, the poll ends here, and with it a command still waiting on it.
+    if (!answered) collector->peer.close();
+    const unsigned rc = command.get();
+    const long long took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked).count();
+    std::printf("%s answered %u in %lld ms\n", c.name, rc, took);
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(rc, 0u);
+    EXPECT_LT(took, bounds.stalledExchangeMillis);
+    EXPECT_EQ(server1.isConnectedWithProfiler(), 0);
+
+    // The process still lives a while after the command has answered.
+    if (c.command != StopCommand::RecycleOfVersion4) {
+        EXPECT_TRUE(rounds.await(3));
+        statusesWhileAlive.push_back(server1.getStatus());
+        rounds.stop();
+    }
+    EXPECT_FALSE(rounds.sawRunningAgain.load());
+    for (Server::_AppServerStatus status : statusesWhileAlive) EXPECT_EQ(status, Server::StopRequested);
+    EXPECT_FALSE(statusesWhileAlive.empty());
+
+    // The process has ended: the stop has completed, or the recycle's new process runs.
+    if (c.command == StopCommand::Stop) {
+        ASSERT_NO_FATAL_FAILURE(fileRows({statusRow("server1", process1.pid, Server::Stopped)}));
+        EXPECT_EQ(server1.getStatus(), Server::Stopped);
+    }
+    std::vector<TAV6_CapturedLine> lines = capture.lines();
+    if (c.command != StopCommand::Stop) {
+        ASSERT_NO_FATAL_FAILURE(fileRows({statusRow("server1", restarted1.pid, Server::Running)}));
+        EXPECT_EQ(server1.getStatus(), Server::Running);
+        EXPECT_EQ(server1.getProcessId(), static_cast<unsigned>(restarted1.pid));
+    }
+    for (const TAV6_CapturedLine& line : lines)
+        for (const char* id : {"ZEV0015E", "ZEV0016E", "ZEV0017I", "ZEV0018I"})
+            EXPECT_FALSE(line.full.find(id) != std::string::npos && line.full.find("server1") != std::string::npos)
+                << line.full;
+    answering.stop();
+    EXPECT_TRUE(collector->peer.seesEndOfStream(Patient));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, OperatorStopDuringAPoll,
+    ::testing::Values(OperatorStopCase{"StopAppSvr", StopCommand::Stop, "120"},
+                      OperatorStopCase{"StopAppSvrWithoutReceiveLimit", StopCommand::Stop, "0"},
+                      OperatorStopCase{"RecycleAppSvrOfVersion4", StopCommand::RecycleOfVersion4, "0"},
+                      OperatorStopCase{"RecycleAppSvrOfVersion5", StopCommand::RecycleOfVersion5, "0"}),
+    [](const ::testing::TestParamInfo<OperatorStopCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
