@@ -109,6 +109,32 @@ int ConsoleSpool::OpenTemporaryFile() {
     return fd;
 }
 
+void ConsoleSpool::ReportTroubles() const {
+    FrameworkState& state = FrameworkState::instance();
+    for (const Trouble& trouble : troubles_) {
+        if (!state.firstTroubleOf(trouble.folder))
+            continue;
+        std::string what = "a console answer's temporary file in " + trouble.folder + " (" + trouble.call + "; ";
+        // A file no other folder took over leaves the rest of the answer in memory.
+        const bool inMemory = folder_.empty() || folder_ == trouble.folder;
+        what += inMemory ? std::string("kept in memory") : "written in " + folder_;
+        what += " instead)";
+        const std::string reason = std::strerror(trouble.error);
+        if (FrameworkState::ConsoleAnswerTrouble report = state.answerFolders().report) {
+            report(what, reason);
+        } else {
+            TAV6_FUNCTION(tb, "ConsoleSpool::ReportTroubles", 0x200);
+            if (TAV6_Flags(&tb) & TAV6_ERROR)
+                TAV6_Printf(&tb, __LINE__, "%s: %s", what.c_str(), reason.c_str());
+        }
+    }
+}
+
+ConsoleSpool::ConsoleSpool(std::vector<std::string> folders, std::size_t bound, Opener open)
+    : folders_(std::move(folders)),
+      bound_(bound ? bound : 1),
+      open_(open ? std::move(open) : FrameworkState::instance().answerFolders().open) {}
+
 ConsoleSpool::~ConsoleSpool() {
     if (fd_ >= 0)
         ::close(fd_);

@@ -216,6 +216,7 @@ bool FrameworkState::runTakeSample(vuaxo* request) {
         return false;
     request->ResetGetSubnode();
     request->ResetGetFilterInfo();
+    request->lost_ = vuaxo::RowsWhole;
     try {
         request->TakeSample();
     } catch (...) {
@@ -293,6 +294,11 @@ void FrameworkState::setAnswerFallback(const std::string& fallback, ConsoleAnswe
 void FrameworkState::setAnswerTemporaryFolder(const std::string& folder) {
     std::lock_guard<std::mutex> hold(mutex_);
     answerFolders_.temporary = folder;
+}
+
+void FrameworkState::setAnswerFileOpener(std::function<int(const std::string& folder)> open) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    answerFolders_.open = std::move(open);
 }
 
 FrameworkState::AnswerFolders FrameworkState::answerFolders() {

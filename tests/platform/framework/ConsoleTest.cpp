@@ -607,6 +607,82 @@ TEST_F(ConsoleSessionTest, AnAnswerThatCannotBeReadBackEndsWithAnErrorLine) {
     }
 }
 
+// A row the framework could not take (InsertRow refused it) is a row the answer lost: the
+// answer ends with an ERROR line, the rows it kept shown.
+TEST_F(ConsoleSessionTest, AnAnswerWhoseRowTheFrameworkRefusedEndsWithAnErrorLine) {
+    AXO_Subnode_Register("n1", "aff", "ZV", "01.30.00");
+    AXO_Subnode_SendRequest();
+    SampleTables::SetRows({{"n1", "first", 1}, {"n1", "second", 2}, {"n1", "third", 3}});
+    for (const char* request : {"QUERY SAMPLE", "QUERY SAMPLE FORMAT=PRINTSELF"}) {
+        SCOPED_TRACE(request);
+        SampleTables::SetTakeSampleRequestHook([](vuaxo& open) { open.FailInsertAt(1); });
+        std::vector<std::string> lines = Run(request);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back(), "ERROR the answer lost rows it had no room to keep (2 rows)");
+        // The request that follows is whole again.
+        SampleTables::SetTakeSampleHook(nullptr);
+        EXPECT_EQ(Run(request).back(), "OK 3 rows");
+    }
+    // The rows kept are shown as an answer of only them would show them.
+    SampleTables::SetRows({{"n1", "first", 1}, {"n1", "third", 3}});
+    std::vector<std::string> kept = Run("QUERY SAMPLE");
+    kept.back() = "ERROR the answer lost rows it had no room to keep (2 rows)";
+    SampleTables::SetRows({{"n1", "first", 1}, {"n1", "second", 2}, {"n1", "third", 3}});
+    SampleTables::SetTakeSampleRequestHook([](vuaxo& open) { open.FailInsertAt(1); });
+    EXPECT_EQ(Run("QUERY SAMPLE"), kept);
+}
+
+// A stream whose reader fell so far behind that rows pushed to it were dropped shows the rows
+// it still has, then ends with an ERROR line saying how many it lost.
+TEST_F(ConsoleSessionTest, AStreamThatLostRowsEndsWithAnErrorLine) {
+    AXO_Subnode_Register("n1", "aff", "ZV", "01.30.00");
+    AXO_Subnode_SendRequest();
+    // More single-row batches than a request keeps for its reader.
+    constexpr int Kept = 10000;
+    constexpr int Dropped = 3;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::string> lines;
+    bool pushed = false;
+    std::thread stream([&] {
+        ConsoleSession::Run(
+            "STREAM SAMPEVT",
+            [&](const std::string& text) {
+                std::unique_lock<std::mutex> hold(mutex);
+                lines.push_back(text);
+                changed.notify_all();
+                // The reader is slow: it takes nothing more until every row is pushed.
+                changed.wait(hold, [&] { return pushed; });
+                return true;
+            },
+            [&] {
+                std::lock_guard<std::mutex> hold(mutex);
+                // Before lost rows were told, a stream read on until its reader left.
+                return lines.size() < static_cast<std::size_t>(Kept) + 2;
+            },
+            ConsoleIdentity{0, "root"});
+    });
+    {
+        std::unique_lock<std::mutex> hold(mutex);
+        ASSERT_TRUE(changed.wait_for(hold, std::chrono::seconds(60), [&] { return !lines.empty(); }));
+    }
+    for (int i = 0; i < Kept + Dropped; ++i)
+        ASSERT_EQ(SampleTables::Push({SampleTables::EventRow("n1", "event " + std::to_string(i), i)}), 0u);
+    {
+        std::lock_guard<std::mutex> hold(mutex);
+        pushed = true;
+        changed.notify_all();
+    }
+    stream.join();
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>(Kept) + 3);
+    EXPECT_EQ(lines[0], "STREAMING ZVS.SAMPEVT");
+    // The oldest rows went; the rows shown are the newest, in order.
+    EXPECT_NE(lines[2].find("event " + std::to_string(Dropped) + " "), std::string::npos) << lines[2];
+    EXPECT_NE(lines[Kept + 1].find("event " + std::to_string(Kept + Dropped - 1) + " "), std::string::npos)
+        << lines[Kept + 1];
+    EXPECT_EQ(lines.back(), "ERROR the stream lost " + std::to_string(Dropped) + " rows the agent could not keep for it");
+}
+
 namespace {
 std::mutex toldMutex;
 std::vector<std::pair<std::string, std::string>> told;
