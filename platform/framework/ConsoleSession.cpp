@@ -506,7 +506,8 @@ struct OpenTable {
 };
 
 // Finds the named table, builds the request's detail and opens it; null, with the ERROR line
-// written, when any of that fails.
+// written, when any of that fails. Only a stream takes pushes: a QUERY answers what its
+// TakeSample reads, and a push it could not show would stand in for a row it read.
 vuaxo* openTable(const ConsoleRequest& request, const ConsoleSession::Writer& write, OpenTable& table) {
     FrameworkState& state = FrameworkState::instance();
     table.manager = state.findManager(request.table);
@@ -520,7 +521,8 @@ vuaxo* openTable(const ConsoleRequest& request, const ConsoleSession::Writer& wr
         write("ERROR " + error);
         return nullptr;
     }
-    table.request = state.openRequest(table.manager, &table.detail, &table.context);
+    table.request = state.openRequest(table.manager, &table.detail, &table.context,
+                                      request.verb == ConsoleVerb::Stream);
     if (!table.request)
         write("ERROR the table did not open a request");
     return table.request;

@@ -21,6 +21,7 @@ std::string ConsoleAccountName(uid_t uid);
 // Runs one console request against the framework and writes the answer line by line.
 // Every answer ends with a line beginning "OK" or "ERROR"; a stream ends with "END". A
 // request that fails, however malformed, only produces its ERROR line.
+// A QUERY's request takes no pushes: its answer is what its TakeSample read, all of it.
 // A QUERY's rows are laid out as the table inserts them and kept as text in a spool
 // (ConsoleSpool) until the table's request is closed; only then is the client written to, so
 // an answer holds about the spool's bound of memory whatever its size, and a client that reads

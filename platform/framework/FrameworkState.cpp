@@ -153,7 +153,7 @@ TableManager* FrameworkState::findManager(const std::string& name) {
 }
 
 vuaxo* FrameworkState::openRequest(TableManager* manager, RequestDetail* detail,
-                                   ContextInfo* context) {
+                                   ContextInfo* context, bool takesPushes) {
     if (!manager)
         return nullptr;
     vuaxo* request = nullptr;
@@ -169,7 +169,8 @@ vuaxo* FrameworkState::openRequest(TableManager* manager, RequestDetail* detail,
     if (!request)
         return nullptr;
     manager->lock();
-    manager->GetVuaxoList().Append(request);
+    if (takesPushes)
+        manager->GetVuaxoList().Append(request);
     {
         std::lock_guard<std::mutex> hold(mutex_);
         open_[request->Handle()] = request;

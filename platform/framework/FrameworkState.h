@@ -73,8 +73,12 @@ public:
     // Finds "TABLE" or "APPL.TABLE", ignoring case.
     TableManager* findManager(const std::string& name);
 
-    // Requests. open: CreateVuaxo (no lock held), then enters the table's open list.
-    vuaxo* openRequest(TableManager* manager, RequestDetail* detail, ContextInfo* context);
+    // Requests. open: CreateVuaxo (no lock held), then enters the table's open list, which
+    // pushes walk. A request that takes no pushes (the console's one-shot QUERY, whose answer
+    // is what its TakeSample reads) is open by its handle only: no push reaches it, so no
+    // pushed copy stands in for a row its TakeSample reads.
+    vuaxo* openRequest(TableManager* manager, RequestDetail* detail, ContextInfo* context,
+                       bool takesPushes = true);
     // Leaves the open list and deletes the request; unknown handles are ignored.
     void closeRequest(unsigned int handle);
     bool isOpenHandle(unsigned int handle);
