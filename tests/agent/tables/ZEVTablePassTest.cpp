@@ -6,9 +6,9 @@
 #include "TestPassTables.h"
 
 #include "platform/framework/AXO.h"
-#include "platform/framework/ConsoleSession.h"
 #include "platform/framework/FrameworkTest.h"
 #include "platform/framework/RequestDetail.h"
+#include "tests/support/ConsoleAnswer.h"
 
 #include <gtest/gtest.h>
 
@@ -441,14 +441,7 @@ TEST_F(PassTables, AConsoleQueryShowsEveryEventItsPassReadAlsoOnesFiledMeanwhile
     TestEventSource a("a", 100);
     ASSERT_EQ(a.file(1, "before"), 0u);
     a.beforeRead = [&] { ASSERT_EQ(a.file(2, "during"), 0u); };
-    std::vector<std::string> lines;
-    ConsoleSession::Run(
-        "QUERY ZVPUSHD SUBNODE=a",
-        [&](const std::string& line) {
-            lines.push_back(line);
-            return true;
-        },
-        [] { return false; }, ConsoleIdentity{0, "root"});
+    const std::vector<std::string> lines = zevtest::consoleAnswer("QUERY ZVPUSHD SUBNODE=a");
     a.beforeRead = nullptr;
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_NE(lines[1].find("before"), std::string::npos) << lines[1];

@@ -19,6 +19,7 @@
 #include "platform/framework/RequestDetail.h"
 #include "platform/rw/RWSlistCollectablesIterator.h"
 #include "platform/services/TAV6.h"
+#include "tests/support/ConsoleAnswer.h"
 
 #include <gtest/gtest.h>
 
@@ -591,16 +592,7 @@ protected:
 
     // Every line the console writes for the request (on server1).
     std::vector<std::string> ask(const std::string& request) {
-        const std::string line = std::string("QUERY ZVTESTA SUBNODE=") + subnode(0) + request;
-        std::vector<std::string> lines;
-        ConsoleSession::Run(
-            line,
-            [&](const std::string& text) {
-                lines.push_back(text);
-                return true;
-            },
-            [] { return false; }, ConsoleIdentity{0, "root"});
-        return lines;
+        return zevtest::consoleAnswer(std::string("QUERY ZVTESTA SUBNODE=") + subnode(0) + request);
     }
 
     std::vector<Make> plan;

@@ -10,6 +10,7 @@
 #include "platform/framework/vuaxo.h"
 #include "platform/services/TAV6.h"
 #include "tests/platform/framework/FrameworkTestFixture.h"
+#include "tests/support/ConsoleAnswer.h"
 #include "tests/support/SocketText.h"
 
 #include <algorithm>
@@ -457,15 +458,7 @@ class ConsoleSessionTest : public FrameworkFixture {
 protected:
     // As root, unless another sender is given.
     std::vector<std::string> Run(const std::string& line, const ConsoleIdentity& who = ConsoleIdentity{0, "root"}) {
-        std::vector<std::string> out;
-        ConsoleSession::Run(
-            line,
-            [&](const std::string& text) {
-                out.push_back(text);
-                return true;
-            },
-            [] { return false; }, who);
-        return out;
+        return zevtest::consoleAnswer(line, who);
     }
 };
 
