@@ -158,8 +158,9 @@ void ZEVTablePass::replay(ZEVSampleCallback each) {
     if (spooled_) {
         const ZEVTableDescription& table = *frame_.table;
         const bool numbered = table.rowNumbering >= 0;
-        // A row that cannot be read back ends the pass's rows there (the trace says so).
-        spooled_->forEach([&](const char* row) {
+        // A row that cannot be read back ends the pass's rows there, and the request is told
+        // its answer lost rows: the requester gets an error, not a short answer that looks whole.
+        const bool whole = spooled_->forEach([&](const char* row) {
             std::memcpy(frame_.workRow, row, table.rowSize);
             if (numbered) {
                 const int rowNumber = ++frame_.state->rowNumber;
@@ -170,6 +171,7 @@ void ZEVTablePass::replay(ZEVSampleCallback each) {
             ++handed_;
             handOn();
         }, rowLimit());
+        if (!whole) request().RowsLost(vuaxo::RowsUnreadable);
         return;
     }
     RWBinaryTree* tree = sortedSamples;

@@ -136,7 +136,7 @@ void ZEVTableSampling::takeSample(const ZEVTableDescription& table, vuaxo& reque
     ZEVResourceAnchor* query = nullptr;
     RWBinaryTree* sorted = nullptr;
     std::unique_ptr<ZEVTableSortedRows> spooled;
-    ZEVProtect(traceBlock->unit->component, traceBlock->traceName, [&] {
+    const bool whole = ZEVProtect(traceBlock->unit->component, traceBlock->traceName, [&] {
         std::memset(workRow, 0, table.rowSize);
         ZEVAgent::extractFilterInfo(request, filters.data(), static_cast<int>(filterCount),
                                     entered ? 1 : 0, traceEntry, table.keywordTable,
@@ -196,12 +196,17 @@ void ZEVTableSampling::takeSample(const ZEVTableDescription& table, vuaxo& reque
                 pass.replay(own ? own->replayEach : table.sampleCallback);
             }
             destroy(sorted);
+            // No source's lock is held here: a folder that failed the pass's file is told now.
+            if (spooled) spooled->reportTroubles();
             spooled.reset();
             if (single) break;
             subnode = request.GetSubnode();
         }
     });
     if (pushRecord) pushRecord->close();
+    // A raise ended the request with the rows made so far: the requester is told it lost rows.
+    if (!whole) request.RowsLost(vuaxo::RowsEndedEarly);
+    if (spooled) spooled->reportTroubles();
     destroy(sorted);
     delete extended;
     delete query;

@@ -7,8 +7,10 @@
 // What it holds: the sort value of each row (8 bytes) and the rows themselves in a console
 // spool, which keeps up to its bound in memory and writes the rest to a temporary file with no
 // name in the console's answer folders (ConsoleSpool::AnswerFolders), so a pass over many
-// samples holds about its bound of memory and no clone of any sample. When no folder takes the
-// file the rows stay in memory: the answer is whole, only not bounded (the trace says so).
+// samples holds about its bound of memory and no clone of any sample. A folder that does not
+// take the file hands it to the next one; when none does the rows stay in memory: the answer
+// is whole, only not bounded. Either is told to the operator once per folder, as the console's
+// own answers tell it (reportTroubles).
 //
 // Ownership and threads: one per pass of one request, used by the request's thread only;
 // add runs under the locks of the source the row comes from and waits on nothing but the
@@ -38,8 +40,12 @@ public:
     void add(long long sortValue, const char* row);
     // Hands the rows, in order, to `each` (a copy of rowSize bytes, valid for the call): the
     // first `limit` of them, or all with 0. False when a row could not be read back from the
-    // file; the rows handed on stay.
+    // file: the walk ends there, and the rows handed on stay.
     bool forEach(const std::function<void(const char* row)>& each, unsigned limit = 0) const;
+
+    // Tells the operator, once for each folder, of a folder that did not take the rows' file
+    // (ConsoleSpool::ReportTroubles). Not from add: call it where no source's lock is held.
+    void reportTroubles() const { rows_.ReportTroubles(); }
 
     // Whether a pass under this row limit (0: none) spools its rows rather than keeping a
     // tree of sample clones: without a limit, or with one whose rows would pass the bound.

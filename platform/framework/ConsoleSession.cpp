@@ -310,29 +310,6 @@ private:
     bool unreadable_ = false;
 };
 
-// Tells the operator, once for each folder, of a folder that did not take an answer's file,
-// and where the answer went instead.
-void reportTroubles(const ConsoleSpool& spool) {
-    for (const ConsoleSpool::Trouble& trouble : spool.Troubles()) {
-        FrameworkState& state = FrameworkState::instance();
-        if (!state.firstTroubleOf(trouble.folder))
-            continue;
-        std::string what = "a console answer's temporary file in " + trouble.folder + " (" + trouble.call + "; ";
-        // A file no other folder took over leaves the rest of the answer in memory.
-        const bool inMemory = spool.Folder().empty() || spool.Folder() == trouble.folder;
-        what += inMemory ? std::string("kept in memory") : "written in " + spool.Folder();
-        what += " instead)";
-        const std::string reason = std::strerror(trouble.error);
-        if (FrameworkState::ConsoleAnswerTrouble report = state.answerFolders().report) {
-            report(what, reason);
-        } else {
-            TAV6_FUNCTION(tb, "ConsoleSession", 0x200);
-            if (TAV6_Flags(&tb) & TAV6_ERROR)
-                TAV6_Printf(&tb, __LINE__, "%s: %s", what.c_str(), reason.c_str());
-        }
-    }
-}
-
 const char* const Unreadable = "ERROR the answer could not be read back from its temporary file";
 
 bool buildDetail(const ConsoleRequest& request, const Catalogue& catalogue,
@@ -529,7 +506,8 @@ struct OpenTable {
 };
 
 // Finds the named table, builds the request's detail and opens it; null, with the ERROR line
-// written, when any of that fails.
+// written, when any of that fails. Only a stream takes pushes: a QUERY answers what its
+// TakeSample reads, and a push it could not show would stand in for a row it read.
 vuaxo* openTable(const ConsoleRequest& request, const ConsoleSession::Writer& write, OpenTable& table) {
     FrameworkState& state = FrameworkState::instance();
     table.manager = state.findManager(request.table);
@@ -543,7 +521,8 @@ vuaxo* openTable(const ConsoleRequest& request, const ConsoleSession::Writer& wr
         write("ERROR " + error);
         return nullptr;
     }
-    table.request = state.openRequest(table.manager, &table.detail, &table.context);
+    table.request = state.openRequest(table.manager, &table.detail, &table.context,
+                                      request.verb == ConsoleVerb::Stream);
     if (!table.request)
         write("ERROR the table did not open a request");
     return table.request;
@@ -675,7 +654,9 @@ void runQuery(const ConsoleRequest& request, const ConsoleSession::Writer& write
     } else {
         open->ReceiveRowsIn(&rows);
     }
-    bool completed = state.runTakeSample(open);
+    const bool completed = state.runTakeSample(open);
+    // What the table said its answer lost, before its request goes.
+    const vuaxo::RowLoss lost = open->LostRows();
     ConsoleSpool printed(request.printSelf ? folders : std::vector<std::string>());
     const bool printedWhole = !request.printSelf || printSelfInto(open, printed);
     std::size_t total = request.printSelf ? static_cast<std::size_t>(open->NumDataItems()) : rows.rows();
@@ -685,13 +666,13 @@ void runQuery(const ConsoleRequest& request, const ConsoleSession::Writer& write
     table.close();
     bool unreadable = false;
     if (kept) {
-        reportTroubles(kept->spool());
+        kept->spool().ReportTroubles();
         unreadable = kept->unreadable();
         // The printed rows are all the client gets: their copy goes before it is written to.
         kept.reset();
-        reportTroubles(printed);
+        printed.ReportTroubles();
     } else {
-        reportTroubles(rows.spool());
+        rows.spool().ReportTroubles();
     }
     ConsoleSpool::Walk walk;
     if (request.printSelf) {
@@ -705,14 +686,18 @@ void runQuery(const ConsoleRequest& request, const ConsoleSession::Writer& write
     }
     if (walk == ConsoleSpool::Walk::Stopped)
         return;
-    if (walk == ConsoleSpool::Walk::Unreadable || unreadable)
+    // An answer that lost rows, on whatever road, ends with an ERROR line, never OK.
+    const std::string rowCount = " (" + std::to_string(total) + " rows)";
+    if (walk == ConsoleSpool::Walk::Unreadable || unreadable || lost == vuaxo::RowsUnreadable)
         write(Unreadable);
     else if (!printedWhole)
-        write("ERROR the table's print could not be kept whole (" + std::to_string(total) + " rows)");
-    else if (completed)
-        write("OK " + std::to_string(total) + " rows");
+        write("ERROR the table's print could not be kept whole" + rowCount);
+    else if (!completed || lost == vuaxo::RowsEndedEarly)
+        write("ERROR the table request ended early" + rowCount);
+    else if (lost == vuaxo::RowsNotTaken)
+        write("ERROR the answer lost rows it had no room to keep" + rowCount);
     else
-        write("ERROR the table request ended early (" + std::to_string(total) + " rows)");
+        write("OK " + std::to_string(total) + " rows");
 }
 
 void runStream(const ConsoleRequest& request, const ConsoleSession::Writer& write,
@@ -728,16 +713,22 @@ void runStream(const ConsoleRequest& request, const ConsoleSession::Writer& writ
     const std::vector<std::string> folders = ConsoleSpool::AnswerFolders();
     bool alive = write("STREAMING " + qualifiedName(table.manager));
     bool unreadable = false;
-    while (alive && wanted()) {
+    std::size_t lost = 0;
+    while (alive && wanted() && lost == 0) {
         if (!open->WaitForBatch(200))
             continue;
-        for (const auto& batch : open->TakeDispatchedBatches()) {
+        const std::vector<std::vector<std::string>> batches = open->TakeDispatchedBatches();
+        // Rows lost on their way to these batches (counted before a batch is kept): the stream
+        // shows what it has, then ends saying how many it lost, as its reader could not tell a
+        // gap from a quiet server.
+        lost = open->LostPushedRows();
+        for (const auto& batch : batches) {
             if (batch.empty())
                 continue;
             AlignedRows rows(table.catalogue, table.catalogue.rowSize, folders);
             for (const std::string& row : batch)
                 rows.add(row.data(), row.size());
-            reportTroubles(rows.spool());
+            rows.spool().ReportTroubles();
             const bool first = widths.empty();
             if (first)
                 widths = rows.widths();
@@ -752,6 +743,8 @@ void runStream(const ConsoleRequest& request, const ConsoleSession::Writer& writ
     table.close();
     if (unreadable)
         write(Unreadable);
+    else if (alive && lost > 0)
+        write("ERROR the stream lost " + std::to_string(lost) + " rows the agent could not keep for it");
     else if (alive)
         write("END");
 }

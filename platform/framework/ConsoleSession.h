@@ -21,13 +21,17 @@ std::string ConsoleAccountName(uid_t uid);
 // Runs one console request against the framework and writes the answer line by line.
 // Every answer ends with a line beginning "OK" or "ERROR"; a stream ends with "END". A
 // request that fails, however malformed, only produces its ERROR line.
+// A QUERY's request takes no pushes: its answer is what its TakeSample read, all of it.
 // A QUERY's rows are laid out as the table inserts them and kept as text in a spool
 // (ConsoleSpool) until the table's request is closed; only then is the client written to, so
 // an answer holds about the spool's bound of memory whatever its size, and a client that reads
 // slowly or not at all holds no lock and nothing of the table's. For FORMAT=PRINTSELF the rows
 // are kept in a spool the table's own print reads as its result buffer, and the print goes
-// into another, line by line, so it too holds about that bound. An answer that cannot be read
-// back from its spool ends with an ERROR line saying so.
+// into another, line by line, so it too holds about that bound. An answer that lost rows ends
+// with an ERROR line saying how, never with OK: one that cannot be read back from its spool,
+// one whose table said it lost rows (vuaxo::RowsLost) or ended early, one with a row the
+// framework refused. A stream whose pushed rows were lost before its reader took them ends
+// with an ERROR line too.
 // The heap a burst of large QUERY answers (1 MiB of rows or more) leaves behind is given back
 // to the system by one thread the session starts for it, once the burst is over (and now and
 // then while it lasts), never while an answer's client waits for its last line.

@@ -39,6 +39,25 @@ int unnamedFile(const std::string& dir) {
     return fd;
 }
 
+// Reads `size` bytes at `offset` whole, through interruptions and short reads; false (errno
+// set, EIO for a file that ends before them) when the file cannot give them.
+bool readAt(int fd, char* into, std::size_t size, std::size_t offset) {
+    while (size > 0) {
+        ssize_t n = ::pread(fd, into, size, static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
+            return false;
+        }
+        into += n;
+        offset += static_cast<std::size_t>(n);
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
 bool writeAll(int fd, const char* data, std::size_t size) {
     while (size > 0) {
         ssize_t n = ::write(fd, data, size);
@@ -90,6 +109,32 @@ int ConsoleSpool::OpenTemporaryFile() {
     return fd;
 }
 
+void ConsoleSpool::ReportTroubles() const {
+    FrameworkState& state = FrameworkState::instance();
+    for (const Trouble& trouble : troubles_) {
+        if (!state.firstTroubleOf(trouble.folder))
+            continue;
+        std::string what = "a console answer's temporary file in " + trouble.folder + " (" + trouble.call + "; ";
+        // A file no other folder took over leaves the rest of the answer in memory.
+        const bool inMemory = folder_.empty() || folder_ == trouble.folder;
+        what += inMemory ? std::string("kept in memory") : "written in " + folder_;
+        what += " instead)";
+        const std::string reason = std::strerror(trouble.error);
+        if (FrameworkState::ConsoleAnswerTrouble report = state.answerFolders().report) {
+            report(what, reason);
+        } else {
+            TAV6_FUNCTION(tb, "ConsoleSpool::ReportTroubles", 0x200);
+            if (TAV6_Flags(&tb) & TAV6_ERROR)
+                TAV6_Printf(&tb, __LINE__, "%s: %s", what.c_str(), reason.c_str());
+        }
+    }
+}
+
+ConsoleSpool::ConsoleSpool(std::vector<std::string> folders, std::size_t bound, Opener open)
+    : folders_(std::move(folders)),
+      bound_(bound ? bound : 1),
+      open_(open ? std::move(open) : FrameworkState::instance().answerFolders().open) {}
+
 ConsoleSpool::~ConsoleSpool() {
     if (fd_ >= 0)
         ::close(fd_);
@@ -118,24 +163,19 @@ int ConsoleSpool::openNext() {
 // current one holds; false (and `fd` closed) when it cannot take the copy.
 bool ConsoleSpool::moveTo(int fd) {
     std::string piece;
-    std::size_t offset = 0;
-    while (offset < spilled_) {
+    for (std::size_t offset = 0; offset < spilled_; offset += piece.size()) {
         piece.resize(std::min(bound_, spilled_ - offset));
-        ssize_t n = ::pread(fd_, &piece[0], piece.size(), static_cast<off_t>(offset));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
+        if (!readAt(fd_, &piece[0], piece.size(), offset)) {
             // The file being left cannot be read back: nothing else could take its records.
-            troubles_.push_back(Trouble{folder_, "read", n == 0 ? EIO : errno});
+            troubles_.push_back(Trouble{folder_, "read", errno});
             ::close(fd);
             return false;
         }
-        if (!writeAll(fd, piece.data(), static_cast<std::size_t>(n))) {
+        if (!writeAll(fd, piece.data(), piece.size())) {
             troubles_.push_back(Trouble{folders_[tried_ - 1], "write", errno});
             ::close(fd);
             return false;
         }
-        offset += static_cast<std::size_t>(n);
     }
     if (fd_ >= 0)
         ::close(fd_);
@@ -181,20 +221,13 @@ bool ConsoleSpool::spill() {
 
 ConsoleSpool::Walk ConsoleSpool::ForEach(const std::function<bool(std::string_view record)>& each) const {
     std::string piece;
-    std::size_t offset = 0;
-    while (offset < spilled_) {
-        std::size_t had = piece.size();
-        std::size_t want = std::min(bound_, spilled_ - offset);
+    for (std::size_t offset = 0; offset < spilled_;) {
+        const std::size_t had = piece.size();
+        const std::size_t want = std::min(bound_, spilled_ - offset);
         piece.resize(had + want);
-        ssize_t n = ::pread(fd_, &piece[had], want, static_cast<off_t>(offset));
-        if (n < 0 && errno == EINTR) {
-            piece.resize(had);
-            continue;
-        }
-        if (n <= 0)
+        if (!readAt(fd_, &piece[had], want, offset))
             return Walk::Unreadable;
-        piece.resize(had + static_cast<std::size_t>(n));
-        offset += static_cast<std::size_t>(n);
+        offset += want;
         std::size_t taken = records(piece, each);
         if (taken == std::string_view::npos)
             return Walk::Stopped;
@@ -207,16 +240,12 @@ ConsoleSpool::Walk ConsoleSpool::ForEach(const std::function<bool(std::string_vi
 bool ConsoleSpool::Read(std::size_t offset, char* into, std::size_t size) const {
     if (offset > Size() || size > Size() - offset)
         return false;
-    while (size > 0 && offset < spilled_) {
-        ssize_t n = ::pread(fd_, into, std::min(size, spilled_ - offset), static_cast<off_t>(offset));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        into += n;
-        offset += static_cast<std::size_t>(n);
-        size -= static_cast<std::size_t>(n);
-    }
+    const std::size_t fromFile = offset < spilled_ ? std::min(size, spilled_ - offset) : 0;
+    if (fromFile > 0 && !readAt(fd_, into, fromFile, offset))
+        return false;
+    into += fromFile;
+    offset += fromFile;
+    size -= fromFile;
     if (size > 0)
         std::memcpy(into, tail_.data() + (offset - spilled_), size);
     return true;

@@ -8,11 +8,13 @@
 //
 // The file is made in the first of the spool's folders that takes it. A folder that cannot
 // (missing, read-only, full) hands over to the next one, with what was written so far, and is
-// listed in Troubles for the caller to report. Only when no folder takes the records do they
-// stay in memory: the answer is still whole, only not bounded (the trace says so too).
+// listed in Troubles for the owner to report (ReportTroubles). Only when no folder takes the
+// records do they stay in memory: the answer is still whole, only not bounded (the trace says
+// so too).
 //
 // Appending never waits on anything but the local disk, so rows may be appended under the
-// locks of the sources they come from. One spool belongs to one thread; nothing here locks.
+// locks of the sources they come from. One spool belongs to one thread; nothing here locks but
+// ReportTroubles, which takes the framework state's mutex to tell each folder once.
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -38,9 +40,9 @@ public:
     using Opener = std::function<int(const std::string& folder)>;
 
     // `folders`: where the file may be made, in the order they are tried; `open` makes it there
-    // (null: an unnamed file, as OpenTemporaryFile makes).
-    explicit ConsoleSpool(std::vector<std::string> folders, std::size_t bound = DefaultBound, Opener open = nullptr)
-        : folders_(std::move(folders)), bound_(bound ? bound : 1), open_(std::move(open)) {}
+    // (null: the framework's test opener when one is set, else an unnamed file, as
+    // OpenTemporaryFile makes).
+    explicit ConsoleSpool(std::vector<std::string> folders, std::size_t bound = DefaultBound, Opener open = nullptr);
     ~ConsoleSpool();
     ConsoleSpool(const ConsoleSpool&) = delete;
     ConsoleSpool& operator=(const ConsoleSpool&) = delete;
@@ -65,6 +67,12 @@ public:
     const std::string& Folder() const { return folder_; }
     // The folders that failed it, in the order they did.
     const std::vector<Trouble>& Troubles() const { return troubles_; }
+    // Tells the operator of each folder that failed it, and where its records went instead,
+    // through the product's reporter (FrameworkState::answerFolders; the trace without one):
+    // each folder once in the process, whichever spool met it first. The reporter logs a
+    // message, which may push rows to a table: call it where no table or source lock is held,
+    // once the spool is complete, never from Ended.
+    void ReportTroubles() const;
 
     // Where the console's answers keep what passes their bound: TMPDIR (else /tmp), then the
     // folder the agent named for answers TMPDIR cannot take.

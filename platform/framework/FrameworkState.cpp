@@ -153,7 +153,7 @@ TableManager* FrameworkState::findManager(const std::string& name) {
 }
 
 vuaxo* FrameworkState::openRequest(TableManager* manager, RequestDetail* detail,
-                                   ContextInfo* context) {
+                                   ContextInfo* context, bool takesPushes) {
     if (!manager)
         return nullptr;
     vuaxo* request = nullptr;
@@ -169,7 +169,8 @@ vuaxo* FrameworkState::openRequest(TableManager* manager, RequestDetail* detail,
     if (!request)
         return nullptr;
     manager->lock();
-    manager->GetVuaxoList().Append(request);
+    if (takesPushes)
+        manager->GetVuaxoList().Append(request);
     {
         std::lock_guard<std::mutex> hold(mutex_);
         open_[request->Handle()] = request;
@@ -216,6 +217,7 @@ bool FrameworkState::runTakeSample(vuaxo* request) {
         return false;
     request->ResetGetSubnode();
     request->ResetGetFilterInfo();
+    request->lost_ = vuaxo::RowsWhole;
     try {
         request->TakeSample();
     } catch (...) {
@@ -293,6 +295,11 @@ void FrameworkState::setAnswerFallback(const std::string& fallback, ConsoleAnswe
 void FrameworkState::setAnswerTemporaryFolder(const std::string& folder) {
     std::lock_guard<std::mutex> hold(mutex_);
     answerFolders_.temporary = folder;
+}
+
+void FrameworkState::setAnswerFileOpener(std::function<int(const std::string& folder)> open) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    answerFolders_.open = std::move(open);
 }
 
 FrameworkState::AnswerFolders FrameworkState::answerFolders() {

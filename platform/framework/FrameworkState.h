@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -72,13 +73,18 @@ public:
     // Finds "TABLE" or "APPL.TABLE", ignoring case.
     TableManager* findManager(const std::string& name);
 
-    // Requests. open: CreateVuaxo (no lock held), then enters the table's open list.
-    vuaxo* openRequest(TableManager* manager, RequestDetail* detail, ContextInfo* context);
+    // Requests. open: CreateVuaxo (no lock held), then enters the table's open list, which
+    // pushes walk. A request that takes no pushes (the console's one-shot QUERY, whose answer
+    // is what its TakeSample reads) is open by its handle only: no push reaches it, so no
+    // pushed copy stands in for a row its TakeSample reads.
+    vuaxo* openRequest(TableManager* manager, RequestDetail* detail, ContextInfo* context,
+                       bool takesPushes = true);
     // Leaves the open list and deletes the request; unknown handles are ignored.
     void closeRequest(unsigned int handle);
     bool isOpenHandle(unsigned int handle);
-    // Restarts the request's subnode and predicate walks and calls TakeSample with no
-    // framework lock held. False when TakeSample threw (the rows inserted so far stay).
+    // Restarts the request's subnode and predicate walks and what it lost (vuaxo::LostRows),
+    // and calls TakeSample with no framework lock held. False when TakeSample threw (the rows
+    // inserted so far stay).
     bool runTakeSample(vuaxo* request);
 
     // Loader.
@@ -105,14 +111,18 @@ public:
     // Where the console's answers go beyond their bound in memory: `temporary` in place of
     // TMPDIR when not empty (tests), then `fallback`, the product's own folder, when TMPDIR
     // does not take them; `report` tells the operator of a folder that did not, and why.
+    // `open` (tests) makes an answer's file in a folder in place of an unnamed file: a
+    // descriptor, or -1 with errno.
     typedef void (*ConsoleAnswerTrouble)(const std::string& what, const std::string& reason);
     struct AnswerFolders {
         std::string temporary;
         std::string fallback;
         ConsoleAnswerTrouble report = nullptr;
+        std::function<int(const std::string& folder)> open;
     };
     void setAnswerFallback(const std::string& fallback, ConsoleAnswerTrouble report);
     void setAnswerTemporaryFolder(const std::string& folder);
+    void setAnswerFileOpener(std::function<int(const std::string& folder)> open);
     AnswerFolders answerFolders();
     // True the first time a folder's trouble is told (until a reset).
     bool firstTroubleOf(const std::string& folder);

@@ -145,4 +145,8 @@ void FrameworkTest::SetAnswerTemporaryFolder(const std::string& folder) {
     FrameworkState::instance().setAnswerTemporaryFolder(folder);
 }
 
+void FrameworkTest::SetAnswerFileOpener(std::function<int(const std::string& folder)> open) {
+    FrameworkState::instance().setAnswerFileOpener(std::move(open));
+}
+
 void FrameworkTest::Reset() { FrameworkState::instance().reset(); }

@@ -9,6 +9,7 @@
 //   ... push rows through the table; request->Dispatched() shows each batch ...
 //
 // A table is named "TABLE" or "APPL.TABLE", ignoring case.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -88,6 +89,11 @@ public:
     static void FailLoop();
     // The console's answers go to this folder in place of TMPDIR (empty: TMPDIR again).
     static void SetAnswerTemporaryFolder(const std::string& folder);
+    // Every answer's file that a spool makes without an opener of its own (the console's and a
+    // sorting pass's alike) is made by `open` in the folder it is given: a descriptor, or -1
+    // with errno (a file that cannot be read back, a folder that refuses it). Null: unnamed
+    // files again.
+    static void SetAnswerFileOpener(std::function<int(const std::string& folder)> open);
 
     // Back to a fresh framework (open requests closed; tables, callbacks, subnodes, faults,
     // call journal and shutdown request forgotten).

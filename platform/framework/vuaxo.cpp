@@ -31,7 +31,7 @@ std::atomic<unsigned int> nextSequence{1};
 thread_local unsigned int currentHandle = 0;
 
 // A dispatched batch list keeps at most this many batches; a reader that falls behind
-// loses the oldest ones rather than the agent's memory.
+// loses the oldest ones rather than the agent's memory, and is told how many rows it lost.
 const std::size_t kMaxKeptBatches = 10000;
 
 // Length of a character field: up to its first zero byte, without trailing blanks.
@@ -148,12 +148,24 @@ unsigned long vuaxo::grow(RowBuffer& buffer) {
 }
 
 unsigned long vuaxo::InsertRow(char* row) {
+    RowBuffer& buffer = active();
+    unsigned long rc = insert(buffer, row);
+    // A row refused is a row the answer (or the push's reader) never gets.
+    if (rc != 0 && row && rowSize_ != 0) {
+        if (&buffer == &result_)
+            RowsLost(RowsNotTaken);
+        else
+            ++lostPushed_;
+    }
+    return rc;
+}
+
+unsigned long vuaxo::insert(RowBuffer& buffer, char* row) {
     if (!row || rowSize_ == 0)
         return VUAXO_RC_BAD_ROW;
     int seen = insertsSeen_.fetch_add(1);
     if (seen == failInsertAt_.load())
         return VUAXO_RC_INSERT_REFUSED;
-    RowBuffer& buffer = active();
     if (&buffer == &result_ && receiver_) {
         unsigned long rc = receiver_->ReceiveRow(row);
         if (rc != 0)
@@ -320,8 +332,10 @@ unsigned long vuaxo::Dispatch() {
         --failDispatches_;
         return VUAXO_RC_DISPATCH_FAILED;
     }
-    if (dispatched_.size() >= kMaxKeptBatches)
+    if (dispatched_.size() >= kMaxKeptBatches) {
+        lostPushed_ += dispatched_.front().size();
         dispatched_.pop_front();
+    }
     dispatched_.push_back(std::move(rows));
     ++dispatchTotal_;
     dispatchCv_.notify_all();

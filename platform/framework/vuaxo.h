@@ -114,6 +114,26 @@ public:
     void DumpThresholds();
     TableManager* Manager() const { return manager_; }
 
+    // What an answer lost. A table whose TakeSample made rows for the request that did not all
+    // reach InsertRow says so, with why, as soon as it knows (RowsLost); the framework marks a
+    // pulled row that InsertRow refused itself (RowsNotTaken). The requester is then told that
+    // the answer is not whole rather than given its rows as if they were all. The first reason
+    // stands until the next TakeSample. Called on the thread that runs TakeSample.
+    enum RowLoss {
+        RowsWhole = 0,
+        RowsUnreadable,  // rows the table kept in a temporary file could not be read back
+        RowsEndedEarly,  // TakeSample ended before it had made all its rows (a raise inside it)
+        RowsNotTaken     // InsertRow refused a row (no room to keep it)
+    };
+    void RowsLost(RowLoss why) {
+        if (lost_ == RowsWhole)
+            lost_ = why;
+    }
+    RowLoss LostRows() const { return lost_; }
+    // Rows pushed to this request that never reached its reader: a push's InsertRow refused
+    // them, or their batch was dropped because the reader fell too far behind. Any thread.
+    std::size_t LostPushedRows() const { return lostPushed_.load(); }
+
     // Subnode walk: GetSubnode gives the next subnode of the request, null after the last.
     void ResetGetSubnode() { nextSubnode_ = 0; }
     const char* GetSubnode();
@@ -171,6 +191,7 @@ private:
     // The capacity a buffer of `capacity` rows grows to; 0 when it cannot grow.
     long long grown(int capacity) const;
     unsigned long grow(RowBuffer& buffer);
+    unsigned long insert(RowBuffer& buffer, char* row);
 
     TableManager* manager_;
     std::string application_;
@@ -185,6 +206,8 @@ private:
     RowBuffer result_;
     RowBuffer push_;
     vuaxoRowReceiver* receiver_ = nullptr;
+    RowLoss lost_ = RowsWhole;
+    std::atomic<std::size_t> lostPushed_{0};
     std::atomic<int> insertsSeen_{0};
     std::atomic<int> failInsertAt_{-1};
     std::atomic<bool> faultFilterRead_{false};

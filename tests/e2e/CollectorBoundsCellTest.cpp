@@ -591,9 +591,12 @@ TEST(CollectorBoundsCell, ALargeApplicationsMethodsAnsweredToManyClientsAtOnce) 
 // limit. Then 16 clients ask for all its methods sorted, without ROWS: each gets every row in
 // order, and a pass holds no sample clone (its rows wait on disk past the answer's bound). The
 // agent's resident size is printed for the whole run, its polls included, in the form
-// scripts/console-answers.sh reads.
+// scripts/console-answers.sh reads. Last, one read of an answer's temporary file fails, as a
+// failing disk fails it: the sorted answer (whose pass's rows are read back first) and the
+// plain one each end with an ERROR line, and zevctl exits 1.
 TEST(CollectorBoundsCell, ALargeApplicationsTopMethodsAskedByManyClientsAtOnce) {
     SimAgentProcess agent;
+    agent.preloadReadFailures();
     ASSERT_NO_FATAL_FAILURE(startWithServer1AsThisProcess(agent));
     ResidentPeak whole(agent.pid());
     std::unique_ptr<ScriptedCollector> large;
@@ -615,6 +618,20 @@ TEST(CollectorBoundsCell, ALargeApplicationsTopMethodsAskedByManyClientsAtOnce) 
     EXPECT_TRUE(SimAgentProcess::waitFor([&] { return collector.pollsAnswered() >= from + 2; },
                                          std::chrono::seconds(120)));
     whole.print("large_application_sorted_whole_run");
+
+    const std::vector<std::string> methods{"QUERY", "ZEVMETHD", "WHERE", "server_nam", "EQ", "server1"};
+    std::vector<std::string> sorted = methods;
+    sorted.insert(sorted.end(), {"AND", "PARMA", "EQ", "TOP;COLUMN;cpu_pct"});
+    for (const std::vector<std::string>& request : {sorted, methods}) {
+        SCOPED_TRACE(request.size() > methods.size() ? "sorted" : "plain");
+        agent.failNextAnswerRead();
+        const CtlAnswer answer = agent.ctl(request);
+        EXPECT_TRUE(agent.answerReadFailed());
+        EXPECT_EQ(answer.last(), "ERROR the answer could not be read back from its temporary file");
+        EXPECT_EQ(answer.status, 1);
+    }
+    expectEveryRow(askAtOnce(agent, 1, "QUERY ZEVMETHD WHERE server_nam EQ server1 AND PARMA EQ \"TOP;COLUMN;cpu_pct\""),
+                   LargeApplicationMethods);
     expectCleanStop(agent);
 }
 

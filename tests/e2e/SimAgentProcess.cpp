@@ -270,8 +270,24 @@ SimAgentProcess::~SimAgentProcess() {
     fs::remove_all(root, ignored);
 }
 
+namespace {
+// The file whose existence arms the preloaded read failure (FailOneRead.cpp).
+fs::path readFailureTrigger(const fs::path& root) { return root / "fail-next-answer-read"; }
+}  // namespace
+
+void SimAgentProcess::failNextAnswerRead() const {
+    std::ofstream(readFailureTrigger(root)) << "armed\n";
+}
+
+bool SimAgentProcess::answerReadFailed() const { return !fs::exists(readFailureTrigger(root)); }
+
 std::vector<std::string> SimAgentProcess::environment() const {
-    return {
+    std::vector<std::string> preload;
+    if (readFailures)
+        preload = {std::string("LD_PRELOAD=") + ZEV_E2E_FAIL_ONE_READ,
+                   "ZEV_TEST_FAIL_READ_FOLDER=" + tmpFolder().string(),
+                   "ZEV_TEST_FAIL_READ_TRIGGER=" + readFailureTrigger(root).string()};
+    std::vector<std::string> all = {
         std::string("ZEV_MSG_PATH=") + ZEV_E2E_MESSAGES,
         "VUAXO_LOG_PATH=" + (root / "logs").string(),
         "TELVORHOME=" + (root / "home").string(),
@@ -284,6 +300,8 @@ std::vector<std::string> SimAgentProcess::environment() const {
         // the output.
         "ZEV_TRACE=ZEVSASCN=0x01,ZEVCACMD=0x01,ZEVCARET=0x01",
     };
+    all.insert(all.end(), preload.begin(), preload.end());
+    return all;
 }
 
 bool SimAgentProcess::start(ChildLaunch::Hangup hangup) {

@@ -133,6 +133,12 @@ public:
     std::filesystem::path consoleSocket() const { return root / "logs" / "zevagent.sock"; }
     // The agent's TMPDIR, a folder of its own that a test may take away.
     std::filesystem::path tmpFolder() const { return root / "tmp"; }
+    // Before start: the agent runs with the test library FailOneRead.cpp preloaded. Then
+    // failNextAnswerRead makes the agent's next read of an answer's temporary file in its
+    // TMPDIR fail with EIO, once; answerReadFailed tells whether that read has come.
+    void preloadReadFailures() { readFailures = true; }
+    void failNextAnswerRead() const;
+    bool answerReadFailed() const;
     // Seconds of the short intervals the parameter file sets.
     static constexpr int StatisticInterval = 5;
 
@@ -147,6 +153,7 @@ private:
 
     std::filesystem::path root;
     std::vector<std::string> startedServers;
+    bool readFailures = false;
     unsigned short port = 0;
     pid_t child = -1;
 };

@@ -27,7 +27,8 @@
 #include <string>
 
 // Columns computed by ZVTESTA: calls_x2 is twice the value of key 65 (-1 stays -1); it
-// counts the rows it computed in `doubled` and raises at the row numbered `raiseAtRow`.
+// counts the rows it computed in `doubled` and raises at the row numbered `raiseAtRow`, which a
+// new request takes from zvtestaRaiseAtRow (for requests a test cannot reach, the console's).
 // others counts the server's samples of type 8 through a nested query, in `counted`.
 void zvtestaDoubleCalls(ZEVTableRowContext& context);
 void zvtestaCountOthers(ZEVTableRowContext& context);
@@ -46,7 +47,9 @@ void zvtestaCountOthers(ZEVTableRowContext& context);
     X(others, INT, 4, 724, zevcol::computed(zvtestaCountOthers))                                   \
     X(spare, CHAR, 8, 728, zevcol::notWritten())
 
-ZEV_TABLE_CLASSES(zvtesta, ZVTESTA_COLUMNS, int doubled = 0; int raiseAtRow = -1; int counted = 0;)
+inline std::atomic<int> zvtestaRaiseAtRow{-1};
+ZEV_TABLE_CLASSES(zvtesta, ZVTESTA_COLUMNS, int doubled = 0; int raiseAtRow = zvtestaRaiseAtRow.load();
+                  int counted = 0;)
 
 #define ZVTESTC_COLUMNS(X)                                                                         \
     ZEV_PREFIX_C(X)                                                                                \

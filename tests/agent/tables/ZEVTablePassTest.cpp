@@ -5,8 +5,10 @@
 #include "AppServerTestKit.h"
 #include "TestPassTables.h"
 
+#include "platform/framework/AXO.h"
 #include "platform/framework/FrameworkTest.h"
 #include "platform/framework/RequestDetail.h"
+#include "tests/support/ConsoleAnswer.h"
 
 #include <gtest/gtest.h>
 
@@ -428,6 +430,23 @@ TEST_F(PassTables, ARequestGetsEachEventPushedDuringItsTakeSampleOnce) {
     pulled.clear();
     for (const std::string& row : request->Rows()) pulled.push_back(intAt(row, 64));
     EXPECT_EQ(pulled, (std::vector<int>{1, 2, 1, 4, 5, 2, 3}));
+}
+
+// A console QUERY answers what its pass reads: an event filed while it runs, before the pass
+// reads its source (as ZEVPREV's pass files the collectors' waiting messages before it reads
+// the product events), is among its rows, not left out for a push the QUERY never shows.
+TEST_F(PassTables, AConsoleQueryShowsEveryEventItsPassReadAlsoOnesFiledMeanwhile) {
+    AXO_Subnode_Register("a", "aff", "ZV", "01.30.00");
+    AXO_Subnode_SendRequest();
+    TestEventSource a("a", 100);
+    ASSERT_EQ(a.file(1, "before"), 0u);
+    a.beforeRead = [&] { ASSERT_EQ(a.file(2, "during"), 0u); };
+    const std::vector<std::string> lines = zevtest::consoleAnswer("QUERY ZVPUSHD SUBNODE=a");
+    a.beforeRead = nullptr;
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_NE(lines[1].find("before"), std::string::npos) << lines[1];
+    EXPECT_NE(lines[2].find("during"), std::string::npos) << lines[2];
+    EXPECT_EQ(lines.back(), "OK 2 rows");
 }
 
 TEST_F(PassTables, EqualRowsOfDifferentEventsAreCountedNotMerged) {

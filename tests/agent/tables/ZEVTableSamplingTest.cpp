@@ -14,10 +14,12 @@
 #include "agent/core/ZEVExtendedFilter.h"
 #include "agent/tables/ZEVTableSampling.h"
 #include "agent/tables/ZEVTableSortedRows.h"
+#include "platform/framework/ConsoleSession.h"
 #include "platform/framework/FrameworkTest.h"
 #include "platform/framework/RequestDetail.h"
 #include "platform/rw/RWSlistCollectablesIterator.h"
 #include "platform/services/TAV6.h"
+#include "tests/support/ConsoleAnswer.h"
 
 #include <gtest/gtest.h>
 
@@ -534,6 +536,147 @@ TEST(SortedRows, RowsPastTheBoundGoToTheFileAndComeBackInTheFiltersOrder) {
                 }
             }
         }
+    }
+}
+
+// ---- answers through the console -------------------------------------------------------------
+
+namespace {
+std::vector<std::pair<std::string, std::string>> toldTroubles;
+void tellTrouble(const std::string& what, const std::string& reason) { toldTroubles.emplace_back(what, reason); }
+}  // namespace
+
+// Requests of server1 through the real console session, as zevctl sends them, over more rows
+// than an answer keeps in memory: the table's frame makes a sorting pass's rows into a file,
+// and the console lays the answer out in a file of its own. The test makes those files, in
+// the order they are opened: the first ones as `plan` says, the rest as the console would.
+class ConsoleAnswers : public Sampling {
+protected:
+    enum Make { Readable, Unreadable, Refused };
+    static constexpr const char* TemporaryFolder = "/zev-test-answers/tmp";
+    static constexpr const char* FallbackFolder = "/zev-test-answers/logs";
+    // Over the bound of memory that a pass's rows keep, and that the answer's text keeps (some 85
+    // bytes a row).
+    static constexpr int Many = 4000;
+    static constexpr int Rows = Many + 4;
+
+    void SetUp() override {
+        Sampling::SetUp();
+        toldTroubles.clear();
+        build();
+        for (int i = 0; i < Many; ++i) {
+            const std::string name = "r" + std::to_string(i);
+            TableSample* sample = new TableSample(9, name.c_str(), clockNow);
+            sample->saveNumericData(62, (i * 37) % 11);
+            servers[0]->saveSample(sample, ZEVResourceAnchor::NormalSample, 2);
+        }
+        FrameworkTest::SetAnswerTemporaryFolder(TemporaryFolder);
+        ConsoleSession::SetAnswerFallback(FallbackFolder, &tellTrouble);
+        FrameworkTest::SetAnswerFileOpener([this](const std::string& folder) {
+            opened.push_back(folder);
+            const Make make = plan.empty() ? Readable : plan.front();
+            if (!plan.empty()) plan.erase(plan.begin());
+            switch (make) {
+            case Readable: return static_cast<int>(::memfd_create("zevanswer", MFD_CLOEXEC));
+            case Unreadable: return ::open("/dev/null", O_WRONLY | O_CLOEXEC);  // takes rows, gives none back
+            case Refused: break;
+            }
+            errno = ENOSPC;
+            return -1;
+        });
+    }
+    void TearDown() override {
+        zvtestaRaiseAtRow = -1;
+        Sampling::TearDown();
+    }
+
+    // Every line the console writes for the request (on server1).
+    std::vector<std::string> ask(const std::string& request) {
+        return zevtest::consoleAnswer(std::string("QUERY ZVTESTA SUBNODE=") + subnode(0) + request);
+    }
+
+    std::vector<Make> plan;
+    std::vector<std::string> opened;
+};
+
+// An answer that lost rows ends with an ERROR line, however they were lost: a sorting pass
+// whose file cannot be read back (with or without a row limit), a plain answer whose file
+// cannot, a raise while the sorted rows are replayed. A whole answer ends OK.
+TEST_F(ConsoleAnswers, AnAnswerThatLostRowsEndsWithAnErrorLine) {
+    const std::string sorted = " WHERE PARMA EQ TOP;COLUMN;size";
+    const std::string unreadable = "ERROR the answer could not be read back from its temporary file";
+    struct Case {
+        const char* name;
+        std::string request;
+        std::vector<Make> plan;
+        int raiseAtRow;
+        std::string last;
+    } cases[] = {
+        {"sorted, its pass's file unreadable", sorted, {Unreadable}, -1, unreadable},
+        {"sorted under a large limit, its pass's file unreadable", sorted + ";ROWS;400", {Unreadable}, -1,
+         unreadable},
+        {"sorted, the console's file unreadable", sorted, {Readable, Unreadable}, -1, unreadable},
+        {"plain, the console's file unreadable", "", {Unreadable}, -1, unreadable},
+        {"plain, a raise at the fourth row", "", {}, 3, "ERROR the table request ended early (3 rows)"},
+        {"sorted, a raise at the fourth row built", sorted, {}, 3, "ERROR the table request ended early (0 rows)"},
+        {"sorted, whole", sorted, {}, -1, "OK " + std::to_string(Rows) + " rows"},
+        {"plain, whole", "", {}, -1, "OK " + std::to_string(Rows) + " rows"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        plan = c.plan;
+        zvtestaRaiseAtRow = c.raiseAtRow;
+        const std::vector<std::string> lines = ask(c.request);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back(), c.last);
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [](const std::string& line) {
+                                    return line.rfind("OK", 0) == 0 || line.rfind("ERROR", 0) == 0;
+                                }),
+                  1);
+        EXPECT_TRUE(plan.empty()) << "files planned but not opened";
+    }
+    EXPECT_TRUE(toldTroubles.empty());
+}
+
+// A folder that does not take a sorting pass's file hands it to the next, and the operator is
+// told once which folder failed, why and where the rows went, as for the console's own files;
+// without a folder the rows stay in memory and that is told once too. The answers stay whole.
+TEST_F(ConsoleAnswers, AFolderThatFailsASortingPassesFileIsToldOnce) {
+    const std::string sorted = " WHERE PARMA EQ TOP;COLUMN;size;ORDER;ASC";
+    const std::string ok = "OK " + std::to_string(Rows) + " rows";
+    const std::string written = std::string("a console answer's temporary file in ") + TemporaryFolder +
+                                " (open; written in " + FallbackFolder + " instead)";
+    const std::string inMemory =
+        std::string("a console answer's temporary file in ") + FallbackFolder + " (open; kept in memory instead)";
+    const std::string full = std::strerror(ENOSPC);
+    struct Step {
+        const char* name;
+        std::vector<Make> plan;  // the pass's file first, then the console's
+        std::vector<std::string> folders;
+        std::vector<std::pair<std::string, std::string>> told;  // so far
+    } steps[] = {
+        {"the temporary folder refuses the pass's file", {Refused},
+         {TemporaryFolder, FallbackFolder, TemporaryFolder}, {{written, full}}},
+        {"again: told before", {Refused}, {TemporaryFolder, FallbackFolder, TemporaryFolder}, {{written, full}}},
+        {"no folder takes it", {Refused, Refused},
+         {TemporaryFolder, FallbackFolder, TemporaryFolder}, {{written, full}, {inMemory, full}}},
+        {"again: told before", {Refused, Refused},
+         {TemporaryFolder, FallbackFolder, TemporaryFolder}, {{written, full}, {inMemory, full}}},
+    };
+    std::vector<std::string> whole;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        plan = step.plan;
+        opened.clear();
+        const std::vector<std::string> lines = ask(sorted);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back(), ok);
+        EXPECT_EQ(lines.size(), static_cast<std::size_t>(Rows) + 2);
+        if (whole.empty()) whole = lines;
+        EXPECT_EQ(lines, whole);
+        EXPECT_EQ(opened, step.folders);
+        EXPECT_EQ(toldTroubles, step.told);
     }
 }
 

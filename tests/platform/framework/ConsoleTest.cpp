@@ -10,6 +10,7 @@
 #include "platform/framework/vuaxo.h"
 #include "platform/services/TAV6.h"
 #include "tests/platform/framework/FrameworkTestFixture.h"
+#include "tests/support/ConsoleAnswer.h"
 #include "tests/support/SocketText.h"
 
 #include <algorithm>
@@ -394,19 +395,70 @@ extern "C" int malloc_trim(size_t) {
     return 0;
 }
 
+namespace {
+// A client of a STREAM that the console runs on a thread of its own: it keeps every line. The
+// stream goes on while `wanted` holds, and the client takes a line only once `reads` holds (a
+// slow reader); both see the lines so far and are asked under the client's lock, so what they
+// read is changed through change().
+class StreamClient {
+public:
+    using Test = std::function<bool(const std::vector<std::string>& lines)>;
+    StreamClient(const std::string& request, Test wanted, Test reads = nullptr)
+        : wanted_(std::move(wanted)), reads_(std::move(reads)) {
+        thread_ = std::thread([this, request] {
+            ConsoleSession::Run(
+                request,
+                [this](const std::string& text) {
+                    std::unique_lock<std::mutex> hold(mutex_);
+                    lines_.push_back(text);
+                    changed_.notify_all();
+                    if (reads_)
+                        changed_.wait(hold, [&] { return reads_(lines_); });
+                    return true;
+                },
+                [this] {
+                    std::lock_guard<std::mutex> hold(mutex_);
+                    return wanted_(lines_);
+                },
+                ConsoleIdentity{0, "root"});
+        });
+    }
+    ~StreamClient() { finish(); }
+    StreamClient(const StreamClient&) = delete;
+    StreamClient& operator=(const StreamClient&) = delete;
+
+    // Changes what the tests read, under the lock, and wakes the stream.
+    void change(const std::function<void()>& what) {
+        std::lock_guard<std::mutex> hold(mutex_);
+        what();
+        changed_.notify_all();
+    }
+    bool waitForLines(std::size_t count) {
+        std::unique_lock<std::mutex> hold(mutex_);
+        return changed_.wait_for(hold, std::chrono::seconds(60), [&] { return lines_.size() >= count; });
+    }
+    // The stream's lines once it has ended.
+    const std::vector<std::string>& finish() {
+        if (thread_.joinable())
+            thread_.join();
+        return lines_;
+    }
+
+private:
+    Test wanted_;
+    Test reads_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<std::string> lines_;
+    std::thread thread_;
+};
+}  // namespace
+
 class ConsoleSessionTest : public FrameworkFixture {
 protected:
     // As root, unless another sender is given.
     std::vector<std::string> Run(const std::string& line, const ConsoleIdentity& who = ConsoleIdentity{0, "root"}) {
-        std::vector<std::string> out;
-        ConsoleSession::Run(
-            line,
-            [&](const std::string& text) {
-                out.push_back(text);
-                return true;
-            },
-            [] { return false; }, who);
-        return out;
+        return zevtest::consoleAnswer(line, who);
     }
 };
 
@@ -605,6 +657,60 @@ TEST_F(ConsoleSessionTest, AnAnswerThatCannotBeReadBackEndsWithAnErrorLine) {
                                 [](const std::string& line) { return line.rfind("OK", 0) == 0 || line.rfind("ERROR", 0) == 0; }),
                   1);
     }
+}
+
+// A row the framework could not take (InsertRow refused it) is a row the answer lost: the
+// answer ends with an ERROR line, the rows it kept shown.
+TEST_F(ConsoleSessionTest, AnAnswerWhoseRowTheFrameworkRefusedEndsWithAnErrorLine) {
+    AXO_Subnode_Register("n1", "aff", "ZV", "01.30.00");
+    AXO_Subnode_SendRequest();
+    SampleTables::SetRows({{"n1", "first", 1}, {"n1", "second", 2}, {"n1", "third", 3}});
+    for (const char* request : {"QUERY SAMPLE", "QUERY SAMPLE FORMAT=PRINTSELF"}) {
+        SCOPED_TRACE(request);
+        SampleTables::SetTakeSampleRequestHook([](vuaxo& open) { open.FailInsertAt(1); });
+        std::vector<std::string> lines = Run(request);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back(), "ERROR the answer lost rows it had no room to keep (2 rows)");
+        // The request that follows is whole again.
+        SampleTables::SetTakeSampleHook(nullptr);
+        EXPECT_EQ(Run(request).back(), "OK 3 rows");
+    }
+    // The rows kept are shown as an answer of only them would show them.
+    SampleTables::SetRows({{"n1", "first", 1}, {"n1", "third", 3}});
+    std::vector<std::string> kept = Run("QUERY SAMPLE");
+    kept.back() = "ERROR the answer lost rows it had no room to keep (2 rows)";
+    SampleTables::SetRows({{"n1", "first", 1}, {"n1", "second", 2}, {"n1", "third", 3}});
+    SampleTables::SetTakeSampleRequestHook([](vuaxo& open) { open.FailInsertAt(1); });
+    EXPECT_EQ(Run("QUERY SAMPLE"), kept);
+}
+
+// A stream whose reader fell so far behind that rows pushed to it were dropped shows the rows
+// it still has, then ends with an ERROR line saying how many it lost.
+TEST_F(ConsoleSessionTest, AStreamThatLostRowsEndsWithAnErrorLine) {
+    AXO_Subnode_Register("n1", "aff", "ZV", "01.30.00");
+    AXO_Subnode_SendRequest();
+    // More single-row batches than a request keeps for its reader.
+    constexpr int Kept = 10000;
+    constexpr int Dropped = 3;
+    bool pushed = false;
+    StreamClient client(
+        "STREAM SAMPEVT",
+        // Before lost rows were told, a stream read on until its reader left.
+        [](const std::vector<std::string>& lines) { return lines.size() < static_cast<std::size_t>(Kept) + 2; },
+        // The reader is slow: it takes nothing more until every row is pushed.
+        [&](const std::vector<std::string>&) { return pushed; });
+    ASSERT_TRUE(client.waitForLines(1));
+    for (int i = 0; i < Kept + Dropped; ++i)
+        ASSERT_EQ(SampleTables::Push({SampleTables::EventRow("n1", "event " + std::to_string(i), i)}), 0u);
+    client.change([&] { pushed = true; });
+    const std::vector<std::string>& lines = client.finish();
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>(Kept) + 3);
+    EXPECT_EQ(lines[0], "STREAMING ZVS.SAMPEVT");
+    // The oldest rows went; the rows shown are the newest, in order.
+    EXPECT_NE(lines[2].find("event " + std::to_string(Dropped) + " "), std::string::npos) << lines[2];
+    EXPECT_NE(lines[Kept + 1].find("event " + std::to_string(Kept + Dropped - 1) + " "), std::string::npos)
+        << lines[Kept + 1];
+    EXPECT_EQ(lines.back(), "ERROR the stream lost " + std::to_string(Dropped) + " rows the agent could not keep for it");
 }
 
 namespace {
@@ -847,30 +953,9 @@ TEST_F(ConsoleSessionTest, ATextShowsNoTrailingLineBreakAndBlanksForOtherControl
 TEST_F(ConsoleSessionTest, AStreamIsAsWideAsItsFirstRows) {
     AXO_Subnode_Register("n1:host:ZEVB", "aff", "ZV", "01.30.00");
     AXO_Subnode_SendRequest();
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::vector<std::string> lines;
     bool done = false;
-    std::thread stream([&] {
-        ConsoleSession::Run(
-            "STREAM SAMPEVT",
-            [&](const std::string& text) {
-                std::lock_guard<std::mutex> hold(mutex);
-                lines.push_back(text);
-                changed.notify_all();
-                return true;
-            },
-            [&] {
-                std::lock_guard<std::mutex> hold(mutex);
-                return !done;
-            },
-            ConsoleIdentity{0, "root"});
-    });
-    auto waitForLines = [&](std::size_t count) {
-        std::unique_lock<std::mutex> hold(mutex);
-        return changed.wait_for(hold, std::chrono::seconds(60), [&] { return lines.size() >= count; });
-    };
-    EXPECT_TRUE(waitForLines(1));
+    StreamClient client("STREAM SAMPEVT", [&](const std::vector<std::string>&) { return !done; });
+    EXPECT_TRUE(client.waitForLines(1));
     const std::vector<std::vector<sampevt_data_t>> batches = {
         {SampleTables::EventRow("n1:host:ZEVB", "short", 1), SampleTables::EventRow("n1:host:ZEVB", "a longer one", 22)},
         {SampleTables::EventRow("n1:host:ZEVB", "this is wider than those", 3)},
@@ -880,13 +965,10 @@ TEST_F(ConsoleSessionTest, AStreamIsAsWideAsItsFirstRows) {
     for (const auto& batch : batches) {
         EXPECT_EQ(SampleTables::Push(batch), 0u);
         expected += batch.size() + (expected == 1 ? 1 : 0);
-        EXPECT_TRUE(waitForLines(expected));
+        EXPECT_TRUE(client.waitForLines(expected));
     }
-    {
-        std::lock_guard<std::mutex> hold(mutex);
-        done = true;
-    }
-    stream.join();
+    client.change([&] { done = true; });
+    const std::vector<std::string>& lines = client.finish();
     EXPECT_EQ(lines, (std::vector<std::string>{
                          "STREAMING ZVS.SAMPEVT",
                          "originnode    text          severity",

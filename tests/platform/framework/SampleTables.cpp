@@ -16,7 +16,7 @@ namespace {
 std::mutex observedMutex;
 SampleObservations observed;
 std::vector<SampleTables::Row> sampleRows;
-std::function<void()> takeSampleHook;
+std::function<void(vuaxo&)> takeSampleHook;
 std::function<void()> printSelfHook;
 
 // The columns of both tables, described once; the row classes and the filter walk them.
@@ -104,7 +104,7 @@ public:
             observed.situation = SituationName();
             ++observed.takeSamples;
         }
-        std::function<void()> hook;
+        std::function<void(vuaxo&)> hook;
         std::vector<SampleTables::Row> rows;
         {
             std::lock_guard<std::mutex> hold(observedMutex);
@@ -112,7 +112,7 @@ public:
             rows = sampleRows;
         }
         if (hook)
-            hook();
+            hook(*this);
         for (const SampleTables::Row& r : rows) {
             bool wanted = IsHistoryRequest() != 0;
             for (const std::string& s : subnodes)
@@ -225,6 +225,10 @@ void SampleTables::SetPrintSelfHook(std::function<void()> hook) {
 }
 
 void SampleTables::SetTakeSampleHook(std::function<void()> hook) {
+    SetTakeSampleRequestHook(hook ? std::function<void(vuaxo&)>([hook](vuaxo&) { hook(); }) : nullptr);
+}
+
+void SampleTables::SetTakeSampleRequestHook(std::function<void(vuaxo& request)> hook) {
     std::lock_guard<std::mutex> hold(observedMutex);
     takeSampleHook = std::move(hook);
 }

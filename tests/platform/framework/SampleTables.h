@@ -76,8 +76,9 @@ public:
 
     // Rows that ZVS.SAMPLE's TakeSample offers, by subnode (a history request gets all).
     static void SetRows(std::vector<Row> rows);
-    // Runs inside every TakeSample of ZVS.SAMPLE, before rows are added.
+    // Runs inside every TakeSample of ZVS.SAMPLE, before rows are added (given the request).
     static void SetTakeSampleHook(std::function<void()> hook);
+    static void SetTakeSampleRequestHook(std::function<void(vuaxo& request)> hook);
     // Runs inside every PrintSelf of ZVS.SAMPLE, before it prints. Its print shows the
     // framework's, then each row of the result buffer on a line of its own.
     static void SetPrintSelfHook(std::function<void()> hook);
