@@ -270,6 +270,16 @@ SimAgentProcess::~SimAgentProcess() {
     fs::remove_all(root, ignored);
 }
 
+std::set<std::string> SimAgentProcess::traceIds() const {
+    std::set<std::string> ids;
+    for (const auto& entry : fs::directory_iterator(root / "logs")) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() > 7 && name.rfind("zev", 0) == 0 && name.compare(name.size() - 4, 4, ".trc") == 0)
+            ids.insert(name.substr(3, name.size() - 7));
+    }
+    return ids;
+}
+
 std::vector<std::string> SimAgentProcess::environment() const {
     return {
         std::string("ZEV_MSG_PATH=") + ZEV_E2E_MESSAGES,

@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,10 @@ public:
     std::filesystem::path consoleSocket() const { return root / "logs" / "zevagent.sock"; }
     // The agent's TMPDIR, a folder of its own that a test may take away.
     std::filesystem::path tmpFolder() const { return root / "tmp"; }
+    // The application trace files ("zev<id>.trc") in the agent's trace folder, its logs
+    // folder (the parameter file sets no AppTraceDirectory), by id; and the file of one id.
+    std::set<std::string> traceIds() const;
+    std::filesystem::path traceFile(const std::string& id) const { return root / "logs" / ("zev" + id + ".trc"); }
     // Seconds of the short intervals the parameter file sets.
     static constexpr int StatisticInterval = 5;
 
