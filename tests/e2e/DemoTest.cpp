@@ -300,6 +300,10 @@ TEST(EndToEndDemo, ClientsFromTheFirstAnswerHearNoDisabledCollectorAndWhatCannot
         << agent.ctl({"QUERY", "ZEVTHREAD"}).text();
     for (const char* parma : {"ROWS;5", "TOP;COLUMN;thread_nam;ROWS;2", "TOP;COLUMN;nosuch;ROWS;3", "garbage"})
         everyRow("ZEVTHREAD", parma);
+    // What the reading passed over, in the flow trace of ZEVCAFLT, as the README shows it.
+    EXPECT_NE(agent.output().find("Table ZEVTHREAD passes over COLUMN nosuch (no sort column of the table: no sorting)"),
+              std::string::npos)
+        << agent.output();
     // A later pair replaces an earlier one; ROWS takes its leading number.
     CtlAnswer replaced = agent.ctl({"QUERY", "ZEVTHREAD", "SUBNODE=" + std::string(Shop), "WHERE", "PARMA", "EQ",
                                     "TOP;COLUMN;nosuch;COLUMN;cpu_pct;ROWS;2rows"});

@@ -290,9 +290,9 @@ std::vector<std::string> SimAgentProcess::environment() const {
         // The agent's own watchdog bounds the shut-down: beyond it the exit status is 2.
         "ZEV_SHUTDOWN_LIMIT=10",
         // What a poll of a data collector filed, per sample type, each Take Action command
-        // as it reaches the agent, and each table request's wait on a data collector go to
-        // the output.
-        "ZEV_TRACE=ZEVSASCN=0x01,ZEVCACMD=0x01,ZEVCARET=0x01",
+        // as it reaches the agent, each table request's wait on a data collector and what a
+        // request's PARMA passed over go to the output.
+        "ZEV_TRACE=ZEVSASCN=0x01,ZEVCACMD=0x01,ZEVCARET=0x01,ZEVCAFLT=0x01",
     };
 }
 
