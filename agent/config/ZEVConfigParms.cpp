@@ -184,17 +184,17 @@ Applied applyValue(Set& set, const ZEVParmRow<Set>& row, const char* key, const 
     int number = 0;
     bool taken = true;
     NumberText numberText = NumberText::Other;
-    const char* reading = nullptr;  // what is used for a value outside the row, when it has a reading
+    std::string reading;  // what is used for a value outside the row, when it has a reading
     switch (row.conversion) {
     case ZEVConvText:
         if (!value) return Applied::Taken;
         if (row.words) {
             bool empty = false;
             taken = findWord(*row.words, value, &empty) || (empty && row.words->emptyTaken);
-            if (!taken) reading = row.words->otherReading;
+            if (!taken && row.words->otherReading) reading = row.words->otherReading;
         }
         // Kept as written: its readers read a value outside the words their own way.
-        if (taken || reading) (set.*row.setText)(value);
+        if (taken || !reading.empty()) (set.*row.setText)(value);
         break;
     case ZEVConvInteger:
         // The parser has said why it gave no text; the number is then 0.
@@ -208,7 +208,8 @@ Applied applyValue(Set& set, const ZEVParmRow<Set>& row, const char* key, const 
             (set.*row.setNumber)(number);
         } else if (row.range.emptyIsZero && blank(value)) {
             (set.*row.setNumber)(0);
-            reading = "'0'";
+            // Its reader takes 0 as the default, and that is what the agent then uses.
+            reading = "the default " + std::to_string(row.defaultNumber);
         }
         break;
     case ZEVConvDigits:
@@ -229,7 +230,8 @@ Applied applyValue(Set& set, const ZEVParmRow<Set>& row, const char* key, const 
         taken = word || (empty && row.words->emptyTaken);
         if (taken) {
             (set.*row.setNumber)(word ? word->number : row.words->emptyNumber);
-        } else if ((reading = row.words->otherReading)) {
+        } else if (row.words->otherReading) {
+            reading = row.words->otherReading;
             (set.*row.setNumber)(row.words->otherNumber);
         }
         break;
@@ -237,11 +239,12 @@ Applied applyValue(Set& set, const ZEVParmRow<Set>& row, const char* key, const 
     }
     if (taken) return Applied::Taken;
     std::string values = takenValues(row.conversion, row.range, row.words, numberText);
-    if (row.range.refusesStart && !reading) {
-        ZEV_CONFIG_LOG(LogError, "ZEVConfigParms::setParameter", 143, name, value, values.c_str());
+    if (row.range.refusesStart && reading.empty()) {
+        ZEV_CONFIG_LOG(LogError, "ZEVConfigParms::setParameter", 143, name, value, values.c_str(), source.element,
+                       source.file);
         return Applied::RefusesStart;
     }
-    std::string used = reading ? std::string(reading) : "'" + keptValue(set, row) + "'";
+    std::string used = reading.empty() ? "'" + keptValue(set, row) + "'" : reading;
     ZEV_CONFIG_LOG(LogMessage, "ZEVConfigParms::setParameter", 142, name, value, values.c_str(), used.c_str(),
                    source.element, source.file);
     return Applied::Refused;

@@ -19,7 +19,7 @@ enum ZEVParmKind { ZEVParmInteger = 0, ZEVParmString = 1, ZEVParmArray = 2 };
 // row's own reading of such a value where it has one (`ZEVParmWords::otherReading`,
 // `ZEVParmRange::emptyIsZero`); a row without one sets nothing and the set keeps what it has
 // (its default, or what an earlier key gave it). A row that refuses the start logs message 143
-// instead, and the start ends.
+// instead, naming the element and the file as message 142 does, and the start ends.
 enum ZEVParmConversion {
     ZEVConvText,     // unchanged; with `words`, only one of them
     ZEVConvInteger,  // a whole decimal number from `minimum` to `maximum`: one sign and blanks
@@ -73,8 +73,9 @@ struct ZEVParmRange {
     int minimum = INT_MIN;
     int maximum = INT_MAX;
     bool refusesStart = false;  // no value outside the range can serve: the start ends
-    bool emptyIsZero = false;   // an empty (or blank) value is read as 0, the reader's own
-                                // default, with message 142; it never refuses the start
+    bool emptyIsZero = false;   // an empty (or blank) value is read as 0, which its reader takes
+                                // as the row's default: message 142 names that default as
+                                // what is used; it never refuses the start
 };
 
 // The ranges most numbers take.

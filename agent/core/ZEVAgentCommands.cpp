@@ -87,10 +87,14 @@ const ZEVAgent::CommandRow ZEVAgent::CommandTable[] = {
      "the trace id, and ZEV0067I names the file"},
     {"StopAppTrace", &ZEVAgent::handleStopAppTraceCommand, "", "StopAppTrace", ""},
     {"DeleteTrace", &ZEVAgent::handleDeleteAppTraceCommand, "ID=<trace id>",
-     "DeleteTrace ID=$(zevctl QUERY ZEVAPPTF WHERE SERVER_NAM EQ server1 | awk 'NR == 1 { c = index($0, "
-     "\"trace_id\") } NR == 2 { print substr($0, c) + 0 }')",
-     "deletes the finished trace file zev<id>.trc that the StartAppTrace and StopAppTrace examples leave; the "
-     "shell puts in its id, the trace_id that QUERY ZEVAPPTF lists first for server1"},
+     "DeleteTrace ID=$(zevctl QUERY ZEVAPPTF WHERE SERVER_NAM EQ server1 | awk 'NR == 1 { s = index($0, "
+     "\"st_time\"); i = index($0, \"trace_id\") } NR > 1 && substr($0, s, 16) > t { t = substr($0, s, 16); "
+     "id = substr($0, i) + 0 } END { print id }')",
+     "deletes the trace file zev<id>.trc of server1 that started last, the one the StartAppTrace and "
+     "StopAppTrace examples leave, whatever other traces lie in the folder: the shell puts in the trace_id of "
+     "server1's ZEVAPPTF row with the latest st_time, which needs zevctl on PATH and ZEV_CONSOLE_SOCKET naming "
+     "the agent's console socket; else write the id out, the number of the file ZEV0067I named when the trace "
+     "started"},
     {"SetExceptionWorkload", &ZEVAgent::handleSetExceptionWorkloadCommand,
      "Name=(<workload names>) Max=<n> MinRespTime=<n>",
      "SetExceptionWorkload Name=java.lang.IllegalStateException Max=5",
@@ -162,12 +166,17 @@ const ZEVAgent::CommandRow ZEVAgent::CommandTable[] = {
      [](ZEVQuotedStringParser& p, ZEVApplicationServerBase* s) {
          return withProcessServer(p, s, &ZEVAgent::handleKillThreadCommand);
      },
-     "<thread id>", "Kill 123", ""},
+     "<thread id>", "Kill 123",
+     "asks the server's data collector to stop thread 123; right after RecycleAppSvr it answers RESULT 21 until "
+     "the next status round (every TimeBetweenPings seconds) has admitted the new process's data collector, some "
+     "26 s on the demo"},
     {"DUMPJVM",
      [](ZEVQuotedStringParser& p, ZEVApplicationServerBase* s) {
          return withProcessServer(p, s, &ZEVAgent::handleDumpJVMCommand);
      },
-     "", "DUMPJVM", ""},
+     "", "DUMPJVM",
+     "asks the server's data collector for a dump of its JVM; right after RecycleAppSvr it answers RESULT 21 "
+     "until the next status round has admitted the new process's data collector, as Kill does"},
 };
 const int ZEVAgent::CommandTableSize = static_cast<int>(sizeof CommandTable / sizeof CommandTable[0]);
 

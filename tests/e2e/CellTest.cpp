@@ -9,6 +9,7 @@
 #include <iterator>
 #include <regex>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -175,15 +176,10 @@ TEST(EndToEndCell, TheDataCollectorOfAServerConnectsAndCollects) {
     expectCleanStop(agent);
 }
 
-// The number of the one application trace file in the agent's logs folder ("zev<n>.trc").
+// The number of the one application trace file in the agent's trace folder ("zev<n>.trc").
 std::string traceId(const SimAgentProcess& agent) {
-    std::string id;
-    for (const auto& entry : std::filesystem::directory_iterator(agent.folder() / "logs")) {
-        std::string name = entry.path().filename().string();
-        if (name.rfind("zev", 0) == 0 && name.size() > 7 && name.compare(name.size() - 4, 4, ".trc") == 0)
-            id = name.substr(3, name.size() - 7);
-    }
-    return id;
+    const std::set<std::string> ids = agent.traceIds();
+    return ids.empty() ? std::string() : *ids.begin();
 }
 
 // Each of the Take Action command words once, through zevctl, to server1 with its data

@@ -14,8 +14,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <set>
@@ -272,6 +274,7 @@ TEST(EndToEndDemo, ClientsFromTheFirstAnswerHearNoDisabledCollectorAndWhatCannot
         {{"QUERY", "ZEVAPSST", "SUBNODE=nope:x:ZEV5"}, unknown},
         {{"QUERY", "ZEVTHREAD", "WHERE", "pid", "GT", "99999999999999999999"},
          "ERROR the value 99999999999999999999 of integer column PID is out of range (-2147483648 to 2147483647)"},
+        {{"QUERY", "ZEVTHREAD", "WHERE", "pid", "GT", "abc"}, "ERROR the value abc of integer column PID is no number"},
     };
     for (const Refused& r : refused) {
         CtlAnswer answer = agent.ctl(r.words);
@@ -297,6 +300,10 @@ TEST(EndToEndDemo, ClientsFromTheFirstAnswerHearNoDisabledCollectorAndWhatCannot
         << agent.ctl({"QUERY", "ZEVTHREAD"}).text();
     for (const char* parma : {"ROWS;5", "TOP;COLUMN;thread_nam;ROWS;2", "TOP;COLUMN;nosuch;ROWS;3", "garbage"})
         everyRow("ZEVTHREAD", parma);
+    // What the reading passed over, in the flow trace of ZEVCAFLT, as the README shows it.
+    EXPECT_NE(agent.output().find("Table ZEVTHREAD passes over COLUMN nosuch (no sort column of the table: no sorting)"),
+              std::string::npos)
+        << agent.output();
     // A later pair replaces an earlier one; ROWS takes its leading number.
     CtlAnswer replaced = agent.ctl({"QUERY", "ZEVTHREAD", "SUBNODE=" + std::string(Shop), "WHERE", "PARMA", "EQ",
                                     "TOP;COLUMN;nosuch;COLUMN;cpu_pct;ROWS;2rows"});
@@ -602,12 +609,53 @@ CtlAnswer pasteIntoShell(const SimAgentProcess& agent, const std::string& line, 
     return answer;
 }
 
+// server1's rows of ZEVAPPTF, in the order the table lists them: the folder's.
+std::vector<std::map<std::string, std::string>> server1Traces(const SimAgentProcess& agent) {
+    return agent.query({"ZEVAPPTF"}).where("server_nam", "server1");
+}
+
+// The one trace id of `after` that `before` lacks, "" when there is not exactly one.
+std::string newTrace(const std::set<std::string>& before, const std::set<std::string>& after) {
+    std::vector<std::string> added;
+    std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(added));
+    return added.size() == 1 ? added.front() : std::string();
+}
+
+// ZEVAPPTF lists trace files in the folder's order, so a DeleteTrace that took the first row of
+// server1 deleted whichever trace the folder gave first. So that the DeleteTrace example is seen
+// to choose by start and not by place, an older finished trace of server1 is to be listed before
+// `newest`: when the folder gives `newest` first, a copy of the trace `older` stands in under a
+// free name that the folder gives before it. The id of the copy, if one was made, goes to `copies`.
+bool listOlderTraceFirst(const SimAgentProcess& agent, const std::string& newest, const std::string& older,
+                         std::vector<std::string>& copies) {
+    auto firstListed = [&] {
+        auto rows = server1Traces(agent);
+        return rows.empty() ? std::string() : rows.front()["trace_id"];
+    };
+    if (firstListed() != newest) return true;
+    const std::set<std::string> taken = agent.traceIds();
+    for (int id = 1, tried = 0; id <= 3600 && tried < 100; ++id) {
+        const std::string name = std::to_string(id);
+        if (taken.count(name)) continue;
+        ++tried;
+        std::filesystem::copy_file(agent.traceFile(older), agent.traceFile(name));
+        if (firstListed() != newest) {
+            copies.push_back(name);
+            return true;
+        }
+        std::filesystem::remove(agent.traceFile(name));
+    }
+    return false;
+}
+
 // Every example HELP ACTIONS prints, pasted as it shows it into a shell after "zevctl ACTION
 // <subnode> <user>", in the order it lists them on a freshly started demo, answers RESULT 0:
 // each is a whole shell line, and a command that works in that order. While server1 is meant
 // to run, an example is pasted once its data collector has connected and been started, as a
 // person reading the agent's messages would: after StopAppSvr there is none to wait for, and
-// after RecycleAppSvr it is the next process's.
+// after RecycleAppSvr it is the next process's. An earlier finished trace of server1 lies in the
+// trace folder when the examples start theirs, listed before it: the DeleteTrace example deletes
+// the trace the StartAppTrace and StopAppTrace examples made, and leaves the earlier one.
 TEST(EndToEndDemo, EveryHelpActionsExamplePastedInItsOrderAnswersResult0) {
     SimAgentProcess agent;
     ASSERT_TRUE(agent.startServer("server1"));
@@ -616,6 +664,8 @@ TEST(EndToEndDemo, EveryHelpActionsExamplePastedInItsOrderAnswersResult0) {
     ASSERT_FALSE(examples.empty()) << agent.ctl({"HELP", "ACTIONS"}).text();
     bool running = true;
     pid_t replaced = 0;  // a process the server is to have left behind
+    std::string earlier, made;  // the ids of the earlier trace and of the examples' trace
+    std::set<std::string> tracesBefore;
     for (const std::string& example : examples) {
         SCOPED_TRACE(example);
         pid_t process = 0;
@@ -629,12 +679,39 @@ TEST(EndToEndDemo, EveryHelpActionsExamplePastedInItsOrderAnswersResult0) {
                 std::chrono::seconds(180)))
                 << agent.ctl({"QUERY", "ZEVAPPSRV"}).text();
         }
+        const std::string word = example.substr(0, example.find(' '));
+        std::vector<std::string> copies;
+        if (word == "StartAppTrace") {
+            // The earlier trace, started in an earlier second than the examples' one: its stop
+            // is answered once its start has been written.
+            const std::set<std::string> none = agent.traceIds();
+            ASSERT_EQ(agent.action(Shop, "admin", "StartAppTrace WorkloadType=Servlet MaxEntries=10"), "RESULT 0 OK");
+            ASSERT_EQ(agent.action(Shop, "admin", "StopAppTrace"), "RESULT 0 OK");
+            const std::time_t started = std::time(nullptr);
+            earlier = newTrace(none, agent.traceIds());
+            ASSERT_FALSE(earlier.empty()) << agent.ctl({"QUERY", "ZEVAPPTF"}).text();
+            ASSERT_TRUE(SimAgentProcess::waitFor([&] { return std::time(nullptr) > started; }));
+            tracesBefore = agent.traceIds();
+        }
+        if (word == "DeleteTrace") {
+            made = newTrace(tracesBefore, agent.traceIds());
+            ASSERT_FALSE(made.empty()) << agent.ctl({"QUERY", "ZEVAPPTF"}).text();
+            std::map<std::string, std::string> startOf;
+            for (auto& row : server1Traces(agent)) startOf[row["trace_id"]] = row["st_time"];
+            ASSERT_EQ(startOf.size(), 2u) << agent.ctl({"QUERY", "ZEVAPPTF"}).text();
+            ASSERT_LT(startOf[earlier], startOf[made]) << agent.ctl({"QUERY", "ZEVAPPTF"}).text();
+            ASSERT_TRUE(listOlderTraceFirst(agent, made, earlier, copies)) << agent.ctl({"QUERY", "ZEVAPPTF"}).text();
+        }
         const std::string line = std::string("zevctl ACTION ") + Shop + " admin " + example;
         CtlAnswer answer = pasteIntoShell(agent, line, std::chrono::seconds(180));
         EXPECT_EQ(answer.status, 0) << line << "\n" << answer.text();
         ASSERT_FALSE(answer.lines.empty()) << line;
         EXPECT_EQ(answer.lines.front(), "RESULT 0 OK") << line << "\n" << answer.text();
-        const std::string word = example.substr(0, example.find(' '));
+        if (word == "DeleteTrace") {
+            EXPECT_FALSE(std::filesystem::exists(agent.traceFile(made))) << made << "\n" << line;
+            EXPECT_TRUE(std::filesystem::exists(agent.traceFile(earlier))) << earlier;
+            for (const std::string& copy : copies) EXPECT_TRUE(std::filesystem::exists(agent.traceFile(copy))) << copy;
+        }
         if (word == "StopAppSvr") running = false;
         if (word == "StartAppSvr") running = true;
         if (word == "RecycleAppSvr") {

@@ -281,6 +281,16 @@ void SimAgentProcess::failNextAnswerRead() const {
 
 bool SimAgentProcess::answerReadFailed() const { return !fs::exists(readFailureTrigger(root)); }
 
+std::set<std::string> SimAgentProcess::traceIds() const {
+    std::set<std::string> ids;
+    for (const auto& entry : fs::directory_iterator(root / "logs")) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() > 7 && name.rfind("zev", 0) == 0 && name.compare(name.size() - 4, 4, ".trc") == 0)
+            ids.insert(name.substr(3, name.size() - 7));
+    }
+    return ids;
+}
+
 std::vector<std::string> SimAgentProcess::environment() const {
     std::vector<std::string> preload;
     if (readFailures)
@@ -296,9 +306,9 @@ std::vector<std::string> SimAgentProcess::environment() const {
         // The agent's own watchdog bounds the shut-down: beyond it the exit status is 2.
         "ZEV_SHUTDOWN_LIMIT=10",
         // What a poll of a data collector filed, per sample type, each Take Action command
-        // as it reaches the agent, and each table request's wait on a data collector go to
-        // the output.
-        "ZEV_TRACE=ZEVSASCN=0x01,ZEVCACMD=0x01,ZEVCARET=0x01",
+        // as it reaches the agent, each table request's wait on a data collector and what a
+        // request's PARMA passed over go to the output.
+        "ZEV_TRACE=ZEVSASCN=0x01,ZEVCACMD=0x01,ZEVCARET=0x01,ZEVCAFLT=0x01",
     };
     all.insert(all.end(), preload.begin(), preload.end());
     return all;

@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,10 @@ public:
     void preloadReadFailures() { readFailures = true; }
     void failNextAnswerRead() const;
     bool answerReadFailed() const;
+    // The application trace files ("zev<id>.trc") in the agent's trace folder, its logs
+    // folder (the parameter file sets no AppTraceDirectory), by id; and the file of one id.
+    std::set<std::string> traceIds() const;
+    std::filesystem::path traceFile(const std::string& id) const { return root / "logs" / ("zev" + id + ".trc"); }
     // Seconds of the short intervals the parameter file sets.
     static constexpr int StatisticInterval = 5;
 

@@ -545,7 +545,9 @@ TEST_F(StoreTest, AValueWarningSaysWhichElementOfWhichFileTheValueStandsIn) {
 }
 
 // A collector port no collector could reach ends the start: message 143 names the parameter as
-// written and the value, readFromFile answers 113; 0 is the listener's default port.
+// written, the value, and where it stands (the file and the element, as message 142 does; the
+// file early in the text, which the log cuts at 256 characters); readFromFile answers 113; 0 is
+// the listener's default port.
 TEST_F(StoreTest, ACollectorPortNoCollectorCouldReachRefusesTheStart) {
     const struct {
         const char* attribute;
@@ -560,11 +562,14 @@ TEST_F(StoreTest, ACollectorPortNoCollectorCouldReachRefusesTheStart) {
         {"CollectorSessionPort=\"65535\"", nullptr, 65535},
         {"JVMProfilingPort=\" 1 \"", nullptr, 1},
     };
+    int file = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.attribute);
         clearMessages();
         unsigned rc = 99;
-        auto store = readXml(std::string("<r AgentId=\"a\" ") + c.attribute + "/>", &rc);
+        const std::string path =
+            writeFile("port" + std::to_string(++file) + ".xml", std::string("<r AgentId=\"a\" ") + c.attribute + "/>");
+        auto store = readPath(path, &rc);
         EXPECT_EQ(c.port, store->getAgentConfigParms()->getCollectorSessionPort());
         std::vector<LoggedMessage> logged = messages();
         if (!c.refused) {
@@ -578,11 +583,28 @@ TEST_F(StoreTest, ACollectorPortNoCollectorCouldReachRefusesTheStart) {
         EXPECT_NE(std::string::npos, logged[0].description.find(c.refused)) << logged[0].description;
         EXPECT_NE(std::string::npos, logged[0].description.find("a whole number from 0 to 65535"))
             << logged[0].description;
+        EXPECT_NE(std::string::npos, logged[0].description.find(" in the agent parameter file " + path + " (root element) "))
+            << logged[0].description;
     }
+    // Inside a MonitorAppServer element, the agent-wide port still refuses the start, and the
+    // message names that element.
+    clearMessages();
+    unsigned rc = 99;
+    const std::string path =
+        writeFile("port-in-element.xml", "<r><MonitorAppServer Name=\"server1\" CollectorSessionPort=\"70000\"/></r>");
+    auto store = readPath(path, &rc);
+    EXPECT_EQ(113u, rc);
+    std::vector<LoggedMessage> logged = messages();
+    ASSERT_EQ(1u, logged.size());
+    EXPECT_EQ("ZEV0143E", logged[0].identifier);
+    EXPECT_NE(std::string::npos,
+              logged[0].description.find(" in the agent parameter file " + path + " (MonitorAppServer element 1 of server1) "))
+        << logged[0].description;
 }
 
 // An empty collector port, which stored files hold, is read as 0, the listener's default port,
-// as "0" is: the agent starts, and message 142 says what is used. It replaces an earlier port.
+// as "0" is: the agent starts, and message 142 names the port the listener opens, the default
+// 65535. It replaces an earlier port.
 TEST_F(StoreTest, AnEmptyCollectorPortIsTheDefaultPortWithAWarning) {
     for (const char* attributes : {"CollectorSessionPort=\"\"", "JVMProfilingPort=\"7000\" CollectorSessionPort=\"\"",
                                    "JVMProfilingPort=\" \""}) {
@@ -597,7 +619,7 @@ TEST_F(StoreTest, AnEmptyCollectorPortIsTheDefaultPortWithAWarning) {
         EXPECT_EQ("ZEV0142W", logged[0].identifier);
         EXPECT_TRUE(std::regex_search(logged[0].description,
                                       std::regex("The value ' ?' of parameter (CollectorSessionPort|JVMProfilingPort) "
-                                                 "is not a whole number from 0 to 65535; '0' is used instead")))
+                                                 "is not a whole number from 0 to 65535; the default 65535 is used instead \\(")))
             << logged[0].description;
     }
 }

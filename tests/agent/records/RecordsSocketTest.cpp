@@ -166,23 +166,34 @@ TEST_F(SessionTest, PeerCloseGives16AndMessage79ThenTheConnectionStaysBroken) {
 }
 
 // A peer that resets the connection fails the agent's receive: the message names that call's
-// errno, not one of another thread's failure in the meantime.
+// errno, not one of another thread's failure in the meantime. The other thread's call fails
+// right after this thread's failed receive has been classified (its detail line, which the
+// capture's watch acts on, on this thread) and before the message is written.
 TEST_F(SessionTest, AResetPeerIsNamedByTheErrnoOfTheFailedReceive) {
     FakeCollectorPeer peer;
     ZEVSocketConnection* connection = acceptPeer(peer);
     ASSERT_NE(connection, nullptr);
     connection->setConnectionName("server1");
-    std::thread([] {
-        errno = EBADF;
-        ZEVSocketConnection::determineError();
-    }).join();
     peer.reset();
+    TraceFlags detail("ZEVCSOCK", TAV6_FlagsFor("ZEVCSOCK") | TAV6_DETAIL);
     TAV6_Capture capture;
+    const std::thread::id receiving = std::this_thread::get_id();
+    int otherFailures = 0;
+    capture.watch("LastError is " + std::to_string(ECONNRESET) + " ", [&](const TAV6_CapturedLine&) {
+        if (std::this_thread::get_id() != receiving || otherFailures++ != 0) return;
+        std::thread([] {
+            errno = EBADF;
+            ZEVSocketConnection::determineError();
+        }).join();
+    });
     ZEVReturnCode rc;
     EXPECT_EQ(receive(*connection, rc), nullptr);
     EXPECT_EQ(static_cast<unsigned>(rc), 15u);
+    EXPECT_EQ(otherFailures, 1);
+    EXPECT_EQ(countLines(capture.lines(), {"LastError is " + std::to_string(EBADF) + " "}), 1u);
     EXPECT_EQ(countLines(capture.lines(), {Message79, "Receive", "server1", "errno=" + std::to_string(ECONNRESET) + ","}),
               1u);
+    EXPECT_EQ(countLines(capture.lines(), {Message79, "errno=" + std::to_string(EBADF) + ","}), 0u);
     server->deleteSocket(connection);
 }
 

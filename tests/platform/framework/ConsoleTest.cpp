@@ -789,8 +789,10 @@ TEST_F(ConsoleSessionTest, BadRequestsAnswerWithOneErrorLine) {
     } cases[] = {
         {"QUERY NOSUCH", "ERROR unknown table NOSUCH (TABLES lists them)"},
         {"QUERY SAMPLE WHERE colour EQ red", "ERROR the table has no column COLOUR"},
-        {"QUERY SAMPLE WHERE value EQ ten", "ERROR the value of integer column VALUE is no number"},
-        {"QUERY SAMPLE WHERE value EQ 12x", "ERROR the value of integer column VALUE is no number"},
+        {"QUERY SAMPLE WHERE value EQ ten", "ERROR the value ten of integer column VALUE is no number"},
+        {"QUERY SAMPLE WHERE value GT 12x", "ERROR the value 12x of integer column VALUE is no number"},
+        {"QUERY SAMPLE WHERE value EQ \"1\t2\"", "ERROR the value 1.2 of integer column VALUE is no number"},
+        {"QUERY SAMPLE WHERE value EQ \"\"", "ERROR the value of integer column VALUE is no number"},
         {"QUERY SAMPLE WHERE value GT 99999999999999999999",
          "ERROR the value 99999999999999999999 of integer column VALUE is out of range (-2147483648 to 2147483647)"},
         {"QUERY SAMPLE WHERE value LT -2147483649",
