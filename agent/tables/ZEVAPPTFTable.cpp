@@ -80,9 +80,10 @@ int traceIdOf(const char* path) {
     return heldToInt(decimal(std::string(first, dot)));
 }
 
-void logFailure(const char* function, int line, const char* call) {
+// Message 30 with the call that failed and its error (0: errno).
+void logFailure(const char* function, int line, const char* call, int errorNumber = 0) {
     RWCString error;
-    ZEVGetLastError(&error);
+    ZEVGetLastError(&error, errorNumber);
     if (ZEVAgentEnvironment* environment = ZEVAgentEnvironment::getEnvironment())
         if (const ZEV_Log* log = environment->getLog()) log->LogMessage(__FILE__, function, line, 30, call, error.data());
 }
@@ -95,16 +96,22 @@ void zevapptfPass(Pass& pass) {
     ZEVAgent* agent = ZEVAgent::getAgent();
     const RWCString systemName = agent ? agent->getCurrentSystemName() : RWCString("");
     const char* origin = pass->filters().text(0);
-    for (const std::string& path : zev_zevapptf_agent::readDirectory(directory.c_str(), 0)) {
+    // A folder or a file that cannot be opened gives no rows, as it holds none to show; a file
+    // whose summary cannot be read, or a listing that fails before the row limit is reached,
+    // had rows the answer now lacks, and the request is told so.
+    bool listingFailed = false;
+    bool summaryFailed = false;
+    for (const std::string& path : zev_zevapptf_agent::readDirectory(directory.c_str(), 0, &listingFailed)) {
         if (!pass->wantsMore()) break;
         zev_zevapptf_data_t row;
         std::memset(&row, ' ', sizeof row);
         row.int_time = row.trace_id = row.work_type = row.pid = -1;
-        if (!zev_zevapptf_agent::getSummaryInfo(path.c_str(), &row)) continue;
+        if (!zev_zevapptf_agent::getSummaryInfo(path.c_str(), &row, &summaryFailed)) continue;
         putText(row.originnode, sizeof row.originnode, origin, std::strlen(origin));
         putText(row.node_name, sizeof row.node_name, systemName.data(), systemName.length());
         pass.add(&row, nullptr);
     }
+    if (summaryFailed || (listingFailed && pass->wantsMore())) pass->request().RowsLost(vuaxo::RowsNotRead);
 }
 
 }  // namespace
@@ -129,7 +136,7 @@ constexpr ZEVTableOwnSource<zev_zevapptf_agent, zev_zevapptf_data_t> zevapptfSou
 ZEV_TABLE_DEFINE_PASS(zevapptf, ZEVAPPTF, ZEVAPPTF_COLUMNS, zevapptfIdentity, zevapptfFilters,
                       zevapptfExtraKeywords, zevapptfSource)
 
-int zev_zevapptf_agent::getSummaryInfo(const char* path, zev_zevapptf_data_t* row) {
+int zev_zevapptf_agent::getSummaryInfo(const char* path, zev_zevapptf_data_t* row, bool* readFailed) {
     ZEV_ENTRY("zev_zevapptf_agent::getSummaryInfo", ZEV_PUBLIC);
     ZEVTraceFileReader file;
     struct stat status;
@@ -147,6 +154,13 @@ int zev_zevapptf_agent::getSummaryInfo(const char* path, zev_zevapptf_data_t* ro
     std::string line;
     bool ended = false;
     file.readLine(line, ended);
+    // What a failed read leaves is no summary: the file's row would show columns it never had.
+    if (file.failed()) {
+        file.reportFailure("zev_zevapptf_agent::getSummaryInfo", __LINE__);
+        ZEV_TRACE_ERROR("Failure in reading file: %s", path);
+        if (readFailed) *readFailed = true;
+        ZEV_RETURN(0);
+    }
     if (file.skipped()) ZEV_TRACE_ERROR("Summary line of %s cut at %zu bytes", path, line.size());
     ZEV_TRACE_FLOW("Summary trace line read: %.512s", line.c_str());
     row->trace_id = traceIdOf(path);
@@ -189,7 +203,8 @@ int zev_zevapptf_agent::getSummaryInfo(const char* path, zev_zevapptf_data_t* ro
     ZEV_RETURN(1);
 }
 
-std::vector<std::string> zev_zevapptf_agent::readDirectory(const char* directory, int allEntries) {
+std::vector<std::string> zev_zevapptf_agent::readDirectory(const char* directory, int allEntries,
+                                                           bool* readFailed) {
     ZEV_ENTRY("zev_zevapptf_agent::readDirectory", ZEV_PUBLIC);
     std::vector<std::string> paths;
     paths.reserve(32);
@@ -201,7 +216,18 @@ std::vector<std::string> zev_zevapptf_agent::readDirectory(const char* directory
     }
     std::string prefix(directory);
     if (prefix.empty() || prefix.back() != '/') prefix += '/';
-    while (struct dirent* entry = readdir(entries)) {
+    for (;;) {
+        // readdir answers null at the end and on a failure alike; only errno tells them apart.
+        errno = 0;
+        struct dirent* entry = readdir(entries);
+        if (!entry) {
+            if (errno == 0) break;
+            const int error = errno;
+            logFailure("zev_zevapptf_agent::readDirectory", __LINE__, "readdir", error);
+            ZEV_TRACE_ERROR("Failure in reading: %s", directory);
+            if (readFailed) *readFailed = true;
+            break;
+        }
         const char* name = entry->d_name;
         const std::size_t length = std::strlen(name);
         std::string path = prefix + name;

@@ -13,6 +13,11 @@
 // lstat, so only regular files are listed (a directory, a symbolic link or a FIFO named like
 // a trace gives no row). Each file is opened without following a link and without blocking.
 //
+// A folder or a file that cannot be opened gives no rows (message 30). A listing of the
+// folder that fails before the row limit is reached, or a file whose summary cannot be read
+// (message 30 names "readdir" or "read"), lost rows: the others are still handed on, and the
+// request is told it lost rows (vuaxo::RowsNotRead).
+//
 // getSummaryInfo is also DeleteTrace's summary reader (summaryServerName). Requests run on
 // the framework's threads, take no lock, and are independent of each other.
 #pragma once
@@ -35,11 +40,16 @@ class RWCString;
 #define ZEVAPPTF_MEMBERS                                                                           \
     /* Reads the summary of the trace file at `path` into the row's server_nam, sdate_time, */    \
     /* int_time, trace_id, st_time, work_type, work_nm1 and pid; a field of one blank leaves */   \
-    /* its column as it was. 1 when the file could be opened, else 0 (message 30). */             \
-    static int getSummaryInfo(const char* path, zev_zevapptf_data_t* row);                         \
+    /* its column as it was. 1 when the summary was read, else 0 (message 30): the file */        \
+    /* cannot be opened, or a read of it failed, which also sets `*readFailed` (when given). */   \
+    static int getSummaryInfo(const char* path, zev_zevapptf_data_t* row,                          \
+                              bool* readFailed = nullptr);                                         \
     /* The trace files of a directory as full paths, in the directory's order (allEntries */      \
-    /* nonzero: every entry). An unreadable directory gives none (message 30). */                 \
-    static std::vector<std::string> readDirectory(const char* directory, int allEntries);          \
+    /* nonzero: every entry). A directory that cannot be opened gives none (message 30); one */   \
+    /* whose listing fails part way gives the entries listed before (message 30), and sets */     \
+    /* `*readFailed` (when given). */                                                              \
+    static std::vector<std::string> readDirectory(const char* directory, int allEntries,           \
+                                                  bool* readFailed = nullptr);                     \
     /* The directory the trace files lie in (the AppTraceDirectory, "/tmp/" without one). */      \
     static std::string traceDirectory();                                                           \
     /* DeleteTrace's summary reader: the server name of the summary, without trailing */          \

@@ -105,6 +105,16 @@ void completeTime(zev_zevapptr_agent& agent, zev_zevapptr_data_t& row, long long
     }
 }
 
+// A read of the trace file failed at this line: the records from there on are rows the
+// answer lacks, which the request is told (the rows read before still come).
+void lostToRead(zev_zevapptr_agent& agent, long lineNumber) {
+    ZEV_ENTRY("zev_zevapptr_agent::lostToRead", ZEV_PUBLIC);
+    agent.file.reportFailure("ZEVAPPTR_AGENT_NAME::TakeSample", __LINE__);
+    ZEV_TRACE_ERROR("Application Trace File %s not read from line %ld.\n", agent.fileName.c_str(),
+                    lineNumber);
+    agent.RowsLost(vuaxo::RowsNotRead);
+}
+
 void zevapptrPass(Pass& pass) {
     ZEV_ENTRY("ZEVAPPTR_AGENT_NAME::TakeSample", ZEV_PUBLIC);
     zev_zevapptr_agent& agent = pass.agent();
@@ -135,7 +145,10 @@ void zevapptrPass(Pass& pass) {
     std::string line;
     bool ended = false;
     if (!agent.file.readLine(line, ended)) {
-        ZEV_TRACE_ERROR("Application Trace File contains no data.\n");
+        if (agent.file.failed())
+            lostToRead(agent, 1);
+        else
+            ZEV_TRACE_ERROR("Application Trace File contains no data.\n");
         agent.close();
         return;
     }
@@ -162,6 +175,8 @@ void zevapptrPass(Pass& pass) {
         else if (rc == zev_zevapptr_agent::Record)
             byThread[threadOfRow(row)].push_back(ReadRecord{row, agent.recordTime});
     }
+    // A line past the ones looked at holds no row: a read that fails there loses nothing.
+    if (agent.file.failed() && lineNumber <= limit) lostToRead(agent, lineNumber + 1);
     agent.close();
 
     if (agent.sortOrder) agent.threads.setCompareElement(&ZEVThreadsQueue::cmpThreadDescending);
@@ -260,7 +275,12 @@ int zev_zevapptr_agent::close() {
 int zev_zevapptr_agent::processFirst(const char*) {
     zev_zevapptf_data_t summary;
     std::memset(&summary, 0, sizeof summary);
-    if (!zev_zevapptf_agent::getSummaryInfo(fileName.c_str(), &summary)) return -1;
+    bool readFailed = false;
+    if (!zev_zevapptf_agent::getSummaryInfo(fileName.c_str(), &summary, &readFailed)) {
+        // A summary whose read failed is a file whose rows are lost, not one without rows.
+        if (readFailed) RowsLost(vuaxo::RowsNotRead);
+        return -1;
+    }
     char name[sizeof summary.server_nam + 1] = {0};
     std::memcpy(name, summary.server_nam, sizeof summary.server_nam);
     putText(row.server_nam, sizeof row.server_nam, name);

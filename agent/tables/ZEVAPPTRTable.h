@@ -11,6 +11,11 @@
 // at their columns. At most 1024 threads are kept (later ones give no rows) and 1024 open
 // entries per thread (later ones are not matched).
 //
+// A file that cannot be opened, or holds nothing, gives no rows. A read of the file that
+// fails before the N records are read (the summary's included) ends the reading there: the
+// rows of the records read before are handed on, message 30 names the call ("read"), and the
+// request is told it lost rows (vuaxo::RowsNotRead), so the answer does not pass for whole.
+//
 // State: every request has its own lists, row and file (members of the request object);
 // the text routines write buffers of the calling thread, valid until that routine is called
 // again on the same thread. Requests take no lock; a file the collector is still writing

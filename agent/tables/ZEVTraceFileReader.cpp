@@ -1,5 +1,10 @@
 #include "agent/tables/ZEVTraceFileReader.h"
 
+#include "agent/runtime/ZEVAgentEnvironment.h"
+#include "agent/runtime/ZEVUtilities.h"
+#include "agent/runtime/ZEV_Log.h"
+#include "platform/rw/RWCString.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -31,7 +36,7 @@ bool ZEVTraceFileReader::fill() {
             return true;
         }
         if (got < 0 && errno == EINTR) continue;
-        if (got < 0) readError = true;
+        if (got < 0) readError = errno ? errno : EIO;
         return false;
     }
 }
@@ -40,10 +45,13 @@ bool ZEVTraceFileReader::readLine(std::string& line, bool& ended) {
     line.clear();
     ended = false;
     skippedBytes = 0;
-    if (fd < 0) return false;
+    if (fd < 0 || readError) return false;
     bool any = false;
     for (;;) {
-        if (begin == filled && !fill()) return any;
+        if (begin == filled && !fill()) {
+            if (readError) line.clear();
+            return any && !readError;
+        }
         any = true;
         const char* start = buffer.data() + begin;
         const std::size_t left = filled - begin;
@@ -63,12 +71,20 @@ bool ZEVTraceFileReader::readLine(std::string& line, bool& ended) {
 void ZEVTraceFileReader::reset() {
     if (fd >= 0) lseek(fd, 0, SEEK_SET);
     begin = filled = 0;
-    readError = false;
+    readError = 0;
 }
 
 void ZEVTraceFileReader::close() {
     if (fd >= 0) ::close(fd);
     fd = -1;
     begin = filled = 0;
-    readError = false;
+    readError = 0;
+}
+
+void ZEVTraceFileReader::reportFailure(const char* function, int line) const {
+    RWCString text;
+    ZEVGetLastError(&text, readError);
+    ZEVAgentEnvironment* environment = ZEVAgentEnvironment::getEnvironment();
+    if (const ZEV_Log* log = environment ? environment->getLog() : nullptr)
+        log->LogMessage(__FILE__, function, line, 30, "read", text.data());
 }

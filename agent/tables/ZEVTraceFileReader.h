@@ -2,7 +2,9 @@
 // following a symbolic link and without blocking, and only when it is a regular file (a
 // FIFO or a device named like a trace gives an error, never a hang). A line is read whole
 // up to MaxLine bytes; the rest of a longer line is skipped (and traced), so one long record
-// stays one record.
+// stays one record. A read that fails ends the reading there: the line it cut is not handed
+// out, nor is anything after it until the reader starts again (reset, open), so a caller
+// that meets the end asks failed() whether the file ended or its reading did.
 //
 // Ownership: the reader owns its descriptor and buffer and closes the file when it ends.
 // Threads: one reader belongs to one caller; no lock.
@@ -28,14 +30,19 @@ public:
     bool open(const char* path, struct stat* status = nullptr);
     bool isOpen() const { return fd >= 0; }
     // The next line without its new-line; `ended` tells whether a new-line closed it. False
-    // at the end of the file (or on a read error) when nothing was read.
+    // at the end of the file, and from a failed read on (the line it cut included).
     bool readLine(std::string& line, bool& ended);
-    // Back to the start of the file.
+    // Back to the start of the file, a failed read forgotten.
     void reset();
     void close();
     // Bytes of the last line read that were beyond MaxLine.
     std::size_t skipped() const { return skippedBytes; }
-    bool failed() const { return readError; }
+    // Whether a read failed since the file was opened or reset, and its errno.
+    bool failed() const { return readError != 0; }
+    int error() const { return readError; }
+    // Message 30 for the failed read: "read" and its error's text, as every failing call of
+    // the agent is reported (`function` and `line` name the caller's place).
+    void reportFailure(const char* function, int line) const;
 
 private:
     bool fill();
@@ -45,5 +52,5 @@ private:
     std::size_t begin = 0;
     std::size_t filled = 0;
     std::size_t skippedBytes = 0;
-    bool readError = false;
+    int readError = 0;
 };

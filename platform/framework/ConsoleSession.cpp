@@ -698,6 +698,8 @@ void runQuery(const ConsoleRequest& request, const ConsoleSession::Writer& write
         write("ERROR the table request ended early" + rowCount);
     else if (lost == vuaxo::RowsNotTaken)
         write("ERROR the answer lost rows it had no room to keep" + rowCount);
+    else if (lost == vuaxo::RowsNotRead)
+        write("ERROR the table could not read all of its data" + rowCount);
     else
         write("OK " + std::to_string(total) + " rows");
 }

@@ -123,7 +123,8 @@ public:
         RowsWhole = 0,
         RowsUnreadable,  // rows the table kept in a temporary file could not be read back
         RowsEndedEarly,  // TakeSample ended before it had made all its rows (a raise inside it)
-        RowsNotTaken     // InsertRow refused a row (no room to keep it)
+        RowsNotTaken,    // InsertRow refused a row (no room to keep it)
+        RowsNotRead      // a read of what the table makes its rows from failed (a file, a folder)
     };
     void RowsLost(RowLoss why) {
         if (lost_ == RowsWhole)

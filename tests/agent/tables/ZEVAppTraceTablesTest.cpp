@@ -4,6 +4,8 @@
 // limits and invalid lines, and the row queues.
 #include "AppTraceKit.h"
 #include "GoldenListing.h"
+#include "TraceFileFaults.h"
+#include "tests/support/ConsoleAnswer.h"
 
 #include "agent/tables/ZEVAppTraceTables.h"
 #include "agent/tables/ZEVEventsQueue.h"
@@ -428,6 +430,83 @@ TEST_F(AppTraceTables, NoFileOrNoRegularFileGivesNoRowsAndNoHang) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(c.rows().size(), c.count);
+    }
+}
+
+// ---- reads that fail --------------------------------------------------------------------------
+
+// A read of a trace file, or of the trace folder, that fails as a failing disk fails it loses
+// the rows still to come: the answer shows the rows read before, ends with an ERROR line (so
+// zevctl exits 1), and message 30 names the call that failed. A failure past what a request
+// looks at loses nothing, nor does a file the table cannot open (it holds no rows to show), a
+// filter that drops rows or a row limit.
+TEST_F(AppTraceTables, AReadThatFailsEndsTheAnswerWithAnErrorLine) {
+    // Three records, then one that runs on past the first read of any reader.
+    writeTrace("zev6.trc", Summary + traceRecord("t", "1", 3) + traceRecord("t", "2", 3) + traceRecord("t", "3", 3) +
+                               traceRecord("t", "4", 3, 0, "c", "m", std::string(2000000, 'p')) + "##\n");
+    writeTrace("zev7.trc", Summary + traceRecord("t", "1", 3) + "##\n");
+    writeTrace("zev8.trc", Summary + "##\n");
+    using TraceFileFaults::Read;
+    using TraceFileFaults::ReadDir;
+    const std::string notRead = "ERROR the table could not read all of its data";
+    struct Case {
+        const char* what;
+        TraceFileFaults::Call call;
+        std::string path;
+        long long from;
+        std::string request;
+        std::string last;
+        int failed;         // calls that failed
+        const char* named;  // the call message 30 names; null: no message
+    };
+    const std::string records = "QUERY ZEVAPPTR WHERE TRACE_ID EQ 6";
+    const std::vector<Case> cases = {
+        {"a record's read fails", Read, tracePath("zev6.trc"), 1, records, notRead + " (3 rows)", 1, "read"},
+        {"the summary's read fails", Read, tracePath("zev6.trc"), 0, records, notRead + " (0 rows)", 1, "read"},
+        {"a failure past the records ROWS looks at", Read, tracePath("zev6.trc"), 1,
+         records + " AND PARMA EQ TOP;ROWS;3", "OK 3 rows", 1, nullptr},
+        {"a summary that cannot be read loses its file's row", Read, tracePath("zev6.trc"), 0, "QUERY ZEVAPPTF",
+         notRead + " (2 rows)", 1, "read"},
+        {"the trace-files table reads the summaries only", Read, tracePath("zev6.trc"), 1, "QUERY ZEVAPPTF",
+         "OK 3 rows", 0, nullptr},
+        {"the folder's listing fails", ReadDir, traces, 0, "QUERY ZEVAPPTF", notRead + " (0 rows)", 1, "readdir"},
+        {"a listing that fails after the row limit is reached", ReadDir, traces, 4,
+         "QUERY ZEVAPPTF WHERE PARMA EQ TOP;ROWS;1", "OK 1 rows", 1, "readdir"},
+        {"another file's reads fail", Read, tracePath("zev8.trc"), 0, "QUERY ZEVAPPTR WHERE TRACE_ID EQ 7",
+         "OK 1 rows", 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t before = messages().size();
+        std::vector<std::string> lines;
+        {
+            TraceFileFaults::Failing failing(c.call, c.path, c.from);
+            lines = zevtest::consoleAnswer(c.request);
+            EXPECT_EQ(TraceFileFaults::failures(), c.failed);
+        }
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back(), c.last);
+        // The calls the request's messages 30 name.
+        const std::string failed = "ZEV0030E Operation failed: ";
+        std::vector<std::string> named;
+        const std::vector<std::string> logged = messages();
+        for (std::size_t i = before; i < logged.size(); ++i)
+            named.push_back(logged[i].rfind(failed, 0) == 0
+                                ? logged[i].substr(failed.size(), logged[i].find(':', failed.size()) - failed.size())
+                                : logged[i]);
+        EXPECT_EQ(named, c.named ? std::vector<std::string>{c.named} : std::vector<std::string>{});
+    }
+
+    // Nothing failed, nothing lost: no file, no TRACE_ID (the file of id 0), an empty file, a
+    // filter that keeps no row, a row limit.
+    for (const char* whole : {"QUERY ZEVAPPTR WHERE TRACE_ID EQ 99", "QUERY ZEVAPPTR",
+                                     "QUERY ZEVAPPTR WHERE TRACE_ID EQ 8",
+                                     "QUERY ZEVAPPTR WHERE TRACE_ID EQ 7 AND THREAD EQ nosuch",
+                                     "QUERY ZEVAPPTR WHERE TRACE_ID EQ 6 AND PARMA EQ TOP;ROWS;2"}) {
+        SCOPED_TRACE(whole);
+        const std::vector<std::string> lines = zevtest::consoleAnswer(whole);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back().rfind("OK ", 0), 0u) << lines.back();
     }
 }
 
