@@ -274,7 +274,9 @@ public:
     // The samples matching `query` of the server whose subnode name is `subnode`, or of every
     // server in registry order when `subnode` is null or empty. The agent lock is not held
     // while a server answers: a walk copies the list under it (shared) and answers 0 when one
-    // server did, else the last server's failure, else 7. `query` must not be null.
+    // server did, else the last server's failure, else 7. A walk that cannot have the lock
+    // asks no server, answers 7 and tells the record's request it lost rows
+    // (vuaxo::RowsEndedEarly). `query` must not be null.
     // A server that `keeps` refuses is not asked at all, so a request for one server's rows
     // waits on no other server's data collector: by subnode it answers 0 with nothing handed
     // out, and a walk passes it over as if it were not registered.

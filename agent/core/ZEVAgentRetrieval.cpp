@@ -18,6 +18,7 @@
 #include "agent/appserver/ZEVApplicationServer.h"
 #include "agent/runtime/ZEVTrace.h"
 #include "platform/framework/AXO.h"
+#include "platform/framework/vuaxo.h"
 
 #include <vector>
 
@@ -137,7 +138,12 @@ unsigned ZEVAgent::getSamples(ZEVSampleCallback callback, _sampleCallbackParms* 
     unsigned rc = NoServer;
     bool handed = false;
     std::vector<ZEVApplicationServerBase*> servers;
-    if (!copyOfAppServers(servers)) ZEV_RETURN(rc);
+    if (!copyOfAppServers(servers)) {
+        // Without the lock the list cannot be walked: the request's rows are lost, not absent.
+        ZEV_TRACE_ERROR("The agent lock cannot be had: no server is asked for samples");
+        if (parms && parms->tableAgent) parms->tableAgent->RowsLost(vuaxo::RowsEndedEarly);
+        ZEV_RETURN(rc);
+    }
     for (ZEVApplicationServerBase* server : servers) {
         if (!kept(*server)) continue;
         unsigned serverRc = getSamplesFromAppServer(server, callback, parms, query, kind, newSample);

@@ -76,7 +76,11 @@ void zevapsstPass(Pass& pass) {
     if (!agent) return;
 
     AgentLockHold hold(*agent);
-    if (!hold.held()) return;
+    // Without the lock the list cannot be walked: its rows are lost, not absent.
+    if (!hold.held()) {
+        pass->request().RowsLost(vuaxo::RowsEndedEarly);
+        return;
+    }
     // Only a sole equality on SERVER_NAM gives a value: one server is looked up. Any other
     // predicate walks every server and the framework's filter decides.
     const char* named = pass->filters().text(1);

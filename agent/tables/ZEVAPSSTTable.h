@@ -3,8 +3,10 @@
 // process, kind, cluster), and on WebSphere 3.x and 4.x one more row for the
 // administrative server, "Admin Server". The rows belong to the agent: originnode is its
 // managed-system name, and every row of one request carries the same sdate_time. Pulled
-// only, once per request whatever its subnodes. See ZEVTableTemplate.h and ZEVTablePass.h
-// for what the declaration generates and its ownership and locking.
+// only, once per request whatever its subnodes. When the agent lock cannot be had the
+// request gets no row and is told it lost rows (vuaxo::RowsEndedEarly). See
+// ZEVTableTemplate.h and ZEVTablePass.h for what the declaration generates and its ownership
+// and locking.
 // Trace and recovery component: the table id, "ZEVAPSST" (no component is named for its unit).
 #pragma once
 

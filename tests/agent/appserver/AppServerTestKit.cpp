@@ -132,8 +132,15 @@ void AppServerAgent::startAgent(const std::string& serverElements, const std::st
     std::string restrictionsPath = dir + "/ZEVProfilerRestrictions.ini";
     unlink(restrictionsPath.c_str());
     if (!restrictions.empty()) std::ofstream(restrictionsPath) << restrictions;
-    agent.reset(new ZEVAgent((dir + "/zev.xml").c_str()));
+    const std::string parmFile = dir + "/zev.xml";
+    agent.reset(refusableAgentLock ? new LockRefusingAgent(parmFile.c_str()) : new ZEVAgent(parmFile.c_str()));
     ASSERT_EQ(agent->isInitializationOK(), 1);
+}
+
+void AppServerAgent::refuseAgentLock(bool refuse) {
+    auto* refusing = dynamic_cast<LockRefusingAgent*>(agent.get());
+    ASSERT_NE(refusing, nullptr) << "the agent was made without refusableAgentLock";
+    refusing->refusing = refuse;
 }
 
 void AppServerAgent::stopAgent() { agent.reset(); }

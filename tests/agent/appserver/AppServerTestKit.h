@@ -125,6 +125,20 @@ public:
     std::atomic<int> socketDrops{0};
 };
 
+// A real agent whose lock a test can make answer as a lock that is no longer usable (1),
+// which the walks of the server list meet as a refusal; until then it is the agent's own lock.
+// The agent's threads start in its constructor and may call it before the derived part is
+// made (a race a thread checker reports), so only a test that asks for it gets one
+// (AppServerAgent::refusableAgentLock).
+class LockRefusingAgent : public ZEVAgent {
+public:
+    using ZEVAgent::ZEVAgent;
+    int lock(_LockRequestType type, _WaitRequestType wait = ZEVWait) override {
+        return refusing.load() ? 1 : ZEVAgent::lock(type, wait);
+    }
+    std::atomic<bool> refusing{false};
+};
+
 class AppServerAgent : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -136,6 +150,9 @@ protected:
     void startAgent(const std::string& serverElements, const std::string& restrictions = "",
                     const std::string& agentAttributes = "", void (*beforeStart)() = nullptr);
     void stopAgent();
+    // From now on the agent's lock is refused (true) or granted again (false); the agent is
+    // one made with refusableAgentLock set.
+    void refuseAgentLock(bool refuse);
     // A server made and initialised as the factory does it.
     std::unique_ptr<RecordingServer> makeServer(const char* name, ZEVApplicationServerBase::_AppServerStatus status,
                                                 ZEVApplicationServerBase::_AppServerType type =
@@ -155,4 +172,6 @@ public:
 protected:
     std::string dir;
     std::unique_ptr<ZEVAgent> agent;
+    // Set before startAgent: the agent made is a LockRefusingAgent.
+    bool refusableAgentLock = false;
 };

@@ -21,6 +21,7 @@
 #include "platform/framework/FrameworkTest.h"
 #include "platform/framework/RequestDetail.h"
 #include "platform/services/TAV6.h"
+#include "tests/support/ConsoleAnswer.h"
 
 #include <gtest/gtest.h>
 
@@ -648,6 +649,24 @@ TEST_F(EventTables, TheStatusWalkGivesTheAgentLockBackWhenItRaises) {
     EXPECT_EQ(RecordingServer::probeAgentLock(ZEVExclusive), 0);
     agent->defineNewAppServer(makeProbe("server2", Server::Running, 4712).release());
     EXPECT_NE(agent->findAppServer("server2"), nullptr);
+}
+
+// Without the agent lock the server list cannot be walked: the request gets no row and its
+// answer ends with an ERROR line, not with OK as if no server were monitored. An empty list,
+// or a SERVER_NAM that names no server, is no loss.
+TEST_F(EventTables, AStatusRequestThatCannotHaveTheAgentLockEndsWithAnErrorLine) {
+    refusableAgentLock = true;
+    build();
+    EXPECT_EQ(zevtest::consoleAnswer("QUERY ZEVAPSST").back(), "OK 0 rows");
+    agent->defineNewAppServer(makeProbe("server1", Server::Running, 4711).release());
+    for (const char* request : {"QUERY ZEVAPSST", "QUERY ZEVAPSST WHERE server_nam EQ server1"}) {
+        SCOPED_TRACE(request);
+        refuseAgentLock(true);
+        EXPECT_EQ(zevtest::consoleAnswer(request).back(), "ERROR the table request ended early (0 rows)");
+        refuseAgentLock(false);
+        EXPECT_EQ(zevtest::consoleAnswer(request).back(), "OK 1 rows");
+    }
+    EXPECT_EQ(zevtest::consoleAnswer("QUERY ZEVAPSST WHERE server_nam EQ nosuch").back(), "OK 0 rows");
 }
 
 // The SERVER_NAM lookup runs under the hold the request has: it completes while another

@@ -349,6 +349,36 @@ TEST_F(Sampling, AStoppedServerIsReportedAndTheNextSubnodeServed) {
     EXPECT_EQ(capture.count("ZEV0028"), 1u);
 }
 
+// A history request without ORIGINNODE walks every server: without the agent lock it cannot,
+// and its answer ends with an ERROR line, not with OK as if no server kept rows. What a
+// request lacks for a reason the Parts give (a stopped server, told by message 28; a filter;
+// a row limit) is no loss: those answers end OK.
+TEST_F(Sampling, AWalkThatCannotHaveTheAgentLockEndsWithAnErrorLine) {
+    refusableAgentLock = true;
+    build();
+    const std::string history = "QUERY ZVTESTA HISTORY=YES";
+    refuseAgentLock(true);
+    EXPECT_EQ(zevtest::consoleAnswer(history).back(), "ERROR the table request ended early (0 rows)");
+    refuseAgentLock(false);
+    EXPECT_EQ(zevtest::consoleAnswer(history).back(), "OK 8 rows");
+
+    servers[0]->setStatus(Server::Stopped);
+    const std::string first = "QUERY ZVTESTA SUBNODE=" + subnode(0);
+    const std::string second = "QUERY ZVTESTA SUBNODE=" + subnode(1);
+    for (const auto& asked : std::vector<std::pair<std::string, std::string>>{
+             {first, "OK 0 rows"},
+             {second + " WHERE RES_NAME EQ nosuch", "OK 0 rows"},
+             {second + " WHERE PARMA EQ TOP;COLUMN;size;ROWS;2", "OK 2 rows"},
+             {second + " WHERE PARMA EQ TOP;ROWS;2", "OK 4 rows"}}) {
+        SCOPED_TRACE(asked.first);
+        TAV6_Capture capture;
+        EXPECT_EQ(zevtest::consoleAnswer(asked.first).back(), asked.second);
+        if (asked.first == first) {
+            EXPECT_EQ(capture.count("ZEV0028"), 1u);
+        }
+    }
+}
+
 // The entries of the agent's component trace, each as its name and argument titles.
 std::vector<std::string> traceEntries(ZEVAgent& agent) {
     std::vector<std::string> entries;
