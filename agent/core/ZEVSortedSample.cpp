@@ -1,6 +1,7 @@
 #include "agent/core/ZEVSortedSample.h"
 
 #include "agent/records/ZEVSample.h"
+#include "platform/framework/vuaxo.h"
 #include "platform/rw/RWBinaryTree.h"
 #include "platform/rw/RWBinaryTreeIterator.h"
 
@@ -45,10 +46,12 @@ int ZEVAgent::SortedSample::collect(ZEVSampleCallbackParms* parms, const ZEVSamp
         if (compareValues(sortValueOf(*sample, *filter), last->sortValue(), *filter) >= 0) return 1;
     }
     const ZEVSample* clone = static_cast<const ZEVSample*>(sample->clone());
-    if (!clone) return 1;
-    SortedSample* sorted = new SortedSample(clone, server, filter);
+    SortedSample* sorted = clone ? new SortedSample(clone, server, filter) : nullptr;
     if (!sorted) {
+        // No room to keep the sample (an allocation answered null): its row is lost, which the
+        // request is told, so that its answer does not pass for whole.
         delete clone;
+        if (parms->tableAgent) parms->tableAgent->RowsLost(vuaxo::RowsNotTaken);
         return 1;
     }
     tree.insert(sorted);

@@ -48,8 +48,10 @@ public:
     // The sort step of a sample callback: when the record carries a tree, files a sorted
     // sample of a clone of `sample` (with the server and the record's filter) and answers 1;
     // the callback then adds no row. Under a row limit the tree is kept to the limit (see
-    // above), and a sample past it is answered 1 without a clone. Answers 0 when the record
-    // asks for no sorting.
+    // above), and a sample past it is answered 1 without a clone. A sample that cannot be
+    // kept (its clone or its sorted sample not allocated) is answered 1 too, and the record's
+    // request is told it lost rows (vuaxo::RowsNotTaken). Answers 0 when the record asks for
+    // no sorting.
     static int collect(ZEVSampleCallbackParms* parms, const ZEVSample* sample, const ZEVApplicationServerBase* server);
 
     // The value a sample sorts by under the filter's sort key and value type.

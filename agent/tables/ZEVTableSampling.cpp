@@ -146,7 +146,13 @@ void ZEVTableSampling::takeSample(const ZEVTableDescription& table, vuaxo& reque
         prefill(table, workRow, names.data(), filterValues);
         if (!own) {
             query = table.queryAnchor(filterValues);
-            if (!agent || !query) return;
+            if (!agent) return;
+            // No room for the query anchor (its allocation answered null): no server can be
+            // asked, and the request's rows are lost, not absent.
+            if (!query) {
+                request.RowsLost(vuaxo::RowsNotTaken);
+                return;
+            }
         }
         const ZEVAgent::_SampleType kind =
             historyFlag && table.identity.samples == ZEVTableDescription::ByHistoryFlag

@@ -23,10 +23,11 @@
 // Failures: a subnode whose samples cannot be had is reported (errorGettingSamples), its
 // tree is not replayed, and the next subnode is served; a raise inside the call keeps the
 // rows inserted so far, and the trees, filter, anchor and trace entry are still released.
-// Rows made but lost on the way (the raise, or a sorting pass's rows that its file could not
-// give back) are told to the framework (vuaxo::RowsLost), so the answer does not pass for
-// whole. A folder that failed a sorting pass's file is told to the operator after the pass,
-// once per folder, as the console tells its own.
+// Rows made but lost on the way (the raise, a sorting pass's rows that its file could not
+// give back, a query anchor or a sample clone that could not be allocated) are told to the
+// framework (vuaxo::RowsLost), so the answer does not pass for whole. A folder that failed a
+// sorting pass's file is told to the operator after the pass, once per folder, as the console
+// tells its own.
 #pragma once
 
 #include "agent/tables/ZEVTableDescription.h"

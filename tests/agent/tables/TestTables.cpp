@@ -44,6 +44,7 @@ ZEV_TABLE_DEFINE(zvtesta, ZVTESTA, ZVTESTA_COLUMNS, zvtestaIdentity, zvtestaFilt
                  zvtestaExtraKeywords)
 
 ZEVResourceAnchor* zev_zvtesta_agent::buildQueryAnchor(const ZEVTableFilterValues& values) {
+    if (zvtestaQueryAnchorFails) return nullptr;
     return new ZEVResourceAnchor(static_cast<ZEVSample::_SampleType>(9), values.text(2));
 }
 

@@ -48,6 +48,9 @@ void zvtestaCountOthers(ZEVTableRowContext& context);
     X(spare, CHAR, 8, 728, zevcol::notWritten())
 
 inline std::atomic<int> zvtestaRaiseAtRow{-1};
+// While set, ZVTESTA's query anchor is null, as the agent's memory manager answers an
+// allocation that fails.
+inline std::atomic<bool> zvtestaQueryAnchorFails{false};
 ZEV_TABLE_CLASSES(zvtesta, ZVTESTA_COLUMNS, int doubled = 0; int raiseAtRow = zvtestaRaiseAtRow.load();
                   int counted = 0;)
 
@@ -117,13 +120,16 @@ public:
 
     const int* getKeyPlacementArray() const override;
     _SampleType getSampleType() const override { return static_cast<_SampleType>(type); }
-    ZEVTransportableData* clone() const override { return new TableSample(*this); }
+    // Null while clonesFail is set, as the agent's memory manager answers an allocation that
+    // fails.
+    ZEVTransportableData* clone() const override { return clonesFail.load() ? nullptr : new TableSample(*this); }
     RWCollectable* getResourceAnchor() const override;
     int getNumStringKeys() const override { return 1; }
     void stringKeys(int* keys) const override { keys[0] = 6; }
     void saveStringData(int key, const char* text) override;
     RWCString getStringData(int key) const override;
 
+    static inline std::atomic<bool> clonesFail{false};
     static int liveCount() { return live.load(); }
     // The most samples alive at once since the last resetPeak (or the start).
     static int peakCount() { return peak.load(); }

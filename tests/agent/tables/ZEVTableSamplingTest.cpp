@@ -76,6 +76,8 @@ protected:
         unsetenv("ZEV_AGENT_COMPONENT_TRACE");
     }
     void TearDown() override {
+        TableSample::clonesFail = false;
+        zvtestaQueryAnchorFails = false;
         FrameworkTest::Reset();
         TestTables::group().releaseManagers();
         unsetenv("ZEV_AGENT_COMPONENT_TRACE");
@@ -376,6 +378,32 @@ TEST_F(Sampling, AWalkThatCannotHaveTheAgentLockEndsWithAnErrorLine) {
         if (asked.first == first) {
             EXPECT_EQ(capture.count("ZEV0028"), 1u);
         }
+    }
+}
+
+// What the road allocates on its way to the rows and cannot (an allocation answered null)
+// loses rows, told by an ERROR line rather than left out of an answer that ends OK: the query
+// anchor, without which no server is asked, and under a row limit the clone of a sample that
+// may become a row.
+TEST_F(Sampling, WhatCannotBeAllocatedOnTheWayEndsTheAnswerWithAnErrorLine) {
+    build();
+    const std::string plain = "QUERY ZVTESTA SUBNODE=" + subnode(0);
+    const std::string sorted = plain + " WHERE PARMA EQ TOP;COLUMN;size;ROWS;3";
+    const std::string noRoom = "ERROR the answer lost rows it had no room to keep (0 rows)";
+    struct Case {
+        const char* what;
+        std::atomic<bool>& fails;
+        std::string request;
+        std::string whole;
+    };
+    for (const Case& c : {Case{"the query anchor", zvtestaQueryAnchorFails, plain, "OK 4 rows"},
+                          Case{"the query anchor of a sorted request", zvtestaQueryAnchorFails, sorted, "OK 3 rows"},
+                          Case{"a sample's clone", TableSample::clonesFail, sorted, "OK 3 rows"}}) {
+        SCOPED_TRACE(c.what);
+        c.fails = true;
+        EXPECT_EQ(zevtest::consoleAnswer(c.request).back(), noRoom);
+        c.fails = false;
+        EXPECT_EQ(zevtest::consoleAnswer(c.request).back(), c.whole);
     }
 }
 
