@@ -35,7 +35,14 @@ unsigned summaryCallback(ZEVSampleCallbackParms* parms, const void* item,
     Pass pass = Pass::of(parms);
     std::vector<std::unique_ptr<ZEVSample>>* summaries = pass.agent().summaries;
     if (ZEVTableColumn::low32(sample->getNumericData(674)) == SiteLevel && summaries) {
-        summaries->emplace_back(static_cast<ZEVSample*>(sample->clone()));
+        std::unique_ptr<ZEVSample> clone(static_cast<ZEVSample*>(sample->clone()));
+        // No room to keep the summary (an allocation answered null): its details cannot be
+        // read, and the request is told it lost their rows.
+        if (!clone) {
+            pass->request().RowsLost(vuaxo::RowsNotTaken);
+            return 0;
+        }
+        summaries->push_back(std::move(clone));
         return 0;
     }
     pass.add(sample, server);

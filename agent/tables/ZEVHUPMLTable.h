@@ -15,7 +15,9 @@
 // other would have shown.
 //
 // The pass holds the level-4 summaries (clones) while their details are read and frees
-// them on every way out. See ZEVTableTemplate.h and ZEVTablePass.h for the frame, its
+// them on every way out. A summary whose clone cannot be allocated is not held: its detail
+// rows are lost, and the request is told so (vuaxo::RowsNotTaken), so that its answer does
+// not pass for whole. See ZEVTableTemplate.h and ZEVTablePass.h for the frame, its
 // ownership and locking.
 // Trace and recovery component: the table id, "ZEVHUPML" (no component is named for its unit).
 #pragma once

@@ -13,6 +13,7 @@
 #include "agent/config/ZEVAgentConfigParms.h"
 #include "agent/core/ZEVTableLoader.h"
 #include "agent/runtime/ZEVKeyValueSet.h"
+#include "agent/samples/profiler/ZEVClassHeapUsageSummarySample.h"
 #include "agent/samples/profiler/ZEVProfilerSamples.h"
 #include "agent/tables/ZEVHeapTables.h"
 #include "agent/tables/ZEVHUPMLTable.h"
@@ -43,8 +44,18 @@ constexpr unsigned Pid2 = 4712;
 const char* const Growing = "com/shop/cart/Order";
 const char* const Steady = "java/lang/String";
 
+// A class heap summary that cannot be cloned, as the memory manager answers a clone when
+// memory runs out.
+class UncloneableSummary : public ZEVClassHeapUsageSummarySample {
+public:
+    explicit UncloneableSummary(const ZEVClassHeapUsageSummarySample& sample)
+        : ZEVClassHeapUsageSummarySample(sample) {}
+    ZEVTransportableData* clone() const override { return nullptr; }
+};
+
 // A server whose on-demand polls answer from what the test filed, keeping the poll
-// parameters of the last one; with raiseOnType, a retrieval of that type raises.
+// parameters of the last one; with raiseOnType, a retrieval of that type raises; with
+// refuseClones, its class heap summaries reach the callback as copies that cannot be cloned.
 class HeapServer : public RoadRecorder<ProfilerTableServer> {
 public:
     using RoadRecorder<ProfilerTableServer>::RoadRecorder;
@@ -62,11 +73,24 @@ public:
                            const ZEVResourceAnchor* query, ZEVResourceAnchor::_SaveSampleType type) override {
         if (query && static_cast<int>(query->getSampleType()) == raiseOnType)
             throw std::runtime_error("the retrieval failed");
-        return RoadRecorder<ProfilerTableServer>::returnSamples(callback, parms, query, type);
+        if (!refuseClones) return RoadRecorder<ProfilerTableServer>::returnSamples(callback, parms, query, type);
+        passedOn = callback;
+        return RoadRecorder<ProfilerTableServer>::returnSamples(&withoutClones, parms, query, type);
     }
     using RoadRecorder<ProfilerTableServer>::returnSamples;
     std::map<int, std::string> lastPoll;
     int raiseOnType = -1;
+    bool refuseClones = false;
+
+private:
+    // The road's callback of the retrieval under way (one at a time on a thread).
+    static inline thread_local ZEVSampleCallback passedOn = nullptr;
+    static unsigned withoutClones(ZEVSampleCallbackParms* parms, const void* item, const Server* server) {
+        const auto* summary = dynamic_cast<const ZEVClassHeapUsageSummarySample*>(static_cast<const ZEVSample*>(item));
+        if (!summary) return passedOn(parms, item, server);
+        const UncloneableSummary copy(*summary);
+        return passedOn(parms, static_cast<const ZEVSample*>(&copy), server);
+    }
 };
 
 // Frames of one poll at `time`: summaries (56), details (58), a reference (61), a workload
@@ -748,6 +772,34 @@ TEST_F(HeapTables, ARaiseInADetailRetrievalLeaksNothing) {
     request->TakeSample();
     EXPECT_EQ(static_cast<zev_zevhupml_agent*>(request->get())->summaries, nullptr);
     EXPECT_TRUE(request->Rows().empty());
+}
+
+// A level-4 summary whose clone cannot be made (the memory manager answered null) is not
+// kept for its details: its rows are lost, which the request is told, while the other
+// server's rows still come, sorted or not.
+TEST_F(HeapTables, ASummaryThatCannotBeClonedLosesItsDetailRowsAndSaysSo) {
+    build();
+    RequestDetail sorted = both();
+    sorted.AddParma("TOP;COLUMN;num_lv_obj;ROWS;10");
+    struct Case {
+        const char* what;
+        RequestDetail detail;
+    };
+    for (const Case& c : {Case{"unsorted", both()}, Case{"sorted", sorted}}) {
+        SCOPED_TRACE(c.what);
+        for (const bool refused : {true, false}) {
+            servers[0]->refuseClones = refused;
+            auto request = FrameworkTest::Open("ZEVHUPML", c.detail);
+            ASSERT_TRUE(request && request->TakeSample());
+            std::vector<unsigned> pids;
+            for (const std::string& row : request->Rows())
+                pids.push_back(static_cast<unsigned>(column("ZEVHUPML", row, "pid")));
+            const std::vector<unsigned> expected =
+                refused ? std::vector<unsigned>{Pid2} : std::vector<unsigned>{Pid1, Pid2};
+            EXPECT_EQ(pids, expected);
+            EXPECT_EQ(request->get()->LostRows(), refused ? vuaxo::RowsNotTaken : vuaxo::RowsWhole);
+        }
+    }
 }
 
 // ---- history -------------------------------------------------------------------------------
