@@ -63,13 +63,10 @@ struct ReadRecord {
     long long time;
 };
 
-// A thread's name as the threads list keeps it, and as a row's blank-padded column shows it
-// (a decoded name never ends in a blank).
-std::string threadKey(const char* name) { return std::string(name, strnlen(name, ZEVThreadsQueue::NameWidth)); }
-std::string threadOfRow(const zev_zevapptr_data_t& row) {
-    std::size_t length = sizeof row.thread;
-    while (length > 0 && row.thread[length - 1] == ' ') --length;
-    return std::string(row.thread, length);
+// A thread's name as the threads list keeps it, into `key` (whose room is reused). A row's
+// blank-padded column cannot tell it: a name cut at the column's width may end in a blank.
+const std::string& threadKey(const char* name, std::string& key) {
+    return key.assign(name, strnlen(name, ZEVThreadsQueue::NameWidth));
 }
 
 using Pass = ZEVTablePassOf<zev_zevapptr_agent, zev_zevapptr_data_t>;
@@ -173,7 +170,7 @@ void zevapptrPass(Pass& pass) {
         if (rc == zev_zevapptr_agent::NotARecord)
             ZEV_TRACE_ERROR("Application Trace data not found: Line %ld.\n", lineNumber);
         else if (rc == zev_zevapptr_agent::Record)
-            byThread[threadOfRow(row)].push_back(ReadRecord{row, agent.recordTime});
+            byThread[agent.recordThread].push_back(ReadRecord{row, agent.recordTime});
     }
     // A line past the ones looked at holds no row: a read that fails there loses nothing.
     if (agent.file.failed() && lineNumber <= limit) lostToRead(agent, lineNumber + 1);
@@ -189,8 +186,9 @@ void zevapptrPass(Pass& pass) {
         agent.threads.print();
     }
     bool more = true;
+    std::string thread;
     while (more && !agent.threads.empty()) {
-        auto found = byThread.find(threadKey(static_cast<const char*>(agent.threads.remove())));
+        auto found = byThread.find(threadKey(static_cast<const char*>(agent.threads.remove()), thread));
         if (found == byThread.end()) continue;
         agent.events.initialize();
         for (ReadRecord& record : found->second) {
@@ -298,6 +296,7 @@ int zev_zevapptr_agent::processTrc(const char* line, bool ended) {
     putText(row.thread, sizeof row.thread, value);
     char name[ZEVThreadsQueue::NameWidth] = {0};
     std::memcpy(name, value, strnlen(value, sizeof name));
+    threadKey(name, recordThread);
     if (!threads.search(name)) {
         if (threads.full()) return OtherThread;
         threads.add(name);

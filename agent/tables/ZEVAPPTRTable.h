@@ -64,7 +64,8 @@
     int processFirst(const char* line);                                                            \
     /* Decodes one record line (`ended`: a new-line closed it) into the row and keeps its */      \
     /* thread: Record, NotARecord, or OtherThread for a thread beyond the kept ones. The */       \
-    /* record's full time goes to recordTime. */                                                   \
+    /* record's full time goes to recordTime, its thread's name as the list keeps it to */      \
+    /* recordThread. */                                                                            \
     int processTrc(const char* line, bool ended);                                                  \
                                                                                                    \
     /* Text routines of the record fields (buffers of the calling thread). */                      \
@@ -79,6 +80,7 @@
                                                                                                    \
     zev_zevapptr_data_t row;                                                                       \
     long long recordTime = 0;                                                                      \
+    std::string recordThread;                                                                      \
     int firstResult = 0;                                                                           \
     int sortOrder = 0;                                                                             \
     long rowsEmitted = 0;                                                                          \

@@ -396,6 +396,14 @@ TEST_F(AppTraceTables, ThreadNamesAreKeptAtTheirColumnsWidth) {
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(recordOf(rows[0]).thread, std::string(128, 'x'));
     EXPECT_EQ(recordOf(rows[1]).time, 1);
+    // A name cut where it has a blank keeps that blank, which its column does not show: its
+    // records are still its thread's rows.
+    writeTrace("zev12.trc", Summary + traceRecord(std::string(127, 'x') + " y", "1", 3, 1) + traceRecord("a", "2", 3, 2));
+    rows = recordRows(12);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(recordOf(rows[0]).level, 2);
+    EXPECT_EQ(recordOf(rows[1]).level, 1);
+    EXPECT_EQ(rows[1].substr(536, 128), std::string(127, 'x') + " ");
 }
 
 TEST_F(AppTraceTables, NoFileOrNoRegularFileGivesNoRowsAndNoHang) {
