@@ -186,10 +186,12 @@ void zevapptrPass(Pass& pass) {
         agent.threads.print();
     }
     bool more = true;
+    std::size_t threadsHandedOn = 0;
     std::string thread;
     while (more && !agent.threads.empty()) {
         auto found = byThread.find(threadKey(static_cast<const char*>(agent.threads.remove()), thread));
         if (found == byThread.end()) continue;
+        ++threadsHandedOn;
         agent.events.initialize();
         for (ReadRecord& record : found->second) {
             row = record.row;
@@ -200,6 +202,15 @@ void zevapptrPass(Pass& pass) {
                 break;
             }
         }
+    }
+    // A thread whose name found no room in the threads list (its block could not be
+    // allocated) had records read that no turn hands on: rows the answer lacks, which the
+    // request is told. The records of a thread past the list's capacity are never read into
+    // a turn, and threads left when the row limit ends the turns lost nothing.
+    if (more && threadsHandedOn < byThread.size()) {
+        ZEV_TRACE_ERROR("Records of %zu threads not kept: no storage for their names.\n",
+                        byThread.size() - threadsHandedOn);
+        agent.RowsLost(vuaxo::RowsNotTaken);
     }
     if (ZEV_TRACE_ON(TAV6_ERROR)) {
         if (!agent.events.empty()) {

@@ -15,6 +15,10 @@
 // fails before the N records are read (the summary's included) ends the reading there: the
 // rows of the records read before are handed on, message 30 names the call ("read"), and the
 // request is told it lost rows (vuaxo::RowsNotRead), so the answer does not pass for whole.
+// A thread whose name never finds room in the threads list (no memory for its block, at
+// each of its records) gives no rows, and the request is told it lost rows
+// (vuaxo::RowsNotTaken); one that finds room at a later record loses nothing, nor do the
+// threads past the 1024th, which are never kept.
 //
 // State: every request has its own lists, row and file (members of the request object);
 // the text routines write buffers of the calling thread, valid until that routine is called

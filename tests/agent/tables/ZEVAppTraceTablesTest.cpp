@@ -2,6 +2,7 @@
 // summary reader and the text routines, the trace-files table over a directory holding
 // files, a directory, a link and a FIFO, the trace-records table's grouping, elapsed times,
 // limits and invalid lines, and the row queues.
+#include "AllocationFaults.h"
 #include "AppTraceKit.h"
 #include "GoldenListing.h"
 #include "TraceFileFaults.h"
@@ -515,6 +516,55 @@ TEST_F(AppTraceTables, AReadThatFailsEndsTheAnswerWithAnErrorLine) {
         const std::vector<std::string> lines = zevtest::consoleAnswer(whole);
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines.back().rfind("OK ", 0), 0u) << lines.back();
+    }
+}
+
+// A thread whose name finds no room in the threads list (the memory manager cannot allocate
+// its block) has its records read but never handed on: the answer lost them, and the request
+// is told so, while the other threads' rows still come. A thread that finds room at a later
+// record loses nothing, nor do the threads past the 1024 the list keeps.
+TEST_F(AppTraceTables, AThreadWithoutRoomInTheListLosesItsRowsAndSaysSo) {
+    writeTrace("zev14.trc", Summary + traceRecord("a", "1", 3) + traceRecord("b", "2", 3) + traceRecord("a", "3", 3) +
+                                traceRecord("c", "4", 3) + traceRecord("b", "5", 3) + "##\n");
+    std::string many = Summary;
+    std::vector<std::string> kept;
+    for (int i = 0; i < 1025; ++i) {
+        many += traceRecord("t" + std::to_string(10000 + i), "1", 3);
+        if (i < 1024) kept.push_back("t" + std::to_string(10000 + i));
+    }
+    writeTrace("zev15.trc", many);
+    struct Case {
+        const char* what;
+        int traceId;
+        // The first thread block that cannot be allocated, in the order the names are met (the
+        // request asks for no other block of that size), and how many in a row cannot.
+        int from;
+        int count;
+        std::vector<std::string> threads;  // of the rows
+        vuaxo::RowLoss lost;
+        int failed;
+    };
+    const std::vector<Case> cases = {
+        {"a thread that finds room at its next record", 14, 0, 1, {"a", "a", "b", "b", "c"}, vuaxo::RowsWhole, 1},
+        {"a thread that has no later record", 14, 2, 1, {"a", "a", "b", "b"}, vuaxo::RowsNotTaken, 1},
+        {"threads that never find room", 14, 1, 99, {"a", "a"}, vuaxo::RowsNotTaken, 3},
+        {"a 1025th thread", 15, 0, 0, kept, vuaxo::RowsWhole, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RequestDetail detail;
+        detail.AddIntegerPredicate("TRACE_ID", INTF_EQ, c.traceId).AddParma("TOP;ROWS;2000;ORDER;ASC");
+        auto request = FrameworkTest::Open("ZEVAPPTR", detail);
+        ASSERT_TRUE(request);
+        {
+            AllocationFaults::Failing failing(ZEVThreadsQueue::NameWidth, c.from, c.count);
+            ASSERT_TRUE(request->TakeSample());
+            EXPECT_EQ(AllocationFaults::failures(), c.failed);
+        }
+        std::vector<std::string> threads;
+        for (const std::string& row : request->Rows()) threads.push_back(recordOf(row).thread);
+        EXPECT_EQ(threads, c.threads);
+        EXPECT_EQ(request->get()->LostRows(), c.lost);
     }
 }
 
