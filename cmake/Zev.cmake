@@ -86,14 +86,27 @@ function(zev_test name)
   if(ZEV_ONLY_LABEL AND NOT ZEV_ONLY_LABEL IN_LIST labels)
     return()
   endif()
-  add_executable(${name} ${A_SOURCES})
+  # The environment the test declares is compiled in as well: the process sets it itself
+  # (tests/support/TestEnvironment.h), so that a maintainer who runs the executable by hand
+  # gets what CTest gives it, whatever the caller exported.
+  set(declared "")
+  foreach(entry ${A_ENV})
+    string(REPLACE "\\" "\\\\" entry "${entry}")
+    string(REPLACE "\"" "\\\"" entry "${entry}")
+    string(APPEND declared "    \"${entry}\",\n")
+  endforeach()
+  set(environmentSource ${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cpp)
+  file(CONFIGURE OUTPUT ${environmentSource} @ONLY CONTENT
+    "#include \"tests/support/TestEnvironment.h\"\n\nconst char* const zevtest::DeclaredEnvironment[] = {\n@declared@    nullptr};\n")
+  add_executable(${name} ${A_SOURCES} ${environmentSource})
   zev_project_target(${name})
   # DEPS name the highest libraries a test needs; what lies below them follows once, in the
-  # library order. gtest comes through gmock and gtest_main, after the test kits that use it.
+  # library order. gtest comes through gmock and the test main, after the test kits that use it.
+  # The settled environment and the test main are objects of the executable.
   if(A_NO_MAIN)
-    target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gmock Threads::Threads)
+    target_link_libraries(${name} PRIVATE ${A_DEPS} zev_test_environment GTest::gmock Threads::Threads)
   else()
-    target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gmock GTest::gtest_main Threads::Threads)
+    target_link_libraries(${name} PRIVATE ${A_DEPS} zev_test_environment zev_test_main GTest::gmock Threads::Threads)
   endif()
   gtest_discover_tests(${name}
     TEST_PREFIX "${name}."
