@@ -65,6 +65,11 @@ function(zev_library name)
   target_link_libraries(${name} PUBLIC ${A_DEPS} Threads::Threads)
 endfunction()
 
+# The command a test that is a script runs under: the environment every test process settles
+# (tests/support/TestEnvironment.h), then the script, as in
+# add_test(NAME ... COMMAND ${ZEV_SETTLED_RUN} sh script.sh ...).
+set(ZEV_SETTLED_RUN $<TARGET_FILE:zev_settled_run>)
+
 # zev_test(name SOURCES ... [DEPS ...] [LABELS ...] [JVM] [NO_MAIN] [ENV var=value ...] [TIMEOUT s])
 # One GoogleTest executable; its cases are discovered by CTest at test time. TIMEOUT (300 s
 # unless given) is for executables with a case whose work is large by design, which a loaded
@@ -166,7 +171,7 @@ function(zev_bench name)
   # fails when the agent's log reaches the program's output.
   if(A_QUIET_CHECK AND ZEV_TESTS)
     add_test(NAME bench.${name}.prints_only_figures
-      COMMAND sh ${ZEV_ROOT}/bench/support/check-quiet.sh $<TARGET_FILE:${name}> ${A_QUIET_CHECK})
+      COMMAND ${ZEV_SETTLED_RUN} sh ${ZEV_ROOT}/bench/support/check-quiet.sh $<TARGET_FILE:${name}> ${A_QUIET_CHECK})
     set_tests_properties(bench.${name}.prints_only_figures PROPERTIES LABELS bench TIMEOUT 300)
   endif()
 endfunction()
