@@ -65,6 +65,11 @@ function(zev_library name)
   target_link_libraries(${name} PUBLIC ${A_DEPS} Threads::Threads)
 endfunction()
 
+# The command a test that is a script runs under: the environment every test process settles
+# (tests/support/TestEnvironment.h), then the script, as in
+# add_test(NAME ... COMMAND ${ZEV_SETTLED_RUN} sh script.sh ...).
+set(ZEV_SETTLED_RUN $<TARGET_FILE:zev_settled_run>)
+
 # zev_test(name SOURCES ... [DEPS ...] [LABELS ...] [JVM] [NO_MAIN] [ENV var=value ...] [TIMEOUT s])
 # One GoogleTest executable; its cases are discovered by CTest at test time. TIMEOUT (300 s
 # unless given) is for executables with a case whose work is large by design, which a loaded
@@ -86,14 +91,27 @@ function(zev_test name)
   if(ZEV_ONLY_LABEL AND NOT ZEV_ONLY_LABEL IN_LIST labels)
     return()
   endif()
-  add_executable(${name} ${A_SOURCES})
+  # The environment the test declares is compiled in as well: the process sets it itself
+  # (tests/support/TestEnvironment.h), so that a maintainer who runs the executable by hand
+  # gets what CTest gives it, whatever the caller exported.
+  set(declared "")
+  foreach(entry ${A_ENV})
+    string(REPLACE "\\" "\\\\" entry "${entry}")
+    string(REPLACE "\"" "\\\"" entry "${entry}")
+    string(APPEND declared "    \"${entry}\",\n")
+  endforeach()
+  set(environmentSource ${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cpp)
+  file(CONFIGURE OUTPUT ${environmentSource} @ONLY CONTENT
+    "#include \"tests/support/TestEnvironment.h\"\n\nconst char* const zevtest::DeclaredEnvironment[] = {\n@declared@    nullptr};\n")
+  add_executable(${name} ${A_SOURCES} ${environmentSource})
   zev_project_target(${name})
   # DEPS name the highest libraries a test needs; what lies below them follows once, in the
-  # library order. gtest comes through gmock and gtest_main, after the test kits that use it.
+  # library order. gtest comes through gmock and the test main, after the test kits that use it.
+  # The settled environment and the test main are objects of the executable.
   if(A_NO_MAIN)
-    target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gmock Threads::Threads)
+    target_link_libraries(${name} PRIVATE ${A_DEPS} zev_test_environment GTest::gmock Threads::Threads)
   else()
-    target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gmock GTest::gtest_main Threads::Threads)
+    target_link_libraries(${name} PRIVATE ${A_DEPS} zev_test_environment zev_test_main GTest::gmock Threads::Threads)
   endif()
   gtest_discover_tests(${name}
     TEST_PREFIX "${name}."
@@ -153,7 +171,7 @@ function(zev_bench name)
   # fails when the agent's log reaches the program's output.
   if(A_QUIET_CHECK AND ZEV_TESTS)
     add_test(NAME bench.${name}.prints_only_figures
-      COMMAND sh ${ZEV_ROOT}/bench/support/check-quiet.sh $<TARGET_FILE:${name}> ${A_QUIET_CHECK})
+      COMMAND ${ZEV_SETTLED_RUN} sh ${ZEV_ROOT}/bench/support/check-quiet.sh $<TARGET_FILE:${name}> ${A_QUIET_CHECK})
     set_tests_properties(bench.${name}.prints_only_figures PROPERTIES LABELS bench TIMEOUT 300)
   endif()
 endfunction()

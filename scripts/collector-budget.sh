@@ -28,7 +28,7 @@ cd "$(dirname "$0")/.."
 build=${1:-build/plain}
 bound=${ZEV_BUDGET_MIB:-600}
 filter=${ZEV_BUDGET_PROBES:-CollectorBoundsCell/CollectorNameChurn.*:CollectorBoundsCell.APollAnsweredWithoutEnd*:CollectorBoundsCell.AServerWhoseNamesKeepChanging*}
-out=$(mktemp)
+out=$(mktemp) || exit 1
 trap 'rm -f "$out"' EXIT
 status=0
 ZEV_MSG_PATH=$PWD/messages "$build/tests/e2e/e2e" --gtest_filter="$filter" | tee "$out" || status=1

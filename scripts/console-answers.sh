@@ -28,7 +28,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/plain}
 bound=${ZEV_ANSWERS_MIB:-600}
-out=$(mktemp)
+out=$(mktemp) || exit 1
 trap 'rm -f "$out"' EXIT
 status=0
 ZEV_MSG_PATH=$PWD/messages "$build/tests/e2e/e2e" \

@@ -71,7 +71,7 @@ tables=$(for table in $(sim_ctl TABLES | sed -n 's/^TABLE ZEV\.\([A-Z0-9]*\) .*/
 echo "tables:" $(for t in $tables; do echo "$t($(sim_rows "$t"))"; done)
 start=$(rss)
 
-work=$(mktemp -d)
+work=$(mktemp -d) || exit 1
 end=$((SECONDS + seconds))
 pids=()
 for ((c = 0; c < clients; c++)); do

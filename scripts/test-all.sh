@@ -17,7 +17,7 @@ status=0
 
 passed=0
 failed=0
-failures=$(mktemp)
+failures=$(mktemp) || exit 1
 trap 'rm -f "$failures"' EXIT
 run_ctest() { # dir, ctest args...
   local dir=$1; shift

@@ -9,7 +9,7 @@
 set -u
 . "$(dirname "$0")/hold-port.sh"
 src=$1
-dir=$(mktemp -d)
+dir=$(mktemp -d) || exit 1
 cleanup() {
     [ -n "${holder:-}" ] && kill -KILL "$holder" 2>/dev/null && wait "$holder" 2>/dev/null
     rm -rf "$dir"

@@ -16,7 +16,7 @@ set -u
 . "$(dirname "$0")/hold-port.sh"
 src=$1
 build=$2
-dir=$(mktemp -d)
+dir=$(mktemp -d) || exit 1
 cleanup() {
     [ -n "${demo:-}" ] && kill -KILL "$demo" 2>/dev/null
     [ -n "${holder:-}" ] && kill -KILL "$holder" 2>/dev/null

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <regex>
@@ -747,12 +748,17 @@ TEST_F(UnreadableFileTest, AFileThatIsThereButCannotBeReadGives113) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
+            // The child ends before its TearDown: the folder it made, nobody's for the time of
+            // the read, goes with it (the file in it stays root's and unreadable).
             const gid_t nobody = 65534;
-            if (setgroups(1, &nobody) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0) {
+            if (chown(folder().c_str(), nobody, nobody) != 0 || setgroups(1, &nobody) != 0 ||
+                setgid(nobody) != 0 || setuid(nobody) != 0) {
                 std::fprintf(stderr, "could not give up root\n");
                 std::_Exit(2);
             }
             std::string wrong = refusedAsUnreadable(secret, "Permission denied");
+            std::error_code ignored;
+            std::filesystem::remove_all(folder(), ignored);
             std::fprintf(stderr, "%s\n", wrong.empty() ? "refused" : wrong.c_str());
             std::_Exit(wrong.empty() ? 0 : 1);
         },

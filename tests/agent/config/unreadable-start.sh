@@ -4,10 +4,11 @@
 # system's reason, message 27 (a file that could not be parsed) does not follow it, and the agent
 # does not go on to listen and monitor nothing on its defaults. The reader is a user who may not read the file: this test's own user
 # when that is not root; as root (who reads any file) the agent runs as nobody when nobody can
-# run it from where it was built, and otherwise meets a loop of links, which no user can read.
+# run it from where it was built and reach this test's folder, and otherwise meets a loop of
+# links, which no user can read.
 set -u
 agent=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-dir=$(mktemp -d)
+dir=$(mktemp -d) || exit 1
 trap 'rm -rf "$dir"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 mkdir "$dir/logs"
@@ -18,10 +19,11 @@ parms="$dir/zev.xml"
 reason="Permission denied"
 if [ "$(id -u)" -ne 0 ]; then
     chmod 0 "$dir/zev.xml"
-elif setpriv --reuid=65534 --regid=65534 --clear-groups test -x "$agent" 2>/dev/null; then
-    # nobody searches the folder, writes the console's folder, and may not read the file.
-    chmod 0711 "$dir"
-    chmod 0777 "$dir/logs"
+elif chmod 0711 "$dir" && chmod 0777 "$dir/logs" &&
+    setpriv --reuid=65534 --regid=65534 --clear-groups \
+        sh -c 'test -x "$1" && test -w "$2" && test -x "$2"' sh "$agent" "$dir/logs" 2>/dev/null; then
+    # nobody searches the folder, writes the console's folder, and may not read the file; a
+    # folder below a TMPDIR of this user alone is out of nobody's reach.
     as="setpriv --reuid=65534 --regid=65534 --clear-groups"
 else
     ln -s loop.xml "$dir/loop.xml"

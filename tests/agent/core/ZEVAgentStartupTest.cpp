@@ -424,6 +424,8 @@ TEST(AgentShutdownDeathTest, ATaskThatNeverStopsEndsTheProcessWithStatus2) {
             FakeAgentTasks::install("6.1");
             FakeAgentTasks::makeStuck(ZEVAgentTasks::LogFileCollector);
             ZEVAgent* agent = new ZEVAgent(path.c_str());
+            // The agent has read its file; the stop that never ends leaves no chance after it.
+            std::filesystem::remove_all(dir);
             delete agent;
             std::_Exit(0);
         },

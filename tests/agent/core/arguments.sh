@@ -6,7 +6,7 @@
 # which would run until it is stopped.
 set -u
 agent=$1
-dir=$(mktemp -d)
+dir=$(mktemp -d) || exit 1
 trap 'rm -rf "$dir"' EXIT
 cd "$dir"
 mkdir logs

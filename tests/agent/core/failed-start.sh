@@ -7,7 +7,7 @@
 # which catalogue file was looked for where.
 set -u
 agent=$1
-dir=$(mktemp -d)
+dir=$(mktemp -d) || exit 1
 trap 'rm -rf "$dir"' EXIT
 cd "$dir"
 printf '<ZEVAgentConfiguration AgentId="x"><broken>\n' > zev.xml

@@ -12,7 +12,7 @@ zevctl=$2
 parms=$3
 sig=$4
 mode=${5:-}
-dir=$(mktemp -d)
+dir=$(mktemp -d) || exit 1
 trap 'rm -rf "$dir"' EXIT
 export VUAXO_LOG_PATH="$dir"
 export ZEV_CONSOLE_SOCKET="$dir/console.sock"

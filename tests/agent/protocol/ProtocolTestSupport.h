@@ -30,7 +30,6 @@ namespace protocoltest {
 class AgentEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
-        if (!std::getenv("ZEV_MSG_PATH")) setenv("ZEV_MSG_PATH", ZEV_PROTOCOL_MESSAGES_DIR, 1);
         signal(SIGPIPE, SIG_IGN);
         environment = std::make_unique<ZEVAgentEnvironment>();
         ZEVProtocol::registerProtocol();

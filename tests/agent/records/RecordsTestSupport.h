@@ -27,10 +27,6 @@ using zevtest::Bytes;
 class AgentEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
-        // The tests count the lines traced at the default flags, whatever ZEV_TRACE the caller
-        // exported; a test that needs more raises them itself.
-        TAV6_Configure(nullptr);
-        if (!std::getenv("ZEV_MSG_PATH")) setenv("ZEV_MSG_PATH", ZEV_RECORDS_MESSAGES_DIR, 1);
         environment = std::make_unique<ZEVAgentEnvironment>();
         fixtures::registerAll();
     }

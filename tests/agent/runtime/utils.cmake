@@ -7,8 +7,7 @@ zev_test(zev_utils_test
   SOURCES ${ZEV_UTILS_TEST_DIR}/ZEVUtilsTextTest.cpp
           ${ZEV_UTILS_TEST_DIR}/ZEVUtilsFileTest.cpp
           ${ZEV_UTILS_TEST_DIR}/ZEVUtilsCommandTest.cpp
-  DEPS zev_runtime
-  ENV ZEV_MSG_PATH=${ZEV_ROOT}/messages)
+  DEPS zev_runtime)
 if(TARGET zev_utils_test)
   # The child program the system-command tests start.
   add_executable(zev_utils_child ${ZEV_UTILS_TEST_DIR}/ZEVUtilsChild.cpp)
@@ -23,8 +22,7 @@ endif()
 zev_test(zev_utils_thread_manager_test
   SOURCES ${ZEV_UTILS_TEST_DIR}/ZEVThreadManagerTest.cpp
   DEPS zev_runtime
-  LABELS tsan
-  ENV ZEV_MSG_PATH=${ZEV_ROOT}/messages)
+  LABELS tsan)
 
 # The default maximum is decided once per process: one executable per setting.
 zev_test(zev_utils_tm_default_unset_test

@@ -22,14 +22,6 @@
 
 namespace {
 
-// The tests count the lines the log writes at the default trace flags, whatever ZEV_TRACE the
-// caller exported.
-class DefaultTraceFlags : public ::testing::Environment {
-public:
-    void SetUp() override { TAV6_Configure(nullptr); }
-};
-const auto* const kDefaultTraceFlags = ::testing::AddGlobalTestEnvironment(new DefaultTraceFlags);
-
 // The catalogue the agent ships; the test's environment points ZEV_MSG_PATH at its folder.
 std::string shippedCatalogue() {
     const char* dir = std::getenv("ZEV_MESSAGES_DIR");
