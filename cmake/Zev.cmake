@@ -106,12 +106,12 @@ function(zev_test name)
   add_executable(${name} ${A_SOURCES} ${environmentSource})
   zev_project_target(${name})
   # DEPS name the highest libraries a test needs; what lies below them follows once, in the
-  # library order. gtest comes through gmock and the test main, after the test kits that use it.
-  # The settled environment and the test main are objects of the executable.
+  # library order. gtest comes through gmock and gtest_main, after the test kits that use it.
+  # The settled environment is objects of the executable.
   if(A_NO_MAIN)
     target_link_libraries(${name} PRIVATE ${A_DEPS} zev_test_environment GTest::gmock Threads::Threads)
   else()
-    target_link_libraries(${name} PRIVATE ${A_DEPS} zev_test_environment zev_test_main GTest::gmock Threads::Threads)
+    target_link_libraries(${name} PRIVATE ${A_DEPS} zev_test_environment GTest::gmock GTest::gtest_main Threads::Threads)
   endif()
   gtest_discover_tests(${name}
     TEST_PREFIX "${name}."

@@ -1,8 +1,7 @@
 #include "ZEVAPPTFTable.h"
 
-#include "agent/runtime/ZEVAgentEnvironment.h"
+#include "agent/runtime/ZEVPipe.h"
 #include "agent/runtime/ZEVTime.h"
-#include "agent/runtime/ZEV_Log.h"
 #include "agent/runtime/ZEVUtilities.h"
 #include "agent/tables/ZEVAPPTRTable.h"
 #include "agent/tables/ZEVTraceFileReader.h"
@@ -80,14 +79,6 @@ int traceIdOf(const char* path) {
     return heldToInt(decimal(std::string(first, dot)));
 }
 
-// Message 30 with the call that failed and its error (0: errno).
-void logFailure(const char* function, int line, const char* call, int errorNumber = 0) {
-    RWCString error;
-    ZEVGetLastError(&error, errorNumber);
-    if (ZEVAgentEnvironment* environment = ZEVAgentEnvironment::getEnvironment())
-        if (const ZEV_Log* log = environment->getLog()) log->LogMessage(__FILE__, function, line, 30, call, error.data());
-}
-
 using Pass = ZEVTablePassOf<zev_zevapptf_agent, zev_zevapptf_data_t>;
 
 void zevapptfPass(Pass& pass) {
@@ -141,7 +132,8 @@ int zev_zevapptf_agent::getSummaryInfo(const char* path, zev_zevapptf_data_t* ro
     ZEVTraceFileReader file;
     struct stat status;
     if (!path || !file.open(path, &status)) {
-        logFailure("zev_zevapptf_agent::getSummaryInfo", __LINE__, "YLT_FOPEN");
+        ZEVPipe::logSystemCallFailure(__FILE__, "zev_zevapptf_agent::getSummaryInfo", __LINE__, "YLT_FOPEN",
+                                      errno);
         ZEV_TRACE_ERROR("Failure in opening file: %s", path ? path : "");
         ZEV_RETURN(0);
     }
@@ -210,7 +202,8 @@ std::vector<std::string> zev_zevapptf_agent::readDirectory(const char* directory
     paths.reserve(32);
     DIR* entries = directory ? opendir(directory) : nullptr;
     if (!entries) {
-        logFailure("zev_zevapptf_agent::readDirectory", __LINE__, "YLT_OPENDIR");
+        ZEVPipe::logSystemCallFailure(__FILE__, "zev_zevapptf_agent::readDirectory", __LINE__, "YLT_OPENDIR",
+                                      errno);
         ZEV_TRACE_ERROR("Failure in accessing: %s", directory ? directory : "");
         ZEV_RETURN(paths);
     }
@@ -222,8 +215,8 @@ std::vector<std::string> zev_zevapptf_agent::readDirectory(const char* directory
         struct dirent* entry = readdir(entries);
         if (!entry) {
             if (errno == 0) break;
-            const int error = errno;
-            logFailure("zev_zevapptf_agent::readDirectory", __LINE__, "readdir", error);
+            ZEVPipe::logSystemCallFailure(__FILE__, "zev_zevapptf_agent::readDirectory", __LINE__, "readdir",
+                                          errno);
             ZEV_TRACE_ERROR("Failure in reading: %s", directory);
             if (readFailed) *readFailed = true;
             break;

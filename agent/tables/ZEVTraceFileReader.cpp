@@ -1,9 +1,6 @@
 #include "agent/tables/ZEVTraceFileReader.h"
 
-#include "agent/runtime/ZEVAgentEnvironment.h"
-#include "agent/runtime/ZEVUtilities.h"
-#include "agent/runtime/ZEV_Log.h"
-#include "platform/rw/RWCString.h"
+#include "agent/runtime/ZEVPipe.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -82,9 +79,5 @@ void ZEVTraceFileReader::close() {
 }
 
 void ZEVTraceFileReader::reportFailure(const char* function, int line) const {
-    RWCString text;
-    ZEVGetLastError(&text, readError);
-    ZEVAgentEnvironment* environment = ZEVAgentEnvironment::getEnvironment();
-    if (const ZEV_Log* log = environment ? environment->getLog() : nullptr)
-        log->LogMessage(__FILE__, function, line, 30, "read", text.data());
+    ZEVPipe::logSystemCallFailure(__FILE__, function, line, "read", readError);
 }

@@ -8,7 +8,8 @@
 // system shows it as "<folder>/... (deleted)") removes the trigger and fails with EIO: one
 // read per arming, whichever thread reads first. Every other read, of any other file or with
 // no trigger, goes to the C library's pread unchanged.
-#include <dlfcn.h>
+#include "tests/support/Interposed.h"
+
 #include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -22,31 +23,19 @@ namespace {
 
 using Pread = ssize_t (*)(int, void*, size_t, off_t);
 
-Pread next(std::atomic<Pread>& slot, const char* name) {
-    Pread found = slot.load(std::memory_order_acquire);
-    if (!found) {
-        found = reinterpret_cast<Pread>(dlsym(RTLD_NEXT, name));
-        slot.store(found, std::memory_order_release);
-    }
-    return found;
-}
-
 // Whether fd is an unnamed file of the armed folder.
 bool answerFile(int fd) {
     const char* folder = getenv("ZEV_TEST_FAIL_READ_FOLDER");
     if (!folder || !*folder)
         return false;
-    char link[64];
-    snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
     char target[4096];
-    const ssize_t n = readlink(link, target, sizeof target - 1);
-    if (n <= 0)
+    if (!zevtest::descriptorPath(fd, target, sizeof target))
         return false;
-    target[n] = '\0';
+    const size_t n = strlen(target);
     const size_t length = strlen(folder);
     static const char deleted[] = " (deleted)";
     const size_t tail = sizeof deleted - 1;
-    return strncmp(target, folder, length) == 0 && target[length] == '/' && static_cast<size_t>(n) > length + tail &&
+    return strncmp(target, folder, length) == 0 && target[length] == '/' && n > length + tail &&
            strcmp(target + n - tail, deleted) == 0;
 }
 
@@ -63,7 +52,7 @@ ssize_t failOrRead(std::atomic<Pread>& slot, const char* name, int fd, void* int
         return -1;
     }
     errno = saved;
-    Pread real = next(slot, name);
+    Pread real = zevtest::nextDefinition(slot, name);
     if (!real) {
         errno = ENOSYS;
         return -1;

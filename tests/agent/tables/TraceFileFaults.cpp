@@ -8,8 +8,9 @@
 
 #include "TraceFileFaults.h"
 
+#include "tests/support/Interposed.h"
+
 #include <dirent.h>
-#include <dlfcn.h>
 #include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -43,25 +44,8 @@ void arm(int what, const std::string& path, long long from) {
 
 bool isArmed(TraceFileFaults::Call call, int fd) {
     if (armed.load(std::memory_order_acquire) != call + 1 || fd < 0) return false;
-    const int saved = errno;
-    char link[64];
-    snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
     char target[PATH_MAX];
-    const ssize_t length = readlink(link, target, sizeof target - 1);
-    errno = saved;
-    if (length <= 0) return false;
-    target[length] = '\0';
-    return strcmp(target, armedPath) == 0;
-}
-
-template <class Function>
-Function next(std::atomic<Function>& slot, const char* name) {
-    Function found = slot.load(std::memory_order_acquire);
-    if (!found) {
-        found = reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
-        slot.store(found, std::memory_order_release);
-    }
-    return found;
+    return zevtest::descriptorPath(fd, target, sizeof target) && strcmp(target, armedPath) == 0;
 }
 
 using Read = ssize_t (*)(int, void*, size_t);
@@ -82,7 +66,7 @@ extern "C" ssize_t read(int fd, void* into, size_t size) {
             return -1;
         }
     }
-    Read real = next(realRead, "read");
+    Read real = zevtest::nextDefinition(realRead, "read");
     if (!real) {
         errno = ENOSYS;
         return -1;
@@ -96,7 +80,7 @@ extern "C" struct dirent* readdir(DIR* folder) {
         errno = EIO;
         return nullptr;
     }
-    ReadDir real = next(realReadDir, "readdir");
+    ReadDir real = zevtest::nextDefinition(realReadDir, "readdir");
     if (!real) {
         errno = ENOSYS;
         return nullptr;
