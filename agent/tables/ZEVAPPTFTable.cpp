@@ -87,9 +87,10 @@ void zevapptfPass(Pass& pass) {
     ZEVAgent* agent = ZEVAgent::getAgent();
     const RWCString systemName = agent ? agent->getCurrentSystemName() : RWCString("");
     const char* origin = pass->filters().text(0);
-    // A folder or a file that cannot be opened gives no rows, as it holds none to show; a file
-    // whose summary cannot be read, or a listing that fails before the row limit is reached,
-    // had rows the answer now lacks, and the request is told so.
+    // A folder or a file that is gone, or is no folder or trace file the table reads, gives no
+    // rows, as it holds none to show; one that could not be had now (no descriptor or memory
+    // to spare, a failing disk), a file whose summary cannot be read, or a listing that fails
+    // before the row limit is reached, had rows the answer now lacks, and the request is told so.
     bool listingFailed = false;
     bool summaryFailed = false;
     for (const std::string& path : zev_zevapptf_agent::readDirectory(directory.c_str(), 0, &listingFailed)) {
@@ -127,14 +128,16 @@ constexpr ZEVTableOwnSource<zev_zevapptf_agent, zev_zevapptf_data_t> zevapptfSou
 ZEV_TABLE_DEFINE_PASS(zevapptf, ZEVAPPTF, ZEVAPPTF_COLUMNS, zevapptfIdentity, zevapptfFilters,
                       zevapptfExtraKeywords, zevapptfSource)
 
-int zev_zevapptf_agent::getSummaryInfo(const char* path, zev_zevapptf_data_t* row, bool* readFailed) {
+int zev_zevapptf_agent::getSummaryInfo(const char* path, zev_zevapptf_data_t* row, bool* rowsLost) {
     ZEV_ENTRY("zev_zevapptf_agent::getSummaryInfo", ZEV_PUBLIC);
     ZEVTraceFileReader file;
     struct stat status;
     if (!path || !file.open(path, &status)) {
+        const int error = path ? file.error() : EINVAL;
         ZEVPipe::logSystemCallFailure(__FILE__, "zev_zevapptf_agent::getSummaryInfo", __LINE__, "YLT_FOPEN",
-                                      errno);
+                                      error);
         ZEV_TRACE_ERROR("Failure in opening file: %s", path ? path : "");
+        if (rowsLost && ZEVTraceFileReader::rowsHeldBack(error)) *rowsLost = true;
         ZEV_RETURN(0);
     }
     const long long modified = static_cast<long long>(status.st_mtime);
@@ -148,9 +151,9 @@ int zev_zevapptf_agent::getSummaryInfo(const char* path, zev_zevapptf_data_t* ro
     file.readLine(line, ended);
     // What a failed read leaves is no summary: the file's row would show columns it never had.
     if (file.failed()) {
-        file.reportFailure("zev_zevapptf_agent::getSummaryInfo", __LINE__);
+        file.reportFailure(__FILE__, "zev_zevapptf_agent::getSummaryInfo", __LINE__);
         ZEV_TRACE_ERROR("Failure in reading file: %s", path);
-        if (readFailed) *readFailed = true;
+        if (rowsLost) *rowsLost = true;
         ZEV_RETURN(0);
     }
     if (file.skipped()) ZEV_TRACE_ERROR("Summary line of %s cut at %zu bytes", path, line.size());
@@ -196,15 +199,17 @@ int zev_zevapptf_agent::getSummaryInfo(const char* path, zev_zevapptf_data_t* ro
 }
 
 std::vector<std::string> zev_zevapptf_agent::readDirectory(const char* directory, int allEntries,
-                                                           bool* readFailed) {
+                                                           bool* rowsLost) {
     ZEV_ENTRY("zev_zevapptf_agent::readDirectory", ZEV_PUBLIC);
     std::vector<std::string> paths;
     paths.reserve(32);
     DIR* entries = directory ? opendir(directory) : nullptr;
     if (!entries) {
+        const int error = directory ? errno : EINVAL;
         ZEVPipe::logSystemCallFailure(__FILE__, "zev_zevapptf_agent::readDirectory", __LINE__, "YLT_OPENDIR",
-                                      errno);
+                                      error);
         ZEV_TRACE_ERROR("Failure in accessing: %s", directory ? directory : "");
+        if (rowsLost && ZEVTraceFileReader::rowsHeldBack(error)) *rowsLost = true;
         ZEV_RETURN(paths);
     }
     std::string prefix(directory);
@@ -215,10 +220,10 @@ std::vector<std::string> zev_zevapptf_agent::readDirectory(const char* directory
         struct dirent* entry = readdir(entries);
         if (!entry) {
             if (errno == 0) break;
-            ZEVPipe::logSystemCallFailure(__FILE__, "zev_zevapptf_agent::readDirectory", __LINE__, "readdir",
-                                          errno);
+            ZEVPipe::logSystemCallFailure(__FILE__, "zev_zevapptf_agent::readDirectory", __LINE__,
+                                          ("readdir " + std::string(directory)).c_str(), errno);
             ZEV_TRACE_ERROR("Failure in reading: %s", directory);
-            if (readFailed) *readFailed = true;
+            if (rowsLost) *rowsLost = true;
             break;
         }
         const char* name = entry->d_name;
@@ -227,9 +232,13 @@ std::vector<std::string> zev_zevapptf_agent::readDirectory(const char* directory
         if (!allEntries) {
             if (length <= 4 || std::strcmp(name + length - 4, ".trc") != 0) continue;
             if (!ZEVAgent::isSimpleFileName(RWCString(name))) continue;
-            // Only regular files: a link, a FIFO or a directory named like a trace is none.
+            // Only regular files: a link, a FIFO or a directory named like a trace is none. An
+            // entry whose kind cannot be had now is listed all the same: the reader's open, which
+            // takes nothing but a regular file either, decides.
             struct stat status;
-            if (lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) continue;
+            if (lstat(path.c_str(), &status) != 0 ? !ZEVTraceFileReader::rowsHeldBack(errno)
+                                                  : !S_ISREG(status.st_mode))
+                continue;
         }
         paths.push_back(std::move(path));
     }

@@ -11,12 +11,18 @@
 //
 // Which entries are trace files: names longer than ".trc" that end in it, classified with
 // lstat, so only regular files are listed (a directory, a symbolic link or a FIFO named like
-// a trace gives no row). Each file is opened without following a link and without blocking.
+// a trace gives no row); an entry whose lstat fails for a cause that passes (see below) is
+// listed, for the open to decide. Each file is opened without following a link and without
+// blocking, and only when it is a regular file.
 //
-// A folder or a file that cannot be opened gives no rows (message 30). A listing of the
-// folder that fails before the row limit is reached, or a file whose summary cannot be read
-// (message 30 names "readdir" or "read"), lost rows: the others are still handed on, and the
-// request is told it lost rows (vuaxo::RowsNotRead).
+// A folder or a file that cannot be opened gives no rows (message 30, "YLT_OPENDIR" or
+// "YLT_FOPEN"). When it is gone, or is refused (a link, a FIFO, no permission), it held none
+// to show; when it could not be had now (ZEVTraceFileReader::rowsHeldBack: no descriptor or
+// memory to spare, a failing disk), it held rows the answer lacks. Those, a listing of the
+// folder that fails before the row limit is reached, and a file whose summary cannot be read
+// (message 30 names the call and the folder or file: "readdir <folder>", "read <file>") lost
+// rows: the others are still handed on, and the request is told it lost rows
+// (vuaxo::RowsNotRead).
 //
 // getSummaryInfo is also DeleteTrace's summary reader (summaryServerName). Requests run on
 // the framework's threads, take no lock, and are independent of each other.
@@ -41,15 +47,16 @@ class RWCString;
     /* Reads the summary of the trace file at `path` into the row's server_nam, sdate_time, */    \
     /* int_time, trace_id, st_time, work_type, work_nm1 and pid; a field of one blank leaves */   \
     /* its column as it was. 1 when the summary was read, else 0 (message 30): the file */        \
-    /* cannot be opened, or a read of it failed, which also sets `*readFailed` (when given). */   \
+    /* cannot be opened, or a read of it failed. A failed read, or an open that failed for a */   \
+    /* cause that passes, also sets `*rowsLost` (when given). */                                   \
     static int getSummaryInfo(const char* path, zev_zevapptf_data_t* row,                          \
-                              bool* readFailed = nullptr);                                         \
+                              bool* rowsLost = nullptr);                                           \
     /* The trace files of a directory as full paths, in the directory's order (allEntries */      \
     /* nonzero: every entry). A directory that cannot be opened gives none (message 30); one */   \
-    /* whose listing fails part way gives the entries listed before (message 30), and sets */     \
-    /* `*readFailed` (when given). */                                                              \
+    /* whose listing fails part way gives the entries listed before (message 30). A failed */     \
+    /* listing, or an open that failed for a cause that passes, sets `*rowsLost` (when given). */ \
     static std::vector<std::string> readDirectory(const char* directory, int allEntries,           \
-                                                  bool* readFailed = nullptr);                     \
+                                                  bool* rowsLost = nullptr);                       \
     /* The directory the trace files lie in (the AppTraceDirectory, "/tmp/" without one). */      \
     static std::string traceDirectory();                                                           \
     /* DeleteTrace's summary reader: the server name of the summary, without trailing */          \

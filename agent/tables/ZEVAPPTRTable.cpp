@@ -1,5 +1,6 @@
 #include "ZEVAPPTRTable.h"
 
+#include "agent/runtime/ZEVPipe.h"
 #include "agent/runtime/ZEVReturnCode.h"
 #include "agent/runtime/ZEVTime.h"
 #include "agent/tables/ZEVAPPTFTable.h"
@@ -106,7 +107,7 @@ void completeTime(zev_zevapptr_agent& agent, zev_zevapptr_data_t& row, long long
 // answer lacks, which the request is told (the rows read before still come).
 void lostToRead(zev_zevapptr_agent& agent, long lineNumber) {
     ZEV_ENTRY("zev_zevapptr_agent::lostToRead", ZEV_PUBLIC);
-    agent.file.reportFailure("ZEVAPPTR_AGENT_NAME::TakeSample", __LINE__);
+    agent.file.reportFailure(__FILE__, "ZEVAPPTR_AGENT_NAME::TakeSample", __LINE__);
     ZEV_TRACE_ERROR("Application Trace File %s not read from line %ld.\n", agent.fileName.c_str(),
                     lineNumber);
     agent.RowsLost(vuaxo::RowsNotRead);
@@ -137,6 +138,14 @@ void zevapptrPass(Pass& pass) {
     agent.threads.setCompareElement(&ZEVThreadsQueue::cmpThreadAscending);
     if (agent.open() != 0) {
         ZEV_TRACE_ERROR("File not opened: %s.\n", agent.fileName.c_str());
+        // A file that is gone or refused holds no rows to show; one that could not be had now
+        // (no descriptor or memory to spare, a failing disk) holds rows the answer lacks.
+        const int error = agent.file.error();
+        if (ZEVTraceFileReader::rowsHeldBack(error)) {
+            ZEVPipe::logSystemCallFailure(__FILE__, "ZEVAPPTR_AGENT_NAME::TakeSample", __LINE__,
+                                          ("open " + agent.fileName).c_str(), error);
+            agent.RowsLost(vuaxo::RowsNotRead);
+        }
         return;
     }
     std::string line;
@@ -284,10 +293,10 @@ int zev_zevapptr_agent::close() {
 int zev_zevapptr_agent::processFirst(const char*) {
     zev_zevapptf_data_t summary;
     std::memset(&summary, 0, sizeof summary);
-    bool readFailed = false;
-    if (!zev_zevapptf_agent::getSummaryInfo(fileName.c_str(), &summary, &readFailed)) {
-        // A summary whose read failed is a file whose rows are lost, not one without rows.
-        if (readFailed) RowsLost(vuaxo::RowsNotRead);
+    bool rowsLost = false;
+    if (!zev_zevapptf_agent::getSummaryInfo(fileName.c_str(), &summary, &rowsLost)) {
+        // A summary that could not be had is a file whose rows are lost, not one without rows.
+        if (rowsLost) RowsLost(vuaxo::RowsNotRead);
         return -1;
     }
     char name[sizeof summary.server_nam + 1] = {0};

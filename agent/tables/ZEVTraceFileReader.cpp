@@ -8,15 +8,21 @@
 #include <cerrno>
 #include <cstring>
 
-bool ZEVTraceFileReader::open(const char* path, struct stat* status) {
+bool ZEVTraceFileReader::open(const char* name, struct stat* status) {
     close();
-    const int opened = ::open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (opened < 0) return false;
+    path.assign(name);
+    const int opened = ::open(name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (opened < 0) {
+        openError = errno;
+        return false;
+    }
     struct stat own;
     struct stat* into = status ? status : &own;
-    if (fstat(opened, into) != 0 || !S_ISREG(into->st_mode)) {
+    // A status that cannot be taken keeps its cause: a failing disk is no file of another kind.
+    const int statusError = fstat(opened, into) != 0 ? errno : !S_ISREG(into->st_mode) ? EINVAL : 0;
+    if (statusError) {
         ::close(opened);
-        errno = EINVAL;
+        errno = openError = statusError;
         return false;
     }
     fd = opened;
@@ -76,8 +82,25 @@ void ZEVTraceFileReader::close() {
     fd = -1;
     begin = filled = 0;
     readError = 0;
+    openError = 0;
 }
 
-void ZEVTraceFileReader::reportFailure(const char* function, int line) const {
-    ZEVPipe::logSystemCallFailure(__FILE__, function, line, "read", readError);
+bool ZEVTraceFileReader::rowsHeldBack(int errorNumber) {
+    // What passes: no descriptor or memory to spare now, a failing disk, a call cut short. A
+    // file that is gone, is a link, a FIFO or a device, or may not be read holds no rows to show.
+    switch (errorNumber) {
+    case EMFILE:
+    case ENFILE:
+    case ENOMEM:
+    case EIO:
+    case EINTR:
+    case EAGAIN:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void ZEVTraceFileReader::reportFailure(const char* file, const char* function, int line) const {
+    ZEVPipe::logSystemCallFailure(file, function, line, ("read " + path).c_str(), readError);
 }

@@ -6,6 +6,11 @@
 // out, nor is anything after it until the reader starts again (reset, open), so a caller
 // that meets the end asks failed() whether the file ended or its reading did.
 //
+// An open that fails keeps its errno for error(); rowsHeldBack() tells the failures that leave
+// a file with rows behind (the system had no descriptor or memory to spare, the disk failed,
+// the call was interrupted or would have waited) from those that leave none to show (the file
+// is gone, refused as a link, a FIFO or a device, or may not be read).
+//
 // Ownership: the reader owns its descriptor and buffer and closes the file when it ends.
 // Threads: one reader belongs to one caller; no lock.
 #pragma once
@@ -28,6 +33,9 @@ public:
     // False, with errno set (EINVAL for a file that is not regular), when it cannot be
     // opened; `status` then holds nothing.
     bool open(const char* path, struct stat* status = nullptr);
+    // Whether a file that could not be opened, or whose status could not be taken, with this
+    // errno is there all the same, rows and all: EMFILE, ENFILE, ENOMEM, EIO, EINTR, EAGAIN.
+    static bool rowsHeldBack(int errorNumber);
     bool isOpen() const { return fd >= 0; }
     // The next line without its new-line; `ended` tells whether a new-line closed it. False
     // at the end of the file, and from a failed read on (the line it cut included).
@@ -37,12 +45,14 @@ public:
     void close();
     // Bytes of the last line read that were beyond MaxLine.
     std::size_t skipped() const { return skippedBytes; }
-    // Whether a read failed since the file was opened or reset, and its errno.
+    // Whether a read failed since the file was opened or reset.
     bool failed() const { return readError != 0; }
-    int error() const { return readError; }
-    // Message 30 for the failed read: "read" and its error's text, as every failing call of
-    // the agent is reported (`function` and `line` name the caller's place).
-    void reportFailure(const char* function, int line) const;
+    // The errno of the failed read, else of the last open that failed; 0 without either.
+    int error() const { return readError ? readError : openError; }
+    // Message 30 for the failed read: "read" and the file's path, and its error's text, as
+    // every failing call of the agent is reported (`file`, `function` and `line` name the
+    // caller's place).
+    void reportFailure(const char* file, const char* function, int line) const;
 
 private:
     bool fill();
@@ -53,4 +63,6 @@ private:
     std::size_t filled = 0;
     std::size_t skippedBytes = 0;
     int readError = 0;
+    int openError = 0;
+    std::string path;
 };

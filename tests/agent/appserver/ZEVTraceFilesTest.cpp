@@ -188,7 +188,7 @@ TEST_F(TraceFiles, DeleteTraceRemovesOnlyAFinishedTraceOfThisServer) {
     fs::remove(path);
     TAV6_Capture capture;
     EXPECT_EQ(server->processDeleteAppTrace(12), 78u);
-    EXPECT_EQ(capture.count("zev12.trc could not be opened: Unable to open input file."), 1u);
+    EXPECT_EQ(capture.count("zev12.trc could not be opened or read: Unable to open input file."), 1u);
 }
 
 TEST_F(TraceFiles, DeleteTraceOpensNothingButARegularFile) {

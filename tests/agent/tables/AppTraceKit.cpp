@@ -46,10 +46,16 @@ std::vector<std::string> AppTraceAgent::messages() {
     return logged;
 }
 
+std::vector<std::string> AppTraceAgent::messageSources() {
+    std::lock_guard<std::mutex> hold(mutex);
+    return sources;
+}
+
 ZEVReturnCode AppTraceAgent::recordMessage(const ZEVProductEventSample& event, void* user) {
     auto* self = static_cast<AppTraceAgent*>(user);
     std::lock_guard<std::mutex> hold(self->mutex);
     self->logged.push_back(std::string(event.getMsgId().data()) + " " + event.getMsgDesc().data());
+    self->sources.push_back(std::filesystem::path(event.getFile().data()).stem().string());
     return ZEVReturnCode();
 }
 

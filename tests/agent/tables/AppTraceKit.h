@@ -29,6 +29,8 @@ protected:
     void writeTrace(const std::string& name, const std::string& text, long long modified = 0) const;
     // The messages logged since the test began, "ZEV0030E ..." each.
     std::vector<std::string> messages();
+    // The source file (its name, no folder or ending) each of those messages names as its place.
+    std::vector<std::string> messageSources();
 
     // ZEVAPPTR's rows for a trace id, with the PARMA given (none when empty).
     std::vector<std::string> recordRows(int traceId, const std::string& parma = "");
@@ -39,6 +41,7 @@ private:
     static ZEVReturnCode recordMessage(const ZEVProductEventSample& event, void* user);
     std::mutex mutex;
     std::vector<std::string> logged;
+    std::vector<std::string> sources;
 };
 
 // One record line as the collector writes it.

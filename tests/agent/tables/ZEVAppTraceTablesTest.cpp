@@ -444,11 +444,28 @@ TEST_F(AppTraceTables, NoFileOrNoRegularFileGivesNoRowsAndNoHang) {
 
 // ---- reads that fail --------------------------------------------------------------------------
 
+// The first parameter of each message 30 logged from the `before`-th message on, each checked
+// to name the place of its caller, `source`, not a helper's.
+std::vector<std::string> failedCalls(const std::vector<std::string>& logged, const std::vector<std::string>& sources,
+                                     std::size_t before, const std::string& source) {
+    const std::string failed = "ZEV0030E Operation failed: ";
+    std::vector<std::string> named;
+    for (std::size_t i = before; i < logged.size(); ++i) {
+        if (logged[i].rfind(failed, 0) != 0) {
+            named.push_back(logged[i]);
+            continue;
+        }
+        named.push_back(logged[i].substr(failed.size(), logged[i].rfind(": ") - failed.size()));
+        EXPECT_EQ(i < sources.size() ? sources[i] : "", source) << logged[i];
+    }
+    return named;
+}
+
 // A read of a trace file, or of the trace folder, that fails as a failing disk fails it loses
 // the rows still to come: the answer shows the rows read before, ends with an ERROR line (so
-// zevctl exits 1), and message 30 names the call that failed. A failure past what a request
-// looks at loses nothing, nor does a file the table cannot open (it holds no rows to show), a
-// filter that drops rows or a row limit.
+// zevctl exits 1), and message 30 names the call that failed and its file or folder, at the
+// table's place. A failure past what a request looks at loses nothing, nor does a file the
+// table cannot open (it holds no rows to show), a filter that drops rows or a row limit.
 TEST_F(AppTraceTables, AReadThatFailsEndsTheAnswerWithAnErrorLine) {
     // Three records, then one that runs on past the first read of any reader.
     writeTrace("zev6.trc", Summary + traceRecord("t", "1", 3) + traceRecord("t", "2", 3) + traceRecord("t", "3", 3) +
@@ -465,24 +482,31 @@ TEST_F(AppTraceTables, AReadThatFailsEndsTheAnswerWithAnErrorLine) {
         long long from;
         std::string request;
         std::string last;
-        int failed;         // calls that failed
-        const char* named;  // the call message 30 names; null: no message
+        int failed;          // calls that failed
+        std::string named;   // what message 30 names; empty: no message
+        const char* source;  // the place message 30 names
     };
     const std::string records = "QUERY ZEVAPPTR WHERE TRACE_ID EQ 6";
+    const std::string readOf6 = "read " + tracePath("zev6.trc");
+    const std::string listing = "readdir " + traces + "/";
+    const char* const apptf = "ZEVAPPTFTable";
+    const char* const apptr = "ZEVAPPTRTable";
     const std::vector<Case> cases = {
-        {"a record's read fails", Read, tracePath("zev6.trc"), 1, records, notRead + " (3 rows)", 1, "read"},
-        {"the summary's read fails", Read, tracePath("zev6.trc"), 0, records, notRead + " (0 rows)", 1, "read"},
+        {"a record's read fails", Read, tracePath("zev6.trc"), 1, records, notRead + " (3 rows)", 1, readOf6, apptr},
+        {"the summary's read fails", Read, tracePath("zev6.trc"), 0, records, notRead + " (0 rows)", 1, readOf6,
+         apptr},
         {"a failure past the records ROWS looks at", Read, tracePath("zev6.trc"), 1,
-         records + " AND PARMA EQ TOP;ROWS;3", "OK 3 rows", 1, nullptr},
+         records + " AND PARMA EQ TOP;ROWS;3", "OK 3 rows", 1, "", apptr},
         {"a summary that cannot be read loses its file's row", Read, tracePath("zev6.trc"), 0, "QUERY ZEVAPPTF",
-         notRead + " (2 rows)", 1, "read"},
+         notRead + " (2 rows)", 1, readOf6, apptf},
         {"the trace-files table reads the summaries only", Read, tracePath("zev6.trc"), 1, "QUERY ZEVAPPTF",
-         "OK 3 rows", 0, nullptr},
-        {"the folder's listing fails", ReadDir, traces, 0, "QUERY ZEVAPPTF", notRead + " (0 rows)", 1, "readdir"},
+         "OK 3 rows", 0, "", apptf},
+        {"the folder's listing fails", ReadDir, traces, 0, "QUERY ZEVAPPTF", notRead + " (0 rows)", 1, listing,
+         apptf},
         {"a listing that fails after the row limit is reached", ReadDir, traces, 4,
-         "QUERY ZEVAPPTF WHERE PARMA EQ TOP;ROWS;1", "OK 1 rows", 1, "readdir"},
+         "QUERY ZEVAPPTF WHERE PARMA EQ TOP;ROWS;1", "OK 1 rows", 1, listing, apptf},
         {"another file's reads fail", Read, tracePath("zev8.trc"), 0, "QUERY ZEVAPPTR WHERE TRACE_ID EQ 7",
-         "OK 1 rows", 0, nullptr},
+         "OK 1 rows", 0, "", apptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -495,15 +519,8 @@ TEST_F(AppTraceTables, AReadThatFailsEndsTheAnswerWithAnErrorLine) {
         }
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines.back(), c.last);
-        // The calls the request's messages 30 name.
-        const std::string failed = "ZEV0030E Operation failed: ";
-        std::vector<std::string> named;
-        const std::vector<std::string> logged = messages();
-        for (std::size_t i = before; i < logged.size(); ++i)
-            named.push_back(logged[i].rfind(failed, 0) == 0
-                                ? logged[i].substr(failed.size(), logged[i].find(':', failed.size()) - failed.size())
-                                : logged[i]);
-        EXPECT_EQ(named, c.named ? std::vector<std::string>{c.named} : std::vector<std::string>{});
+        EXPECT_EQ(failedCalls(messages(), messageSources(), before, c.source),
+                  c.named.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.named});
     }
 
     // Nothing failed, nothing lost: no file, no TRACE_ID (the file of id 0), an empty file, a
@@ -517,6 +534,93 @@ TEST_F(AppTraceTables, AReadThatFailsEndsTheAnswerWithAnErrorLine) {
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines.back().rfind("OK ", 0), 0u) << lines.back();
     }
+}
+
+// A trace file or the trace folder that cannot be had for a cause that passes (no descriptor
+// or memory to spare, a failing disk, a call cut short or that would wait) still holds its
+// rows: the answer ends with an ERROR line, and message 30 names what failed. One that is gone
+// meanwhile, or that the reader refuses (a link, no regular file, no permission, no folder),
+// holds none to show: the answer stays OK. Each road, over each errno.
+TEST_F(AppTraceTables, AFileOrFolderThatCannotBeHadNowLosesRowsAndOneGoneOrRefusedDoesNot) {
+    writeTrace("zev6.trc", Summary + traceRecord("t", "1", 3) + "##\n");
+    writeTrace("zev7.trc", Summary + traceRecord("t", "1", 3) + "##\n");
+    writeTrace("zev8.trc", Summary + "##\n");
+    const std::string notRead = "ERROR the table could not read all of its data";
+    const std::string six = tracePath("zev6.trc");
+    const char* const apptf = "ZEVAPPTFTable";
+    const char* const apptr = "ZEVAPPTRTable";
+    struct Road {
+        const char* what;
+        TraceFileFaults::Call call;
+        std::string path;
+        long long from;
+        std::string request;
+        std::string lostLast, keptLast;    // the answer's last line when rows are lost / not
+        std::string lostNamed, keptNamed;  // what message 30 names then; empty: no message
+        const char* source;                // the place message 30 names
+    };
+    using namespace TraceFileFaults;
+    const std::vector<Road> roads = {
+        {"a listed file's open", Open, six, 0, "QUERY ZEVAPPTF", notRead + " (2 rows)", "OK 2 rows", "YLT_FOPEN",
+         "YLT_FOPEN", apptf},
+        {"a listed file's status", Status, six, 0, "QUERY ZEVAPPTF", notRead + " (2 rows)", "OK 2 rows", "YLT_FOPEN",
+         "YLT_FOPEN", apptf},
+        // An entry whose kind cannot be had now is left to the open, which finds a trace file.
+        {"a listed entry's kind", LinkStatus, six, 0, "QUERY ZEVAPPTF", "OK 3 rows", "OK 2 rows", "", "", apptf},
+        {"the folder's open", OpenDir, traces, 0, "QUERY ZEVAPPTF", notRead + " (0 rows)", "OK 0 rows",
+         "YLT_OPENDIR", "YLT_OPENDIR", apptf},
+        {"the records' file's open", Open, six, 0, "QUERY ZEVAPPTR WHERE TRACE_ID EQ 6", notRead + " (0 rows)",
+         "OK 0 rows", "open " + six, "", apptr},
+        {"the records' file's status", Status, six, 0, "QUERY ZEVAPPTR WHERE TRACE_ID EQ 6", notRead + " (0 rows)",
+         "OK 0 rows", "open " + six, "", apptr},
+        {"the open of the records' summary", Open, six, 1, "QUERY ZEVAPPTR WHERE TRACE_ID EQ 6",
+         notRead + " (0 rows)", "OK 0 rows", "YLT_FOPEN", "YLT_FOPEN", apptf},
+    };
+    struct Error {
+        int number;
+        bool rowsHeldBack;
+    };
+    const std::vector<Error> errors = {
+        {EMFILE, true},  {ENFILE, true},  {ENOMEM, true}, {EIO, true},     {EINTR, true},   {EAGAIN, true},
+        {ENOENT, false}, {ELOOP, false}, {EINVAL, false}, {EACCES, false}, {ENOTDIR, false},
+    };
+    for (const Road& road : roads) {
+        for (const Error& error : errors) {
+            SCOPED_TRACE(std::string(road.what) + ", " + std::strerror(error.number));
+            const std::size_t before = messages().size();
+            std::vector<std::string> lines;
+            {
+                TraceFileFaults::Failing failing(road.call, road.path, road.from, error.number);
+                lines = zevtest::consoleAnswer(road.request);
+                EXPECT_EQ(TraceFileFaults::failures(), 1);
+            }
+            ASSERT_FALSE(lines.empty());
+            EXPECT_EQ(lines.back(), error.rowsHeldBack ? road.lostLast : road.keptLast);
+            const std::string& named = error.rowsHeldBack ? road.lostNamed : road.keptNamed;
+            EXPECT_EQ(failedCalls(messages(), messageSources(), before, road.source),
+                      named.empty() ? std::vector<std::string>{} : std::vector<std::string>{named});
+        }
+    }
+}
+
+// DeleteTrace of a file that opened but whose summary could not be read says so, not that the
+// file could not be opened.
+TEST_F(AppTraceTables, DeleteTraceOfASummaryThatCannotBeReadSaysWhatHappened) {
+    auto server = makeServer("server1", ZEVApplicationServerBase::Running);
+    writeTrace("zev44.trc", "server1#inst#100#1#wl#1\n##\n");
+    const std::size_t before = messages().size();
+    {
+        TraceFileFaults::Failing failing(TraceFileFaults::Read, tracePath("zev44.trc"), 0);
+        EXPECT_EQ(server->processDeleteAppTrace(44), 107u);
+    }
+    EXPECT_TRUE(fs::exists(tracePath("zev44.trc")));
+    const std::vector<std::string> logged = messages();
+    ASSERT_EQ(logged.size(), before + 2);
+    EXPECT_EQ(logged[before].rfind("ZEV0030E Operation failed: read " + tracePath("zev44.trc") + ": ", 0), 0u)
+        << logged[before];
+    EXPECT_EQ(logged[before + 1], "ZEV0070E Application trace file " + tracePath("zev44.trc") +
+                                      " could not be opened or read: A failure occurred getting the summary data "
+                                      "from the requested application trace file.");
 }
 
 // A thread whose name finds no room in the threads list (the memory manager cannot allocate
