@@ -119,7 +119,8 @@ extern "C" struct dirent* readdir(DIR* folder) {
 
 extern "C" int open(const char* path, int flags, ...) {
     mode_t mode = 0;
-    if (flags & (O_CREAT | O_TMPFILE)) {
+    // A mode comes only with these flags (O_TMPFILE holds O_DIRECTORY's bit as well).
+    if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
         va_list arguments;
         va_start(arguments, flags);
         mode = static_cast<mode_t>(va_arg(arguments, int));
