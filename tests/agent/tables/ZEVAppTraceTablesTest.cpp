@@ -442,10 +442,10 @@ TEST_F(AppTraceTables, NoFileOrNoRegularFileGivesNoRowsAndNoHang) {
     }
 }
 
-// ---- reads that fail --------------------------------------------------------------------------
+// ---- opens and reads that fail ----------------------------------------------------------------
 
-// The first parameter of each message 30 logged from the `before`-th message on, each checked
-// to name the place of its caller, `source`, not a helper's.
+// The first parameter of each message 30 logged from the `before`-th message on (another
+// message whole), each checked to name the place of its caller, `source`, not a helper's.
 std::vector<std::string> failedCalls(const std::vector<std::string>& logged, const std::vector<std::string>& sources,
                                      std::size_t before, const std::string& source) {
     const std::string failed = "ZEV0030E Operation failed: ";
@@ -464,8 +464,8 @@ std::vector<std::string> failedCalls(const std::vector<std::string>& logged, con
 // A read of a trace file, or of the trace folder, that fails as a failing disk fails it loses
 // the rows still to come: the answer shows the rows read before, ends with an ERROR line (so
 // zevctl exits 1), and message 30 names the call that failed and its file or folder, at the
-// table's place. A failure past what a request looks at loses nothing, nor does a file the
-// table cannot open (it holds no rows to show), a filter that drops rows or a row limit.
+// table's place. A failure past what a request looks at loses nothing, nor does a file that is
+// not there (it holds no rows to show), a filter that drops rows or a row limit.
 TEST_F(AppTraceTables, AReadThatFailsEndsTheAnswerWithAnErrorLine) {
     // Three records, then one that runs on past the first read of any reader.
     writeTrace("zev6.trc", Summary + traceRecord("t", "1", 3) + traceRecord("t", "2", 3) + traceRecord("t", "3", 3) +
