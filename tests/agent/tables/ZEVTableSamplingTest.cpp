@@ -744,10 +744,11 @@ TEST_F(ConsoleAnswers, AnAnswerThatLostRowsEndsWithAnErrorLine) {
 TEST_F(ConsoleAnswers, AFolderThatFailsASortingPassesFileIsToldOnce) {
     const std::string sorted = " WHERE PARMA EQ TOP;COLUMN;size;ORDER;ASC";
     const std::string ok = "OK " + std::to_string(Rows) + " rows";
-    const std::string written = std::string("a console answer's temporary file in ") + TemporaryFolder +
+    // Named for what it holds, not as a console answer's file: the road sorts for any request.
+    const std::string written = std::string("a sorted table request's temporary file in ") + TemporaryFolder +
                                 " (open; written in " + FallbackFolder + " instead)";
-    const std::string inMemory =
-        std::string("a console answer's temporary file in ") + FallbackFolder + " (open; kept in memory instead)";
+    const std::string inMemory = std::string("a sorted table request's temporary file in ") + FallbackFolder +
+                                 " (open; kept in memory instead)";
     const std::string full = std::strerror(ENOSPC);
     struct Step {
         const char* name;
