@@ -13,8 +13,13 @@
 // so too).
 //
 // Appending never waits on anything but the local disk, so rows may be appended under the
-// locks of the sources they come from. One spool belongs to one thread; nothing here locks but
-// ReportTroubles, which takes the framework state's mutex to tell each folder once.
+// locks of the sources they come from. One spool belongs to one thread: appending, walking and
+// reading take no lock. What reads or marks the framework's state takes its mutex, held only
+// for a copy or a mark and never while calling out: the constructor (for the test opener, when
+// given none), AnswerFolders, OpenTemporaryFile (for the folders) and ReportTroubles (to tell
+// each folder once). That mutex is taken after a table manager's lock and before no other, so
+// these may be called under the sources' locks too; ReportTroubles' reporter, which logs, may
+// not (see there).
 #include <cstddef>
 #include <functional>
 #include <string>
