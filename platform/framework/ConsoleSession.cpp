@@ -329,9 +329,9 @@ bool buildDetail(const ConsoleRequest& request, const Catalogue& catalogue,
             errno = 0;
             long value = std::strtol(p.value.c_str(), &end, 10);
             if (p.value.empty() || *end != '\0') {
-                // Named as the out-of-range value is, so the caller sees what was read.
-                error = "the value " + (p.value.empty() ? std::string() : printable(p.value, false) + " ") +
-                        "of integer column " + p.column + " is no number";
+                // Quoted, so that an empty value or one of blanks shows as what was read.
+                error = "the value \"" + printable(p.value, false) + "\" of integer column " + p.column +
+                        " is no number";
                 return false;
             }
             if (errno == ERANGE || value < INT_MIN || value > INT_MAX) {
