@@ -399,7 +399,9 @@ namespace {
 // A client of a STREAM that the console runs on a thread of its own: it keeps every line. The
 // stream goes on while `wanted` holds, and the client takes a line only once `reads` holds (a
 // slow reader); both see the lines so far and are asked under the client's lock, so what they
-// read is changed through change().
+// read is changed through change(). A client left before its stream ended (a test that stopped
+// at a failed assertion) leaves the stream: the reader goes and the stream is no longer
+// wanted, so its destruction waits for nothing the test would have done.
 class StreamClient {
 public:
     using Test = std::function<bool(const std::vector<std::string>& lines)>;
@@ -413,17 +415,20 @@ public:
                     lines_.push_back(text);
                     changed_.notify_all();
                     if (reads_)
-                        changed_.wait(hold, [&] { return reads_(lines_); });
-                    return true;
+                        changed_.wait(hold, [&] { return leaving_ || reads_(lines_); });
+                    return !leaving_;
                 },
                 [this] {
                     std::lock_guard<std::mutex> hold(mutex_);
-                    return wanted_(lines_);
+                    return !leaving_ && wanted_(lines_);
                 },
                 ConsoleIdentity{0, "root"});
         });
     }
-    ~StreamClient() { finish(); }
+    ~StreamClient() {
+        change([this] { leaving_ = true; });
+        finish();
+    }
     StreamClient(const StreamClient&) = delete;
     StreamClient& operator=(const StreamClient&) = delete;
 
@@ -450,6 +455,7 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<std::string> lines_;
+    bool leaving_ = false;
     std::thread thread_;
 };
 }  // namespace
@@ -682,6 +688,24 @@ TEST_F(ConsoleSessionTest, AnAnswerWhoseRowTheFrameworkRefusedEndsWithAnErrorLin
     SampleTables::SetRows({{"n1", "first", 1}, {"n1", "second", 2}, {"n1", "third", 3}});
     SampleTables::SetTakeSampleRequestHook([](vuaxo& open) { open.FailInsertAt(1); });
     EXPECT_EQ(Run("QUERY SAMPLE"), kept);
+}
+
+// A test that stops at a failed assertion while its stream's reader waits (for a change the
+// test would have made next) and the stream is still wanted leaves its client: the client ends
+// the stream rather than wait for it, so the run goes on to the next test.
+TEST_F(ConsoleSessionTest, AStreamClientLeftWhileItsReaderWaitsEndsItsStream) {
+    AXO_Subnode_Register("n1", "aff", "ZV", "01.30.00");
+    AXO_Subnode_SendRequest();
+    std::vector<std::string> seen;
+    {
+        StreamClient client("STREAM SAMPEVT", [](const std::vector<std::string>&) { return true; },
+                            [&](const std::vector<std::string>& lines) {
+                                seen = lines;
+                                return false;
+                            });
+        ASSERT_TRUE(client.waitForLines(1));
+    }
+    EXPECT_EQ(seen, std::vector<std::string>{"STREAMING ZVS.SAMPEVT"});
 }
 
 // A stream whose reader fell so far behind that rows pushed to it were dropped shows the rows
