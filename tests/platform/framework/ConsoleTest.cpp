@@ -1016,6 +1016,10 @@ TEST_F(ConsoleSessionTest, AStreamIsAsWideAsItsFirstRows) {
 // A large answer gives its memory back once no other large answer is in flight, and never
 // while its client still waits for the answer's last line.
 TEST_F(ConsoleSessionTest, TheHeapIsTrimmedOnceLargeAnswersAreOverNotInsideThem) {
+    // A burst that goes on trims its heap every steady trim all the same (30 s by default): a
+    // burst that the machine's load draws out that long would be trimmed inside it. This one
+    // is over long before the steady trim it is given.
+    FrameworkTest::SetSteadyTrim(std::chrono::hours(24));
     AXO_Subnode_Register("n1", "aff", "ZV", "01.30.00");
     AXO_Subnode_SendRequest();
     // Over 1 MiB of rows.
@@ -1024,8 +1028,10 @@ TEST_F(ConsoleSessionTest, TheHeapIsTrimmedOnceLargeAnswersAreOverNotInsideThem)
         rows.push_back({"n1", "row" + std::to_string(i), i});
     SampleTables::SetRows(rows);
     const std::string last = "OK 22000 rows";
-    // The count is the process's: earlier runs of this test in the process have trimmed already.
-    // No other test makes a large answer, so none of theirs is still due to trim here.
+    // The count is the process's: a large answer of an earlier test in the process (a run of
+    // the whole suite, a repeated run) is trimmed a second after it ends, on the console's own
+    // thread, which a loaded machine may hold back into this test. Those trims are over first.
+    ASSERT_TRUE(ConsoleSession::WaitForHeapTrims(std::chrono::seconds(60)));
     const int before = heapTrims.load();
     auto trims = [&] { return heapTrims.load() - before; };
 
