@@ -176,17 +176,29 @@ function(zev_bench name)
   endif()
 endfunction()
 
-# zev_fuzzer(name SOURCES ... [DEPS ...] [SECONDS n])
-# A libFuzzer target; CTest runs it for a short, bounded time under label "fuzz".
+# zev_fuzzer(name SOURCES ... [DEPS ...] [SECONDS n] [TEMPORARY_FILES])
+# A libFuzzer target; CTest runs it for a short, bounded time under label "fuzz". A fuzzer
+# settles its environment as the test processes do (tests/support/TestEnvironment.h), so what
+# its caller exported steers nothing of it. TEMPORARY_FILES: the fuzzer writes files of its own
+# (fuzz/support/FuzzTemporaryFolder.h); a second test runs it briefly with a TMPDIR of the
+# check's and fails unless it made its files there and left none.
 function(zev_fuzzer name)
-  cmake_parse_arguments(A "" "SECONDS" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "TEMPORARY_FILES" "SECONDS" "SOURCES;DEPS" ${ARGN})
   if(NOT A_SECONDS)
     set(A_SECONDS 20)
+  endif()
+  if(NOT TARGET zev_fuzz_environment)
+    set(declared ${CMAKE_BINARY_DIR}/fuzz/zev_fuzz_environment.cpp)
+    file(CONFIGURE OUTPUT ${declared} @ONLY CONTENT
+      "#include \"tests/support/TestEnvironment.h\"\n\nconst char* const zevtest::DeclaredEnvironment[] = {nullptr};\n")
+    add_library(zev_fuzz_environment OBJECT ${ZEV_ROOT}/tests/support/TestEnvironment.cpp ${declared})
+    zev_project_target(zev_fuzz_environment)
+    target_compile_definitions(zev_fuzz_environment PRIVATE ZEV_TEST_MESSAGES_DIR="${ZEV_MESSAGES_DIR}")
   endif()
   add_executable(${name} ${A_SOURCES})
   zev_project_target(${name})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
-  target_link_libraries(${name} PRIVATE ${A_DEPS} Threads::Threads)
+  target_link_libraries(${name} PRIVATE ${A_DEPS} zev_fuzz_environment Threads::Threads)
   set(corpus ${CMAKE_CURRENT_BINARY_DIR}/${name}-corpus)
   file(MAKE_DIRECTORY ${corpus})
   set(seeds ${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name})
@@ -198,4 +210,10 @@ function(zev_fuzzer name)
   add_test(NAME fuzz.${name}
     COMMAND ${name} -max_total_time=${A_SECONDS} -rss_limit_mb=2048 -print_final_stats=1 ${corpus} ${seedarg})
   set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT 600)
+  if(A_TEMPORARY_FILES)
+    set(checked ${CMAKE_CURRENT_BINARY_DIR}/${name}-temporary-files)
+    add_test(NAME fuzz.${name}.temporary_files
+      COMMAND sh ${ZEV_ROOT}/fuzz/support/check-temporary-files.sh ${checked} $<TARGET_FILE:${name}>)
+    set_tests_properties(fuzz.${name}.temporary_files PROPERTIES LABELS fuzz TIMEOUT 300)
+  endif()
 endfunction()

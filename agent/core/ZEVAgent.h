@@ -493,6 +493,15 @@ struct ZEVSampleCallbackParms {
     vuaxo* tableAgent = nullptr;
     ZEVAgent::ExtendedFilter* extendedFilter = nullptr;
     RWBinaryTree* sortedSamples = nullptr;
+    // Under a row limit, the sample that ranks first among those the sorted collection could
+    // not keep (no room for its clone): its sort value and how many samples rank before it.
+    // SortedSample::collect keeps it, the replay tells the request of the loss when that
+    // sample would have been among the rows answered.
+    struct Unkept {
+        bool any = false;
+        long long sortValue = 0;
+        unsigned ahead = 0;
+    } unkept;
 };
 
 // An option as the first argument: "--help" prints the usage and "--version" the product

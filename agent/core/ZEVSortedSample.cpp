@@ -40,18 +40,25 @@ int ZEVAgent::SortedSample::collect(ZEVSampleCallbackParms* parms, const ZEVSamp
     RWBinaryTree& tree = *parms->sortedSamples;
     const ExtendedFilter* filter = parms->extendedFilter;
     const unsigned limit = filter ? filter->getNumberToReturn() : 0;
-    if (limit != 0 && tree.entries() >= limit) {
+    ZEVSampleCallbackParms::Unkept& unkept = parms->unkept;
+    const bool full = limit != 0 && tree.entries() >= limit;
+    // The value is read only where it is compared: a tree short of its limit with nothing
+    // unkept files the clone unread.
+    const long long value = full || unkept.any ? sortValueOf(*sample, *filter) : 0;
+    // A sample that ranks before the unkept one pushes it down; once the limit's worth rank
+    // before it, it would not have been a row, and nothing is lost.
+    if (unkept.any && compareValues(value, unkept.sortValue, *filter) < 0 && ++unkept.ahead >= limit)
+        unkept.any = false;
+    if (full) {
         // Past the limit: only a sample that goes before the last kept one becomes a row.
         const SortedSample* last = static_cast<const SortedSample*>(tree.last());
-        if (compareValues(sortValueOf(*sample, *filter), last->sortValue(), *filter) >= 0) return 1;
+        if (compareValues(value, last->sortValue(), *filter) >= 0) return 1;
     }
     const ZEVSample* clone = static_cast<const ZEVSample*>(sample->clone());
     SortedSample* sorted = clone ? new SortedSample(clone, server, filter) : nullptr;
     if (!sorted) {
-        // No room to keep the sample (an allocation answered null): its row is lost, which the
-        // request is told, so that its answer does not pass for whole.
         delete clone;
-        if (parms->tableAgent) parms->tableAgent->RowsLost(vuaxo::RowsNotTaken);
+        noRoomFor(*parms, limit != 0 ? sortValueOf(*sample, *filter) : 0);
         return 1;
     }
     tree.insert(sorted);
@@ -59,15 +66,42 @@ int ZEVAgent::SortedSample::collect(ZEVSampleCallbackParms* parms, const ZEVSamp
     return 1;
 }
 
-unsigned ZEVAgent::SortedSample::replay(RWBinaryTree& tree, const ZEVAgent::ExtendedFilter& filter,
-                                        ZEVSampleCallback callback, vuaxo* tableAgent) {
-    ZEVSampleCallbackParms direct;
-    direct.tableAgent = tableAgent;
-    return replay(tree, filter, callback, direct);
+void ZEVAgent::SortedSample::noRoomFor(ZEVSampleCallbackParms& parms, long long value) {
+    const ExtendedFilter* filter = parms.extendedFilter;
+    // Without a row limit every sample is a row: its loss is certain.
+    if (!filter || filter->getNumberToReturn() == 0) {
+        if (parms.tableAgent) parms.tableAgent->RowsLost(vuaxo::RowsNotTaken);
+        return;
+    }
+    // Under one, only the unkept sample that ranks first decides: one that ranks after it is
+    // a row only if that one is. It arrived after every kept sample of its value, so those
+    // rank before it, as do the kept samples of lesser rank; every other sample that ranks
+    // before it is still in the tree (the tree lets go only of samples past its last).
+    ZEVSampleCallbackParms::Unkept& unkept = parms.unkept;
+    if (unkept.any && compareValues(value, unkept.sortValue, *filter) >= 0) return;
+    unsigned ahead = 0;
+    RWBinaryTreeIterator next(*parms.sortedSamples);
+    while (RWCollectable* item = next()) {
+        if (compareValues(static_cast<SortedSample*>(item)->sortValue(), value, *filter) > 0) break;
+        ++ahead;
+    }
+    unkept.any = true;
+    unkept.sortValue = value;
+    unkept.ahead = ahead;
 }
 
 unsigned ZEVAgent::SortedSample::replay(RWBinaryTree& tree, const ZEVAgent::ExtendedFilter& filter,
-                                        ZEVSampleCallback callback, ZEVSampleCallbackParms& direct) {
+                                        ZEVSampleCallback callback, const ZEVSampleCallbackParms& collected) {
+    ZEVSampleCallbackParms direct;
+    direct.tableAgent = collected.tableAgent;
+    direct.unkept = collected.unkept;
+    return replayWith(tree, filter, callback, direct);
+}
+
+unsigned ZEVAgent::SortedSample::replayWith(RWBinaryTree& tree, const ZEVAgent::ExtendedFilter& filter,
+                                            ZEVSampleCallback callback, ZEVSampleCallbackParms& direct) {
+    // A sample that could not be kept and would have been among these rows: the answer is short.
+    if (direct.unkept.any && direct.tableAgent) direct.tableAgent->RowsLost(vuaxo::RowsNotTaken);
     unsigned limit = filter.getNumberToReturn();
     unsigned handed = 0;
     RWBinaryTreeIterator next(tree);

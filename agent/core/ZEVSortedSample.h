@@ -12,7 +12,11 @@
 // collect keeps a tree to those n: a sample that would not stand before the tree's last
 // element (an equal one would go after it) is not cloned at all, and one that does pushes the
 // last element out. The tree then holds at most n clones however many samples the road hands
-// over, and its replay is the one the whole tree would give.
+// over, and its replay is the one the whole tree would give. A sample whose clone cannot be
+// made is a lost row only when it would have been among those n: the record keeps the value
+// of the best-ranked such sample and counts the samples that rank before it, and the replay
+// tells the request (vuaxo::RowsNotTaken) when fewer than n do. Without a limit every such
+// sample is told at once.
 //
 // Ownership: the sorted sample owns its sample clone and deletes it; the server (which lives
 // as long as the agent) and the filter (which outlives the request's tree) are borrowed.
@@ -49,9 +53,10 @@ public:
     // sample of a clone of `sample` (with the server and the record's filter) and answers 1;
     // the callback then adds no row. Under a row limit the tree is kept to the limit (see
     // above), and a sample past it is answered 1 without a clone. A sample that cannot be
-    // kept (its clone or its sorted sample not allocated) is answered 1 too, and the record's
-    // request is told it lost rows (vuaxo::RowsNotTaken). Answers 0 when the record asks for
-    // no sorting.
+    // kept (its clone or its sorted sample not allocated) is answered 1 too: without a limit
+    // the record's request is told at once that it lost rows (vuaxo::RowsNotTaken), under one
+    // the record notes it for the replay (see above). Answers 0 when the record asks for no
+    // sorting.
     static int collect(ZEVSampleCallbackParms* parms, const ZEVSample* sample, const ZEVApplicationServerBase* server);
 
     // The value a sample sorts by under the filter's sort key and value type.
@@ -62,15 +67,20 @@ public:
 
     // The replay of a table agent: hands the tree's samples, smallest first, to `callback`
     // with the record {tableAgent, null, null} (so the callback adds rows), stopping after
-    // the filter's row limit when it is not 0. Answers the number of samples handed over.
-    // The tree keeps its elements: the caller destroys them (clearAndDestroy).
+    // the filter's row limit when it is not 0, where `collected` is the record the tree was
+    // collected with. First its request is told it lost rows when a sample that could not be
+    // kept would have been among them. Answers the number of samples handed over. The tree
+    // keeps its elements: the caller destroys them (clearAndDestroy).
     static unsigned replay(RWBinaryTree& tree, const ZEVAgent::ExtendedFilter& filter, ZEVSampleCallback callback,
-                           vuaxo* tableAgent);
-    // The same with the caller's record, which must not carry a tree (a table's pass).
-    static unsigned replay(RWBinaryTree& tree, const ZEVAgent::ExtendedFilter& filter, ZEVSampleCallback callback,
-                           ZEVSampleCallbackParms& direct);
+                           const ZEVSampleCallbackParms& collected);
+    // The same with the record that collected the tree as the callback's record, which must no
+    // longer carry the tree (a table's pass).
+    static unsigned replayWith(RWBinaryTree& tree, const ZEVAgent::ExtendedFilter& filter, ZEVSampleCallback callback,
+                               ZEVSampleCallbackParms& direct);
 
 private:
+    // A sample of sort value `value` the record's tree had no room for (see collect).
+    static void noRoomFor(ZEVSampleCallbackParms& parms, long long value);
     // The sort value of this sample by the filter's key and value type.
     long long sortValue() const;
 

@@ -179,6 +179,6 @@ void ZEVTablePass::replay(ZEVSampleCallback each) {
     // The replay builds rows: the record no longer sorts.
     sortedSamples = nullptr;
     extendedFilter = nullptr;
-    ZEVAgent::SortedSample::replay(*tree, *frame_.extended, each, *this);
+    ZEVAgent::SortedSample::replayWith(*tree, *frame_.extended, each, *this);
     sortedSamples = tree;
 }

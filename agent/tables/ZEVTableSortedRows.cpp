@@ -17,7 +17,7 @@ ZEVTableSortedRows::ZEVTableSortedRows(std::size_t rowSize, const ZEVAgent::Exte
                                        std::size_t bound, ConsoleSpool::Opener openFile)
     : rowSize_(rowSize ? rowSize : 1),
       filter_(filter),
-      rows_(ConsoleSpool::AnswerFolders(), std::max(bound, rowSize_), std::move(openFile)) {}
+      rows_(ConsoleSpool::AnswerFolders(), std::max(bound, rowSize_), std::move(openFile), SortedRowsFile) {}
 
 void ZEVTableSortedRows::add(long long sortValue, const char* row) {
     values_.push_back(sortValue);

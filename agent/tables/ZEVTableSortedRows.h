@@ -10,7 +10,7 @@
 // samples holds about its bound of memory and no clone of any sample. A folder that does not
 // take the file hands it to the next one; when none does the rows stay in memory: the answer
 // is whole, only not bounded. Either is told to the operator once per folder, as the console's
-// own answers tell it (reportTroubles).
+// own answers tell it, naming the file as a sorted table request's (reportTroubles).
 //
 // Ownership and threads: one per pass of one request, used by the request's thread only;
 // add runs under the locks of the source the row comes from and waits on nothing but the
@@ -27,6 +27,8 @@
 class ZEVTableSortedRows {
 public:
     static const std::size_t DefaultBound = ConsoleSpool::DefaultBound;
+    // What the operator is told the file is, with a folder that failed it.
+    static constexpr const char* SortedRowsFile = "a sorted table request's temporary file";
 
     // Rows of rowSize bytes ordered by `filter` (borrowed; its order counts). `openFile`
     // makes the file rows past `bound` bytes go to in an answer folder, by default the

@@ -2,6 +2,7 @@
 // agent asks: sets by name, exclusion, Take Action checks, the printout.
 #include "agent/config/ZEVConfigParms.h"
 #include "agent/runtime/ZEVAgentEnvironment.h"
+#include "fuzz/support/FuzzTemporaryFolder.h"
 #include "platform/services/TAV6.h"
 
 #include <cstdint>
@@ -19,12 +20,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     setenv("ZEV_TRACE_FILE", "/dev/null", 1);
     setenv("ZEV_MSG_PATH", ZEV_FUZZ_MESSAGES_DIR, 1);
     TAV6_Reload();
-    char pattern[] = "/tmp/zevfuzzconfigXXXXXX";
-    int fd = mkstemp(pattern);
-    if (fd < 0) std::abort();
-    close(fd);
-    path = pattern;
-    std::atexit([] { unlink(path.c_str()); });
+    // Removed with its folder at the fuzzer's end.
+    static zevfuzz::TemporaryFolder folder("config");
+    path = folder.file("zev.xml");
     environment = new ZEVAgentEnvironment();
     return 0;
 }

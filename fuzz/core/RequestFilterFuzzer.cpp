@@ -1,9 +1,11 @@
 // Arbitrary bytes as a table request's filter: a run of predicate records (any column of a
 // small set, any operator, value type, length and bytes) read by extractFilterInfo into a
 // filter table with a trace entry and an extended-filter place, and the whole input as the
-// text of a PARMA predicate read by the same reading, createExtendedFilterFromParmA. Any
-// filter made is ordered once with two sorted samples; a text that makes none is named as
-// passed over.
+// text of a PARMA predicate read by the same reading, createExtendedFilterFromParmA. That
+// reading is checked against a second one written here from the grammar (tokens between ";",
+// TOP first, keyword and value pairs, the later pair winning): the filter it makes, field by
+// field, and whether it names anything as passed over. Any filter made is ordered once with
+// two sorted samples.
 #include "agent/core/ZEVAgent.h"
 #include "agent/core/ZEVExtendedFilter.h"
 #include "agent/core/ZEVSortedSample.h"
@@ -14,10 +16,15 @@
 #include "platform/framework/vuaxo.h"
 #include "platform/services/TAV6.h"
 
+#include <algorithm>
+#include <cctype>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -32,6 +39,105 @@ public:
     explicit FilterOnly(RequestDetail& detail) : vuaxo(&detail, nullptr, nullptr) {}
     void TakeSample() override {}
 };
+
+// The grammar read again, independently of the agent's reading: what the PARMA text asks for
+// and whether the reading passes over anything (a text without TOP, an unknown keyword, a
+// keyword without a value, a pair a later one replaces, a COLUMN the table does not hold, a
+// ROWS value that is not one whole number in the unsigned range).
+struct Expected {
+    bool top = false;
+    unsigned rows = 0;
+    bool ascending = false;
+    bool storedOnly = false;
+    unsigned sortKey = 0;
+    int valueType = 0;
+    bool passesOver = false;
+};
+
+bool sameWord(const std::string& token, const char* word) {
+    if (token.size() != std::strlen(word)) return false;
+    for (std::size_t i = 0; i < token.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(token[i])) != std::tolower(static_cast<unsigned char>(word[i])))
+            return false;
+    return true;
+}
+
+// ROWS as atoi reads it, a limit beyond the unsigned range or below zero being none;
+// `whole` when the text is blanks, a sign and digits only, and that limit as written.
+unsigned rowsOf(const std::string& text, bool& whole) {
+    std::size_t at = text.find_first_not_of(" \t\n\v\f\r");
+    if (at == std::string::npos) at = text.size();
+    bool negative = false;
+    if (at < text.size() && (text[at] == '-' || text[at] == '+')) negative = text[at++] == '-';
+    const std::size_t first = at;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+    std::string digits = text.substr(first, at - first);
+    digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size()));
+    const std::string most = std::to_string(UINT_MAX);
+    const bool inRange = digits.size() < most.size() || (digits.size() == most.size() && digits <= most);
+    const bool zero = digits.empty();
+    whole = at > first && at == text.size() && inRange && !(negative && !zero);
+    return negative || !inRange || zero ? 0u : static_cast<unsigned>(std::stoul(digits));
+}
+
+Expected expectedOf(const std::string& text) {
+    std::vector<std::string> tokens;
+    std::string token;
+    for (char c : text + ";") {
+        if (c != ';') {
+            token += c;
+        } else if (!token.empty()) {
+            tokens.push_back(token);
+            token.clear();
+        }
+    }
+    Expected e;
+    if (tokens.empty() || !sameWord(tokens[0], "TOP")) {
+        e.passesOver = true;
+        return e;
+    }
+    e.top = true;
+    const char* const known[] = {"NEW_SAMP", "COLUMN", "ROWS", "ORDER"};
+    bool seen[4] = {false, false, false, false};
+    bool judged[4] = {false, false, false, false};  // the pair in effect passes over its value
+    std::size_t i = 1;
+    for (; i + 1 < tokens.size(); i += 2) {
+        const std::string& keyword = tokens[i];
+        const std::string& value = tokens[i + 1];
+        int k = 0;
+        while (k < 4 && !sameWord(keyword, known[k])) ++k;
+        if (k == 4) {
+            e.passesOver = true;
+            continue;
+        }
+        if (seen[k]) e.passesOver = true;
+        seen[k] = true;
+        judged[k] = false;
+        if (k == 0) {
+            e.storedOnly = value == "1";
+        } else if (k == 1) {
+            e.sortKey = 0;
+            e.valueType = 0;
+            judged[k] = true;
+            for (const ZEVAgent::_KeywordTable* row = Keywords; row->column; ++row)
+                if (sameWord(value, row->column)) {
+                    e.sortKey = row->sortKey > 0 ? static_cast<unsigned>(row->sortKey) : 0;
+                    e.valueType = row->sortValueType >= 0 && row->sortValueType <= 2 ? row->sortValueType : 0;
+                    judged[k] = false;
+                    break;
+                }
+        } else if (k == 2) {
+            bool whole = false;
+            e.rows = rowsOf(value, whole);
+            judged[k] = !whole;
+        } else {
+            e.ascending = sameWord(value, "ASC");
+        }
+    }
+    if (i < tokens.size()) e.passesOver = true;
+    for (bool passed : judged) e.passesOver = e.passesOver || passed;
+    return e;
+}
 
 class Reader {
 public:
@@ -79,7 +185,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     RWCString passedOver;
     std::unique_ptr<ZEVAgent::ExtendedFilter> filter(
         ZEVAgent::createExtendedFilterFromParmA(&parma, Keywords, &passedOver));
-    if (!filter && passedOver.isNull()) __builtin_trap();
+    const Expected expected = expectedOf(std::string(reinterpret_cast<const char*>(data), size));
+    if ((filter != nullptr) != expected.top) __builtin_trap();
+    if (passedOver.isNull() == expected.passesOver) __builtin_trap();
+    if (filter &&
+        (filter->getNumberToReturn() != expected.rows ||
+         (filter->getOrder() == ZEVAgent::ExtendedFilter::Ascending) != expected.ascending ||
+         (filter->getNewSample() == ZEVAgent::StoredSamplesOnly) != expected.storedOnly ||
+         filter->getSortKey() != expected.sortKey || static_cast<int>(filter->getValueType()) != expected.valueType))
+        __builtin_trap();
     if (filter) {
         ZEVSample empty;
         ZEVAgent::SortedSample first(static_cast<const ZEVSample*>(empty.clone()), nullptr, filter.get());

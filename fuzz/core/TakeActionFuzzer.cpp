@@ -4,6 +4,7 @@
 // answer 0. Every command must be completed exactly once: its result, then its message, then
 // its completion, with the result text of its result.
 #include "FakeAgentTasks.h"
+#include "fuzz/support/FuzzTemporaryFolder.h"
 
 #include "agent/appserver/ZEVApplicationServerV5.h"
 #include "agent/core/ZEVAgent.h"
@@ -56,14 +57,16 @@ World& world() {
         World w;
         // Trace lines would only slow the fuzzer down.
         setenv("ZEV_TRACE", "*=0x00", 1);
-        char dir[] = "/tmp/zevfuzzXXXXXX";
-        if (!mkdtemp(dir)) std::abort();
-        const std::string file = std::string(dir) + "/zev.xml";
+        // The parameter file (and the restrictions file beside it) is read as the agent starts:
+        // its folder goes once the agent stands.
+        zevfuzz::TemporaryFolder folder("take-action");
+        const std::string file = folder.file("zev.xml");
         std::ofstream(file) << "<ZEVAgentConfiguration WASInstanceRoot=\"/p\" TakeActionAuthUsers=\"admin\">\n"
                                "<MonitorAppServer Name=\"server1\" TakeActionAuthUsers=\"admin\"/>\n"
                                "</ZEVAgentConfiguration>\n";
         FakeAgentTasks::install("6.1.0.0");
         w.agent = new ZEVAgent(file.c_str());
+        folder.remove();
         if (w.agent->isInitializationOK() != 1) std::abort();
         QuietServer* server = new QuietServer("server1");
         server->init();

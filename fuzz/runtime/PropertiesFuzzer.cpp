@@ -4,6 +4,7 @@
 // carriage return; written back, such a key reads differently (blanks are passed over,
 // the others start lines that are no property), so those inputs are only read.
 #include "agent/runtime/ZEVJavaProperty.h"
+#include "fuzz/support/FuzzTemporaryFolder.h"
 #include "agent/runtime/ZEVJavaPropertySet.h"
 #include "agent/runtime/ZEVPropertiesFile.h"
 #include "platform/rw/RWIterator.h"
@@ -32,20 +33,15 @@ std::vector<std::pair<std::string, std::string>> contents(ZEVJavaPropertySet& se
 }
 
 struct Workspace {
-    Workspace() {
+    Workspace() : output("properties") {
         fd = memfd_create("zev-fuzz-properties", MFD_CLOEXEC);
         if (fd < 0)
             std::abort();
         inputPath = "/proc/self/fd/" + std::to_string(fd);
-        char pattern[] = "/tmp/zevfuzzXXXXXX";
-        if (!mkdtemp(pattern))
-            std::abort();
-        outputDir = pattern;
+        outputDir = output.path();
     }
-    ~Workspace() {
-        rmdir(outputDir.c_str());
-        close(fd);
-    }
+    ~Workspace() { close(fd); }
+    zevfuzz::TemporaryFolder output;
     int fd;
     std::string inputPath;
     std::string outputDir;

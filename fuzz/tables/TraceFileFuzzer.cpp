@@ -4,6 +4,7 @@
 // also as a field value: decode of encode gives the value back without its outer blanks
 // whenever its encoding fits a field.
 #include "agent/tables/ZEVAPPTFTable.h"
+#include "fuzz/support/FuzzTemporaryFolder.h"
 #include "agent/tables/ZEVAPPTRTable.h"
 #include "platform/framework/FrameworkTest.h"
 #include "platform/framework/RequestDetail.h"
@@ -22,22 +23,14 @@
 namespace {
 
 struct Fixture {
-    Fixture() {
-        char pattern[] = "/tmp/zev-trace-fuzz-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        if (!made) std::abort();
-        dir = made;
-        path = dir + "/zev1.trc";
+    Fixture() : folder("trace") {
+        path = folder.file("zev1.trc");
         zev_zevapptr_init();
         request = FrameworkTest::Open("ZEVAPPTR", RequestDetail());
         if (!request) std::abort();
     }
-    ~Fixture() {
-        unlink(path.c_str());
-        rmdir(dir.c_str());
-    }
     zev_zevapptr_agent& agent() const { return *static_cast<zev_zevapptr_agent*>(request->get()); }
-    std::string dir;
+    zevfuzz::TemporaryFolder folder;
     std::string path;
     std::unique_ptr<FrameworkTest::Request> request;
 };

@@ -329,9 +329,9 @@ bool buildDetail(const ConsoleRequest& request, const Catalogue& catalogue,
             errno = 0;
             long value = std::strtol(p.value.c_str(), &end, 10);
             if (p.value.empty() || *end != '\0') {
-                // Named as the out-of-range value is, so the caller sees what was read.
-                error = "the value " + (p.value.empty() ? std::string() : printable(p.value, false) + " ") +
-                        "of integer column " + p.column + " is no number";
+                // Quoted, so that an empty value or one of blanks shows as what was read.
+                error = "the value \"" + printable(p.value, false) + "\" of integer column " + p.column +
+                        " is no number";
                 return false;
             }
             if (errno == ERANGE || value < INT_MIN || value > INT_MAX) {
@@ -537,7 +537,7 @@ vuaxo* openTable(const ConsoleRequest& request, const ConsoleSession::Writer& wr
 // none has ended for a QuietTime. A trim inside a burst would cost it dearly: it takes the
 // arenas' locks while answers are made, and the next answers fault the pages in again. The
 // trim runs on a thread of its own, so no client waits for it; a load whose large answers
-// never stop still gives memory back, at most once every SteadyTrim.
+// never stop still gives memory back, at most once every steady trim (30 s; FrameworkState).
 class LargeAnswers {
 public:
     static constexpr std::size_t Large = 1024 * 1024;
@@ -560,10 +560,19 @@ public:
         const bool large_;
     };
 
+    // Waits until no large answer is in flight and no trim is due or under way; false when
+    // `bound` passed first.
+    static bool waitUntilSettled(std::chrono::milliseconds bound) {
+        LargeAnswers& answers = instance();
+        std::unique_lock<std::mutex> hold(answers.mutex_);
+        return answers.settled_.wait_for(hold, bound, [&] {
+            return answers.inFlight_ == 0 && !answers.due_ && !answers.trimming_;
+        });
+    }
+
 private:
     using Clock = std::chrono::steady_clock;
     static constexpr std::chrono::milliseconds QuietTime{1000};
-    static constexpr std::chrono::milliseconds SteadyTrim{30000};
 
     // Never destroyed: its thread may still wait on it while the process exits.
     static LargeAnswers& instance() {
@@ -591,6 +600,7 @@ private:
                 if (inFlight_ == 0) {
                     trim();
                     due_ = false;
+                    settled_.notify_all();
                 }
                 return;
             }
@@ -605,21 +615,24 @@ private:
             // Over when quiet; else, while answers go on, a SteadyTrim after the last trim or
             // the burst's start, whichever is later.
             Clock::time_point quiet = inFlight_ == 0 ? lastEnd_ + QuietTime : Clock::time_point::max();
-            Clock::time_point steady = std::max(lastTrim_, burstSince_) + SteadyTrim;
+            Clock::time_point steady = std::max(lastTrim_, burstSince_) + FrameworkState::instance().steadyTrim();
             Clock::time_point next = std::min(quiet, steady);
             if (Clock::now() < next) {
                 changed_.wait_until(hold, next);
                 continue;
             }
             due_ = false;
+            trimming_ = true;
             hold.unlock();
             trim();
             hold.lock();
+            trimming_ = false;
             lastTrim_ = Clock::now();
             if (inFlight_ > 0) {
                 // The burst goes on: what it frees from here on is due at the next steady trim.
                 due_ = true;
             }
+            settled_.notify_all();
         }
     }
 
@@ -631,8 +644,11 @@ private:
 
     std::mutex mutex_;
     std::condition_variable changed_;
+    // Its own, so that a waiter for the settling never takes a wake-up meant for giveBack.
+    std::condition_variable settled_;
     int inFlight_ = 0;
     bool due_ = false;
+    bool trimming_ = false;
     bool started_ = false;
     Clock::time_point lastEnd_{};
     Clock::time_point lastTrim_{};
@@ -786,6 +802,10 @@ std::string ConsoleAccountName(uid_t uid) {
     if (::getpwuid_r(uid, &entry, scratch.data(), scratch.size(), &found) == 0 && found && found->pw_name)
         return found->pw_name;
     return std::to_string(uid);
+}
+
+bool ConsoleSession::WaitForHeapTrims(std::chrono::milliseconds bound) {
+    return LargeAnswers::waitUntilSettled(bound);
 }
 
 void ConsoleSession::SetResultDescriber(const char* (*describer)(long result)) {

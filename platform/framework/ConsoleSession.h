@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <functional>
 #include <string>
 #include <sys/types.h>
@@ -58,4 +59,7 @@ public:
     // Set by the agent at its start.
     static void SetAnswerFallback(const std::string& folder,
                                   void (*report)(const std::string& what, const std::string& reason));
+    // Waits until no large answer is in flight and no heap trim is due or under way (tests: a
+    // trim owed to an earlier answer is then behind them); false when `bound` passed first.
+    static bool WaitForHeapTrims(std::chrono::milliseconds bound);
 };

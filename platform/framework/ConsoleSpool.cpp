@@ -16,10 +16,10 @@ TAV6_UNIT("VUAXO");
 
 namespace {
 
-void traceError(const char* folder, int error) {
+void traceError(const char* file, const char* folder, int error) {
     TAV6_FUNCTION(tb, "ConsoleSpool", 0x200);
     if (TAV6_Flags(&tb) & TAV6_ERROR)
-        TAV6_Printf(&tb, __LINE__, "console answer kept in memory: no folder takes its file (last %s: %s)", folder,
+        TAV6_Printf(&tb, __LINE__, "records kept in memory: no folder takes %s (last %s: %s)", file, folder,
                     std::strerror(error));
 }
 
@@ -114,7 +114,7 @@ void ConsoleSpool::ReportTroubles() const {
     for (const Trouble& trouble : troubles_) {
         if (!state.firstTroubleOf(trouble.folder))
             continue;
-        std::string what = "a console answer's temporary file in " + trouble.folder + " (" + trouble.call + "; ";
+        std::string what = std::string(file_) + " in " + trouble.folder + " (" + trouble.call + "; ";
         // A file no other folder took over leaves the rest of the answer in memory.
         const bool inMemory = folder_.empty() || folder_ == trouble.folder;
         what += inMemory ? std::string("kept in memory") : "written in " + folder_;
@@ -130,10 +130,11 @@ void ConsoleSpool::ReportTroubles() const {
     }
 }
 
-ConsoleSpool::ConsoleSpool(std::vector<std::string> folders, std::size_t bound, Opener open)
+ConsoleSpool::ConsoleSpool(std::vector<std::string> folders, std::size_t bound, Opener open, const char* file)
     : folders_(std::move(folders)),
       bound_(bound ? bound : 1),
-      open_(open ? std::move(open) : FrameworkState::instance().answerFolders().open) {}
+      open_(open ? std::move(open) : FrameworkState::instance().answerFolders().open),
+      file_(file ? file : AnswerFile) {}
 
 ConsoleSpool::~ConsoleSpool() {
     if (fd_ >= 0)
@@ -215,7 +216,7 @@ bool ConsoleSpool::spill() {
     // What the file holds stays there; the rest stays in memory.
     fileFailed_ = true;
     if (!troubles_.empty())
-        traceError(troubles_.back().folder.c_str(), troubles_.back().error);
+        traceError(file_, troubles_.back().folder.c_str(), troubles_.back().error);
     return false;
 }
 

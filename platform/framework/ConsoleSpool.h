@@ -13,8 +13,13 @@
 // so too).
 //
 // Appending never waits on anything but the local disk, so rows may be appended under the
-// locks of the sources they come from. One spool belongs to one thread; nothing here locks but
-// ReportTroubles, which takes the framework state's mutex to tell each folder once.
+// locks of the sources they come from. One spool belongs to one thread: appending, walking and
+// reading take no lock. What reads or marks the framework's state takes its mutex, held only
+// for a copy or a mark and never while calling out: the constructor (for the test opener, when
+// given none), AnswerFolders, OpenTemporaryFile (for the folders) and ReportTroubles (to tell
+// each folder once). That mutex is taken after a table manager's lock and before no other, so
+// these may be called under the sources' locks too; ReportTroubles' reporter, which logs, may
+// not (see there).
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -39,10 +44,15 @@ public:
     // Makes the spool's file in a folder: a descriptor, or -1 with errno.
     using Opener = std::function<int(const std::string& folder)>;
 
+    // What the console's own answers call their file when a folder fails it.
+    static constexpr const char* AnswerFile = "a console answer's temporary file";
+
     // `folders`: where the file may be made, in the order they are tried; `open` makes it there
     // (null: the framework's test opener when one is set, else an unnamed file, as
-    // OpenTemporaryFile makes).
-    explicit ConsoleSpool(std::vector<std::string> folders, std::size_t bound = DefaultBound, Opener open = nullptr);
+    // OpenTemporaryFile makes); `file` names the file for the operator, as what holds it
+    // ("a console answer's temporary file"), when ReportTroubles tells of a folder.
+    explicit ConsoleSpool(std::vector<std::string> folders, std::size_t bound = DefaultBound, Opener open = nullptr,
+                          const char* file = AnswerFile);
     ~ConsoleSpool();
     ConsoleSpool(const ConsoleSpool&) = delete;
     ConsoleSpool& operator=(const ConsoleSpool&) = delete;
@@ -93,6 +103,7 @@ private:
     const std::vector<std::string> folders_;
     const std::size_t bound_;
     const Opener open_;
+    const char* const file_;
     std::string tail_;
     int fd_ = -1;
     std::size_t tried_ = 0;  // folders tried so far

@@ -315,6 +315,16 @@ bool FrameworkState::firstTroubleOf(const std::string& folder) {
     return true;
 }
 
+void FrameworkState::setSteadyTrim(std::chrono::milliseconds every) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    steadyTrim_ = every;
+}
+
+std::chrono::milliseconds FrameworkState::steadyTrim() {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return steadyTrim_;
+}
+
 FrameworkState::CommandOutcome FrameworkState::deliver(vuaxo* request, int dataRow,
                                                        const std::string& command,
                                                        const std::string& user) {
@@ -486,6 +496,7 @@ void FrameworkState::reset() {
     actionHelp_.clear();
     answerFolders_ = AnswerFolders();
     troubledFolders_.clear();
+    steadyTrim_ = DefaultSteadyTrim;
     subnodes_.clear();
     pendingSubnodes_.clear();
     failRegistrations_ = 0;

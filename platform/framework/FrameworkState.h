@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -126,6 +127,11 @@ public:
     AnswerFolders answerFolders();
     // True the first time a folder's trouble is told (until a reset).
     bool firstTroubleOf(const std::string& folder);
+    // How long a burst of large console answers that never stops goes between heap trims
+    // (ConsoleSession); a test that makes a burst sets it past the test's length.
+    static constexpr std::chrono::milliseconds DefaultSteadyTrim{30000};
+    void setSteadyTrim(std::chrono::milliseconds every);
+    std::chrono::milliseconds steadyTrim();
 
     // Subnodes: Register keeps one pending registration, SendRequest completes it.
     int subnodeRegister(const char* name, const char* affinity, const char* product,
@@ -170,6 +176,7 @@ private:
     std::vector<ConsoleActionHelp> actionHelp_;
     AnswerFolders answerFolders_;
     std::vector<std::string> troubledFolders_;
+    std::chrono::milliseconds steadyTrim_ = DefaultSteadyTrim;
     std::vector<Subnode> subnodes_;
     std::vector<Subnode> pendingSubnodes_;
     int failRegistrations_ = 0;

@@ -145,6 +145,10 @@ void FrameworkTest::SetAnswerTemporaryFolder(const std::string& folder) {
     FrameworkState::instance().setAnswerTemporaryFolder(folder);
 }
 
+void FrameworkTest::SetSteadyTrim(std::chrono::milliseconds every) {
+    FrameworkState::instance().setSteadyTrim(every);
+}
+
 void FrameworkTest::SetAnswerFileOpener(std::function<int(const std::string& folder)> open) {
     FrameworkState::instance().setAnswerFileOpener(std::move(open));
 }

@@ -9,6 +9,7 @@
 //   ... push rows through the table; request->Dispatched() shows each batch ...
 //
 // A table is named "TABLE" or "APPL.TABLE", ignoring case.
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -94,6 +95,9 @@ public:
     // with errno (a file that cannot be read back, a folder that refuses it). Null: unnamed
     // files again.
     static void SetAnswerFileOpener(std::function<int(const std::string& folder)> open);
+    // A burst of large console answers that never stops trims the heap this often in place of
+    // every 30 s (the reset's value).
+    static void SetSteadyTrim(std::chrono::milliseconds every);
 
     // Back to a fresh framework (open requests closed; tables, callbacks, subnodes, faults,
     // call journal and shutdown request forgotten).

@@ -274,7 +274,7 @@ TEST(EndToEndDemo, ClientsFromTheFirstAnswerHearNoDisabledCollectorAndWhatCannot
         {{"QUERY", "ZEVAPSST", "SUBNODE=nope:x:ZEV5"}, unknown},
         {{"QUERY", "ZEVTHREAD", "WHERE", "pid", "GT", "99999999999999999999"},
          "ERROR the value 99999999999999999999 of integer column PID is out of range (-2147483648 to 2147483647)"},
-        {{"QUERY", "ZEVTHREAD", "WHERE", "pid", "GT", "abc"}, "ERROR the value abc of integer column PID is no number"},
+        {{"QUERY", "ZEVTHREAD", "WHERE", "pid", "GT", "abc"}, "ERROR the value \"abc\" of integer column PID is no number"},
     };
     for (const Refused& r : refused) {
         CtlAnswer answer = agent.ctl(r.words);

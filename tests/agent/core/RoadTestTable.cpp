@@ -151,7 +151,7 @@ private:
         if (rc != 0)
             ZEVAgent::errorGettingSamples(*this, rc, subnode, query.getSampleType());
         else if (sorting)
-            ZEVAgent::SortedSample::replay(tree, *extended, &sampleCallback, this);
+            ZEVAgent::SortedSample::replay(tree, *extended, &sampleCallback, parms);
         tree.clearAndDestroy();
     }
 };

@@ -1,5 +1,6 @@
 // The table-request road driven as the framework drives it: real requests on the test table
 // ZVT.ROADTEST, registered servers with filed samples, fresh samples from a recording server.
+#include "AllocationFaults.h"
 #include "RoadTestTable.h"
 
 #include "agent/appserver/ZEVApplicationServer.h"
@@ -12,6 +13,7 @@
 #include "platform/framework/GIR6_FILTERINFO.h"
 #include "platform/framework/FrameworkTest.h"
 #include "platform/framework/RequestDetail.h"
+#include "platform/framework/vuaxo.h"
 #include "platform/rw/RWBinaryTree.h"
 #include "platform/services/TAV6.h"
 
@@ -721,13 +723,105 @@ TEST(SortedCollection, ARowLimitKeepsTheTreeToItAndReplaysTheFirstRowsOfTheWhole
             }
             EXPECT_EQ(most, expected.size());
             replayed.clear();
-            EXPECT_EQ(ZEVAgent::SortedSample::replay(tree, filter, collectName, nullptr), expected.size());
+            EXPECT_EQ(ZEVAgent::SortedSample::replay(tree, filter, collectName, parms), expected.size());
             std::vector<std::string> names;
             for (const Named& n : expected) names.push_back(n.name);
             EXPECT_EQ(replayed, names);
             tree.clearAndDestroy();
         }
     }
+}
+
+// A request that only takes what it is told of its rows.
+class LossOnly : public vuaxo {
+public:
+    explicit LossOnly(RequestDetail& detail) : vuaxo(&detail, nullptr, nullptr) {}
+    void TakeSample() override {}
+};
+
+// A sample whose clone cannot be made under a row limit is a lost row only when it would have
+// been among the rows answered: the request is told so exactly when the failed samples change
+// the answer an unfailed collection gives (one of them ranks within the limit in the whole
+// order, equal values in the order they came), and the rows replayed are the first of the
+// order of the samples kept.
+TEST(SortedCollection, AnUnkeptSampleLosesARowOnlyWhereItWouldHaveBeenAmongTheRowsAnswered) {
+    using F = ZEVAgent::ExtendedFilter;
+    struct Named {
+        std::string name;
+        long long value;
+    };
+    std::vector<Named> arrivals;
+    for (int i = 0; i < 24; ++i) arrivals.push_back({"s" + std::to_string(i), (i * 7) % 5 + (i == 17 ? 9 : 0)});
+    static std::vector<std::string> replayed;
+    const ZEVSampleCallback collectName = [](ZEVSampleCallbackParms*, const void* sample,
+                                             const ZEVApplicationServerBase*) -> unsigned {
+        replayed.push_back(static_cast<const RowSample*>(sample)->name);
+        return 0;
+    };
+    // Which arrivals fail: each one alone, and pairs (the later one ranking before or after).
+    std::vector<std::vector<std::size_t>> failing;
+    for (std::size_t k = 0; k < arrivals.size(); ++k) {
+        failing.push_back({k});
+        failing.push_back({k, (k * 11 + 5) % arrivals.size()});
+    }
+    int lossesTold = 0, failuresNotTold = 0;
+    for (F::_SortOrder order : {F::Descending, F::Ascending}) {
+        const auto before = [&](const Named& a, const Named& b) {
+            return order == F::Ascending ? a.value < b.value : a.value > b.value;
+        };
+        std::vector<std::size_t> rank(arrivals.size());
+        {
+            std::vector<std::size_t> sorted(arrivals.size());
+            for (std::size_t i = 0; i < sorted.size(); ++i) sorted[i] = i;
+            std::stable_sort(sorted.begin(), sorted.end(),
+                             [&](std::size_t a, std::size_t b) { return before(arrivals[a], arrivals[b]); });
+            for (std::size_t r = 0; r < sorted.size(); ++r) rank[sorted[r]] = r;
+        }
+        for (unsigned limit : {1u, 3u, 7u, 30u}) {
+            F filter(limit, order, ZEVAgent::GetNewSampleAllowed, RowSample::ValueKey, F::SortByValue);
+            for (const std::vector<std::size_t>& fails : failing) {
+                SCOPED_TRACE(std::to_string(limit) + (order == F::Ascending ? " ascending" : " descending") +
+                             ", failing s" + std::to_string(fails.front()) +
+                             (fails.size() > 1 ? " and s" + std::to_string(fails.back()) : std::string()));
+                RequestDetail detail;
+                LossOnly request(detail);
+                RWBinaryTree tree;
+                ZEVSampleCallbackParms parms;
+                parms.tableAgent = &request;
+                parms.extendedFilter = &filter;
+                parms.sortedSamples = &tree;
+                bool failed = false;
+                std::vector<Named> kept;
+                for (std::size_t i = 0; i < arrivals.size(); ++i) {
+                    RowSample sample(PMIType, arrivals[i].name.c_str(), arrivals[i].value);
+                    if (std::find(fails.begin(), fails.end(), i) != fails.end()) {
+                        AllocationFaults::Failing noRoom(sizeof(RowSample), 0);
+                        EXPECT_EQ(ZEVAgent::SortedSample::collect(&parms, &sample, nullptr), 1);
+                        failed = failed || AllocationFaults::failures() > 0;
+                    } else {
+                        EXPECT_EQ(ZEVAgent::SortedSample::collect(&parms, &sample, nullptr), 1);
+                        kept.push_back(arrivals[i]);
+                    }
+                }
+                bool changesTheAnswer = false;
+                for (std::size_t k : fails) changesTheAnswer = changesTheAnswer || rank[k] < limit;
+                std::stable_sort(kept.begin(), kept.end(), before);
+                kept.resize(std::min<std::size_t>(limit, kept.size()));
+                replayed.clear();
+                EXPECT_EQ(ZEVAgent::SortedSample::replay(tree, filter, collectName, parms), kept.size());
+                std::vector<std::string> names;
+                for (const Named& n : kept) names.push_back(n.name);
+                EXPECT_EQ(replayed, names);
+                EXPECT_EQ(request.LostRows(), changesTheAnswer ? vuaxo::RowsNotTaken : vuaxo::RowsWhole);
+                lossesTold += changesTheAnswer ? 1 : 0;
+                failuresNotTold += failed && !changesTheAnswer ? 1 : 0;
+                tree.clearAndDestroy();
+            }
+        }
+    }
+    // Both roads were taken: failed clones that lost a row and failed clones that did not.
+    EXPECT_GT(lossesTold, 0);
+    EXPECT_GT(failuresNotTold, 0);
 }
 
 TEST_F(TableRetrieval, ValueRateAndPercentColumnsEachSort) {

@@ -1,6 +1,7 @@
 // The sampling path every table gets from its declaration, over real servers of a real
 // agent with filed test samples, driven through the framework's test API; and the
 // workload-name builder.
+#include "AllocationFaults.h"
 #include "ComponentTraceArguments.h"
 #include "RowBytes.h"
 #include "AppServerTestKit.h"
@@ -407,6 +408,46 @@ TEST_F(Sampling, WhatCannotBeAllocatedOnTheWayEndsTheAnswerWithAnErrorLine) {
     }
 }
 
+// Under a row limit, a sample whose clone the memory manager has no room for loses a row only
+// where it would have been among the rows answered: the answer then ends with an ERROR line
+// and its rows differ from those of an answer with every clone made; else the answer is that
+// answer, OK and all. Each clone of the request fails in turn, in both orders (each leaves out
+// another resource, so one of them is handed over, and cloned, before the limit is reached).
+TEST_F(Sampling, AnUnkeptSampleEndsTheAnswerWithAnErrorLineOnlyWhereItWouldHaveBeenARow) {
+    build();
+    int errors = 0, wholeDespiteAFailure = 0;
+    for (const char* order : {"", ";ORDER;ASC"}) {
+        const std::string request =
+            "QUERY ZVTESTA SUBNODE=" + subnode(0) + " WHERE PARMA EQ TOP;COLUMN;size;ROWS;3" + order;
+        const std::vector<std::string> whole = zevtest::consoleAnswer(request);
+        ASSERT_EQ(whole.back(), "OK 3 rows");
+        for (int clone = 0; clone < 4; ++clone) {
+            SCOPED_TRACE(request + ", clone " + std::to_string(clone) + " fails");
+            std::vector<std::string> answer;
+            int failed = 0;
+            {
+                AllocationFaults::Failing noRoom(sizeof(TableSample), clone);
+                answer = zevtest::consoleAnswer(request);
+                failed = AllocationFaults::failures();
+            }
+            ASSERT_FALSE(answer.empty());
+            if (answer.back() == "OK 3 rows") {
+                EXPECT_EQ(answer, whole);
+                wholeDespiteAFailure += failed;
+            } else {
+                EXPECT_EQ(failed, 1);
+                EXPECT_EQ(answer.back().rfind("ERROR the answer lost rows it had no room to keep (", 0), 0u)
+                    << answer.back();
+                EXPECT_NE(std::vector<std::string>(answer.begin(), answer.end() - 1),
+                          std::vector<std::string>(whole.begin(), whole.end() - 1));
+                ++errors;
+            }
+        }
+    }
+    EXPECT_GT(errors, 0);
+    EXPECT_GT(wholeDespiteAFailure, 0);
+}
+
 // The entries of the agent's component trace, each as its name and argument titles.
 std::vector<std::string> traceEntries(ZEVAgent& agent) {
     std::vector<std::string> entries;
@@ -703,10 +744,11 @@ TEST_F(ConsoleAnswers, AnAnswerThatLostRowsEndsWithAnErrorLine) {
 TEST_F(ConsoleAnswers, AFolderThatFailsASortingPassesFileIsToldOnce) {
     const std::string sorted = " WHERE PARMA EQ TOP;COLUMN;size;ORDER;ASC";
     const std::string ok = "OK " + std::to_string(Rows) + " rows";
-    const std::string written = std::string("a console answer's temporary file in ") + TemporaryFolder +
+    // Named for what it holds, not as a console answer's file: the road sorts for any request.
+    const std::string written = std::string("a sorted table request's temporary file in ") + TemporaryFolder +
                                 " (open; written in " + FallbackFolder + " instead)";
-    const std::string inMemory =
-        std::string("a console answer's temporary file in ") + FallbackFolder + " (open; kept in memory instead)";
+    const std::string inMemory = std::string("a sorted table request's temporary file in ") + FallbackFolder +
+                                 " (open; kept in memory instead)";
     const std::string full = std::strerror(ENOSPC);
     struct Step {
         const char* name;

@@ -399,7 +399,9 @@ namespace {
 // A client of a STREAM that the console runs on a thread of its own: it keeps every line. The
 // stream goes on while `wanted` holds, and the client takes a line only once `reads` holds (a
 // slow reader); both see the lines so far and are asked under the client's lock, so what they
-// read is changed through change().
+// read is changed through change(). A client left before its stream ended (a test that stopped
+// at a failed assertion) leaves the stream: the reader goes and the stream is no longer
+// wanted, so its destruction waits for nothing the test would have done.
 class StreamClient {
 public:
     using Test = std::function<bool(const std::vector<std::string>& lines)>;
@@ -413,17 +415,20 @@ public:
                     lines_.push_back(text);
                     changed_.notify_all();
                     if (reads_)
-                        changed_.wait(hold, [&] { return reads_(lines_); });
-                    return true;
+                        changed_.wait(hold, [&] { return leaving_ || reads_(lines_); });
+                    return !leaving_;
                 },
                 [this] {
                     std::lock_guard<std::mutex> hold(mutex_);
-                    return wanted_(lines_);
+                    return !leaving_ && wanted_(lines_);
                 },
                 ConsoleIdentity{0, "root"});
         });
     }
-    ~StreamClient() { finish(); }
+    ~StreamClient() {
+        change([this] { leaving_ = true; });
+        finish();
+    }
     StreamClient(const StreamClient&) = delete;
     StreamClient& operator=(const StreamClient&) = delete;
 
@@ -450,6 +455,7 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<std::string> lines_;
+    bool leaving_ = false;
     std::thread thread_;
 };
 }  // namespace
@@ -684,6 +690,24 @@ TEST_F(ConsoleSessionTest, AnAnswerWhoseRowTheFrameworkRefusedEndsWithAnErrorLin
     EXPECT_EQ(Run("QUERY SAMPLE"), kept);
 }
 
+// A test that stops at a failed assertion while its stream's reader waits (for a change the
+// test would have made next) and the stream is still wanted leaves its client: the client ends
+// the stream rather than wait for it, so the run goes on to the next test.
+TEST_F(ConsoleSessionTest, AStreamClientLeftWhileItsReaderWaitsEndsItsStream) {
+    AXO_Subnode_Register("n1", "aff", "ZV", "01.30.00");
+    AXO_Subnode_SendRequest();
+    std::vector<std::string> seen;
+    {
+        StreamClient client("STREAM SAMPEVT", [](const std::vector<std::string>&) { return true; },
+                            [&](const std::vector<std::string>& lines) {
+                                seen = lines;
+                                return false;
+                            });
+        ASSERT_TRUE(client.waitForLines(1));
+    }
+    EXPECT_EQ(seen, std::vector<std::string>{"STREAMING ZVS.SAMPEVT"});
+}
+
 // A stream whose reader fell so far behind that rows pushed to it were dropped shows the rows
 // it still has, then ends with an ERROR line saying how many it lost.
 TEST_F(ConsoleSessionTest, AStreamThatLostRowsEndsWithAnErrorLine) {
@@ -789,10 +813,11 @@ TEST_F(ConsoleSessionTest, BadRequestsAnswerWithOneErrorLine) {
     } cases[] = {
         {"QUERY NOSUCH", "ERROR unknown table NOSUCH (TABLES lists them)"},
         {"QUERY SAMPLE WHERE colour EQ red", "ERROR the table has no column COLOUR"},
-        {"QUERY SAMPLE WHERE value EQ ten", "ERROR the value ten of integer column VALUE is no number"},
-        {"QUERY SAMPLE WHERE value GT 12x", "ERROR the value 12x of integer column VALUE is no number"},
-        {"QUERY SAMPLE WHERE value EQ \"1\t2\"", "ERROR the value 1.2 of integer column VALUE is no number"},
-        {"QUERY SAMPLE WHERE value EQ \"\"", "ERROR the value of integer column VALUE is no number"},
+        {"QUERY SAMPLE WHERE value EQ ten", "ERROR the value \"ten\" of integer column VALUE is no number"},
+        {"QUERY SAMPLE WHERE value GT 12x", "ERROR the value \"12x\" of integer column VALUE is no number"},
+        {"QUERY SAMPLE WHERE value EQ \"1\t2\"", "ERROR the value \"1.2\" of integer column VALUE is no number"},
+        {"QUERY SAMPLE WHERE value EQ \"\"", "ERROR the value \"\" of integer column VALUE is no number"},
+        {"QUERY SAMPLE WHERE value EQ \"  \"", "ERROR the value \"  \" of integer column VALUE is no number"},
         {"QUERY SAMPLE WHERE value GT 99999999999999999999",
          "ERROR the value 99999999999999999999 of integer column VALUE is out of range (-2147483648 to 2147483647)"},
         {"QUERY SAMPLE WHERE value LT -2147483649",
@@ -991,6 +1016,10 @@ TEST_F(ConsoleSessionTest, AStreamIsAsWideAsItsFirstRows) {
 // A large answer gives its memory back once no other large answer is in flight, and never
 // while its client still waits for the answer's last line.
 TEST_F(ConsoleSessionTest, TheHeapIsTrimmedOnceLargeAnswersAreOverNotInsideThem) {
+    // A burst that goes on trims its heap every steady trim all the same (30 s by default): a
+    // burst that the machine's load draws out that long would be trimmed inside it. This one
+    // is over long before the steady trim it is given.
+    FrameworkTest::SetSteadyTrim(std::chrono::hours(24));
     AXO_Subnode_Register("n1", "aff", "ZV", "01.30.00");
     AXO_Subnode_SendRequest();
     // Over 1 MiB of rows.
@@ -999,8 +1028,10 @@ TEST_F(ConsoleSessionTest, TheHeapIsTrimmedOnceLargeAnswersAreOverNotInsideThem)
         rows.push_back({"n1", "row" + std::to_string(i), i});
     SampleTables::SetRows(rows);
     const std::string last = "OK 22000 rows";
-    // The count is the process's: earlier runs of this test in the process have trimmed already.
-    // No other test makes a large answer, so none of theirs is still due to trim here.
+    // The count is the process's: a large answer of an earlier test in the process (a run of
+    // the whole suite, a repeated run) is trimmed a second after it ends, on the console's own
+    // thread, which a loaded machine may hold back into this test. Those trims are over first.
+    ASSERT_TRUE(ConsoleSession::WaitForHeapTrims(std::chrono::seconds(60)));
     const int before = heapTrims.load();
     auto trims = [&] { return heapTrims.load() - before; };
 
