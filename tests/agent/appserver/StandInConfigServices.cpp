@@ -41,24 +41,26 @@ std::string setupLine(const char* kind, JNIEnv* env, const char* host, const cha
 
 }  // namespace
 
+namespace {
+void clearSettings(const char* installed) {
+    std::lock_guard<std::mutex> hold(settings.mutex);
+    settings.version = installed;
+    settings.rc = 0;
+    settings.restartable.clear();
+    settings.whileStopRuns = nullptr;
+    settings.journal.clear();
+    settings.stopWatchers.clear();
+}
+}  // namespace
+
 void StandInConfigServices::install(const char* installed) {
-    {
-        std::lock_guard<std::mutex> hold(settings.mutex);
-        settings.version = installed;
-        settings.rc = 0;
-        settings.restartable.clear();
-        settings.whileStopRuns = nullptr;
-        settings.journal.clear();
-        settings.stopWatchers.clear();
-    }
+    clearSettings(installed);
     registerServices(&create, &version);
 }
 
 void StandInConfigServices::uninstall() {
     registerServices(nullptr, nullptr);
-    std::lock_guard<std::mutex> hold(settings.mutex);
-    settings.whileStopRuns = nullptr;
-    settings.stopWatchers.clear();
+    clearSettings("");
 }
 
 void StandInConfigServices::answer(unsigned rc) {

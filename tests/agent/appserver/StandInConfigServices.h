@@ -7,7 +7,8 @@
 //
 // The settings and the journal are shared by every object (the collector makes its own) and
 // guarded: the command's thread and the test's thread may use them together. install() clears
-// them; uninstall() takes the registration back.
+// them; uninstall() takes the registration back and clears them too, so that the next test of
+// the process starts with none.
 #pragma once
 
 #include "agent/pmi/ZEVEPMConfigServices.h"

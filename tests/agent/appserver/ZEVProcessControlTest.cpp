@@ -329,8 +329,8 @@ protected:
         collectorJournal.clear();
     }
     void TearDown() override {
-        StandInConfigServices::uninstall();
         AppServerAgent::TearDown();
+        StandInConfigServices::uninstall();
     }
 };
 

@@ -612,8 +612,8 @@ protected:
     void TearDown() override {
         whileRecycleWaits = nullptr;
         ZEVApplicationServer::setRecycleSleeper(nullptr);
-        StandInConfigServices::uninstall();
         ServerListUnderStall::TearDown();
+        StandInConfigServices::uninstall();
     }
     // The scripts of the version 5 recycle, in the instance named to the agent: each ends at once.
     std::string instanceWithScripts() {
