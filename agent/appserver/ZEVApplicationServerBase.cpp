@@ -212,12 +212,14 @@ unsigned ZEVApplicationServerBase::OperatorStop::done(unsigned rc) {
     return rc;
 }
 
-std::function<void(int)> ZEVApplicationServerBase::OperatorStop::scriptEnded(const char* command) const {
+std::function<void(int)> ZEVApplicationServerBase::OperatorStop::scriptEnded(const char* command,
+                                                                            const char* then) const {
     std::shared_ptr<OperatorStopRecord> record = server.operatorStop;
     const unsigned stop = number;
     const std::string name(server.getResourceName());
     const std::string what(command);
-    return [record, stop, name, what](int exitStatus) {
+    const std::string next(then ? then : "");
+    return [record, stop, name, what, next](int exitStatus) {
         if (exitStatus == 0) return;
         {
             // A script that stopped nothing: the rounds file what they find again. A later stop
@@ -225,7 +227,8 @@ std::function<void(int)> ZEVApplicationServerBase::OperatorStop::scriptEnded(con
             std::lock_guard<std::mutex> hold(record->mutex);
             if (record->number == stop) record->phase = NoOperatorStop;
         }
-        const std::string cause = "the stop script ended with exit status " + std::to_string(exitStatus);
+        std::string cause = "the stop script ended with exit status " + std::to_string(exitStatus);
+        if (!next.empty()) cause += "; " + next;
         ZEVLogNumberedMessage(1, __FILE__, "ZEVApplicationServerBase::OperatorStop::scriptEnded", __LINE__, 72,
                               what.c_str(), cause.c_str(), name.c_str());
     };

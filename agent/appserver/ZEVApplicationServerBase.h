@@ -562,9 +562,9 @@ protected:
         unsigned done(unsigned rc);
         // What to tell of the stop's script once it has ended, for a script that goes on after
         // the command: an exit status other than 0 ends this stop's record (never a later stop's)
-        // and logs message 72 for `command` with that status. It may be called on any thread,
-        // also once the server is gone.
-        std::function<void(int exitStatus)> scriptEnded(const char* command) const;
+        // and logs message 72 for `command` with that status, and `then` (what the command does
+        // next) when given. It may be called on any thread, also once the server is gone.
+        std::function<void(int exitStatus)> scriptEnded(const char* command, const char* then = nullptr) const;
 
     private:
         ZEVApplicationServerBase& server;

@@ -35,6 +35,7 @@ const unsigned NotActive = ZEVReturnCode::ThePMICollectorNotActive;
 const unsigned Refused = ZEVReturnCode::AnInvalidResponseReceivedSocketConnection;
 // The command a failed stop script is told of, as the operator gives it.
 const char* const StopCommandText = "StopAppSvr";
+const char* const RecycleCommandText = "RecycleAppSvr";
 
 std::atomic<ZEVApplicationServer::Sleeper> recycleSleeper{nullptr};
 
@@ -175,10 +176,10 @@ unsigned ZEVApplicationServerV5::recycleAppServer() {
     ZEV_ENTRY("ZEVApplicationServerV5::recycleAppServer", ZEV_PUBLIC);
     OperatorStop stop(*this);
     dropConnectionForStop();
-    ZEV_RETURN(stop.done(runRecycleScripts()));
+    ZEV_RETURN(stop.done(runRecycleScripts(stop)));
 }
 
-unsigned ZEVApplicationServerV5::runRecycleScripts() {
+unsigned ZEVApplicationServerV5::runRecycleScripts(const OperatorStop& operatorStop) {
     ZEV_ENTRY("ZEVApplicationServerV5::runRecycleScripts", ZEV_PRIVATE);
     ZEVEPMDataCollector* collector = getEPMDataCollector();
     if (!collector) ZEV_RETURN(NotActive);
@@ -198,14 +199,15 @@ unsigned ZEVApplicationServerV5::runRecycleScripts() {
     stop.getError(&errors);
     stop.stop();
     const int stopStatus = stop.getExitStatus();
-    // A stop script that failed stopped nothing the recycle may start again: as a stop that never
-    // completed, the server is not started.
+    // A stop script that failed may have stopped nothing: the status rounds file what they find
+    // again, and the operator is told. The start still follows, as the recycle's two steps
+    // always run: a server that was not running is started all the same.
     if (stopStatus != 0) {
-        ZEV_TRACE_ERROR("stopServer.sh %s ended with exit status %i: the server is not started %s", name, stopStatus,
-                        errors.data());
-        ZEV_RETURN(static_cast<unsigned>(ZEVReturnCode::ApplicationServerNotStopped));
+        ZEV_TRACE_ERROR("stopServer.sh %s ended with exit status %i %s", name, stopStatus, errors.data());
+        operatorStop.scriptEnded(RecycleCommandText, "the server is started all the same")(stopStatus);
+    } else {
+        ZEV_TRACE_FLOW("stopServer.sh %s ended with status %i %s", name, stopStatus, errors.data());
     }
-    ZEV_TRACE_FLOW("stopServer.sh %s ended with status %i %s", name, stopStatus, errors.data());
     // The start is not waited for: the next PMI status rows report the new process.
     ZEVSystemCommand start(bin.data(), "startServer.sh", std::vector<RWCString>{bin + "/startServer.sh", name});
     ZEV_RETURN(start.startDetached());

@@ -37,6 +37,7 @@ public:
     unsigned restartApps(const char* applications, const char* serverName, const char* hostName) override;
 
 private:
-    // The recycle's scripts, once the connection is dropped: recycleAppServer's code.
-    unsigned runRecycleScripts();
+    // The recycle's scripts, once the connection is dropped: recycleAppServer's code. A stop
+    // script that fails ends `operatorStop`'s record and is told; the start runs all the same.
+    unsigned runRecycleScripts(const OperatorStop& operatorStop);
 };

@@ -149,7 +149,8 @@ TEST_P(TreeProcessControl, TheRecycleStopsThenStartsWithTheScriptsOfItsBin) {
 // The tree's stop script fails and stops nothing. StopAppSvr answers once the script has
 // started, as it does on this road; the script's failure then ends the stop, so the next status
 // round files the process it finds running, and message 72 says the stop failed. The recycle
-// waits for its stop script: it answers that the server was not stopped and starts nothing.
+// waits for its stop script and says the same of it, then starts the server all the same, as
+// its two steps always run, and answers as its start does.
 TEST_P(TreeProcessControl, AStopScriptThatFailsEndsTheStopAndSaysSo) {
     using Server = ZEVApplicationServerBase;
     const fs::path script = logs().parent_path() / "bin" / "stopServer.sh";
@@ -161,33 +162,48 @@ TEST_P(TreeProcessControl, AStopScriptThatFailsEndsTheStopAndSaysSo) {
     struct Case {
         const char* name;
         bool recycle;
-        unsigned rc;
-        std::size_t message72;  // logged by the server; the recycle's is the command's own
+        const char* said;  // message 72's text from the command's name on
+        std::size_t starts;  // startServer.sh runs seen in all, this case's included
     } cases[] = {
-        {"StopAppSvr", false, 0, 1},
-        {"RecycleAppSvr", true, 53, 0},
+        {"StopAppSvr", false, "StopAppSvr failed for application server server1: the stop script ended with exit status 1.",
+         0},
+        {"RecycleAppSvr", true,
+         "RecycleAppSvr failed for application server server1: the stop script ended with exit status 1; the server "
+         "is started all the same.",
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto server = makeProbe("server1", Server::Running, 4242);
+        const int started = openForWork();
         TAV6_Capture capture;
-        EXPECT_EQ(c.recycle ? server->recycleAppServer() : server->stopAppServer(), c.rc);
+        EXPECT_EQ(c.recycle ? server->recycleAppServer() : server->stopAppServer(), 0u);
         EXPECT_EQ(server->getStatus(), Server::StopRequested);
         ASSERT_TRUE(eventually([&] { return ZEVWAS5ConfigServices::scriptsRunning() == 0; }));
-        EXPECT_EQ(capture.count("ZEV0072E"), c.message72);
+        EXPECT_EQ(capture.count("ZEV0072E"), 1u);
         for (const TAV6_CapturedLine& line : capture.lines()) {
             if (line.full.find("ZEV0072E") == std::string::npos) continue;
-            EXPECT_NE(line.full.find("StopAppSvr failed for application server server1: the stop script ended with "
-                                     "exit status 1"),
-                      std::string::npos)
-                << line.full;
+            EXPECT_NE(line.full.find(c.said), std::string::npos) << line.full;
+        }
+        // The detached start records itself once it runs.
+        ASSERT_TRUE(eventually([&] {
+            std::size_t seen = 0;
+            const std::string text = scripts();
+            for (std::size_t at = text.find(" startServer.sh 'server1'"); at != std::string::npos;
+                 at = text.find(" startServer.sh 'server1'", at + 1))
+                ++seen;
+            return seen == c.starts;
+        })) << scripts();
+        // The start has written its records once the server's log says it is open for work: its
+        // tree may then go.
+        if (c.recycle) {
+            EXPECT_TRUE(eventually([&] { return openForWork() > started; }));
         }
         server->fileStatusRow({"server1", 4242, Server::Running, "", "", "", 0, 1, ""});
         server->settleStatusChange();
         EXPECT_EQ(server->getStatus(), Server::Running);
         EXPECT_EQ(capture.count("ZEV0017I"), 1u);
     }
-    EXPECT_EQ(scripts().find("startServer.sh"), std::string::npos) << scripts();
 }
 
 TEST_P(TreeProcessControl, ANameThatCouldBeShellSyntaxRunsNothing) {
