@@ -5,6 +5,14 @@
 # second run while one is live is refused, and so is a run while another process (another
 # checkout's demo) holds the parameter file's collector port.
 set -euo pipefail
+usage() {
+    cat <<EOF
+usage: $0 [PARAMETER_FILE]
+Builds zevagent in build/demo and runs it against the simulated WebSphere installation, with
+sim/zev.xml or PARAMETER_FILE (named from the current folder). Stop it with Ctrl-C.
+EOF
+}
+case ${1:-} in -h | --help) usage; exit 0 ;; esac
 # A parameter file is named from the caller's folder, and one that is not there, or not a file this
 # user can read, is refused before anything is built or started, with what the path is.
 if [ $# -gt 0 ]; then

@@ -145,7 +145,8 @@ public:
     // installed WebSphere (34 without a PMI data collector or services); stop first marks
     // the server StopRequested, which the status rounds leave while its process ends
     // (OperatorStop), and drops its collector connection, cutting an exchange under way at
-    // once; start clears the workload and profiler flags. The recycle stops, then waits for
+    // once; a stop script that goes on after the answer and then fails ends that and logs 72;
+    // start clears the workload and profiler flags and leaves a stop asked for as it is. The recycle stops, then waits for
     // status Stopped (at most RecycleWaits sleeps of RecycleWaitSeconds, each followed by a PMI
     // ping) and starts; 53 when the server did not stop, the stop's code when it failed.
     virtual unsigned startAppServer();
@@ -253,4 +254,8 @@ private:
     // change is carried out (changeUnderWay, read and written under profilerLock).
     int stopAnswerTimeout() const;
     std::atomic<bool> changeUnderWay{false};
+    // Set while an exchange that kept the connection past the change's ExchangeWaitMillis is
+    // being cut: a poll ended so has run past its time bound (30), which is what failed, not the
+    // connection the cut ends.
+    std::atomic<bool> cutPastChangesPatience{false};
 };

@@ -12,6 +12,7 @@
 #include "agent/runtime/ZEVTrace.h"
 
 #include <cstring>
+#include <string>
 
 ZEV_TRACE_UNIT("ZEVSASBS");
 
@@ -139,12 +140,14 @@ int ZEVApplicationServerBase::noteStatus(_AppServerStatus newStatus) {
     ZEV_ENTRY("ZEVApplicationServerBase::noteStatus", ZEV_PUBLIC);
     _AppServerStatus previous;
     {
-        std::lock_guard<std::mutex> hold(operatorStopMutex);
-        if (keepsOperatorStop(newStatus)) {
+        std::lock_guard<std::mutex> hold(operatorStop->mutex);
+        if (withheldForOperatorStop(newStatus)) {
             ZEV_TRACE_FLOW("Status %s of application server %s not filed: the stop asked for is under way",
                            getStatusText(newStatus), getResourceName());
             ZEV_RETURN(0);
         }
+        // The stop has completed, another process runs, or the process outlived the stop's patience.
+        endOperatorStop();
         // Published first: a hand-over that asks the status after this never takes a connection
         // for a server that has stopped, and one that took it before is dropped with the change.
         previous = status.exchange(newStatus);
@@ -170,24 +173,23 @@ int ZEVApplicationServerBase::noteStatus(_AppServerStatus newStatus) {
 
 // ---- the operator's stop -----------------------------------------------------------------
 
-bool ZEVApplicationServerBase::keepsOperatorStop(_AppServerStatus reported) {
+bool ZEVApplicationServerBase::withheldForOperatorStop(_AppServerStatus reported) const {
+    const OperatorStopRecord& record = *operatorStop;
     // While the command works (its cut of the connection among its steps) the server is being
     // stopped, whatever a round saw of it: the cut is the agent's own doing, not a failure.
-    if (operatorStopPhase == NoOperatorStop) return false;
-    if (operatorStopPhase == StopCommandUnderWay) return true;
-    // The process lives on a while after the command has answered: it is not running again.
-    if (reported == Running && processId.load() == operatorStopProcess && now() < operatorStopPatienceEnds)
-        return true;
-    // The stop has completed, another process runs, or the process outlived the stop's patience.
-    operatorStopPhase = NoOperatorStop;
-    return false;
+    if (record.phase == NoOperatorStop) return false;
+    if (record.phase == StopCommandUnderWay) return true;
+    // The process lives on a while after the command has answered: it is not running again, also
+    // when a start was asked for meanwhile (its process comes with a process id of its own).
+    return reported == Running && processId.load() == record.process && steadyNow() < record.patienceEnds;
 }
 
 ZEVApplicationServerBase::OperatorStop::OperatorStop(ZEVApplicationServerBase& stopped) : server(stopped) {
-    std::lock_guard<std::mutex> hold(server.operatorStopMutex);
-    number = ++server.operatorStopNumber;
-    server.operatorStopPhase = StopCommandUnderWay;
-    server.operatorStopProcess = server.processId.load();
+    OperatorStopRecord& record = *server.operatorStop;
+    std::lock_guard<std::mutex> hold(record.mutex);
+    number = ++record.number;
+    record.phase = StopCommandUnderWay;
+    record.process = server.processId.load();
     server.status = StopRequested;
 }
 
@@ -196,22 +198,40 @@ ZEVApplicationServerBase::OperatorStop::~OperatorStop() {
 }
 
 unsigned ZEVApplicationServerBase::OperatorStop::done(unsigned rc) {
-    std::lock_guard<std::mutex> hold(server.operatorStopMutex);
+    OperatorStopRecord& record = *server.operatorStop;
+    std::lock_guard<std::mutex> hold(record.mutex);
     ended = true;
-    if (server.operatorStopPhase != StopCommandUnderWay || server.operatorStopNumber != number) return rc;
+    if (record.phase != StopCommandUnderWay || record.number != number) return rc;
     // A command that failed says nothing of the process: what the rounds report stands.
     if (rc == 0) {
-        server.operatorStopPhase = StopCommandAnswered;
-        server.operatorStopPatienceEnds = now() + static_cast<unsigned long>(StopPatienceSeconds);
+        record.phase = StopCommandAnswered;
+        record.patienceEnds = steadyNow() + static_cast<unsigned long>(StopPatienceSeconds);
     } else {
-        server.operatorStopPhase = NoOperatorStop;
+        record.phase = NoOperatorStop;
     }
     return rc;
 }
 
-void ZEVApplicationServerBase::forgetOperatorStop() {
-    std::lock_guard<std::mutex> hold(operatorStopMutex);
-    operatorStopPhase = NoOperatorStop;
+std::function<void(int)> ZEVApplicationServerBase::OperatorStop::scriptEnded(const char* command,
+                                                                            const char* then) const {
+    std::shared_ptr<OperatorStopRecord> record = server.operatorStop;
+    const unsigned stop = number;
+    const std::string name(server.getResourceName());
+    const std::string what(command);
+    const std::string next(then ? then : "");
+    return [record, stop, name, what, next](int exitStatus) {
+        if (exitStatus == 0) return;
+        {
+            // A script that stopped nothing: the rounds file what they find again. A later stop
+            // has a record of its own, which this failure says nothing of.
+            std::lock_guard<std::mutex> hold(record->mutex);
+            if (record->number == stop) record->phase = NoOperatorStop;
+        }
+        std::string cause = "the stop script ended with exit status " + std::to_string(exitStatus);
+        if (!next.empty()) cause += "; " + next;
+        ZEVLogNumberedMessage(1, __FILE__, "ZEVApplicationServerBase::OperatorStop::scriptEnded", __LINE__, 72,
+                              what.c_str(), cause.c_str(), name.c_str());
+    };
 }
 
 void ZEVApplicationServerBase::settleStatusChange() {

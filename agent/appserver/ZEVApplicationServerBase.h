@@ -39,8 +39,8 @@
 // not wait: they cut an exchange under way at once (the collector is sent no stop request, and
 // the samples of a server that stops are void), and the status rounds do not undo the
 // StopRequested they set while the process ends (OperatorStop). Lock order: the hand-over gate,
-// the agent lock, statusChangeMutex, the connection lock, serverLock; operatorStopMutex is taken
-// under any of them and holds none.
+// the agent lock, statusChangeMutex, the connection lock, serverLock; the operator's stop record's
+// mutex is taken under any of them and holds none.
 //
 // Results named rc are ZEVReturnCode values (unsigned, 0 = OK).
 #pragma once
@@ -62,8 +62,10 @@
 #include "platform/rw/RWSlistCollectables.h"
 
 #include <atomic>
-#include <mutex>
 #include <cstddef>
+#include <functional>
+#include <memory>
+#include <mutex>
 
 class ZEVAppServerConfigParms;
 class ZEVAppServerSample;
@@ -145,8 +147,8 @@ public:
     void release(_LockRequestType type) { serverLock.release(type); }
     _AppServerStatus getStatus() const { return status; }
     // How long the status rounds may still report the process of a stop asked for running once
-    // its command has answered, in seconds (OperatorStop): as long as a recycle waits for a stop
-    // (its 10 waits of 5 s).
+    // its command has answered, in seconds on the steady clock (OperatorStop): as long as a
+    // recycle waits for a stop (its 10 waits of 5 s).
     static const int StopPatienceSeconds = 50;
     static const char* getStatusText(_AppServerStatus status);
     const char* getStatusText() const { return getStatusText(status); }
@@ -227,6 +229,10 @@ public:
     typedef unsigned long (*Clock)();
     static Clock setClock(Clock clock);
     static unsigned long now();
+    // Seconds on a clock that is never set back, for spans that a change of the wall clock must
+    // not stretch or cut; replaced for tests as the clock above.
+    static Clock setSteadyClock(Clock clock);
+    static unsigned long steadyNow();
 
     // ---- the collector conversation ----------------------------------------------------
     // Whether an exchange reads a response after sending the request.
@@ -542,10 +548,11 @@ protected:
     // plain assignment: the status change's steps do not run), and the status rounds (pings,
     // discoveries, DiscoverServers) leave that status as it is: while the command is under way
     // whatever they report, and once the command has answered OK a Running of the process being
-    // stopped, for StopPatienceSeconds, while it ends. Another process, another status once the
-    // command has answered, a command that failed, a start (forgetOperatorStop) or the
-    // patience's end let them file again. done() ends the command with its code and answers
-    // it; a command that ends without it (it raised) counts as failed.
+    // stopped, for StopPatienceSeconds, while it ends; a start asked for meanwhile changes none of
+    // this. Another process, another status once the command has answered, a command that failed,
+    // a stop script that ended in failure (scriptEnded) or the patience's end let them file again.
+    // done() ends the command with its code and answers it; a command that ends without it (it
+    // raised) counts as failed.
     class OperatorStop {
     public:
         explicit OperatorStop(ZEVApplicationServerBase& server);
@@ -553,14 +560,17 @@ protected:
         OperatorStop(const OperatorStop&) = delete;
         OperatorStop& operator=(const OperatorStop&) = delete;
         unsigned done(unsigned rc);
+        // What to tell of the stop's script once it has ended, for a script that goes on after
+        // the command: an exit status other than 0 ends this stop's record (never a later stop's)
+        // and logs message 72 for `command` with that status, and `then` (what the command does
+        // next) when given. It may be called on any thread, also once the server is gone.
+        std::function<void(int exitStatus)> scriptEnded(const char* command, const char* then = nullptr) const;
 
     private:
         ZEVApplicationServerBase& server;
         unsigned number;
         bool ended = false;
     };
-    // Lets the status rounds file what they report of the server again: a start was asked for.
-    void forgetOperatorStop();
     // The first step of a new process id: publishes it. The variants that hold a collector
     // connection also note that the connection and the collections of the old process are void.
     virtual void noteProcessId(unsigned processId);
@@ -719,17 +729,23 @@ private:
     std::atomic<bool> settlerEnding{false};
     std::atomic<int> shutDown{0};
     std::atomic<bool> firstPollPending{false};
-    // The operator's stop (OperatorStop), under operatorStopMutex, which noteStatus holds from
-    // asking it to publishing the status, so that no round files over a stop that has just
-    // begun. Its commands are numbered: only the command under way ends it.
+    // The record of the operator's stop (OperatorStop), under its mutex, which noteStatus holds
+    // from asking it to publishing the status, so that no round files over a stop that has just
+    // begun. Its commands are numbered: only the command under way ends it, and a stop script's
+    // failure ends only the record of its own stop. Shared with the watch of a script that runs
+    // on after its command, which may outlive the server.
     enum OperatorStopPhase { NoOperatorStop, StopCommandUnderWay, StopCommandAnswered };
-    // Whether a reported status is left unfiled for the operator's stop; ends a stop that the
-    // report shows over. Under operatorStopMutex.
-    bool keepsOperatorStop(_AppServerStatus reported);
-    std::mutex operatorStopMutex;
-    OperatorStopPhase operatorStopPhase = NoOperatorStop;
-    unsigned operatorStopNumber = 0;
-    unsigned operatorStopProcess = 0;
-    unsigned long operatorStopPatienceEnds = 0;
+    struct OperatorStopRecord {
+        std::mutex mutex;
+        OperatorStopPhase phase = NoOperatorStop;
+        unsigned number = 0;
+        unsigned process = 0;
+        unsigned long patienceEnds = 0;  // on the steady clock
+    };
+    // Whether a reported status is left unfiled for the operator's stop. A status that is not
+    // shows the stop over: the caller ends it (endOperatorStop). Both under the record's mutex.
+    bool withheldForOperatorStop(_AppServerStatus reported) const;
+    void endOperatorStop() { operatorStop->phase = NoOperatorStop; }
+    const std::shared_ptr<OperatorStopRecord> operatorStop = std::make_shared<OperatorStopRecord>();
     ZEVDataUnavailableNotices dataUnavailableNotices;
 };

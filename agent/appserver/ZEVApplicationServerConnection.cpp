@@ -98,20 +98,30 @@ bool ZEVApplicationServer::holdConnectionForChange(ExchangeUnderWay underWay) {
         // that keeps an exchange waiting with nothing coming is taken for stalled.
         const long long silent = millisCollectorSilent();
         const char* reason = nullptr;
+        bool pastPatience = false;
         if (underWay == CutIt)
             reason = "the connection it is on is done with";
         else if (changeWaitsForNoExchange())
             reason = "the agent ends the collector's session";
         else if (silent >= stalledExchangeMillis.load())
             reason = "its collector has sent nothing for too long";
-        else if (Clock::now() >= waitEnds)
-            reason = "it holds the connection past the status change's patience";
+        else if ((pastPatience = Clock::now() >= waitEnds))
+            reason = "it went on past the status change's bound while its collector kept sending";
         if (reason) {
-            ZEV_TRACE_FLOW("The exchange on the collector connection of application server %s is cut: %s (silent "
-                           "for %lld ms)", getResourceName(), reason, silent);
+            if (pastPatience) {
+                ZEV_TRACE_ERROR("The exchange on the collector connection of application server %s is cut: %s (%lld ms)",
+                                getResourceName(), reason, exchangeWaitMillis.load());
+                cutPastChangesPatience = true;
+            } else {
+                ZEV_TRACE_FLOW("The exchange on the collector connection of application server %s is cut: %s "
+                               "(silent for %lld ms)", getResourceName(), reason, silent);
+            }
             cutBlockedExchange();
-            // The cut exchange ends at once and lets the connection go.
-            return profilerLock.get(ZEVExclusive, ZEVWait) == 0;
+            // The cut exchange ends at once and lets the connection go; its failure has been
+            // handled under the lock by then.
+            const bool held = profilerLock.get(ZEVExclusive, ZEVWait) == 0;
+            cutPastChangesPatience = false;
+            return held;
         }
         std::this_thread::sleep_for(ChangeLooksEvery);
     }
@@ -355,6 +365,9 @@ unsigned ZEVApplicationServer::obtainSamplesFromProfiler(ZEVPollRequest& request
     unsigned rc = 0;
     if (ZEVSocketConnection* connection = profilerConnection.load())
         rc = collectDataFromProfilerSocket(connection, request, samples, &filing);
+    // The poll kept moving past the bound a status change waits for it: it timed out, as one past
+    // its own time limit does.
+    if (rc != 0 && cutPastChangesPatience.load()) rc = ZEVReturnCode::TheSocketRequestTimed;
     if (rc != 0) {
         socketError(ZEVReturnCode(rc));
         hold.release();

@@ -33,6 +33,9 @@ namespace {
 
 const unsigned NotActive = ZEVReturnCode::ThePMICollectorNotActive;
 const unsigned Refused = ZEVReturnCode::AnInvalidResponseReceivedSocketConnection;
+// The command a failed stop script is told of, as the operator gives it.
+const char* const StopCommandText = "StopAppSvr";
+const char* const RecycleCommandText = "RecycleAppSvr";
 
 std::atomic<ZEVApplicationServer::Sleeper> recycleSleeper{nullptr};
 
@@ -71,8 +74,8 @@ ZEVApplicationServer::Sleeper ZEVApplicationServer::setRecycleSleeper(Sleeper sl
 
 unsigned ZEVApplicationServer::startAppServer() {
     ZEV_ENTRY("ZEVApplicationServer::startAppServer", ZEV_PUBLIC);
-    // A stop asked for before is done with: the status rounds report what runs now.
-    forgetOperatorStop();
+    // A stop asked for before stays as it is: the process it stops may still be ending, and the
+    // one started comes with a process id of its own, which the status rounds file at once.
     const char* hostName = "";
     ZEVEPMConfigServices* services = configServices(hostName);
     unsigned rc = services ? static_cast<unsigned>(services->startAppServer(getResourceName(), hostName)) : NotActive;
@@ -88,7 +91,9 @@ unsigned ZEVApplicationServer::stopAppServer() {
     dropConnectionForStop();
     const char* hostName = "";
     ZEVEPMConfigServices* services = configServices(hostName);
-    ZEV_RETURN(stop.done(services ? static_cast<unsigned>(services->stopAppServer(getResourceName(), hostName))
+    // A stop script that goes on after the answer may still fail: the stop is then over.
+    ZEV_RETURN(stop.done(services ? static_cast<unsigned>(services->stopAppServerWatchingScript(
+                                        getResourceName(), hostName, stop.scriptEnded(StopCommandText)))
                                   : NotActive));
 }
 
@@ -171,10 +176,10 @@ unsigned ZEVApplicationServerV5::recycleAppServer() {
     ZEV_ENTRY("ZEVApplicationServerV5::recycleAppServer", ZEV_PUBLIC);
     OperatorStop stop(*this);
     dropConnectionForStop();
-    ZEV_RETURN(stop.done(runRecycleScripts()));
+    ZEV_RETURN(stop.done(runRecycleScripts(stop)));
 }
 
-unsigned ZEVApplicationServerV5::runRecycleScripts() {
+unsigned ZEVApplicationServerV5::runRecycleScripts(const OperatorStop& operatorStop) {
     ZEV_ENTRY("ZEVApplicationServerV5::runRecycleScripts", ZEV_PRIVATE);
     ZEVEPMDataCollector* collector = getEPMDataCollector();
     if (!collector) ZEV_RETURN(NotActive);
@@ -193,7 +198,16 @@ unsigned ZEVApplicationServerV5::runRecycleScripts() {
     RWCString errors;
     stop.getError(&errors);
     stop.stop();
-    ZEV_TRACE_FLOW("stopServer.sh %s ended with status %i %s", name, stop.getExitStatus(), errors.data());
+    const int stopStatus = stop.getExitStatus();
+    // A stop script that failed may have stopped nothing: the status rounds file what they find
+    // again, and the operator is told. The start still follows, as the recycle's two steps
+    // always run: a server that was not running is started all the same.
+    if (stopStatus != 0) {
+        ZEV_TRACE_ERROR("stopServer.sh %s ended with exit status %i %s", name, stopStatus, errors.data());
+        operatorStop.scriptEnded(RecycleCommandText, "the server is started all the same")(stopStatus);
+    } else {
+        ZEV_TRACE_FLOW("stopServer.sh %s ended with status %i %s", name, stopStatus, errors.data());
+    }
     // The start is not waited for: the next PMI status rows report the new process.
     ZEVSystemCommand start(bin.data(), "startServer.sh", std::vector<RWCString>{bin + "/startServer.sh", name});
     ZEV_RETURN(start.startDetached());

@@ -17,6 +17,7 @@
 #include "platform/rw/RWIterator.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -27,6 +28,7 @@ ZEV_TRACE_UNIT("ZEVSASMP");
 
 namespace {
 std::atomic<ZEVApplicationServerBase::Clock> clockSource{nullptr};
+std::atomic<ZEVApplicationServerBase::Clock> steadyClockSource{nullptr};
 
 // The bytes of the texts a sample holds, each of its string keys once.
 std::size_t textBytesOf(const ZEVSample& sample) {
@@ -77,6 +79,17 @@ ZEVApplicationServerBase::Clock ZEVApplicationServerBase::setClock(Clock clock) 
 unsigned long ZEVApplicationServerBase::now() {
     Clock clock = clockSource.load();
     return clock ? clock() : ZEVTime().seconds();
+}
+
+ZEVApplicationServerBase::Clock ZEVApplicationServerBase::setSteadyClock(Clock clock) {
+    return steadyClockSource.exchange(clock);
+}
+
+unsigned long ZEVApplicationServerBase::steadyNow() {
+    Clock clock = steadyClockSource.load();
+    if (clock) return clock();
+    const auto since = std::chrono::steady_clock::now().time_since_epoch();
+    return static_cast<unsigned long>(std::chrono::duration_cast<std::chrono::seconds>(since).count());
 }
 
 // ---- filing --------------------------------------------------------------------------

@@ -26,9 +26,10 @@ public:
     // way at once), runs
     // "<bin>/stopServer.sh <name>" to its end and starts "<bin>/startServer.sh <name>" in a
     // session of its own without waiting, bin being the instance's for version 6, else the
-    // installation's. No shell runs. 0 once both were launched (the stop's status is
-    // traced); 40 for a name that cannot be a script argument (nothing runs); 43 when a
-    // script cannot run; 34 without a PMI data collector.
+    // installation's. No shell runs. 0 once both were launched; 53 when the stop script ended
+    // with a status other than 0 (traced; the stop is over and nothing is started); 40 for a
+    // name that cannot be a script argument (nothing runs); 43 when a script cannot run; 34
+    // without a PMI data collector.
     unsigned recycleAppServer() override;
     // The restart as a request the PMI data collector's thread carries out with the Java
     // client, for the named server and node: its completion code (messages 97 and 131 come
@@ -36,6 +37,7 @@ public:
     unsigned restartApps(const char* applications, const char* serverName, const char* hostName) override;
 
 private:
-    // The recycle's scripts, once the connection is dropped: recycleAppServer's code.
-    unsigned runRecycleScripts();
+    // The recycle's scripts, once the connection is dropped: recycleAppServer's code. A stop
+    // script that fails ends `operatorStop`'s record and is told; the start runs all the same.
+    unsigned runRecycleScripts(const OperatorStop& operatorStop);
 };

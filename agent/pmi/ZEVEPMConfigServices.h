@@ -18,6 +18,8 @@
 
 #include <jni.h>
 
+#include <functional>
+
 class RWCollection;
 
 class ZEVEPMConfigServices {
@@ -70,6 +72,17 @@ public:
     // tools of the installed version start or stop the server; 0 or a return code.
     virtual ZEVReturnCode startAppServer(const char* server, const char* node) = 0;
     virtual ZEVReturnCode stopAppServer(const char* server, const char* node) = 0;
+    // Told, on a thread of the services' own, the exit status of a stop script that goes on
+    // after the stop has answered, once the script has ended.
+    typedef std::function<void(int exitStatus)> ScriptEnded;
+    // The stop of stopAppServer; when its script goes on after the answer (0), `ended` is told
+    // how it ended. Services that wait for their tools, or start none, answer as stopAppServer
+    // and never call it: their answer says how the stop went.
+    virtual ZEVReturnCode stopAppServerWatchingScript(const char* server, const char* node,
+                                                      const ScriptEnded& ended) {
+        (void)ended;
+        return stopAppServer(server, node);
+    }
     // Restarts the applications matching the comma-separated masks and adds the name of each
     // restarted one to `restarted` (elements owned by the caller); 0 or a return code.
     virtual ZEVReturnCode restartApplications(const char* masks, const char* server, const char* node,

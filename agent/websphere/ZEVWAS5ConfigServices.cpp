@@ -35,8 +35,9 @@ bool javaFailed(JNIEnv* env) {
 
 jboolean javaBoolean(int flag) { return (flag & 0xFF) != 0 ? JNI_TRUE : JNI_FALSE; }
 
-// Reaps a started script: traces its exit status and standard error, then frees it.
-void reap(ZEVSystemCommand* command, RWCString what) {
+// Reaps a started script: traces its exit status and standard error, then frees it; answers the
+// exit status.
+int reap(ZEVSystemCommand* command, RWCString what) {
     ZEV_ENTRY("ZEVWAS5ConfigServices::reap", ZEV_RESTRICTED);
     command->stop();
     const int status = command->getExitStatus();
@@ -48,6 +49,7 @@ void reap(ZEVSystemCommand* command, RWCString what) {
     ZEV_TRACE_IF(bit, "%s ended with exit status %i", what.data(), status);
     if (error.length() > 0) ZEV_TRACE_IF(bit, "%s wrote on standard error:\n%s", what.data(), error.data());
     delete command;
+    return status;
 }
 }  // namespace
 
@@ -104,7 +106,7 @@ int ZEVWAS5ConfigServices::isArgumentName(const char* name) {
 int ZEVWAS5ConfigServices::scriptsRunning() { return running.load(); }
 
 ZEVReturnCode ZEVWAS5ConfigServices::runServerScript(const RWCString& bin, const char* script, const char* server,
-                                                     bool wait) {
+                                                     bool wait, const ScriptEnded& ended) {
     ZEV_ENTRY("ZEVWAS5ConfigServices::runServerScript", ZEV_RESTRICTED);
     RWCString path = bin + "/" + script;
     // A script that is not there or not executable is reported now, not only in its child's
@@ -125,26 +127,29 @@ ZEVReturnCode ZEVWAS5ConfigServices::runServerScript(const RWCString& bin, const
         reap(command, path);
     } else {
         ++running;
-        std::thread([command, path] {
-            reap(command, path);
+        std::thread([command, path, ended] {
+            const int status = reap(command, path);
+            if (ended) ended(status);
             --running;
         }).detach();
     }
     ZEV_RETURN(ZEVReturnCode());
 }
 
-ZEVReturnCode ZEVWAS5ConfigServices::control(const char* script, const char* server, unsigned refused) {
+ZEVReturnCode ZEVWAS5ConfigServices::control(const char* script, const char* server, unsigned refused,
+                                             const ScriptEnded& ended) {
     ZEV_ENTRY("ZEVWAS5ConfigServices::control", ZEV_RESTRICTED);
     if (!isArgumentName(server)) ZEV_RETURN(ZEVReturnCode(refused));
     RWCString instance(getWASInstancePath());
     const char* version = getFullWASVersion();
-    if (version[0] == '6') ZEV_RETURN(runServerScript(instance + "/bin", script, server, false));
-    if (instance.length() == 0) ZEV_RETURN(runServerScript(RWCString(getDefaultWASPath()) + "/bin", script, server, false));
+    if (version[0] == '6') ZEV_RETURN(runServerScript(instance + "/bin", script, server, false, ended));
+    if (instance.length() == 0)
+        ZEV_RETURN(runServerScript(RWCString(getDefaultWASPath()) + "/bin", script, server, false, ended));
     // The instance's environment script runs to its end first, then the server script of the
     // installation in the background.
     ZEVReturnCode rc = runServerScript(instance + "/bin", "setupCmdLine.sh", nullptr, true);
     if (rc.bad()) ZEV_RETURN(rc);
-    ZEV_RETURN(runServerScript(RWCString(getDefaultWASPath()) + "/bin", script, server, false));
+    ZEV_RETURN(runServerScript(RWCString(getDefaultWASPath()) + "/bin", script, server, false, ended));
 }
 
 ZEVReturnCode ZEVWAS5ConfigServices::startAppServer(const char* server, const char*) {
@@ -154,5 +159,12 @@ ZEVReturnCode ZEVWAS5ConfigServices::startAppServer(const char* server, const ch
 
 ZEVReturnCode ZEVWAS5ConfigServices::stopAppServer(const char* server, const char*) {
     ZEV_ENTRY("ZEVWAS5ConfigServices::stopAppServer", ZEV_PUBLIC);
-    ZEV_RETURN(control("stopServer.sh", server, ZEVReturnCode::InvalidApplicationServerNamePassedStopAppServerCommand));
+    ZEV_RETURN(stopAppServerWatchingScript(server, nullptr, nullptr));
+}
+
+ZEVReturnCode ZEVWAS5ConfigServices::stopAppServerWatchingScript(const char* server, const char*,
+                                                                 const ScriptEnded& ended) {
+    ZEV_ENTRY("ZEVWAS5ConfigServices::stopAppServerWatchingScript", ZEV_PUBLIC);
+    ZEV_RETURN(control("stopServer.sh", server, ZEVReturnCode::InvalidApplicationServerNamePassedStopAppServerCommand,
+                       ended));
 }

@@ -8,8 +8,9 @@
 //
 // Scripts run as child processes with an argument vector, never through a shell; the server
 // name is one argument. Start and stop return once the script has started: a thread of the
-// call reaps the script, traces its exit status and standard error, and ends when the script
-// and whatever inherited its output have closed it.
+// call reaps the script, traces its exit status and standard error, tells the stop's watcher
+// (stopAppServerWatchingScript) how the script ended, and ends when the script and whatever
+// inherited its output have closed it.
 //
 // Return codes: set-up 109 for a refused server or control-file name, 34 without a client,
 // an environment or a Java version, 32 when no local frame can be pushed, 31 when a method is
@@ -32,6 +33,8 @@ public:
                                    int enable, int verboseGC, const char* controlFile) override;
     ZEVReturnCode startAppServer(const char* server, const char* node) override;
     ZEVReturnCode stopAppServer(const char* server, const char* node) override;
+    ZEVReturnCode stopAppServerWatchingScript(const char* server, const char* node,
+                                              const ScriptEnded& ended) override;
 
     // 1 when the name may be a script's argument: a scripting name (see isScriptingName)
     // that neither starts with "-" nor holds "/".
@@ -41,10 +44,13 @@ public:
 
 private:
     // Runs <bin>/<script> <server>: with `wait`, until it ends (its status traced); else in the
-    // background, reaped by a thread of its own. 43 when it cannot be started.
-    static ZEVReturnCode runServerScript(const RWCString& bin, const char* script, const char* server, bool wait);
+    // background, reaped by a thread of its own, which then tells `ended` (when set) the exit
+    // status. 43 when it cannot be started.
+    static ZEVReturnCode runServerScript(const RWCString& bin, const char* script, const char* server, bool wait,
+                                         const ScriptEnded& ended = nullptr);
     // The start or stop of a server by the version and the instance path.
-    ZEVReturnCode control(const char* script, const char* server, unsigned refused);
+    ZEVReturnCode control(const char* script, const char* server, unsigned refused,
+                          const ScriptEnded& ended = nullptr);
 
     jclass clientClass_ = nullptr;
     jobject clientObject_ = nullptr;

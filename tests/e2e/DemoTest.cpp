@@ -413,6 +413,105 @@ TEST(EndToEndDemo, TheStopScriptEndsTheServersProcessOnlyUnderTheStateFilesLock)
                                          std::chrono::seconds(30)));
 }
 
+// server1 runs and its collector is admitted, its start sequence over: a stop from here on cuts
+// no collector in the midst of its start.
+::testing::AssertionResult server1Admitted(const SimAgentProcess& agent, pid_t running) {
+    if (!SimAgentProcess::waitFor([&] {
+            return collectorAvailable(agent) && serverRow(agent, "server1")["pid"] == std::to_string(running) &&
+                   startSequenceEnded(agent, running);
+        }, std::chrono::seconds(120)))
+        return ::testing::AssertionFailure() << agent.ctl({"QUERY", "ZEVAPPSRV"}).text() << agent.output();
+    return ::testing::AssertionSuccess();
+}
+
+// StopAppSvr on the demo's 6.1 cell answers once stopServer.sh has started. Here the script fails
+// at once and stops nothing (the state file's lock is a folder it cannot open): message 72 names
+// the failed stop and the script's exit status, and the next status rounds find server1 running
+// in the same process and admit its collector again, long before the 50 s a stopped process may
+// still be reported running, and its methods are answered.
+TEST(EndToEndDemo, AStopWhoseScriptFailsGivesTheServerBackWithTheNextStatusRound) {
+    SimAgentProcess agent;
+    ASSERT_TRUE(agent.startServer("server1"));
+    const pid_t running = agent.serverProcess("server1");
+    ASSERT_TRUE(processRuns(running));
+    ASSERT_TRUE(agent.start());
+    ASSERT_TRUE(server1Admitted(agent, running));
+
+    ASSERT_TRUE(std::filesystem::remove(agent.stateLock()));
+    ASSERT_TRUE(std::filesystem::create_directory(agent.stateLock()));
+    const auto asked = std::chrono::steady_clock::now();
+    EXPECT_EQ(actionResult(agent, "StopAppSvr"), 0) << agent.output();
+    const std::string failed = "ZEV0072E Take Action command StopAppSvr failed for application server server1: "
+                               "the stop script ended with exit status 2.";
+    EXPECT_TRUE(SimAgentProcess::waitFor([&] { return agent.output().find(failed) != std::string::npos; },
+                                         std::chrono::seconds(30)))
+        << agent.output();
+    // Within the stop's patience, which a round would otherwise wait out.
+    EXPECT_TRUE(SimAgentProcess::waitFor(
+        [&] {
+            return serverRow(agent, "server1")["status"] == "3" && collectorAvailable(agent) &&
+                   serverRow(agent, "server1")["pid"] == std::to_string(running);
+        },
+        std::chrono::seconds(30)))
+        << agent.ctl({"QUERY", "ZEVAPPSRV"}).text();
+    std::printf("server1 running again %lld ms after StopAppSvr\n",
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                           std::chrono::steady_clock::now() - asked)
+                                           .count()));
+    EXPECT_TRUE(processRuns(running));
+    EXPECT_TRUE(SimAgentProcess::waitFor(
+        [&] { return !agent.query({"ZEVMETHD"}).where("server_nam", "server1").empty(); }, std::chrono::seconds(60)))
+        << agent.ctl({"QUERY", "ZEVMETHD"}).text();
+    std::filesystem::remove(agent.stateLock());
+    expectCleanStop(agent);
+}
+
+// StartAppSvr a second after StopAppSvr, while the stopped process still runs (both scripts wait
+// for the state file's lock, which the test holds, and the cell reports the process running):
+// the start does not make that process live again. The status rounds leave server1
+// StopRequested, log no message 17 and admit no collector of that process, which keeps trying
+// to connect.
+TEST(EndToEndDemo, AStartRightAfterAStopDoesNotMakeTheStoppedProcessLiveAgain) {
+    SimAgentProcess agent;
+    ASSERT_TRUE(agent.startServer("server1"));
+    const pid_t running = agent.serverProcess("server1");
+    ASSERT_TRUE(processRuns(running));
+    ASSERT_TRUE(agent.start());
+    ASSERT_TRUE(server1Admitted(agent, running));
+
+    int lock = open(agent.stateLock().c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(flock(lock, LOCK_EX), 0);
+    const std::size_t before = agent.output().size();
+    EXPECT_EQ(actionResult(agent, "StopAppSvr"), 0) << agent.output();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_EQ(actionResult(agent, "StartAppSvr"), 0) << agent.output();
+    // Rounds after the start, and the stopped process's collector tried again since.
+    const std::size_t pings = countLines(agent.journal(), "pingWASInstances(");
+    const std::string ping = "sent(Ping 13=1 4=" + std::to_string(running) + " ";
+    const std::size_t tried = countLines(agent.collectorJournal(), ping);
+    const bool waited = SimAgentProcess::waitFor(
+        [&] {
+            return countLines(agent.journal(), "pingWASInstances(") >= pings + 3 &&
+                   countLines(agent.collectorJournal(), ping) > tried;
+        },
+        std::chrono::seconds(20));
+    const std::string since = agent.output().substr(before);
+    const std::string status = serverRow(agent, "server1")["status"];
+    const std::string rows = agent.ctl({"QUERY", "ZEVAPPSRV"}).text();
+    // The scripts go on: the stop ends the process; the start, after it or refused before it.
+    flock(lock, LOCK_UN);
+    close(lock);
+    EXPECT_TRUE(waited) << agent.output();
+    EXPECT_TRUE(processRuns(running));
+    EXPECT_EQ(since.find("ZEV0017I"), std::string::npos) << since;
+    EXPECT_EQ(since.find("A data collector has connected for application server server1"), std::string::npos)
+        << since;
+    EXPECT_EQ(status, "7") << rows;
+    EXPECT_TRUE(SimAgentProcess::waitFor([&] { return !processRuns(running); }, std::chrono::seconds(60)));
+    expectCleanStop(agent);
+}
+
 // Two StartAppSvr in a row for a stopped server: the agent does not wait for the start script,
 // and the second script, refused because the server runs, is traced as failed. One process
 // remains, which StopAppSvr ends; the agent's own end leaves none.

@@ -3,7 +3,8 @@
 # file, is refused in one line saying which, at once, before anything is installed, built or
 # started; one that is there is the file the demo runs on: its collector port is the one
 # checked. A listener of this test holds that port, so the run stops at that check, before the
-# build, and its refusal names the file it took. The scripts run from a copy of the tree with stand-ins for the package installer and
+# build, and its refusal names the file it took. Asked for its usage (--help, -h) it prints it
+# and ends with status 0. The scripts run from a copy of the tree with stand-ins for the package installer and
 # cmake that record being called, so nothing is installed or built here.
 # Usage: demo-argument.sh SOURCE_DIR
 set -u
@@ -27,6 +28,14 @@ export PATH="$dir/bin:$PATH"
 run() {
     (cd "$dir/caller" && timeout -s KILL 20 bash "$dir/tree/scripts/run-demo.sh" "$1") > "$dir/out" 2>&1
 }
+
+# Asked for its usage, it prints it and ends well, before anything else.
+for asked in --help -h; do
+    run "$asked" || fail "$asked did not end with status 0: $(cat "$dir/out")"
+    head -n 1 "$dir/out" | grep -q "^usage: .*run-demo.sh \[PARAMETER_FILE\]$" ||
+        fail "$asked printed no usage: $(cat "$dir/out")"
+    [ -e "$dir/called" ] && fail "$asked went on to: $(cat "$dir/called")"
+done
 
 run missing-zev.xml && fail "a missing parameter file was not refused: $(cat "$dir/out")"
 [ "$(cat "$dir/out")" = "refused: parameter file $dir/caller/missing-zev.xml does not exist" ] ||

@@ -20,10 +20,12 @@ bool nodeName(std::string& node) {
 }
 RWCString javaVersion() { return RWCString("1.4.2_05"); }
 unsigned long testClock() { return clockNow; }
+unsigned long testSteadyClock() { return steadyClockNow; }
 const int Sources[] = {0, 1, 2, 3, 6, 7, 8};
 }  // namespace
 
 unsigned long clockNow = 4000000000UL;
+unsigned long steadyClockNow = 1000UL;
 
 int typeOfSource(int source) {
     for (int type = 2; type < ZEVResourceAnchorTable::NumSampleTypes; ++type)
@@ -107,6 +109,8 @@ void AppServerAgent::SetUp() {
     ZEVAgentTasks::registerJavaVersionReader(&javaVersion);
     clockNow = 4000000000UL;
     ZEVApplicationServerBase::setClock(&testClock);
+    steadyClockNow = 1000UL;
+    ZEVApplicationServerBase::setSteadyClock(&testSteadyClock);
 }
 
 void AppServerAgent::TearDown() {
@@ -114,6 +118,7 @@ void AppServerAgent::TearDown() {
     ZEVAgent::setNodeNameSource(nullptr);
     ZEVAgentTasks::registerJavaVersionReader(nullptr);
     ZEVApplicationServerBase::setClock(nullptr);
+    ZEVApplicationServerBase::setSteadyClock(nullptr);
     std::string command = "rm -rf " + dir;
     EXPECT_EQ(std::system(command.c_str()), 0);
 }

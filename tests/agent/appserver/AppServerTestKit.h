@@ -49,6 +49,8 @@ private:
 
 // The clock the servers read while a test runs (seconds on the ZEVTime scale).
 extern unsigned long clockNow;
+// The steady clock the servers read while a test runs (seconds since an arbitrary start).
+extern unsigned long steadyClockNow;
 // The first sample type above 1 of a data source.
 int typeOfSource(int source);
 

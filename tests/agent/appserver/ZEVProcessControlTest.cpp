@@ -7,6 +7,7 @@
 // case in a process of its own.
 #include "AppServerTestKit.h"
 #include "FakePMICollector.h"
+#include "StandInConfigServices.h"
 
 #include "agent/appserver/ZEVApplicationServer.h"
 #include "agent/appserver/ZEVApplicationServerV5.h"
@@ -145,6 +146,66 @@ TEST_P(TreeProcessControl, TheRecycleStopsThenStartsWithTheScriptsOfItsBin) {
     EXPECT_FALSE(fs::exists(other / "zevsim-scripts.log"));
 }
 
+// The tree's stop script fails and stops nothing. StopAppSvr answers once the script has
+// started, as it does on this road; the script's failure then ends the stop, so the next status
+// round files the process it finds running, and message 72 says the stop failed. The recycle
+// waits for its stop script and says the same of it, then starts the server all the same, as
+// its two steps always run, and answers as its start does.
+TEST_P(TreeProcessControl, AStopScriptThatFailsEndsTheStopAndSaysSo) {
+    using Server = ZEVApplicationServerBase;
+    const fs::path script = logs().parent_path() / "bin" / "stopServer.sh";
+    ASSERT_TRUE(fs::exists(script)) << script;
+    // Replaced, never written through: the copy's script may be a link to the source's.
+    fs::remove(script);
+    std::ofstream(script) << "#!/bin/sh\necho \"$1 cannot be reached\" >&2\nexit 1\n";
+    fs::permissions(script, fs::perms::owner_all);
+    struct Case {
+        const char* name;
+        bool recycle;
+        const char* said;  // message 72's text from the command's name on
+        std::size_t starts;  // startServer.sh runs seen in all, this case's included
+    } cases[] = {
+        {"StopAppSvr", false, "StopAppSvr failed for application server server1: the stop script ended with exit status 1.",
+         0},
+        {"RecycleAppSvr", true,
+         "RecycleAppSvr failed for application server server1: the stop script ended with exit status 1; the server "
+         "is started all the same.",
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto server = makeProbe("server1", Server::Running, 4242);
+        const int started = openForWork();
+        TAV6_Capture capture;
+        EXPECT_EQ(c.recycle ? server->recycleAppServer() : server->stopAppServer(), 0u);
+        EXPECT_EQ(server->getStatus(), Server::StopRequested);
+        ASSERT_TRUE(eventually([&] { return ZEVWAS5ConfigServices::scriptsRunning() == 0; }));
+        EXPECT_EQ(capture.count("ZEV0072E"), 1u);
+        for (const TAV6_CapturedLine& line : capture.lines()) {
+            if (line.full.find("ZEV0072E") == std::string::npos) continue;
+            EXPECT_NE(line.full.find(c.said), std::string::npos) << line.full;
+        }
+        // The detached start records itself once it runs.
+        ASSERT_TRUE(eventually([&] {
+            std::size_t seen = 0;
+            const std::string text = scripts();
+            for (std::size_t at = text.find(" startServer.sh 'server1'"); at != std::string::npos;
+                 at = text.find(" startServer.sh 'server1'", at + 1))
+                ++seen;
+            return seen == c.starts;
+        })) << scripts();
+        // The start has written its records once the server's log says it is open for work: its
+        // tree may then go.
+        if (c.recycle) {
+            EXPECT_TRUE(eventually([&] { return openForWork() > started; }));
+        }
+        server->fileStatusRow({"server1", 4242, Server::Running, "", "", "", 0, 1, ""});
+        server->settleStatusChange();
+        EXPECT_EQ(server->getStatus(), Server::Running);
+        EXPECT_EQ(capture.count("ZEV0017I"), 1u);
+    }
+}
+
 TEST_P(TreeProcessControl, ANameThatCouldBeShellSyntaxRunsNothing) {
     auto server = makeProbe("a;touch x", ZEVApplicationServerBase::Running);
     EXPECT_EQ(server->recycleAppServer(), 40u);
@@ -250,63 +311,13 @@ TEST_F(Recycle, StopWaitAndStartOfVersion3And4) {
 
 // ---- start, stop and the restart of applications through the configuration services ------
 
-// Configuration services that record what they are asked and restart what the test says.
-std::vector<std::string> servicesJournal;
-std::vector<std::string> restartable;
-unsigned servicesRc = 0;
-
-class RecordingServices : public ZEVEPMConfigServices {
-public:
-    const char* getFullWASVersion() const override { return "4.0.7"; }
-    int getAdminServerBootstrapPort() override { return 900; }
-    RWCString getJavaVersion(JNIEnv*) override { return RWCString("1.3.1"); }
-    ZEVFile* createPropertiesFile(ZEVReturnCode&, int&, ZEVFile::_OpenStatus, const char*, const char*,
-                                  ZEVFile::_Disposition) override {
-        return nullptr;
-    }
-    void setPMIClassAndObject(jclass, jobject) override {}
-    unsigned setupWASConfiguration(JNIEnv* env, const char* host, const char* server, int port, int wla, int gc,
-                                   const char* file) override {
-        return setup("setup", env, host, server, port, wla, gc, file);
-    }
-    unsigned setupWASCloneConfiguration(JNIEnv* env, const char* host, const char* server, int port, int wla, int gc,
-                                        const char* file) override {
-        return setup("clone", env, host, server, port, wla, gc, file);
-    }
-    ZEVReturnCode startAppServer(const char* server, const char* node) override {
-        servicesJournal.push_back(std::string("start ") + server + " " + node);
-        return ZEVReturnCode(servicesRc);
-    }
-    ZEVReturnCode stopAppServer(const char* server, const char* node) override {
-        servicesJournal.push_back(std::string("stop ") + server + " " + node);
-        return ZEVReturnCode(servicesRc);
-    }
-    ZEVReturnCode restartApplications(const char* masks, const char* server, const char* node,
-                                      RWCollection* restarted) override {
-        servicesJournal.push_back(std::string("restart ") + masks + " " + server + " " + node);
-        if (servicesRc == 0)
-            for (const std::string& name : restartable) restarted->insert(new RWCollectableString(name.c_str()));
-        return ZEVReturnCode(servicesRc);
-    }
-
-private:
-    unsigned setup(const char* kind, JNIEnv* env, const char* host, const char* server, int port, int wla, int gc,
-                   const char* file) {
-        servicesJournal.push_back(std::string(kind) + (env ? " env" : "") + " " + host + " " + server + " " +
-                                  std::to_string(port) + " " + std::to_string(wla) + " " + std::to_string(gc) + " " +
-                                  file);
-        return servicesRc;
-    }
-};
-
-ZEVEPMConfigServices* createRecording(const char*, const char*, const char*, const char*, unsigned) {
-    return new RecordingServices();
-}
-RWCString recordingVersion(const char*) { return RWCString("4.0.7"); }
 void installRecordingServices() {
     FakePMICollector::install("4.0.7");
-    ZEVEPMConfigServices::registerServices(&createRecording, &recordingVersion);
+    StandInConfigServices::install("4.0.7");
 }
+
+// What the PMI data collector's requests are answered with.
+unsigned servicesRc = 0;
 
 // The restart and set-up requests the PMI data collector's thread was handed, with what
 // they carry; each is answered with servicesRc.
@@ -330,10 +341,12 @@ class ServicesRoute : public AppServerAgent {
 protected:
     void SetUp() override {
         AppServerAgent::SetUp();
-        servicesJournal.clear();
-        restartable.clear();
         servicesRc = 0;
         collectorJournal.clear();
+    }
+    void TearDown() override {
+        AppServerAgent::TearDown();
+        StandInConfigServices::uninstall();
     }
 };
 
@@ -361,21 +374,23 @@ TEST_F(ServicesRoute, StartStopAndRestartGoThroughTheConfigurationServices) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        restartable = c.restarted;
-        servicesRc = c.servicesRc;
+        StandInConfigServices::restartable(c.restarted);
+        StandInConfigServices::answer(c.servicesRc);
         TAV6_Capture capture;
         EXPECT_EQ(server.restartApps("Shop,My*", "ignored", "node7"), c.rc);
         EXPECT_EQ(capture.count("ZEV0097I"), c.message97);
         EXPECT_EQ(capture.count("ZEV0131W"), c.message131);
     }
-    EXPECT_EQ(servicesJournal, (std::vector<std::string>{"start server1 " + host, "stop server1 " + host,
+    EXPECT_EQ(StandInConfigServices::journal(), (std::vector<std::string>{"start server1 " + host, "stop server1 " + host,
                                                          "restart Shop,My* server1 node7", "restart Shop,My* server1 node7",
                                                          "restart Shop,My* server1 node7"}));
 }
 
 // After StopAppSvr the cell's status rounds report server1, whose process 77 is being stopped.
 // While that process is still reported running the server stays StopRequested, and nothing says
-// it runs; what ends the stop lets the rounds file what they find again.
+// it runs, also when a start was asked for meanwhile; what ends the stop lets the rounds file what
+// they find again. The services answer as on version 5 and later, whose stop script goes on after
+// the answer: one that fails later ends its own stop (and no later one), and says so with 72.
 TEST_F(ServicesRoute, AStopAskedForStaysUntilItsProcessHasEnded) {
     startAgent("<MonitorAppServer Name=\"server1\" StatisticInterval=\"0\"/>\n", "", "", &installRecordingServices);
     using Server = ZEVApplicationServerBase;
@@ -383,35 +398,75 @@ TEST_F(ServicesRoute, AStopAskedForStaysUntilItsProcessHasEnded) {
         unsigned pid;
         Server::_AppServerStatus status;
     };
+    // Between the command and the rows, given the number of the stop's script.
+    typedef std::function<void(ZEVApplicationServer&, std::size_t)> Meanwhile;
+    const Meanwhile stopScriptFails = [](ZEVApplicationServer&, std::size_t stop) {
+        EXPECT_TRUE(StandInConfigServices::endStopScript(stop, 1));
+    };
     struct Case {
         const char* name;
         unsigned stopRc;
-        std::function<void(ZEVApplicationServer&)> meanwhile;  // between the command and the rows
+        bool scriptFailsBeforeTheAnswer;
+        Meanwhile meanwhile;
         std::vector<Row> rows;
         Server::_AppServerStatus status;
         std::size_t message17;
+        std::size_t message72;
     } cases[] = {
-        {"the process still runs", 0, nullptr, {{77, Server::Running}, {77, Server::Running}}, Server::StopRequested, 0},
-        {"the process has ended", 0, nullptr, {{77, Server::Running}, {77, Server::Stopped}}, Server::Stopped, 0},
-        {"it runs again once reported stopped", 0, nullptr, {{77, Server::Stopped}, {77, Server::Running}},
-         Server::Running, 1},
-        {"another process runs", 0, nullptr, {{77, Server::Running}, {78, Server::Running}}, Server::Running, 1},
-        {"the stop's command failed", 80, nullptr, {{77, Server::Running}}, Server::Running, 1},
-        {"a start was asked for", 0, [](ZEVApplicationServer& s) { s.startAppServer(); }, {{77, Server::Running}},
-         Server::Running, 1},
-        {"the process outlived the stop's patience", 0,
-         [](ZEVApplicationServer&) { clockNow += Server::StopPatienceSeconds; }, {{77, Server::Running}},
-         Server::Running, 1},
+        {"the process still runs", 0, false, nullptr, {{77, Server::Running}, {77, Server::Running}},
+         Server::StopRequested, 0, 0},
+        {"the process has ended", 0, false, nullptr, {{77, Server::Running}, {77, Server::Stopped}}, Server::Stopped, 0,
+         0},
+        {"it runs again once reported stopped", 0, false, nullptr, {{77, Server::Stopped}, {77, Server::Running}},
+         Server::Running, 1, 0},
+        {"another process runs", 0, false, nullptr, {{77, Server::Running}, {78, Server::Running}}, Server::Running, 1,
+         0},
+        {"the stop's command failed", 80, false, nullptr, {{77, Server::Running}}, Server::Running, 1, 0},
+        {"a start was asked for", 0, false, [](ZEVApplicationServer& s, std::size_t) { s.startAppServer(); },
+         {{77, Server::Running}, {77, Server::Running}}, Server::StopRequested, 0, 0},
+        {"a start was asked for and its process runs", 0, false,
+         [](ZEVApplicationServer& s, std::size_t) { s.startAppServer(); },
+         {{77, Server::Running}, {78, Server::Running}}, Server::Running, 1, 0},
+        {"the process outlived the stop's patience", 0, false,
+         [](ZEVApplicationServer&, std::size_t) {
+             clockNow += Server::StopPatienceSeconds;
+             steadyClockNow += Server::StopPatienceSeconds;
+         },
+         {{77, Server::Running}}, Server::Running, 1, 0},
+        {"the wall clock was set back while the process outlived the patience", 0, false,
+         [](ZEVApplicationServer&, std::size_t) {
+             clockNow -= 3600;
+             steadyClockNow += Server::StopPatienceSeconds;
+         },
+         {{77, Server::Running}}, Server::Running, 1, 0},
+        {"the wall clock was set forward", 0, false, [](ZEVApplicationServer&, std::size_t) { clockNow += 3600; },
+         {{77, Server::Running}}, Server::StopRequested, 0, 0},
+        {"its stop script failed after the answer", 0, false, stopScriptFails, {{77, Server::Running}},
+         Server::Running, 1, 1},
+        {"its stop script failed before the answer", 0, true, nullptr, {{77, Server::Running}}, Server::Running, 1, 1},
+        {"its stop script ended well", 0, false,
+         [](ZEVApplicationServer&, std::size_t stop) { EXPECT_TRUE(StandInConfigServices::endStopScript(stop, 0)); },
+         {{77, Server::Running}}, Server::StopRequested, 0, 0},
+        {"the script of an earlier stop failed late", 0, false,
+         [](ZEVApplicationServer& s, std::size_t stop) {
+             EXPECT_EQ(s.stopAppServer(), 0u);
+             EXPECT_TRUE(StandInConfigServices::endStopScript(stop, 1));
+         },
+         {{77, Server::Running}}, Server::StopRequested, 0, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ZEVApplicationServer server("server1", Server::Running, Server::MonitoredServerType, 77, "", "", 0);
         server.init();
-        servicesRc = c.stopRc;
+        StandInConfigServices::answer(c.stopRc);
+        const std::size_t stop = StandInConfigServices::stopsAskedFor();
+        if (c.scriptFailsBeforeTheAnswer)
+            StandInConfigServices::whileStopRuns([stop] { EXPECT_TRUE(StandInConfigServices::endStopScript(stop, 1)); });
         TAV6_Capture capture;
         EXPECT_EQ(server.stopAppServer(), c.stopRc);
+        StandInConfigServices::whileStopRuns(nullptr);
         EXPECT_EQ(server.getStatus(), Server::StopRequested);
-        if (c.meanwhile) c.meanwhile(server);
+        if (c.meanwhile) c.meanwhile(server, stop);
         for (const Row& row : c.rows) {
             server.fileStatusRow({"server1", row.pid, row.status, "", "", "", 0, 1, ""});
             server.settleStatusChange();
@@ -419,6 +474,14 @@ TEST_F(ServicesRoute, AStopAskedForStaysUntilItsProcessHasEnded) {
         EXPECT_EQ(server.getStatus(), c.status);
         EXPECT_EQ(capture.count("ZEV0017I"), c.message17);
         EXPECT_EQ(capture.count("ZEV0018I"), 0u);
+        EXPECT_EQ(capture.count("ZEV0072E"), c.message72);
+        for (const TAV6_CapturedLine& line : capture.lines()) {
+            if (line.full.find("ZEV0072E") == std::string::npos) continue;
+            EXPECT_NE(line.full.find("StopAppSvr failed for application server server1: the stop script ended with "
+                                     "exit status 1"),
+                      std::string::npos)
+                << line.full;
+        }
     }
 }
 
@@ -433,7 +496,7 @@ TEST_F(ServicesRoute, WithoutAPMIDataCollectorNothingCanBeReached) {
     EXPECT_EQ(server->ZEVApplicationServer::setupProfiler(1, 1, nullptr), 34u);
     EXPECT_EQ(server->setupProfiler(1, 1, nullptr), 34u);
     EXPECT_EQ(server->recycleAppServer(), 34u);
-    EXPECT_TRUE(servicesJournal.empty());
+    EXPECT_TRUE(StandInConfigServices::journal().empty());
 }
 
 TEST_F(ServicesRoute, TheSetUpOfVersion3And4GoesToTheServicesWithTheBootstrapPortAndClusterMembersGetTheCloneSetUp) {
@@ -444,10 +507,10 @@ TEST_F(ServicesRoute, TheSetUpOfVersion3And4GoesToTheServicesWithTheBootstrapPor
     const std::string host = FakePMICollector::current()->getEPMHostName();
     EXPECT_EQ(server.setupProfiler(1, 0, nullptr), 0u);
     server.setClusterName("ShopCluster");
-    servicesRc = 80;
+    StandInConfigServices::answer(80);
     EXPECT_EQ(server.setupProfiler(0, 1, "my.xml"), 80u);
     // The command's thread never hands over the collector thread's JNI environment.
-    EXPECT_EQ(servicesJournal, (std::vector<std::string>{"setup " + host + " server1 900 1 0 zeviuser.xml",
+    EXPECT_EQ(StandInConfigServices::journal(), (std::vector<std::string>{"setup " + host + " server1 900 1 0 zeviuser.xml",
                                                          "clone " + host + " server1 900 0 1 my.xml"}));
     EXPECT_TRUE(collectorJournal.empty());
 }
@@ -472,7 +535,7 @@ TEST_F(ServicesRoute, Version5RestartsAndSetsUpThroughRequestsToThePMIDataCollec
               (std::vector<std::string>{"restart Shop,My* server1 node7", "setup server1 1 0 zeviuser.xml",
                                         "restart Shop,My* server1 node7", "setup server1 1 0 my.xml",
                                         "restart Shop,My* server1 node7", "setup server1 1 0 my.xml"}));
-    EXPECT_TRUE(servicesJournal.empty());
+    EXPECT_TRUE(StandInConfigServices::journal().empty());
 }
 
 }  // namespace

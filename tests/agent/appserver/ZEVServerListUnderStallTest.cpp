@@ -9,6 +9,7 @@
 #include "AppServerTestKit.h"
 #include "CollectorSessionKit.h"
 #include "FakePMICollector.h"
+#include "StandInConfigServices.h"
 
 #include "agent/anchors/ZEVAppServerAnchor.h"
 #include "agent/core/ZEVAgentCollectorAdmission.h"
@@ -518,41 +519,38 @@ TEST_F(ServerListUnderStall, APollUnderWayWhenItsServerStopsIsLetFinishAndTheSto
     answering.stop();
 }
 
+// As above, but the poll goes on past the bound a status change waits for one that moves: it is
+// cut, and the log says it timed out, as a poll past its own time limit does, rather than that
+// the connection was terminated, which was the agent's own doing.
+TEST_F(ServerListUnderStall, APollThatGoesOnPastTheChangesBoundIsCutAndSaidToHaveTimedOut) {
+    start();
+    const ZEVApplicationServer::ChangeBounds bounds{TestChangeBounds.stalledExchangeMillis, 1000, 30};
+    ZEVApplicationServer::setChangeBounds(bounds);
+    ZEVProfilerSamples::registerSampleClasses();
+    StandInProcess process1;
+    ProbeServer& server1 = define("server1", static_cast<unsigned>(process1.pid));
+    ASSERT_NO_FATAL_FAILURE(listen());
+    auto collector = connectCollector(listener->getBoundPort(), process1.pid, 1);
+    ASSERT_TRUE(collector->answerOk);
+    AnsweringPeer answering(collector->peer);
+    // Some 20 s of samples, a frame every 50 ms: far past the change's bound.
+    answering.setPollStream(workerSamples(process1.pid, 400));
+    answering.setPollPace(std::chrono::milliseconds(50));
+    ASSERT_TRUE(eventually([&] { return answering.count(ZEVRequest::Poll) > 0; }, Patient));
+
+    TAV6_Capture capture;
+    ASSERT_TRUE(roundReturns({statusRow("server1", process1.pid, Server::Stopped)}, [&] { collector->peer.close(); }));
+    ASSERT_TRUE(eventually([&] { return capture.count("ZEV0016E") == 1; }, Patient));
+    EXPECT_EQ(capture.count("ZEV0015E"), 1u);
+    for (const TAV6_CapturedLine& line : capture.lines()) {
+        if (line.full.find("ZEV0015E") == std::string::npos) continue;
+        EXPECT_NE(line.full.find("server1 failed: The socket request has timed out."), std::string::npos) << line.full;
+    }
+    EXPECT_EQ(server1.isConnectedWithProfiler(), 0);
+    answering.stop();
+}
+
 namespace {
-
-// What the stand-in configuration services run while the operator's stop command is under way:
-// the cell's status rounds go on meanwhile.
-std::function<void()> whileStopRuns;
-
-// Configuration services whose stop and start answer at once, as WebSphere's scripts that go
-// on in the background do.
-class BackgroundScriptServices : public ZEVEPMConfigServices {
-public:
-    static ZEVEPMConfigServices* create(const char*, const char*, const char*, const char*, unsigned) {
-        return new BackgroundScriptServices;
-    }
-    static RWCString version(const char*) { return RWCString("6.1.0.0"); }
-    const char* getFullWASVersion() const override { return "6.1.0.0"; }
-    int getAdminServerBootstrapPort() override { return 0; }
-    RWCString getJavaVersion(JNIEnv*) override { return RWCString(); }
-    ZEVFile* createPropertiesFile(ZEVReturnCode&, int&, ZEVFile::_OpenStatus, const char*, const char*,
-                                  ZEVFile::_Disposition) override {
-        return nullptr;
-    }
-    void setPMIClassAndObject(jclass, jobject) override {}
-    unsigned setupWASConfiguration(JNIEnv*, const char*, const char*, int, int, int, const char*) override { return 0; }
-    unsigned setupWASCloneConfiguration(JNIEnv*, const char*, const char*, int, int, int, const char*) override {
-        return 0;
-    }
-    ZEVReturnCode startAppServer(const char*, const char*) override { return ZEVReturnCode(0u); }
-    ZEVReturnCode stopAppServer(const char*, const char*) override {
-        if (whileStopRuns) whileStopRuns();
-        return ZEVReturnCode(0u);
-    }
-    ZEVReturnCode restartApplications(const char*, const char*, const char*, RWCollection*) override {
-        return ZEVReturnCode(0u);
-    }
-};
 
 // What the recycle of version 3 and 4 does in place of each of its sleeps.
 std::function<void()> whileRecycleWaits;
@@ -612,11 +610,10 @@ void PrintTo(const OperatorStopCase& c, std::ostream* out) { *out << c.name; }
 class OperatorStopDuringAPoll : public ServerListUnderStall, public ::testing::WithParamInterface<OperatorStopCase> {
 protected:
     void TearDown() override {
-        whileStopRuns = nullptr;
         whileRecycleWaits = nullptr;
         ZEVApplicationServer::setRecycleSleeper(nullptr);
-        ZEVEPMConfigServices::registerServices(nullptr, nullptr);
         ServerListUnderStall::TearDown();
+        StandInConfigServices::uninstall();
     }
     // The scripts of the version 5 recycle, in the instance named to the agent: each ends at once.
     std::string instanceWithScripts() {
@@ -646,7 +643,8 @@ protected:
 // has ended the rounds file what they find.
 TEST_P(OperatorStopDuringAPoll, CutsThePollAtOnceAndTheRoundsKeepTheStopAskedFor) {
     const OperatorStopCase& c = GetParam();
-    ZEVEPMConfigServices::registerServices(&BackgroundScriptServices::create, &BackgroundScriptServices::version);
+    // Its stop and start answer at once, as WebSphere's scripts that go on in the background do.
+    StandInConfigServices::install("6.1.0.0");
     start(c.receiveTimeout, c.command == StopCommand::RecycleOfVersion5
                                 ? "WASInstanceRoot=\"" + instanceWithScripts() + "\""
                                 : std::string());
@@ -672,10 +670,10 @@ TEST_P(OperatorStopDuringAPoll, CutsThePollAtOnceAndTheRoundsKeepTheStopAskedFor
     // Rounds are filed while the stop's command is under way, and while the recycle waits for
     // the process to end; then the process ends, and the rounds report it stopped.
     std::vector<Server::_AppServerStatus> statusesWhileAlive;
-    whileStopRuns = [&] {
+    StandInConfigServices::whileStopRuns([&] {
         EXPECT_TRUE(rounds.await(2));
         statusesWhileAlive.push_back(server1.getStatus());
-    };
+    });
     int waits = 0;
     whileRecycleWaits = [&] {
         if (++waits == 1) {

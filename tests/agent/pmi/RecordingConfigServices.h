@@ -45,6 +45,10 @@ public:
     ZEVReturnCode stopAppServer(const char* server, const char* node) override {
         return real->stopAppServer(server, node);
     }
+    ZEVReturnCode stopAppServerWatchingScript(const char* server, const char* node,
+                                              const ScriptEnded& ended) override {
+        return real->stopAppServerWatchingScript(server, node, ended);
+    }
     ZEVReturnCode restartApplications(const char* masks, const char* server, const char* node,
                                       RWCollection* restarted) override {
         return real->restartApplications(masks, server, node, restarted);

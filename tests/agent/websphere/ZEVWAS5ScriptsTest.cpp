@@ -13,9 +13,11 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -137,6 +139,45 @@ TEST_P(ZEVWAS5ScriptsTest, StartReturnsWhileTheScriptRuns) {
     std::ofstream(go) << "";
     ASSERT_TRUE(scriptsReaped());
     EXPECT_EQ("server1\n", read(done));
+}
+
+// The stop answers once its script has started; the watcher it was given is told, once, how the
+// script ended: the simulated cell's own script, one that fails, one killed by a signal. A stop
+// refused before anything runs tells it nothing.
+TEST_P(ZEVWAS5ScriptsTest, TheStopsWatcherIsToldHowItsScriptEnded) {
+    const fs::path script = w / GetParam().serverTree / "bin" / "stopServer.sh";
+    struct Case {
+        const char* name;
+        const char* body;  // of the stop script; null: the tree's own
+        std::vector<int> told;
+    } cases[] = {
+        {"the cell's script", nullptr, {0}},
+        {"a script that fails", "#!/bin/sh\necho \"$1 cannot be reached\" >&2\nexit 1\n", {1}},
+        {"a script killed", "#!/bin/sh\nkill -KILL $$\n", {128 + 9}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.body) {
+            fs::remove(script);
+            std::ofstream(script) << c.body;
+            fs::permissions(script, fs::perms::owner_all);
+        }
+        std::mutex mutex;
+        std::vector<int> told;
+        const ZEVEPMConfigServices::ScriptEnded watcher = [&](int status) {
+            std::lock_guard<std::mutex> hold(mutex);
+            told.push_back(status);
+        };
+        ASSERT_EQ(0u, static_cast<unsigned>(services->stopAppServerWatchingScript("server1", "node1", watcher)));
+        ASSERT_TRUE(scriptsReaped());
+        std::lock_guard<std::mutex> hold(mutex);
+        EXPECT_EQ(told, c.told);
+    }
+    bool called = false;
+    EXPECT_EQ(40u, static_cast<unsigned>(
+                       services->stopAppServerWatchingScript("-x", "node1", [&](int) { called = true; })));
+    EXPECT_TRUE(scriptsReaped());
+    EXPECT_FALSE(called);
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, ZEVWAS5ScriptsTest, ::testing::ValuesIn(Layouts),
