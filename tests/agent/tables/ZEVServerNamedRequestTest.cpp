@@ -3,7 +3,9 @@
 // each server's data collector. server2's collector holds a poll open, sending one sample
 // and keeping the rest back until the test lets it go, as a collector that answers a large
 // poll slowly does. A request for server1's rows is answered from server1's collector alone,
-// while server2's poll is still open; a request that names no server polls both.
+// while server2's poll is still open; a request that names no server polls both. Requests
+// for server2's rows beyond its subnode's share of the console while its poll is held open, and
+// a request whose poll fails, end with an ERROR line that names server2 and why.
 #include "AppServerTestKit.h"
 #include "CollectorSessionKit.h"
 #include "ProfilerTablesKit.h"
@@ -34,7 +36,9 @@
 #include <cstring>
 
 #include <condition_variable>
+#include <functional>
 #include <future>
+#include <ostream>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -354,11 +358,21 @@ TEST_F(ServerNamedRequest, ClientsBeyondASubnodesShareAreToldItsCollectorIsBusy)
     collector1.stop();
 }
 
-// server2's collector reads a poll and answers nothing: the query that waits on it ends, once
-// the poll's limit has passed, with an error that says the collector did not answer. The
-// collector's connection is gone then: a query that finds none has nothing to lose and is OK.
-TEST_F(ServerNamedRequest, AQueryThatMeetsAStalledPollIsToldTheCollectorDidNotAnswer) {
-    ASSERT_NO_FATAL_FAILURE(start("1"));
+// server2's collector reads a poll and answers nothing, or drops the connection on it: the query
+// that waits on it ends, once the poll's limit has passed or at once, with an error that says
+// the collector did not answer. The collector's connection is gone then: a query that finds
+// none has nothing to lose and is OK.
+struct FailedPoll {
+    const char* what;
+    const char* receiveTimeout;
+    std::function<void(AnsweringPeer&)> fail;
+};
+void PrintTo(const FailedPoll& c, std::ostream* out) { *out << c.what; }
+
+class PollThatFails : public ServerNamedRequest, public ::testing::WithParamInterface<FailedPoll> {};
+
+TEST_P(PollThatFails, TheQueryWaitingOnItIsToldTheCollectorDidNotAnswer) {
+    ASSERT_NO_FATAL_FAILURE(start(GetParam().receiveTimeout));
     StandInProcess process1, process2;
     server1 = &define("server1", process1.pid);
     server2 = &define("server2", process2.pid);
@@ -366,11 +380,11 @@ TEST_F(ServerNamedRequest, AQueryThatMeetsAStalledPollIsToldTheCollectorDidNotAn
     ASSERT_NO_FATAL_FAILURE(connect(peer2, process2.pid));
     AnsweringPeer collector2(peer2);
     ASSERT_TRUE(eventually([&] { return server2->collectingProfilerData(); }));
-    collector2.silenceOnPoll();
+    GetParam().fail(collector2);
 
-    const std::vector<std::string> stalled = zevtest::consoleAnswer(ForServer2);
-    ASSERT_FALSE(stalled.empty());
-    EXPECT_EQ(stalled.back(),
+    const std::vector<std::string> failed = zevtest::consoleAnswer(ForServer2);
+    ASSERT_FALSE(failed.empty());
+    EXPECT_EQ(failed.back(),
               "ERROR no rows of application server server2: its data collector did not answer (0 rows)");
     EXPECT_EQ(collector2.count(PollRequest), 1u);
     EXPECT_EQ(server2->isConnectedWithProfiler(), 0);
@@ -379,5 +393,11 @@ TEST_F(ServerNamedRequest, AQueryThatMeetsAStalledPollIsToldTheCollectorDidNotAn
     EXPECT_EQ(unconnected.back(), "OK 0 rows");
     collector2.stop();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, PollThatFails,
+    ::testing::Values(FailedPoll{"StalledPastItsLimit", "2", [](AnsweringPeer& peer) { peer.silenceOnPoll(); }},
+                      FailedPoll{"ConnectionReset", "600", [](AnsweringPeer& peer) { peer.resetOn(PollRequest); }}),
+    [](const ::testing::TestParamInfo<FailedPoll>& info) { return std::string(info.param.what); });
 
 }  // namespace
