@@ -265,6 +265,9 @@ public:
     // One poll for the query anchor: 21 when nothing may be polled for it, else what
     // obtainSamplesFromProfiler answers. Runs on the profiler monitor thread only.
     unsigned takeSampleFromProfiler(const ZEVResourceAnchor* query);
+    // The collections a poll for the sample type would ask for, as the collections stand now:
+    // 0 when the type is not collected (the poll is then not made). Any thread.
+    unsigned long long profilerPollMask(int sampleType);
     // The poll bits of an anchor's sample type (0 for a type the collector is never polled for).
     static unsigned long long getPollBitsForSampleType(int sampleType);
     // Bits every poll carries: profiler errors, profiler resources, collector messages.

@@ -208,26 +208,31 @@ unsigned ZEVApplicationServerBase::collectDataFromProfilerSocket(ZEVSocketConnec
     ZEV_RETURN(rc);
 }
 
-unsigned ZEVApplicationServerBase::takeSampleFromProfiler(const ZEVResourceAnchor* query) {
-    ZEV_ENTRY("ZEVApplicationServerBase::takeSampleFromProfiler", ZEV_PUBLIC);
-    const unsigned notActive = ZEVReturnCode::RequestedProfilingNotActiveNotConnectedOr;
+unsigned long long ZEVApplicationServerBase::profilerPollMask(int sampleType) {
     int profiler = collectingProfilerData();
     int workload = collectingWorkloadData();
     int gc = collectingGCData();
     int heap = collectingHeapData();
-    if (!query || !(profiler || workload || gc || heap)) ZEV_RETURN(notActive);
-    const PollRow* row = pollRowOf(query->getSampleType());
-    unsigned long long pollBits = row ? row->bits : 0;
-    int selection = row ? row->selection : SelectNothing;
-    ZEV_TRACE_FLOW("PollType %llu", pollBits);
-
+    if (!(profiler || workload || gc || heap)) return 0;
+    const PollRow* row = pollRowOf(sampleType);
+    if (!row) return 0;
     lock(ZEVShared);
     unsigned long long allowed = profiler ? static_cast<unsigned long long>(profilerCollectionMask) : 0;
     release(ZEVShared);
     allowed = workload ? allowed | WorkloadBit : allowed & ~WorkloadBit;
     if (gc) allowed |= GCBit;
     if (heap) allowed |= HeapAnalysisBits;
-    unsigned long long mask = pollBits & allowed;
+    return row->bits & allowed;
+}
+
+unsigned ZEVApplicationServerBase::takeSampleFromProfiler(const ZEVResourceAnchor* query) {
+    ZEV_ENTRY("ZEVApplicationServerBase::takeSampleFromProfiler", ZEV_PUBLIC);
+    const unsigned notActive = ZEVReturnCode::RequestedProfilingNotActiveNotConnectedOr;
+    if (!query) ZEV_RETURN(notActive);
+    const PollRow* row = pollRowOf(query->getSampleType());
+    int selection = row ? row->selection : SelectNothing;
+    ZEV_TRACE_FLOW("PollType %llu", row ? row->bits : 0ULL);
+    unsigned long long mask = profilerPollMask(query->getSampleType());
     if (mask == 0) ZEV_RETURN(notActive);
 
     int threadId = 0;

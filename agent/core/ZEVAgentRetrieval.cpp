@@ -11,7 +11,11 @@
 // request tells the framework that it now waits on that server's subnode, so that a console
 // request waits on that subnode's share of the console and not on the slots every client
 // needs. When that share is full the server is not asked, and its part of the request fails
-// as it does when the collector's connection is gone.
+// as it does when the collector's connection is gone. A current request whose fresh sample
+// failed although the server runs and its collector was there to ask (the exchange timed out,
+// failed or was cut, or the share was full) hands out none of that server's rows, and tells
+// the framework request that it lost them, naming the server and why (vuaxo::RowsLost): its
+// answer then ends with an error rather than passing for whole.
 #include "agent/core/ZEVAgent.h"
 
 #include "agent/anchors/ZEVMessagesAnchor.h"
@@ -71,6 +75,7 @@ bool notRunYet(const ZEVApplicationServerBase& server, ZEVSample::_SampleType ty
 
 const unsigned NoServer = ZEVReturnCode::UnableLocateApplicationServer;
 const unsigned NothingFound = ZEVReturnCode::UnableLocateRequestedResource;
+const unsigned Excluded = ZEVReturnCode::TheApplicationServerExcludedMonitoring;
 // What a fresh sample from a data collector answers when the collector's connection is gone,
 // as it is for every request that waited on a stalled poll once the poll's limit passes.
 const unsigned CollectorGone = ZEVReturnCode::RequestedProfilingNotActiveNotConnectedOr;
@@ -92,20 +97,42 @@ private:
     bool admitted;
 };
 
+// What a fresh sample answered, and whether its failure cost the request rows the server has:
+// RowsWhole when it cost none (nothing was to be had: no data collector connected, the type
+// not collected, the server excluded or not running), else why they were lost.
+struct FreshSample {
+    unsigned rc;
+    vuaxo::RowLoss lost;
+};
+
 // A fresh sample of the query's type; one from the data collector waits on the server's
 // subnode, or fails at once when that subnode has no room for another wait.
-unsigned freshSample(ZEVApplicationServerBase& server, const ZEVResourceAnchor& query) {
+FreshSample freshSample(ZEVApplicationServerBase& server, const ZEVResourceAnchor& query) {
     ZEV_ENTRY("freshSample", ZEV_PRIVATE);
-    if (!ZEVApplicationServerBase::isObtainedFromProfiler(query.getSampleType())) ZEV_RETURN(server.takeSample(&query));
+    if (!ZEVApplicationServerBase::isObtainedFromProfiler(query.getSampleType()))
+        ZEV_RETURN((FreshSample{server.takeSample(&query), vuaxo::RowsWhole}));
+    // The code of a collector that is gone is also that of one that never was: which of the two
+    // it was is told by the connection, before the wait and after it.
+    const bool connected = server.isConnectedWithProfiler() != 0;
     CollectorWaitHold wait(server);
     if (!wait.isAdmitted()) {
         ZEV_TRACE_FLOW("No fresh sample of type %d from %s: its subnode has no room for another wait",
                        static_cast<int>(query.getSampleType()), server.getResourceName());
-        ZEV_RETURN(CollectorGone);
+        // Only a collector that would have been polled for the type is busy with the waits.
+        const bool busy = connected && !server.isExcludedFromMonitoring() &&
+                          server.profilerPollMask(query.getSampleType()) != 0;
+        ZEV_RETURN((FreshSample{CollectorGone, busy ? vuaxo::RowsSourceBusy : vuaxo::RowsWhole}));
     }
     ZEV_TRACE_FLOW("A fresh sample of type %d waits on the data collector of %s",
                    static_cast<int>(query.getSampleType()), server.getResourceName());
-    ZEV_RETURN(server.takeSample(&query));
+    const unsigned rc = server.takeSample(&query);
+    if (rc == 0 || rc == Excluded)
+        ZEV_RETURN((FreshSample{rc, vuaxo::RowsWhole}));
+    // Nothing was asked of a collector, unless the one connected when the request began went
+    // while it waited: the exchange it waited for was cut (a stalled poll's limit, a failure).
+    if (rc == CollectorGone && (!connected || server.isConnectedWithProfiler()))
+        ZEV_RETURN((FreshSample{rc, vuaxo::RowsWhole}));
+    ZEV_RETURN((FreshSample{rc, vuaxo::RowsNotAnswered}));
 }
 }  // namespace
 
@@ -166,8 +193,14 @@ unsigned ZEVAgent::getSamplesFromAppServer(ZEVApplicationServerBase* server, ZEV
     unsigned rc = 0;
     if ((!history || server->collectingHistoricalDataForSampleType(type)) && !server->runningBackgroundCollection(type) &&
         newSample == GetNewSampleAllowed) {
-        rc = freshSample(*server, *query);
+        const FreshSample fresh = freshSample(*server, *query);
+        rc = fresh.rc;
         ZEV_TRACE_DETAIL("Fresh sample of type %d from %s: rc %u", static_cast<int>(type), server->getResourceName(), rc);
+        // A current request then hands out none of the server's rows: while the server runs it
+        // has them, and the request lost them. A server that stopped meanwhile has none to give.
+        if (fresh.lost != vuaxo::RowsWhole && !history && server->getStatus() == ZEVApplicationServerBase::Running &&
+            parms && parms->tableAgent)
+            parms->tableAgent->RowsLost(fresh.lost, server->getResourceName());
     }
     if (rc == 0 || history)
         rc = server->returnSamples(callback, parms, query,

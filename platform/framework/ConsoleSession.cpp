@@ -312,6 +312,33 @@ private:
 
 const char* const Unreadable = "ERROR the answer could not be read back from its temporary file";
 
+// What an answer that lost rows says of why, by the reason its table gave (vuaxo::RowsLost);
+// "%s" stands for the source the reason names. The ERROR line follows it with the rows shown.
+struct LossWords {
+    vuaxo::RowLoss why;
+    const char* words;
+};
+const LossWords LostRowsSay[] = {
+    {vuaxo::RowsEndedEarly, "the table request ended early"},
+    {vuaxo::RowsNotTaken, "the answer lost rows it had no room to keep"},
+    {vuaxo::RowsNotRead, "the table could not read all of its data"},
+    {vuaxo::RowsNotAnswered, "no rows of application server %s: its data collector did not answer"},
+    {vuaxo::RowsSourceBusy,
+     "no rows of application server %s: its data collector is busy with as many requests as the server may hold"},
+};
+
+// The ERROR line of an answer of `total` rows that lost rows for `why`, from `source`.
+std::string lostRowsLine(vuaxo::RowLoss why, const std::string& source, std::size_t total) {
+    std::string words = "the answer is not whole";
+    for (const LossWords& row : LostRowsSay)
+        if (row.why == why)
+            words = row.words;
+    const std::size_t at = words.find("%s");
+    if (at != std::string::npos)
+        words.replace(at, 2, printable(source, false));
+    return "ERROR " + words + " (" + std::to_string(total) + " rows)";
+}
+
 bool buildDetail(const ConsoleRequest& request, const Catalogue& catalogue,
                  RequestDetail& detail, std::string& error) {
     for (const ConsolePredicate& p : request.predicates) {
@@ -675,6 +702,7 @@ void runQuery(const ConsoleRequest& request, const ConsoleSession::Writer& write
     const bool completed = state.runTakeSample(open);
     // What the table said its answer lost, before its request goes.
     const vuaxo::RowLoss lost = open->LostRows();
+    const std::string lostSource = open->LostRowsSource();
     ConsoleSpool printed(request.printSelf ? folders : std::vector<std::string>());
     const bool printedWhole = !request.printSelf || printSelfInto(open, printed);
     std::size_t total = request.printSelf ? static_cast<std::size_t>(open->NumDataItems()) : rows.rows();
@@ -705,17 +733,14 @@ void runQuery(const ConsoleRequest& request, const ConsoleSession::Writer& write
     if (walk == ConsoleSpool::Walk::Stopped)
         return;
     // An answer that lost rows, on whatever road, ends with an ERROR line, never OK.
-    const std::string rowCount = " (" + std::to_string(total) + " rows)";
     if (walk == ConsoleSpool::Walk::Unreadable || unreadable || lost == vuaxo::RowsUnreadable)
         write(Unreadable);
     else if (!printedWhole)
-        write("ERROR the table's print could not be kept whole" + rowCount);
-    else if (!completed || lost == vuaxo::RowsEndedEarly)
-        write("ERROR the table request ended early" + rowCount);
-    else if (lost == vuaxo::RowsNotTaken)
-        write("ERROR the answer lost rows it had no room to keep" + rowCount);
-    else if (lost == vuaxo::RowsNotRead)
-        write("ERROR the table could not read all of its data" + rowCount);
+        write("ERROR the table's print could not be kept whole (" + std::to_string(total) + " rows)");
+    else if (!completed)
+        write(lostRowsLine(vuaxo::RowsEndedEarly, std::string(), total));
+    else if (lost != vuaxo::RowsWhole)
+        write(lostRowsLine(lost, lostSource, total));
     else
         write("OK " + std::to_string(total) + " rows");
 }

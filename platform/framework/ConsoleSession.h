@@ -30,8 +30,9 @@ std::string ConsoleAccountName(uid_t uid);
 // are kept in a spool the table's own print reads as its result buffer, and the print goes
 // into another, line by line, so it too holds about that bound. An answer that lost rows ends
 // with an ERROR line saying how, never with OK: one that cannot be read back from its spool,
-// one whose table said it lost rows (vuaxo::RowsLost) or ended early, one with a row the
-// framework refused. A stream whose pushed rows were lost before its reader took them ends
+// one whose table said it lost rows (vuaxo::RowsLost; the line names the source the rows were
+// to come from when the reason lies with one) or ended early, one with a row the framework
+// refused. A stream whose pushed rows were lost before its reader took them ends
 // with an ERROR line too.
 // The heap a burst of large QUERY answers (1 MiB of rows or more) leaves behind is given back
 // to the system by one thread the session starts for it, once the burst is over (and now and

@@ -218,6 +218,7 @@ bool FrameworkState::runTakeSample(vuaxo* request) {
     request->ResetGetSubnode();
     request->ResetGetFilterInfo();
     request->lost_ = vuaxo::RowsWhole;
+    request->lostSource_.clear();
     try {
         request->TakeSample();
     } catch (...) {

@@ -117,20 +117,28 @@ public:
     // What an answer lost. A table whose TakeSample made rows for the request that did not all
     // reach InsertRow says so, with why, as soon as it knows (RowsLost); the framework marks a
     // pulled row that InsertRow refused itself (RowsNotTaken). The requester is then told that
-    // the answer is not whole rather than given its rows as if they were all. The first reason
-    // stands until the next TakeSample. Called on the thread that runs TakeSample.
+    // the answer is not whole rather than given its rows as if they were all. A reason that
+    // lies with one of the product's sources of rows names that source (`source`: the name the
+    // requester knows it by); the others name none. The first reason, with its source, stands
+    // until the next TakeSample. Called on the thread that runs TakeSample.
     enum RowLoss {
         RowsWhole = 0,
-        RowsUnreadable,  // rows the table kept in a temporary file could not be read back
-        RowsEndedEarly,  // TakeSample ended before it had made all its rows (a raise inside it)
-        RowsNotTaken,    // InsertRow refused a row (no room to keep it)
-        RowsNotRead      // a read of what the table makes its rows from failed (a file, a folder)
+        RowsUnreadable,   // rows the table kept in a temporary file could not be read back
+        RowsEndedEarly,   // TakeSample ended before it had made all its rows (a raise inside it)
+        RowsNotTaken,     // InsertRow refused a row (no room to keep it)
+        RowsNotRead,      // a read of what the table makes its rows from failed (a file, a folder)
+        RowsNotAnswered,  // the source's rows were asked for and never came (no answer, a cut)
+        RowsSourceBusy    // the source already had as many requests waiting as it may hold
     };
-    void RowsLost(RowLoss why) {
-        if (lost_ == RowsWhole)
-            lost_ = why;
+    void RowsLost(RowLoss why, const char* source = nullptr) {
+        if (lost_ != RowsWhole)
+            return;
+        lost_ = why;
+        lostSource_ = source ? source : "";
     }
     RowLoss LostRows() const { return lost_; }
+    // The source the first reason names; empty when it names none.
+    const std::string& LostRowsSource() const { return lostSource_; }
     // Rows pushed to this request that never reached its reader: a push's InsertRow refused
     // them, or their batch was dropped because the reader fell too far behind. Any thread.
     std::size_t LostPushedRows() const { return lostPushed_.load(); }
@@ -208,6 +216,7 @@ private:
     RowBuffer push_;
     vuaxoRowReceiver* receiver_ = nullptr;
     RowLoss lost_ = RowsWhole;
+    std::string lostSource_;
     std::atomic<std::size_t> lostPushed_{0};
     std::atomic<int> insertsSeen_{0};
     std::atomic<int> failInsertAt_{-1};

@@ -63,6 +63,18 @@ bool unanswered(int fd) {
 // Everything the console sends until it closes the connection (a hang shows as the limit).
 std::string answerOf(int fd, std::chrono::seconds limit) { return readUntilClosed(fd, limit); }
 
+// The last line of an answer, without its line end.
+std::string lastLineOf(const std::string& answer) {
+    std::string text = answer;
+    while (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    const std::size_t start = text.rfind('\n');
+    return start == std::string::npos ? text : text.substr(start + 1);
+}
+
+// How a query ends whose fresh sample from server1's stalled collector never came.
+const char* const NoAnswer = "ERROR no rows of application server server1: its data collector did not answer (0 rows)";
+
 // server1's data collector stalled on a poll, and a full console's worth of commands for
 // server1 waiting in the agent behind it.
 class StalledCollector {
@@ -186,11 +198,15 @@ TEST(StalledCollectorCell, QueriesWaitingOnASilentCollectorCostOnlyTheirOwnServe
 
     // Everything else is answered meanwhile: listings, queries of both servers' tables, and
     // server2's command. One more query for server1's collector finds no room to wait and is
-    // answered at once, and server1's command is refused as busy.
+    // answered at once, with an error that says why it has none of server1's rows, and
+    // server1's command is refused as busy.
     const auto asked = Clock::now();
     cell.expectAnswersNeedingNoWordWithServer1();
-    QueryRows methods = agent.query({"ZEVMETHS", "SUBNODE=" + std::string(Shop)});
-    EXPECT_TRUE(methods.ok) << methods.error;
+    const CtlAnswer methods = agent.ctl({"QUERY", "ZEVMETHS", "SUBNODE=" + std::string(Shop)});
+    EXPECT_EQ(methods.status, 1) << methods.text();
+    EXPECT_EQ(methods.last(), "ERROR no rows of application server server1: its data collector is busy with as many "
+                              "requests as the server may hold (0 rows)")
+        << methods.text();
     EXPECT_EQ(agent.action(cell.server2, "admin", "DUMPJVM").rfind(NotConnected, 0), 0u);
     const std::string busy = agent.action(Shop, "admin", "DUMPJVM");
     EXPECT_NE(busy.find("the console is busy"), std::string::npos) << busy;
@@ -201,13 +217,28 @@ TEST(StalledCollectorCell, QueriesWaitingOnASilentCollectorCostOnlyTheirOwnServe
     for (int fd : cell.held)
         EXPECT_TRUE(unanswered(fd));
 
-    // The poll's time limit ends the session, and each held query is then answered.
+    // The poll's time limit ends the session, and each held query is then answered: none of
+    // server1's rows came, as its collector did not answer.
     for (int fd : cell.held) {
         std::string answer = answerOf(fd, std::chrono::seconds(PollLimit * 3));
-        const std::size_t lastLine = answer.rfind('\n', answer.size() < 2 ? 0 : answer.size() - 2);
-        const std::string last = answer.substr(lastLine == std::string::npos ? 0 : lastLine + 1);
-        EXPECT_EQ(last.rfind("OK ", 0), 0u) << answer;
+        EXPECT_EQ(lastLineOf(answer), NoAnswer) << answer;
     }
+    expectCleanStop(agent);
+}
+
+// With SocketReceiveTimeout="10", the query that meets server1's stalled poll ends, once the
+// poll's limit has passed, with an error that says server1's collector did not answer, and
+// zevctl exits 1.
+TEST(StalledCollectorCell, AQueryThatMeetsAStalledPollEndsWithAnError) {
+    const int PollLimit = 10;
+    StalledCollector cell(PollLimit);
+    ASSERT_NO_FATAL_FAILURE(cell.stall({}, [] { return true; }));
+    SimAgentProcess& agent = cell.agent;
+    const auto asked = Clock::now();
+    const CtlAnswer methods = agent.ctl({"QUERY", "ZEVMETHS", "SUBNODE=" + std::string(Shop)});
+    std::printf("the query that met the stalled poll answered in %lld ms\n", millisSince(asked));
+    EXPECT_EQ(methods.status, 1) << methods.text();
+    EXPECT_EQ(methods.last(), NoAnswer) << methods.text() << agent.output();
     expectCleanStop(agent);
 }
 

@@ -57,6 +57,7 @@ public:
     unsigned takeSampleFromEPM(const ZEVResourceAnchor* query) override;
     unsigned getOnDemandProfilerSamples(const ZEVResourceAnchor* query) override;
     int runningBackgroundEPMCollection() const override { return backgroundPMI; }
+    int isConnectedWithProfiler() const override { return connected.load(); }
     int collectingPMIData() const override { return pmiEnabled; }
     int collectingGCData() const override { return gcEnabled; }
     int collectingHeapData() const override { return heapEnabled; }
@@ -82,6 +83,11 @@ public:
     }
 
     unsigned freshRc = 0;
+    // Whether a data collector is connected; and, once a fresh sample from it has answered,
+    // what the connection and the status have become meanwhile (-1: as they were).
+    std::atomic<int> connected{0};
+    int connectedAfter = -1;
+    int statusAfter = -1;
     int backgroundPMI = 0;
     int pmiEnabled = 1;
     std::atomic<int> gcEnabled{0};

@@ -16,6 +16,7 @@
 #include "platform/framework/vuaxo.h"
 #include "platform/rw/RWBinaryTree.h"
 #include "platform/services/TAV6.h"
+#include "tests/support/ConsoleAnswer.h"
 
 #include <gtest/gtest.h>
 
@@ -291,6 +292,92 @@ TEST_F(TableRetrieval, NewSampOneAndBackgroundCollectionsTakeNoFreshSample) {
     server->backgroundPMI = 0;
     request(RequestDetail().AddSubnode(Subnode1));
     EXPECT_EQ(server->freshSamples.load(), 2);
+}
+
+// A current request whose fresh sample from the data collector failed hands out none of the
+// server's rows. While the server runs and its collector was there to ask, those rows were lost:
+// the request is told so, naming the server, and a walk still hands out the other server's rows.
+// Where nothing was to be had (no collector connected, the type not collected, the server
+// stopped meanwhile, a history request, NEW_SAMP=1) the request stays whole.
+TEST_F(TableRetrieval, AFailedFreshSampleOfARunningServersCollectorLosesItsRows) {
+    start("<MonitorAppServer Name=\"server1\" CollectHistorical=\"ALL\" MinimumSamplingInterval=\"0\"/>\n"
+          "<MonitorAppServer Name=\"server2\" MinimumSamplingInterval=\"0\"/>\n");
+    RoadServer* server1 = define("server1", Server::Running);
+    RoadServer* server2 = define("server2", Server::Running);
+    const int type = onDemandOnlyType(*server1);
+    ASSERT_GT(type, 0);
+    RoadTestTable::setSampleType(type);
+    file(server1, "a", 5, type);
+    server1->saveSample(new RowSample(type, "a", 7), ZEVResourceAnchor::HistoricalSample, 1);
+    file(server2, "b", 6, type);
+    const unsigned TimedOut = ZEVReturnCode::TheSocketRequestTimed;
+    const unsigned BadData = ZEVReturnCode::InvalidOrUnsupportedDataReceivedSocketConnection;
+    const unsigned Raised = ZEVReturnCode::ExceptionCaught;
+    const unsigned NotActive = ZEVReturnCode::RequestedProfilingNotActiveNotConnectedOr;
+    const std::string a = std::string(Subnode1) + "/a=5";
+    const std::string b = std::string(Subnode2) + "/b=6";
+    enum Ask { BySubnode, EveryServer, History, NewSampOne };
+    struct Case {
+        const char* what;
+        int connectedBefore;
+        unsigned rc;
+        int connectedAfter;
+        int statusAfter;
+        Ask ask;
+        vuaxo::RowLoss lost;
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+        {"the poll timed out", 1, TimedOut, 0, -1, BySubnode, vuaxo::RowsNotAnswered, {}},
+        {"the collector sent what is no sample", 1, BadData, 0, -1, BySubnode, vuaxo::RowsNotAnswered, {}},
+        {"the poll raised", 1, Raised, 1, -1, BySubnode, vuaxo::RowsNotAnswered, {}},
+        {"the connection went while the request waited", 1, NotActive, 0, -1, BySubnode, vuaxo::RowsNotAnswered, {}},
+        {"a walk: the other server's rows still come", 1, TimedOut, 0, -1, EveryServer, vuaxo::RowsNotAnswered, {b}},
+        {"no data collector connected", 0, NotActive, 0, -1, BySubnode, vuaxo::RowsWhole, {}},
+        {"a collector that collects nothing of the type", 1, NotActive, 1, -1, BySubnode, vuaxo::RowsWhole, {}},
+        {"a walk without a connected collector", 0, NotActive, 0, -1, EveryServer, vuaxo::RowsWhole, {b}},
+        {"the operator's stop cut the poll", 1, TimedOut, 0, Server::StopRequested, BySubnode, vuaxo::RowsWhole, {}},
+        {"a history request", 1, TimedOut, 0, -1, History, vuaxo::RowsWhole, {std::string(Subnode1) + "/a=7"}},
+        {"NEW_SAMP=1 asks nothing", 1, TimedOut, 0, -1, NewSampOne, vuaxo::RowsWhole, {a}},
+        {"a fresh sample that succeeds", 1, 0, 1, -1, BySubnode, vuaxo::RowsWhole, {a}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        server1->setServerStatus(Server::Running);
+        server1->connected = c.connectedBefore;
+        server1->freshRc = c.rc;
+        server1->connectedAfter = c.connectedAfter;
+        server1->statusAfter = c.statusAfter;
+        RequestDetail detail;
+        switch (c.ask) {
+        case BySubnode: detail.AddSubnode(Subnode1); break;
+        case EveryServer: detail.AddSubnode(""); break;
+        case History: detail.SetHistory(true).AddTextPredicate("ORIGINNODE", INTF_EQ, Subnode1); break;
+        case NewSampOne: detail.AddSubnode(Subnode1).AddParma("TOP;NEW_SAMP;1"); break;
+        }
+        auto open = FrameworkTest::Open("ZVT.ROADTEST", detail);
+        ASSERT_NE(open, nullptr);
+        ASSERT_TRUE(open->TakeSample());
+        std::vector<std::string> shown;
+        for (const roadtest_data_t& row : RoadTestTable::rowsOf(open->Rows()))
+            shown.push_back(RoadTestTable::text(row.originnode, 32) + "/" + RoadTestTable::text(row.name, 32) + "=" +
+                            std::to_string(row.value));
+        EXPECT_EQ(sorted(shown), c.rows);
+        EXPECT_EQ(open->get()->LostRows(), c.lost);
+        EXPECT_EQ(open->get()->LostRowsSource(), c.lost == vuaxo::RowsWhole ? "" : "server1");
+        // getSamples answers as before: the failure's code, or 0 for a walk that handed rows.
+        if (c.ask == BySubnode) {
+            EXPECT_EQ(codes(), std::vector<unsigned>{c.rc});
+        }
+    }
+    server1->setServerStatus(Server::Running);
+    server1->connected = 1;
+    server1->freshRc = TimedOut;
+    server1->connectedAfter = 0;
+    server1->statusAfter = -1;
+    const std::vector<std::string> lines = zevtest::consoleAnswer("QUERY ZVT.ROADTEST");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "ERROR no rows of application server server1: its data collector did not answer (1 rows)");
 }
 
 // ---- log events and product events -------------------------------------------------------

@@ -3,7 +3,9 @@
 // each server's data collector. server2's collector holds a poll open, sending one sample
 // and keeping the rest back until the test lets it go, as a collector that answers a large
 // poll slowly does. A request for server1's rows is answered from server1's collector alone,
-// while server2's poll is still open; a request that names no server polls both.
+// while server2's poll is still open; a request that names no server polls both. Requests
+// for server2's rows beyond its subnode's share of the console while its poll is held open, and
+// a request whose poll fails, end with an ERROR line that names server2 and why.
 #include "AppServerTestKit.h"
 #include "CollectorSessionKit.h"
 #include "ProfilerTablesKit.h"
@@ -15,15 +17,28 @@
 #include "agent/samples/profiler/ZEVProfilerSamples.h"
 #include "agent/tables/ZEVProfilerTables.h"
 #include "platform/framework/FrameworkTest.h"
+#include "platform/framework/ConsoleServer.h"
 #include "platform/framework/RequestDetail.h"
+#include "platform/services/TAV6.h"
+#include "tests/support/ConsoleAnswer.h"
+#include "tests/support/SocketText.h"
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
 #include <condition_variable>
+#include <functional>
 #include <future>
+#include <ostream>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -126,12 +141,12 @@ protected:
     }
 
     // Two servers that poll their collectors only when a request asks, every time it asks;
-    // the poll limit is far beyond anything the test waits for.
-    void start() {
+    // the poll limit is far beyond anything the test waits for, unless one is given.
+    void start(const char* receiveTimeout = "600") {
         const std::string server = " JVMProfilerSampleInterval=\"0\" JVMProfilerCollect=\"M\" "
                                    "JVMProfilerCollectStopAfter=\"0\" MinimumSamplingInterval=\"0\"/>\n";
         startAgent("<MonitorAppServer Name=\"server1\"" + server + "<MonitorAppServer Name=\"server2\"" + server, "",
-                   "SocketReceiveTimeout=\"600\"");
+                   std::string("SocketReceiveTimeout=\"") + receiveTimeout + "\"");
         ZEVProfilerTables::group().registerTables();
         ASSERT_EQ(ZEVTableLoader::loadTables(), 4);
         ASSERT_NO_FATAL_FAILURE(listen());
@@ -208,5 +223,181 @@ TEST_F(ServerNamedRequest, ARequestForOneServerWaitsOnNoOtherServersCollector) {
     EXPECT_EQ(collector2.polls(), 2);
     collector1.stop();
 }
+
+// The last line of an answer, without its line end.
+std::string lastLine(std::string answer) {
+    while (!answer.empty() && answer.back() == '\n') answer.pop_back();
+    const std::size_t start = answer.rfind('\n');
+    return start == std::string::npos ? answer : answer.substr(start + 1);
+}
+
+// The agent's console on a socket of its own, as dovmain serves it, for as long as it lives.
+class ServedConsole {
+public:
+    ServedConsole() {
+        char folder[] = "/tmp/zevfreshXXXXXX";
+        if (!::mkdtemp(folder)) {
+            ADD_FAILURE() << "no folder for the console's socket";
+            return;
+        }
+        dir = folder;
+        path = dir + "/console.sock";
+        std::string error;
+        started = console.Start(path, error);
+        EXPECT_TRUE(started) << error;
+        if (started)
+            acceptor = std::thread([this] {
+                while (!stopping) {
+                    pollfd p{console.ListenFd(), POLLIN, 0};
+                    if (::poll(&p, 1, 50) > 0) console.AcceptOne();
+                }
+            });
+    }
+    ~ServedConsole() {
+        stopping = true;
+        if (acceptor.joinable()) acceptor.join();
+        console.Stop();
+        if (!dir.empty()) ::rmdir(dir.c_str());
+    }
+    // A client that has sent its request line.
+    int ask(const std::string& line) const {
+        int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+        EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << std::strerror(errno);
+        const std::string text = line + "\n";
+        EXPECT_EQ(::send(fd, text.data(), text.size(), MSG_NOSIGNAL), static_cast<ssize_t>(text.size()));
+        return fd;
+    }
+    // The whole answer of a client (the limit only ends a test that would hang), and its end.
+    static std::string answerOf(int fd) {
+        std::string answer = zevtest::readUntilClosed(fd, std::chrono::milliseconds(Patient * 3));
+        ::close(fd);
+        return answer;
+    }
+    bool started = false;
+
+private:
+    ConsoleServer console;
+    std::string dir;
+    std::string path;
+    std::atomic<bool> stopping{false};
+    std::thread acceptor;
+};
+
+// Traces of the retrieval's flow are counted while this lives.
+class RetrievalFlow {
+public:
+    RetrievalFlow() : flags(TAV6_FlagsFor("ZEVCARET")) { TAV6_SetFlags("ZEVCARET", flags | TAV6_FLOW); }
+    ~RetrievalFlow() { TAV6_SetFlags("ZEVCARET", flags); }
+    std::size_t count(const std::string& needle) const { return capture.count(needle); }
+
+private:
+    const unsigned flags;
+    TAV6_Capture capture;
+};
+
+const char* const ForServer2 = "QUERY ZEVMETHS WHERE server_nam EQ server2";
+const char* const CollectorBusy =
+    "no rows of application server server2: its data collector is busy with as many requests as the server may "
+    "hold";
+
+// server2 collects on demand only and its collector trickles a poll: it sends a sample and holds
+// the rest back. As many clients as a subnode's share holds wait on server2's collector; those
+// that come while they wait cannot wait too, and their answers end with an error that says why
+// (the rows of server1, whose collector answers, still come) rather than an empty answer that
+// passes for whole. Once the poll goes on, every client that waited gets server2's rows.
+TEST_F(ServerNamedRequest, ClientsBeyondASubnodesShareAreToldItsCollectorIsBusy) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    StandInProcess process1, process2;
+    server1 = &define("server1", process1.pid);
+    server2 = &define("server2", process2.pid);
+    zevtest::FakeCollectorPeer peer1, peer2;
+    ASSERT_NO_FATAL_FAILURE(connect(peer1, process1.pid));
+    AnsweringPeer collector1(peer1);
+    collector1.setPollStream({methodSample(process1.pid)});
+    ASSERT_NO_FATAL_FAILURE(connect(peer2, process2.pid));
+    HoldingCollector collector2(peer2, process2.pid);
+    ASSERT_TRUE(eventually([&] { return server1->collectingProfilerData() && server2->collectingProfilerData(); }));
+    ServedConsole console;
+    ASSERT_TRUE(console.started);
+
+    RetrievalFlow flow;
+    const int Share = 32;
+    std::vector<int> waiting;
+    for (int i = 0; i < Share; ++i) waiting.push_back(console.ask(ForServer2));
+    ASSERT_TRUE(collector2.waitForHeldPoll());
+    ASSERT_TRUE(eventually([&] { return flow.count("waits on the data collector of server2") == Share; }))
+        << flow.count("waits on the data collector of server2") << " wait";
+
+    struct Case {
+        const char* request;
+        std::string last;
+    };
+    const Case beyond[] = {
+        {ForServer2, "ERROR " + std::string(CollectorBusy) + " (0 rows)"},
+        {"QUERY ZEVMETHS", "ERROR " + std::string(CollectorBusy) + " (1 rows)"},
+        {"QUERY ZEVMETHS WHERE PARMA EQ \"TOP;COLUMN;HEAP_EVNT;ROWS;5\"",
+         "ERROR " + std::string(CollectorBusy) + " (1 rows)"},
+        {"QUERY ZEVMETHS WHERE PARMA EQ \"TOP;COLUMN;HEAP_EVNT\"", "ERROR " + std::string(CollectorBusy) + " (1 rows)"},
+    };
+    for (const Case& c : beyond) {
+        SCOPED_TRACE(c.request);
+        const std::string answer = ServedConsole::answerOf(console.ask(c.request));
+        EXPECT_EQ(lastLine(answer), c.last) << answer;
+        EXPECT_EQ(answer.find("server2 "), std::string::npos) << answer;
+    }
+    EXPECT_TRUE(collector2.holdingPoll());
+
+    collector2.letPollsGo();
+    for (int fd : waiting) {
+        const std::string answer = ServedConsole::answerOf(fd);
+        EXPECT_EQ(lastLine(answer), "OK 1 rows") << answer;
+    }
+    collector1.stop();
+}
+
+// server2's collector reads a poll and answers nothing, or drops the connection on it: the query
+// that waits on it ends, once the poll's limit has passed or at once, with an error that says
+// the collector did not answer. The collector's connection is gone then: a query that finds
+// none has nothing to lose and is OK.
+struct FailedPoll {
+    const char* what;
+    const char* receiveTimeout;
+    std::function<void(AnsweringPeer&)> fail;
+};
+void PrintTo(const FailedPoll& c, std::ostream* out) { *out << c.what; }
+
+class PollThatFails : public ServerNamedRequest, public ::testing::WithParamInterface<FailedPoll> {};
+
+TEST_P(PollThatFails, TheQueryWaitingOnItIsToldTheCollectorDidNotAnswer) {
+    ASSERT_NO_FATAL_FAILURE(start(GetParam().receiveTimeout));
+    StandInProcess process1, process2;
+    server1 = &define("server1", process1.pid);
+    server2 = &define("server2", process2.pid);
+    zevtest::FakeCollectorPeer peer2;
+    ASSERT_NO_FATAL_FAILURE(connect(peer2, process2.pid));
+    AnsweringPeer collector2(peer2);
+    ASSERT_TRUE(eventually([&] { return server2->collectingProfilerData(); }));
+    GetParam().fail(collector2);
+
+    const std::vector<std::string> failed = zevtest::consoleAnswer(ForServer2);
+    ASSERT_FALSE(failed.empty());
+    EXPECT_EQ(failed.back(),
+              "ERROR no rows of application server server2: its data collector did not answer (0 rows)");
+    EXPECT_EQ(collector2.count(PollRequest), 1u);
+    EXPECT_EQ(server2->isConnectedWithProfiler(), 0);
+    const std::vector<std::string> unconnected = zevtest::consoleAnswer(ForServer2);
+    ASSERT_FALSE(unconnected.empty());
+    EXPECT_EQ(unconnected.back(), "OK 0 rows");
+    collector2.stop();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, PollThatFails,
+    ::testing::Values(FailedPoll{"StalledPastItsLimit", "2", [](AnsweringPeer& peer) { peer.silenceOnPoll(); }},
+                      FailedPoll{"ConnectionReset", "600", [](AnsweringPeer& peer) { peer.resetOn(PollRequest); }}),
+    [](const ::testing::TestParamInfo<FailedPoll>& info) { return std::string(info.param.what); });
 
 }  // namespace
