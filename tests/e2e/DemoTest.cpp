@@ -424,6 +424,16 @@ TEST(EndToEndDemo, TheStopScriptEndsTheServersProcessOnlyUnderTheStateFilesLock)
     return ::testing::AssertionSuccess();
 }
 
+// The cell's server1 started (its process in `running`), then the agent, until server1's
+// collector is admitted as above.
+::testing::AssertionResult startedWithServer1Admitted(SimAgentProcess& agent, pid_t& running) {
+    if (!agent.startServer("server1")) return ::testing::AssertionFailure() << "server1 did not start";
+    running = agent.serverProcess("server1");
+    if (!processRuns(running)) return ::testing::AssertionFailure() << "server1's process " << running << " is gone";
+    if (!agent.start()) return ::testing::AssertionFailure() << "the agent did not start" << agent.output();
+    return server1Admitted(agent, running);
+}
+
 // StopAppSvr on the demo's 6.1 cell answers once stopServer.sh has started. Here the script fails
 // at once and stops nothing (the state file's lock is a folder it cannot open): message 72 names
 // the failed stop and the script's exit status, and the next status rounds find server1 running
@@ -431,11 +441,8 @@ TEST(EndToEndDemo, TheStopScriptEndsTheServersProcessOnlyUnderTheStateFilesLock)
 // still be reported running, and its methods are answered.
 TEST(EndToEndDemo, AStopWhoseScriptFailsGivesTheServerBackWithTheNextStatusRound) {
     SimAgentProcess agent;
-    ASSERT_TRUE(agent.startServer("server1"));
-    const pid_t running = agent.serverProcess("server1");
-    ASSERT_TRUE(processRuns(running));
-    ASSERT_TRUE(agent.start());
-    ASSERT_TRUE(server1Admitted(agent, running));
+    pid_t running = 0;
+    ASSERT_TRUE(startedWithServer1Admitted(agent, running));
 
     ASSERT_TRUE(std::filesystem::remove(agent.stateLock()));
     ASSERT_TRUE(std::filesystem::create_directory(agent.stateLock()));
@@ -473,11 +480,8 @@ TEST(EndToEndDemo, AStopWhoseScriptFailsGivesTheServerBackWithTheNextStatusRound
 // to connect.
 TEST(EndToEndDemo, AStartRightAfterAStopDoesNotMakeTheStoppedProcessLiveAgain) {
     SimAgentProcess agent;
-    ASSERT_TRUE(agent.startServer("server1"));
-    const pid_t running = agent.serverProcess("server1");
-    ASSERT_TRUE(processRuns(running));
-    ASSERT_TRUE(agent.start());
-    ASSERT_TRUE(server1Admitted(agent, running));
+    pid_t running = 0;
+    ASSERT_TRUE(startedWithServer1Admitted(agent, running));
 
     int lock = open(agent.stateLock().c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     ASSERT_GE(lock, 0);

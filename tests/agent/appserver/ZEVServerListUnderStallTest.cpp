@@ -73,6 +73,18 @@ std::vector<Bytes> workerSamples(long long pid, int count) {
     return stream;
 }
 
+// A collector of the process that answers each poll with `frames` worker samples, one every
+// `pace`: a poll that keeps moving.
+struct PacedCollector {
+    PacedCollector(unsigned short port, long long pid, int frames, std::chrono::milliseconds pace)
+        : connection(connectCollector(port, pid, 1)), answering(connection->peer) {
+        answering.setPollStream(workerSamples(pid, frames));
+        answering.setPollPace(pace);
+    }
+    std::unique_ptr<Collector> connection;
+    AnsweringPeer answering;
+};
+
 std::string statusRow(const char* name, long long pid, int status) {
     return "instanceName=" + std::string(name) + "\nprocessId=" + std::to_string(pid) +
            "\ncurrentStatus=" + std::to_string(status);
@@ -488,12 +500,11 @@ TEST_F(ServerListUnderStall, APollUnderWayWhenItsServerStopsIsLetFinishAndTheSto
     StandInProcess process1;
     ProbeServer& server1 = define("server1", static_cast<unsigned>(process1.pid));
     ASSERT_NO_FATAL_FAILURE(listen());
-    auto collector = connectCollector(listener->getBoundPort(), process1.pid, 1);
-    ASSERT_TRUE(collector->answerOk);
-    AnsweringPeer answering(collector->peer);
     // About two seconds of samples, a frame every 50 ms.
-    answering.setPollStream(workerSamples(process1.pid, 40));
-    answering.setPollPace(std::chrono::milliseconds(50));
+    PacedCollector paced(listener->getBoundPort(), process1.pid, 40, std::chrono::milliseconds(50));
+    ASSERT_TRUE(paced.connection->answerOk);
+    std::unique_ptr<Collector>& collector = paced.connection;
+    AnsweringPeer& answering = paced.answering;
     ASSERT_TRUE(eventually([&] { return server1.collectingProfilerData() != 0; }, Patient));
 
     TAV6_Capture capture;
@@ -530,12 +541,11 @@ TEST_F(ServerListUnderStall, APollThatGoesOnPastTheChangesBoundIsCutAndSaidToHav
     StandInProcess process1;
     ProbeServer& server1 = define("server1", static_cast<unsigned>(process1.pid));
     ASSERT_NO_FATAL_FAILURE(listen());
-    auto collector = connectCollector(listener->getBoundPort(), process1.pid, 1);
-    ASSERT_TRUE(collector->answerOk);
-    AnsweringPeer answering(collector->peer);
     // Some 20 s of samples, a frame every 50 ms: far past the change's bound.
-    answering.setPollStream(workerSamples(process1.pid, 400));
-    answering.setPollPace(std::chrono::milliseconds(50));
+    PacedCollector paced(listener->getBoundPort(), process1.pid, 400, std::chrono::milliseconds(50));
+    ASSERT_TRUE(paced.connection->answerOk);
+    std::unique_ptr<Collector>& collector = paced.connection;
+    AnsweringPeer& answering = paced.answering;
     ASSERT_TRUE(eventually([&] { return answering.count(ZEVRequest::Poll) > 0; }, Patient));
 
     TAV6_Capture capture;
@@ -655,12 +665,11 @@ TEST_P(OperatorStopDuringAPoll, CutsThePollAtOnceAndTheRoundsKeepTheStopAskedFor
     StandInProcess process1, restarted1;
     ZEVApplicationServer& server1 = defineServer1(static_cast<unsigned>(process1.pid));
     ASSERT_NO_FATAL_FAILURE(listen());
-    auto collector = connectCollector(listener->getBoundPort(), process1.pid, 1);
-    ASSERT_TRUE(collector->answerOk);
-    AnsweringPeer answering(collector->peer);
     // Some 50 s of samples, far longer than the change's patience.
-    answering.setPollStream(workerSamples(process1.pid, 200));
-    answering.setPollPace(std::chrono::milliseconds(250));
+    PacedCollector paced(listener->getBoundPort(), process1.pid, 200, std::chrono::milliseconds(250));
+    ASSERT_TRUE(paced.connection->answerOk);
+    std::unique_ptr<Collector>& collector = paced.connection;
+    AnsweringPeer& answering = paced.answering;
     // The monitor's first poll has begun: its stream goes on far longer than the test.
     ASSERT_TRUE(eventually([&] { return answering.count(ZEVRequest::Poll) > 0; }, Patient));
 

@@ -163,6 +163,26 @@ protected:
         std::optional<SentRecord> reply = readRecord(peer);
         ASSERT_TRUE(reply && reply->numeric(14) == 2);
     }
+    // server1, whose collector answers every poll with a sample, and server2, whose collector
+    // holds its polls open (HoldingCollector); they live as long as the test's processes.
+    struct TwoCollectors {
+        StandInProcess process1, process2;
+        zevtest::FakeCollectorPeer peer1, peer2;
+        std::unique_ptr<AnsweringPeer> collector1;
+        std::unique_ptr<HoldingCollector> collector2;
+    };
+    // Defines both servers and connects their collectors; both servers collect through them
+    // once these answered the initiations.
+    void connectBoth(TwoCollectors& both) {
+        server1 = &define("server1", both.process1.pid);
+        server2 = &define("server2", both.process2.pid);
+        ASSERT_NO_FATAL_FAILURE(connect(both.peer1, both.process1.pid));
+        both.collector1 = std::make_unique<AnsweringPeer>(both.peer1);
+        both.collector1->setPollStream({methodSample(both.process1.pid)});
+        ASSERT_NO_FATAL_FAILURE(connect(both.peer2, both.process2.pid));
+        both.collector2 = std::make_unique<HoldingCollector>(both.peer2, both.process2.pid);
+        ASSERT_TRUE(eventually([&] { return server1->collectingProfilerData() && server2->collectingProfilerData(); }));
+    }
     // The server names of the rows of a ZEVMETHS request for both servers' subnodes.
     std::vector<std::string> summaryServers(const char* serverName) {
         RequestDetail detail;
@@ -187,17 +207,10 @@ protected:
 
 TEST_F(ServerNamedRequest, ARequestForOneServerWaitsOnNoOtherServersCollector) {
     ASSERT_NO_FATAL_FAILURE(start());
-    StandInProcess process1, process2;
-    server1 = &define("server1", process1.pid);
-    server2 = &define("server2", process2.pid);
-    zevtest::FakeCollectorPeer peer1, peer2;
-    ASSERT_NO_FATAL_FAILURE(connect(peer1, process1.pid));
-    AnsweringPeer collector1(peer1);
-    collector1.setPollStream({methodSample(process1.pid)});
-    ASSERT_NO_FATAL_FAILURE(connect(peer2, process2.pid));
-    HoldingCollector collector2(peer2, process2.pid);
-    // Both servers collect through their collectors once these answered the initiations.
-    ASSERT_TRUE(eventually([&] { return server1->collectingProfilerData() && server2->collectingProfilerData(); }));
+    TwoCollectors both;
+    ASSERT_NO_FATAL_FAILURE(connectBoth(both));
+    AnsweringPeer& collector1 = *both.collector1;
+    HoldingCollector& collector2 = *both.collector2;
 
     // A request for server2's rows: its collector sends a sample and holds the poll open.
     auto forServer2 = std::async(std::launch::async, [&] { return summaryServers("server2"); });
@@ -310,16 +323,10 @@ const char* const CollectorBusy =
 // passes for whole. Once the poll goes on, every client that waited gets server2's rows.
 TEST_F(ServerNamedRequest, ClientsBeyondASubnodesShareAreToldItsCollectorIsBusy) {
     ASSERT_NO_FATAL_FAILURE(start());
-    StandInProcess process1, process2;
-    server1 = &define("server1", process1.pid);
-    server2 = &define("server2", process2.pid);
-    zevtest::FakeCollectorPeer peer1, peer2;
-    ASSERT_NO_FATAL_FAILURE(connect(peer1, process1.pid));
-    AnsweringPeer collector1(peer1);
-    collector1.setPollStream({methodSample(process1.pid)});
-    ASSERT_NO_FATAL_FAILURE(connect(peer2, process2.pid));
-    HoldingCollector collector2(peer2, process2.pid);
-    ASSERT_TRUE(eventually([&] { return server1->collectingProfilerData() && server2->collectingProfilerData(); }));
+    TwoCollectors both;
+    ASSERT_NO_FATAL_FAILURE(connectBoth(both));
+    AnsweringPeer& collector1 = *both.collector1;
+    HoldingCollector& collector2 = *both.collector2;
     ServedConsole console;
     ASSERT_TRUE(console.started);
 
