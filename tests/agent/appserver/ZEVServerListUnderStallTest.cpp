@@ -80,9 +80,15 @@ struct PacedCollector {
         : connection(connectCollector(port, pid, 1)), answering(connection->peer) {
         answering.setPollStream(workerSamples(pid, frames));
         answering.setPollPace(pace);
+        // The peer answers from its construction on: a poll it read before the stream and the
+        // pace were both set went by at once, with whatever it had.
+        unpacedPolls = answering.count(ZEVRequest::Poll);
     }
+    // Whether a poll answered with the stream at its pace has begun.
+    bool pacedPollBegun() { return answering.count(ZEVRequest::Poll) > unpacedPolls; }
     std::unique_ptr<Collector> connection;
     AnsweringPeer answering;
+    std::size_t unpacedPolls = 0;
 };
 
 std::string statusRow(const char* name, long long pid, int status) {
@@ -546,7 +552,7 @@ TEST_F(ServerListUnderStall, APollThatGoesOnPastTheChangesBoundIsCutAndSaidToHav
     ASSERT_TRUE(paced.connection->answerOk);
     std::unique_ptr<Collector>& collector = paced.connection;
     AnsweringPeer& answering = paced.answering;
-    ASSERT_TRUE(eventually([&] { return answering.count(ZEVRequest::Poll) > 0; }, Patient));
+    ASSERT_TRUE(eventually([&] { return paced.pacedPollBegun(); }, Patient));
 
     TAV6_Capture capture;
     ASSERT_TRUE(roundReturns({statusRow("server1", process1.pid, Server::Stopped)}, [&] { collector->peer.close(); }));
@@ -671,7 +677,7 @@ TEST_P(OperatorStopDuringAPoll, CutsThePollAtOnceAndTheRoundsKeepTheStopAskedFor
     std::unique_ptr<Collector>& collector = paced.connection;
     AnsweringPeer& answering = paced.answering;
     // The monitor's first poll has begun: its stream goes on far longer than the test.
-    ASSERT_TRUE(eventually([&] { return answering.count(ZEVRequest::Poll) > 0; }, Patient));
+    ASSERT_TRUE(eventually([&] { return paced.pacedPollBegun(); }, Patient));
 
     TAV6_Capture capture;
     StatusRounds rounds(server1, statusRow("server1", process1.pid, Server::Running));
