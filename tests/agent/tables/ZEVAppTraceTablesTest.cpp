@@ -537,10 +537,11 @@ TEST_F(AppTraceTables, AReadThatFailsEndsTheAnswerWithAnErrorLine) {
 }
 
 // A trace file or the trace folder that cannot be had for a cause that passes (no descriptor
-// or memory to spare, a failing disk, a call cut short or that would wait) still holds its
-// rows: the answer ends with an ERROR line, and message 30 names what failed. One that is gone
-// meanwhile, or that the reader refuses (a link, no regular file, no permission, no folder),
-// holds none to show: the answer stays OK. Each road, over each errno.
+// or memory to spare, a failing disk, a call cut short or that would wait, a network folder
+// that timed out, went stale or lost its server) still holds its rows: the answer ends with an
+// ERROR line, and message 30 names what failed. One that is gone meanwhile, or that the reader
+// refuses (a link, no regular file, no permission, no folder), holds none to show: the answer
+// stays OK. Each road, over each errno.
 TEST_F(AppTraceTables, AFileOrFolderThatCannotBeHadNowLosesRowsAndOneGoneOrRefusedDoesNot) {
     writeTrace("zev6.trc", Summary + traceRecord("t", "1", 3) + "##\n");
     writeTrace("zev7.trc", Summary + traceRecord("t", "1", 3) + "##\n");
@@ -581,8 +582,9 @@ TEST_F(AppTraceTables, AFileOrFolderThatCannotBeHadNowLosesRowsAndOneGoneOrRefus
         bool rowsHeldBack;
     };
     const std::vector<Error> errors = {
-        {EMFILE, true},  {ENFILE, true},  {ENOMEM, true}, {EIO, true},     {EINTR, true},   {EAGAIN, true},
-        {ENOENT, false}, {ELOOP, false}, {EINVAL, false}, {EACCES, false}, {ENOTDIR, false},
+        {EMFILE, true},    {ENFILE, true}, {ENOMEM, true},   {EIO, true},     {EINTR, true},  {EAGAIN, true},
+        {ETIMEDOUT, true}, {ESTALE, true}, {ENOTCONN, true}, {ENOENT, false}, {ELOOP, false}, {EINVAL, false},
+        {EACCES, false},   {EPERM, false}, {ENOTDIR, false},
     };
     for (const Road& road : roads) {
         for (const Error& error : errors) {
