@@ -188,7 +188,7 @@ TEST_F(TraceFiles, DeleteTraceRemovesOnlyAFinishedTraceOfThisServer) {
     fs::remove(path);
     TAV6_Capture capture;
     EXPECT_EQ(server->processDeleteAppTrace(12), 78u);
-    EXPECT_EQ(capture.count("zev12.trc could not be opened or read: Unable to open input file."), 1u);
+    EXPECT_EQ(capture.count("zev12.trc could not be opened, read or deleted: Unable to open input file."), 1u);
 }
 
 TEST_F(TraceFiles, DeleteTraceOpensNothingButARegularFile) {
@@ -207,6 +207,29 @@ TEST_F(TraceFiles, DeleteTraceOpensNothingButARegularFile) {
     EXPECT_EQ(server->processDeleteAppTrace(6), 78u);
     EXPECT_TRUE(fs::exists(target));
     EXPECT_TRUE(fs::is_symlink(pathOf(6)));
+}
+
+// A finished trace in a folder the agent may not write stays where it is: DeleteTrace says why
+// and answers no success, and a later DeleteTrace, the folder writable again, deletes it. Root
+// writes any folder whatever its mode, so only another user meets this for real (the other
+// causes a removal fails for, read-only folder included, are in the trace tables' tests).
+TEST_F(TraceFiles, DeleteTraceInAFolderItMayNotWriteKeepsTheTrace) {
+    if (geteuid() == 0) GTEST_SKIP() << "root removes files from a folder whatever its mode";
+    auto server = makeProbe("server1", ZEVApplicationServerBase::Running);
+    std::ofstream(pathOf(8)) << "server1#i#1#1#w#1\n##\n";
+    ASSERT_EQ(chmod(traces.c_str(), 0500), 0);
+    TAV6_Capture capture;
+    const unsigned rc = server->processDeleteAppTrace(8);
+    ASSERT_EQ(chmod(traces.c_str(), 0700), 0);
+    EXPECT_EQ(rc, 42u);
+    EXPECT_EQ(capture.count("ZEV0070E Application trace file " + pathOf(8) +
+                            " could not be opened, read or deleted: the agent's user has no permission for it."),
+              1u);
+    EXPECT_EQ(capture.count("ZEV0069I"), 0u);
+    EXPECT_TRUE(fs::exists(pathOf(8)));
+    EXPECT_EQ(server->processDeleteAppTrace(8), 0u);
+    EXPECT_EQ(capture.count("ZEV0069I"), 1u);
+    EXPECT_FALSE(fs::exists(pathOf(8)));
 }
 
 TEST_F(TraceFiles, DeleteTraceReadsTheSummaryThroughTheInstalledReader) {
