@@ -312,7 +312,7 @@ public:
     // DeleteTrace: deletes "zev<id>.trc" of the AppTraceDirectory when it is a regular file
     // (opened without following a link and without blocking) whose summary names this server
     // and whose last record is the end marker "##" (69; a file gone by then counts as
-    // deleted). 78 with message 70 when it cannot be opened; 42 with 70 when it cannot be
+    // deleted). 78 with message 70 when it cannot be opened, 42 with 70 when it cannot be
     // removed, the cause in an operator's words (ZEVTraceFileError); 107 with 70 when its
     // summary cannot be read, with 76 when it names another server; 163 with 132 when it is
     // empty or not properly closed; a read failure's code with 133. Only a deleted file is

@@ -229,10 +229,12 @@ unsigned ZEVApplicationServerBase::processDeleteAppTrace(int traceId) {
     RWCString path = ZEVAppServerHost::appTraceFilePath(traceId);
     struct stat status;
     FILE* file = openTraceFile(path.data(), status);
+    const int openError = file ? 0 : errno;
     unsigned openRc = file ? 0u : CannotOpen;
     ZEV_TRACE_DETAIL("opening file %s, RC = %i ", path.data(), static_cast<int>(openRc));
     if (!file) {
-        ZEV_SERVER_MESSAGE(1, function, 70, path.data(), ZEVReturnCode::getDescription(openRc));
+        // A mistyped id is a file that is not there, no fault of the disk: the cause says which.
+        ZEV_SERVER_MESSAGE(1, function, 70, path.data(), ZEVTraceFileError::words(openError).c_str());
         ZEV_RETURN(openRc);
     }
     // A reserved file that nothing has written into yet is a trace that has not ended.

@@ -184,11 +184,13 @@ TEST_F(TraceFiles, DeleteTraceRemovesOnlyAFinishedTraceOfThisServer) {
         EXPECT_EQ(capture.count(c.message), 1u);
         EXPECT_EQ(fs::exists(path), c.content != "-" && !c.deleted);
     }
-    // A trace that is not there is reported with a reason that fits a trace file.
+    // A trace that is not there (a mistyped id) is told as such, not as a fault of the disk.
     fs::remove(path);
     TAV6_Capture capture;
     EXPECT_EQ(server->processDeleteAppTrace(12), 78u);
-    EXPECT_EQ(capture.count("zev12.trc could not be opened, read or deleted: Unable to open input file."), 1u);
+    EXPECT_EQ(capture.count("ZEV0070E Application trace file " + path +
+                            " could not be opened, read or deleted: the file is not there."),
+              1u);
 }
 
 TEST_F(TraceFiles, DeleteTraceOpensNothingButARegularFile) {
@@ -197,7 +199,7 @@ TEST_F(TraceFiles, DeleteTraceOpensNothingButARegularFile) {
     ASSERT_EQ(mkfifo(pathOf(5).c_str(), 0600), 0);
     TAV6_Capture capture;
     EXPECT_EQ(server->processDeleteAppTrace(5), 78u);
-    EXPECT_EQ(capture.count("ZEV0070E"), 1u);
+    EXPECT_EQ(capture.count("zev5.trc could not be opened, read or deleted: it is not a regular file."), 1u);
     EXPECT_TRUE(fs::exists(fs::symlink_status(pathOf(5))));
 
     // A link to a finished trace of this server is not followed: link and target stay.
@@ -205,6 +207,7 @@ TEST_F(TraceFiles, DeleteTraceOpensNothingButARegularFile) {
     std::ofstream(target) << "server1#i#1#1#w#1\n##\n";
     fs::create_symlink(target, pathOf(6));
     EXPECT_EQ(server->processDeleteAppTrace(6), 78u);
+    EXPECT_EQ(capture.count("zev6.trc could not be opened, read or deleted: it is a symbolic link."), 1u);
     EXPECT_TRUE(fs::exists(target));
     EXPECT_TRUE(fs::is_symlink(pathOf(6)));
 }
