@@ -396,7 +396,11 @@ public:
 
     // ---- virtual interface, in slot order ---------------------------------------------
     virtual void backgroundProfilerMonitor(int unused);
-    virtual void stopProfilerCollection();
+    // Ends the profiler data collection, when one is on: 0 once it is over (stopped, or ended
+    // with its connection). A collector that refuses the stop keeps collecting, and so the
+    // collection stays on here too (message 94): the answer is the collector's code, 18 when
+    // it gave none. The base collects nothing and answers 0.
+    virtual unsigned stopProfilerCollection();
     virtual unsigned startProfilerCollection();
     virtual int runningBackgroundEPMCollection() const;
     virtual void shutdownSocket();
