@@ -65,7 +65,7 @@ public:
     ~ZEVApplicationServer() override;
 
     // ---- overrides of the base, in slot order -------------------------------------------
-    void stopProfilerCollection() override;
+    unsigned stopProfilerCollection() override;
     void shutdownSocket() override;
     unsigned obtainSamplesFromProfiler(ZEVPollRequest& request, const ZEVResourceAnchor* query) override;
     const char* getSubnodeNameSuffix() const override;

@@ -325,19 +325,22 @@ void ZEVApplicationServerBase::carryOutHoldingFreeConnection(ExchangeUnderWay) {
 void ZEVApplicationServerBase::carryOutNotedChange() {
     const unsigned noted = statusChangeNoted.exchange(0);
     if (noted == 0) return;
+    bool refused = false;
     if (noted & ProcessReplaced) {
         // A new process: its collector connection and every sample of the old one are void.
         lock(ZEVShared);
         const bool collectionWanted = profilerCollectionMask != 0;
         release(ZEVShared);
-        if (collectionWanted) stopProfilerCollection();
+        if (collectionWanted) refused = stopProfilerCollection() != 0;
         startedCollectingWorkloadData(0);
         startedCollectingGCData(0);
         startedCollectingHeapData(0);
         startedCollectingLockAnalysisData(0);
     }
-    if ((noted & NoLongerRunning) && collectingProfilerData()) stopProfilerCollection();
+    if ((noted & NoLongerRunning) && collectingProfilerData()) refused = stopProfilerCollection() != 0;
     shutdownSocket();
+    // A collection whose stop the collector refused ends with its connection all the same.
+    if (refused) stopProfilerCollection();
     for (ZEVSample::_DataSource source : StoppedDataSources) markResourceAnchorsLogicallyDeleted(source);
 }
 

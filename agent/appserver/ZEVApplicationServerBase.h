@@ -311,10 +311,12 @@ public:
     // ---- application traces ---------------------------------------------------------------
     // DeleteTrace: deletes "zev<id>.trc" of the AppTraceDirectory when it is a regular file
     // (opened without following a link and without blocking) whose summary names this server
-    // and whose last record is the end marker "##" (69). 78 with message 70 when it cannot be
-    // opened; 107 with 70 when its summary cannot be read, with 76 when it names another
-    // server; 163 with 132 when it is empty or not properly closed; a read failure's code
-    // with 133. Only a deleted file is touched.
+    // and whose last record is the end marker "##" (69; a file gone by then counts as
+    // deleted). 78 with message 70 when it cannot be opened, 42 with 70 when it cannot be
+    // removed, the cause in an operator's words (ZEVTraceFileError); 107 with 70 when its
+    // summary cannot be read, with 76 when it names another server; 163 with 132 when it is
+    // empty or not properly closed; a read failure's code with 133. Only a deleted file is
+    // touched.
     unsigned processDeleteAppTrace(int traceId);
     // Reads the server name of a trace file's summary line (its first field); answers 0 when
     // the file cannot be read. The trace-files table installs its own reader.
@@ -394,7 +396,11 @@ public:
 
     // ---- virtual interface, in slot order ---------------------------------------------
     virtual void backgroundProfilerMonitor(int unused);
-    virtual void stopProfilerCollection();
+    // Ends the profiler data collection, when one is on: 0 once it is over (stopped, or ended
+    // with its connection). A collector that refuses the stop keeps collecting, and so the
+    // collection stays on here too (message 94): the answer is the collector's code, 18 when
+    // it gave none. The base collects nothing and answers 0.
+    virtual unsigned stopProfilerCollection();
     virtual unsigned startProfilerCollection();
     virtual int runningBackgroundEPMCollection() const;
     virtual void shutdownSocket();

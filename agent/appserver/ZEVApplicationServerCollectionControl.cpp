@@ -90,10 +90,8 @@ unsigned ZEVApplicationServerBase::startProfilerDataCollection(RWCString& letter
     // The monitor re-reads its interval and stop time.
     wakeupBackgroundProfilerMonitor();
 
-    if (mask == 0) {
-        stopProfilerCollection();
-        ZEV_RETURN(0u);
-    }
+    // A stop the collector refuses answers with its code, as every refused request does.
+    if (mask == 0) ZEV_RETURN(stopProfilerCollection());
     if (modify) ZEV_RETURN(modifyProfilerCollection(mask, classMasks.data(), ignored.data()));
     // Without a collector the mask waits for the next connection.
     if (!start) ZEV_RETURN(0u);

@@ -23,6 +23,7 @@
 #include <chrono>
 #include <cstdarg>
 #include <mutex>
+#include <string>
 #include <thread>
 
 ZEV_TRACE_UNIT("ZEVSASCN");
@@ -291,29 +292,52 @@ unsigned ZEVApplicationServer::sendProfilerCollectionRequest(const ZEVRequest& r
     ZEV_RETURN(rc);
 }
 
-void ZEVApplicationServer::stopProfilerCollection() {
+unsigned ZEVApplicationServer::stopProfilerCollection() {
     ZEV_ENTRY("ZEVApplicationServer::stopProfilerCollection", ZEV_PUBLIC);
     lock(ZEVExclusive);
     if (!profilerDataFlag) {
         release(ZEVExclusive);
-        return;
+        ZEV_RETURN(0u);
     }
     profilerDataFlag = 0;
     release(ZEVExclusive);
-    // No profiler data comes any more: a request that finds none has its reason.
-    setAwaitingFirstPoll(false);
+    unsigned refusal = 0;
+    long long code = 0;
+    RWCString text;
     {
         ZEVLockHold hold(profilerLock, ZEVExclusive);
         if (ZEVSocketConnection* connection = profilerConnection.load()) {
             ZEVStopCollectionRequest request;
-            unsigned rc = sendRequestToProfiler(connection, request, stopAnswerTimeout(), ResponseExpected, nullptr,
-                                                nullptr);
-            if (rc != 0 && rc != Refused) socketError(ZEVReturnCode(rc));
+            unsigned rc = sendRequestToProfiler(connection, request, stopAnswerTimeout(), ResponseExpected, &code,
+                                                &text);
+            if (rc == Refused) {
+                // The collector goes on collecting, so the agent goes on polling it and keeps
+                // its samples. Set back before the connection is free for another exchange.
+                lock(ZEVExclusive);
+                profilerDataFlag = 1;
+                release(ZEVExclusive);
+                // A refusal that names no code of its own stays a refusal: it must never read as 0.
+                refusal = code != 0 ? static_cast<unsigned>(code) : rc;
+            } else if (rc != 0) {
+                socketError(ZEVReturnCode(rc));
+            }
         }
     }
+    if (refusal != 0) {
+        const std::string what = "the stop of its profiler data collection was refused with code " +
+                                 std::to_string(refusal);
+        std::string cause = ZEVReturnCode::getDescription(refusal);
+        if (!text.isNull()) cause += ": " + std::string(text.data(), text.length());
+        ZEV_REQUEST_FAILURE("ZEVApplicationServer::stopProfilerCollection", 94, getResourceName(), what.c_str(),
+                            cause.c_str());
+        ZEV_RETURN(refusal);
+    }
+    // No profiler data comes any more: a request that finds none has its reason.
+    setAwaitingFirstPoll(false);
     if (const ZEV_Log* log = agentLog())
         log->LogError(__FILE__, "ZEVApplicationServer::stopProfilerCollection", __LINE__, 14, getResourceName());
     markResourceAnchorsLogicallyDeleted(ZEVSample::ProfilerDataSource);
+    ZEV_RETURN(0u);
 }
 
 unsigned ZEVApplicationServer::modifyProfilerCollection(unsigned mask, const char* classes,

@@ -5,7 +5,7 @@
 // collector, collects nothing, supports no PMI and answers every collection command with 0.
 #include "agent/appserver/ZEVApplicationServerBase.h"
 
-void ZEVApplicationServerBase::stopProfilerCollection() {}
+unsigned ZEVApplicationServerBase::stopProfilerCollection() { return 0; }
 void ZEVApplicationServerBase::shutdownSocket() {}
 unsigned ZEVApplicationServerBase::obtainSamplesFromProfiler(ZEVPollRequest&, const ZEVResourceAnchor*) { return 0; }
 const char* ZEVApplicationServerBase::getSubnodeNameSuffix() const { return ""; }

@@ -144,13 +144,20 @@ void ZEVApplicationServerBase::runProfilerMonitorLoop() {
         // The stop time is taken and cleared in one hold, so a JVMSTAT setting a new one in
         // the meantime keeps it.
         int stopDue = !shutdownRequested && profilerStopTime.seconds() != 0 && now() >= profilerStopTime.seconds();
+        const long long endingMask = profilerCollectionMask;
         if (stopDue) {
             profilerStopTime = ZEVTime(0ul);
             profilerCollectionMask = 0;
         }
         release(ZEVExclusive);
         if (shutdownRequested) break;
-        if (stopDue) stopProfilerCollection();
+        // A stop the collector refused (message 94) leaves the collection on: its mask stays
+        // what a new connection restarts, unless a JVMSTAT has set another meanwhile.
+        if (stopDue && stopProfilerCollection() != 0) {
+            lock(ZEVExclusive);
+            if (profilerCollectionMask == 0) profilerCollectionMask = endingMask;
+            release(ZEVExclusive);
+        }
 
         lock(ZEVExclusive);
         // Once a stop is asked for, what is still queued is answered by the end steps.

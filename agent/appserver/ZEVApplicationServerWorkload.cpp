@@ -7,6 +7,7 @@
 #include "agent/appserver/ZEVApplicationServerBase.h"
 
 #include "agent/appserver/ZEVAppServerHost.h"
+#include "agent/appserver/ZEVTraceFileError.h"
 #include "agent/protocol/ZEVCollectWorkload.h"
 #include "agent/protocol/ZEVSetExceptionWorkload.h"
 #include "agent/protocol/ZEVStartTrace.h"
@@ -34,6 +35,9 @@ const unsigned Refused = ZEVReturnCode::AnInvalidResponseReceivedSocketConnectio
 const unsigned NotConnected = ZEVReturnCode::RequestedProfilingNotActiveNotConnectedOr;
 const unsigned NotSent = ZEVReturnCode::UnableTransmitRequestSocketInterfaceClosed;
 const unsigned CannotOpen = ZEVReturnCode::UnableOpenInputPropertiesFile;
+// No code says a file could not be removed: this one keeps a delete that failed apart from an
+// open that did (message 70 tells the cause).
+const unsigned NotDeleted = ZEVReturnCode::UnableOpenRequestedFile;
 
 const char* orEmpty(const char* text) { return text ? text : ""; }
 
@@ -225,10 +229,12 @@ unsigned ZEVApplicationServerBase::processDeleteAppTrace(int traceId) {
     RWCString path = ZEVAppServerHost::appTraceFilePath(traceId);
     struct stat status;
     FILE* file = openTraceFile(path.data(), status);
+    const int openError = file ? 0 : errno;
     unsigned openRc = file ? 0u : CannotOpen;
     ZEV_TRACE_DETAIL("opening file %s, RC = %i ", path.data(), static_cast<int>(openRc));
     if (!file) {
-        ZEV_SERVER_MESSAGE(1, function, 70, path.data(), ZEVReturnCode::getDescription(openRc));
+        // A mistyped id is a file that is not there, no fault of the disk: the cause says which.
+        ZEV_SERVER_MESSAGE(1, function, 70, path.data(), ZEVTraceFileError::words(openError).c_str());
         ZEV_RETURN(openRc);
     }
     // A reserved file that nothing has written into yet is a trace that has not ended.
@@ -269,7 +275,14 @@ unsigned ZEVApplicationServerBase::processDeleteAppTrace(int traceId) {
         ZEV_SERVER_MESSAGE(1, function, 132, path.data());
         ZEV_RETURN(static_cast<unsigned>(ZEVReturnCode::AppTraceFileNotProperlyClosed));
     }
-    if (unlink(path.data()) != 0) ZEV_TRACE_ERROR("Unable to delete %s, errno %i", path.data(), errno);
+    // A file that stays (a read-only or refused folder, a file in use) is no deleted trace: the
+    // tables still list it. One already gone is as deleted as one removed here.
+    if (unlink(path.data()) != 0 && errno != ENOENT) {
+        const int error = errno;
+        ZEV_TRACE_ERROR("Unable to delete %s, errno %i", path.data(), error);
+        ZEV_SERVER_MESSAGE(1, function, 70, path.data(), ZEVTraceFileError::words(error).c_str());
+        ZEV_RETURN(NotDeleted);
+    }
     ZEV_SERVER_MESSAGE(0, function, 69, path.data());
     ZEV_RETURN(0u);
 }

@@ -11,18 +11,18 @@
 //
 // Which entries are trace files: names longer than ".trc" that end in it, classified with
 // lstat, so only regular files are listed (a directory, a symbolic link or a FIFO named like
-// a trace gives no row); an entry whose lstat fails for a cause that passes (see below) is
+// a trace gives no row); an entry whose lstat fails for a cause that may hide rows (below) is
 // listed, for the open to decide. Each file is opened without following a link and without
 // blocking, and only when it is a regular file.
 //
 // A folder or a file that cannot be opened gives no rows (message 30, "YLT_OPENDIR" or
 // "YLT_FOPEN"). When it is gone, or is refused (a link, a FIFO, no permission), it held none
-// to show; when it could not be had now (ZEVTraceFileReader::rowsHeldBack: no descriptor or
-// memory to spare, a failing disk), it held rows the answer lacks. Those, a listing of the
-// folder that fails before the row limit is reached, and a file whose summary cannot be read
-// (message 30 names the call and the folder or file: "readdir <folder>", "read <file>") lost
-// rows: the others are still handed on, and the request is told it lost rows
-// (vuaxo::RowsNotRead).
+// to show; when it could not be had for any other cause (ZEVTraceFileReader::rowsHeldBack: no
+// descriptor or memory to spare, a failing disk, a network folder that timed out), it held
+// rows the answer lacks. Those, a listing of the folder that fails before the row limit is
+// reached, and a file whose summary cannot be read (message 30 names the call and the folder
+// or file: "readdir <folder>", "read <file>") lost rows: the others are still handed on, and
+// the request is told it lost rows (vuaxo::RowsNotRead).
 //
 // getSummaryInfo is also DeleteTrace's summary reader (summaryServerName). Requests run on
 // the framework's threads, take no lock, and are independent of each other.

@@ -138,8 +138,9 @@ void zevapptrPass(Pass& pass) {
     agent.threads.setCompareElement(&ZEVThreadsQueue::cmpThreadAscending);
     if (agent.open() != 0) {
         ZEV_TRACE_ERROR("File not opened: %s.\n", agent.fileName.c_str());
-        // A file that is gone or refused holds no rows to show; one that could not be had now
-        // (no descriptor or memory to spare, a failing disk) holds rows the answer lacks.
+        // A file that is gone or refused holds no rows to show; one that could not be had for
+        // any other cause (no descriptor or memory to spare, a failing disk) holds rows the
+        // answer lacks.
         const int error = agent.file.error();
         if (ZEVTraceFileReader::rowsHeldBack(error)) {
             ZEVPipe::logSystemCallFailure(__FILE__, "ZEVAPPTR_AGENT_NAME::TakeSample", __LINE__,

@@ -11,11 +11,11 @@
 // at their columns. At most 1024 threads are kept (later ones give no rows) and 1024 open
 // entries per thread (later ones are not matched).
 //
-// A file that cannot be opened, or holds nothing, gives no rows. When it could not be opened
-// for a cause that passes (ZEVTraceFileReader::rowsHeldBack: no descriptor or memory to
-// spare, a failing disk), message 30 names the call and the file ("open <file>", or
-// "YLT_FOPEN" for the summary's open) and the request is told it lost rows; a file that is
-// gone, or is refused (a link, a FIFO, no permission), held none to show. A read of the file
+// A file that cannot be opened, or holds nothing, gives no rows. A file that is gone, or is
+// refused (a link, a FIFO, no permission), held none to show. When it could not be opened for
+// any other cause (ZEVTraceFileReader::rowsHeldBack: no descriptor or memory to spare, a
+// failing disk, a network folder that timed out), message 30 names the call and the file
+// ("open <file>", or "YLT_FOPEN" for the summary's open) and the request is told it lost rows. A read of the file
 // that fails before the N records are read (the summary's included) ends the reading there:
 // the rows of the records read before are handed on, message 30 names the call and the file
 // ("read <file>"), and the request is told it lost rows (vuaxo::RowsNotRead), so the answer

@@ -1,5 +1,6 @@
 #include "agent/tables/ZEVTraceFileReader.h"
 
+#include "agent/appserver/ZEVTraceFileError.h"
 #include "agent/runtime/ZEVPipe.h"
 
 #include <fcntl.h>
@@ -86,19 +87,9 @@ void ZEVTraceFileReader::close() {
 }
 
 bool ZEVTraceFileReader::rowsHeldBack(int errorNumber) {
-    // What passes: no descriptor or memory to spare now, a failing disk, a call cut short. A
-    // file that is gone, is a link, a FIFO or a device, or may not be read holds no rows to show.
-    switch (errorNumber) {
-    case EMFILE:
-    case ENFILE:
-    case ENOMEM:
-    case EIO:
-    case EINTR:
-    case EAGAIN:
-        return true;
-    default:
-        return false;
-    }
+    // Only what is known to leave nothing to read may answer as whole: an error nobody foresaw
+    // (a network folder that timed out or went stale) has kept the file's rows from the answer.
+    return errorNumber != 0 && !ZEVTraceFileError::nothingToRead(errorNumber);
 }
 
 void ZEVTraceFileReader::reportFailure(const char* file, const char* function, int line) const {

@@ -7,9 +7,9 @@
 // that meets the end asks failed() whether the file ended or its reading did.
 //
 // An open that fails keeps its errno for error(); rowsHeldBack() tells the failures that leave
-// a file with rows behind (the system had no descriptor or memory to spare, the disk failed,
-// the call was interrupted or would have waited) from those that leave none to show (the file
-// is gone, refused as a link, a FIFO or a device, or may not be read).
+// none to show (the file is gone, refused as a link, a FIFO or a device, or may not be read)
+// from every other, which leaves a file with rows behind (the system had no descriptor or
+// memory to spare, the disk failed, a network folder timed out or went stale).
 //
 // Ownership: the reader owns its descriptor and buffer and closes the file when it ends.
 // Threads: one reader belongs to one caller; no lock.
@@ -34,7 +34,8 @@ public:
     // opened; `status` then holds nothing.
     bool open(const char* path, struct stat* status = nullptr);
     // Whether a file that could not be opened, or whose status could not be taken, with this
-    // errno is there all the same, rows and all: EMFILE, ENFILE, ENOMEM, EIO, EINTR, EAGAIN.
+    // errno may be there all the same, rows and all: every error but those that leave nothing
+    // to read (ZEVTraceFileError::nothingToRead); 0, no error, holds nothing back.
     static bool rowsHeldBack(int errorNumber);
     bool isOpen() const { return fd >= 0; }
     // The next line without its new-line; `ended` tells whether a new-line closed it. False

@@ -58,7 +58,10 @@ class RecordingServer : public ZEVApplicationServerBase {
 public:
     RecordingServer(const char* name, _AppServerStatus status, _AppServerType type)
         : ZEVApplicationServerBase(name, status, type, 1) {}
-    void stopProfilerCollection() override { ++collectionStops; }
+    unsigned stopProfilerCollection() override {
+        ++collectionStops;
+        return 0;
+    }
     void shutdownSocket() override;
     unsigned startProfilerMonitorThread() override {
         ++monitorStarts;
@@ -102,9 +105,9 @@ public:
     ProbeServer(const char* name, _AppServerStatus status, unsigned pid = 0, const char* logFile = "")
         : ZEVApplicationServerV5(name, status, MonitoredServerType, pid, logFile, "", 0) {}
     ~ProbeServer() override { stopMonitors(); }
-    void stopProfilerCollection() override {
+    unsigned stopProfilerCollection() override {
         ++collectionStops;
-        ZEVApplicationServerV5::stopProfilerCollection();
+        return ZEVApplicationServerV5::stopProfilerCollection();
     }
     void shutdownSocket() override {
         ++socketDrops;

@@ -58,6 +58,13 @@ public:
     void setIntervalId(unsigned id) { profilerIntervalId = id; }
     void setReceiveTimeout(int seconds) { socketReceiveTimeout = seconds; }
     unsigned intervalId() const { return profilerIntervalId; }
+    // The mask under the server lock: the profiler monitor may be writing it.
+    long long heldMask() {
+        lock(ZEVShared);
+        const long long mask = profilerCollectionMask;
+        release(ZEVShared);
+        return mask;
+    }
     unsigned processCollectWorkload(const char* classType, const char*, int, int) override {
         record(std::string("workload ") + classType);
         return 0;
@@ -602,6 +609,81 @@ TEST_F(CollectorConnection, JVMSTATStartsChangesAndStops) {
         if (c.mask) {
             EXPECT_EQ(sent.numeric(12), c.mask);
         }
+    }
+}
+
+// The profiler monitor stops a collection whose StopAfter time is up. A collector that refuses
+// that stop goes on collecting: the collection stays on, with the mask a new connection
+// restarts, and message 94 names the server and the collector's code (no 14). One that takes
+// the stop ends the collection with 14.
+TEST_F(CollectorConnection, AStopAtTheEndOfTheStopAfterTimeThatTheCollectorRefusesIsTold) {
+    for (const bool refused : {true, false}) {
+        SCOPED_TRACE(refused ? "refused" : "taken");
+        start();
+        TestServer& server = add();
+        auto peer = connectPeer(*session, Pid);
+        ASSERT_TRUE(eventually([&] { return session->admission.handOversDone.load() == 1; }));
+        AnsweringPeer answering(peer->peer);
+        if (refused) answering.refuse(ZEVRequest::StopCollection, 45, "busy");
+        TAV6_Capture capture;
+        RWCString letters("T");
+        EXPECT_EQ(server.startProfilerDataCollection(letters, 1, -1, -1, nullptr, nullptr), 0u);
+        ASSERT_TRUE(eventually([&] { return answering.count(ZEVRequest::StopCollection) == 1; }));
+        const char* told = refused ? "ZEV0094E" : "ZEV0014I";
+        ASSERT_TRUE(eventually([&] { return capture.count(told) == 1; }));
+        EXPECT_EQ(capture.count(refused ? "ZEV0014I" : "ZEV0094E"), 0u);
+        if (refused) {
+            EXPECT_EQ(capture.count("ZEV0094E A request to the data collector of application server server1 failed: "
+                                    "the stop of its profiler data collection was refused with code 45 (DOV "
+                                    "framework error handling event: busy)."),
+                      1u);
+        }
+        EXPECT_EQ(server.collectingProfilerData(), refused ? 1 : 0);
+        // The monitor puts the mask back once the refused stop has returned to it.
+        const long long mask = refused ? 0x200 : 0;
+        EXPECT_TRUE(eventually([&] { return server.heldMask() == mask; })) << server.heldMask();
+        EXPECT_TRUE(server.isConnectedWithProfiler());
+        answering.stop();
+        dropServers();
+        session.reset();
+    }
+}
+
+// A server that stops, or whose process is replaced, ends its collection with its connection:
+// a stop its collector refuses on the way (message 94) leaves no collection on behind a
+// connection that is gone.
+TEST_F(CollectorConnection, AStatusChangeEndsTheCollectionWithItsConnectionAlsoWhenTheStopIsRefused) {
+    struct Case {
+        const char* what;
+        std::function<void(TestServer&)> change;
+    } cases[] = {
+        {"stopped", [](TestServer& s) { s.setStatus(Server::Stopped); }},
+        {"process replaced",
+         [](TestServer& s) {
+             s.noteProcessId(Pid + 1);
+             s.settleStatusChange();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        start();
+        TestServer& server = add();
+        auto peer = connectPeer(*session, Pid);
+        ASSERT_TRUE(eventually([&] { return session->admission.handOversDone.load() == 1; }));
+        AnsweringPeer answering(peer->peer);
+        RWCString letters("T");
+        ASSERT_EQ(server.startProfilerDataCollection(letters, 0, -1, -1, nullptr, nullptr), 0u);
+        answering.refuse(ZEVRequest::StopCollection, 45, "busy");
+        TAV6_Capture capture;
+        c.change(server);
+        EXPECT_EQ(answering.count(ZEVRequest::StopCollection), 1u);
+        EXPECT_EQ(capture.count("ZEV0094E"), 1u);
+        EXPECT_EQ(capture.count("ZEV0014I"), 1u);
+        EXPECT_EQ(server.collectingProfilerData(), 0);
+        EXPECT_FALSE(server.isConnectedWithProfiler());
+        answering.stop();
+        dropServers();
+        session.reset();
     }
 }
 

@@ -44,9 +44,10 @@ public:
         while (holdPolls) std::this_thread::sleep_for(std::chrono::milliseconds(2));
         return 0;
     }
-    void stopProfilerCollection() override {
+    unsigned stopProfilerCollection() override {
         ++collectionStops;
         profiler = 0;
+        return 0;
     }
     void startedCollectingProfilerData(int flag) override {
         profiler = flag;

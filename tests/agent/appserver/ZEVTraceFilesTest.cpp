@@ -184,11 +184,13 @@ TEST_F(TraceFiles, DeleteTraceRemovesOnlyAFinishedTraceOfThisServer) {
         EXPECT_EQ(capture.count(c.message), 1u);
         EXPECT_EQ(fs::exists(path), c.content != "-" && !c.deleted);
     }
-    // A trace that is not there is reported with a reason that fits a trace file.
+    // A trace that is not there (a mistyped id) is told as such, not as a fault of the disk.
     fs::remove(path);
     TAV6_Capture capture;
     EXPECT_EQ(server->processDeleteAppTrace(12), 78u);
-    EXPECT_EQ(capture.count("zev12.trc could not be opened or read: Unable to open input file."), 1u);
+    EXPECT_EQ(capture.count("ZEV0070E Application trace file " + path +
+                            " could not be opened, read or deleted: the file is not there."),
+              1u);
 }
 
 TEST_F(TraceFiles, DeleteTraceOpensNothingButARegularFile) {
@@ -197,7 +199,7 @@ TEST_F(TraceFiles, DeleteTraceOpensNothingButARegularFile) {
     ASSERT_EQ(mkfifo(pathOf(5).c_str(), 0600), 0);
     TAV6_Capture capture;
     EXPECT_EQ(server->processDeleteAppTrace(5), 78u);
-    EXPECT_EQ(capture.count("ZEV0070E"), 1u);
+    EXPECT_EQ(capture.count("zev5.trc could not be opened, read or deleted: it is not a regular file."), 1u);
     EXPECT_TRUE(fs::exists(fs::symlink_status(pathOf(5))));
 
     // A link to a finished trace of this server is not followed: link and target stay.
@@ -205,8 +207,32 @@ TEST_F(TraceFiles, DeleteTraceOpensNothingButARegularFile) {
     std::ofstream(target) << "server1#i#1#1#w#1\n##\n";
     fs::create_symlink(target, pathOf(6));
     EXPECT_EQ(server->processDeleteAppTrace(6), 78u);
+    EXPECT_EQ(capture.count("zev6.trc could not be opened, read or deleted: it is a symbolic link."), 1u);
     EXPECT_TRUE(fs::exists(target));
     EXPECT_TRUE(fs::is_symlink(pathOf(6)));
+}
+
+// A finished trace in a folder the agent may not write stays where it is: DeleteTrace says why
+// and answers no success, and a later DeleteTrace, the folder writable again, deletes it. Root
+// writes any folder whatever its mode, so only another user meets this for real (the other
+// causes a removal fails for, read-only folder included, are in the trace tables' tests).
+TEST_F(TraceFiles, DeleteTraceInAFolderItMayNotWriteKeepsTheTrace) {
+    if (geteuid() == 0) GTEST_SKIP() << "root removes files from a folder whatever its mode";
+    auto server = makeProbe("server1", ZEVApplicationServerBase::Running);
+    std::ofstream(pathOf(8)) << "server1#i#1#1#w#1\n##\n";
+    ASSERT_EQ(chmod(traces.c_str(), 0500), 0);
+    TAV6_Capture capture;
+    const unsigned rc = server->processDeleteAppTrace(8);
+    ASSERT_EQ(chmod(traces.c_str(), 0700), 0);
+    EXPECT_EQ(rc, 42u);
+    EXPECT_EQ(capture.count("ZEV0070E Application trace file " + pathOf(8) +
+                            " could not be opened, read or deleted: the agent's user has no permission for it."),
+              1u);
+    EXPECT_EQ(capture.count("ZEV0069I"), 0u);
+    EXPECT_TRUE(fs::exists(pathOf(8)));
+    EXPECT_EQ(server->processDeleteAppTrace(8), 0u);
+    EXPECT_EQ(capture.count("ZEV0069I"), 1u);
+    EXPECT_FALSE(fs::exists(pathOf(8)));
 }
 
 TEST_F(TraceFiles, DeleteTraceReadsTheSummaryThroughTheInstalledReader) {

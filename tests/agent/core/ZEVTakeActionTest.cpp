@@ -529,6 +529,54 @@ TEST_F(TakeAction, JVMSTATReachesTheDataCollector) {
     answering.stop();
 }
 
+// A JVMSTAT that stops the profiler collection answers as every refused collector request
+// does when the collector refuses the stop: its code (18 when it gave none), messages 94 and
+// 72, no 14, and the collection left on, since the collector goes on collecting. A stop the
+// collector takes ends the collection with 14 and 71.
+TEST_F(TakeAction, JVMSTATWhoseStopTheCollectorRefusesAnswersItsCodeAndKeepsTheCollection) {
+    start();
+    auto peer = connectCollector();
+    const std::string refusal =
+        "ZEV0094E A request to the data collector of application server server1 failed: the stop of its "
+        "profiler data collection was refused with code ";
+    struct Case {
+        const char* what;
+        bool refused;
+        long long code;       // the collector's, when it refuses
+        unsigned rc;
+        std::string told;     // message 94, or empty
+    } cases[] = {
+        {"refused with a code", true, 45, 45, refusal + "45 (DOV framework error handling event: busy)."},
+        {"refused without a code", true, 0, 18,
+         refusal + "18 (An invalid response has been received on the socket connection: busy)."},
+        {"taken", false, 0, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            AnsweringPeer answering(peer->peer);
+            TAV6_Capture capture;
+            expectCompleted(FrameworkTest::Command("JVMSTAT Type=T", "admin", subnode), 0, capture, "JVMSTAT Type=T",
+                            "server1");
+        }
+        ASSERT_EQ(server->collectingProfilerData(), 1);
+        AnsweringPeer answering(peer->peer);
+        if (c.refused) answering.refuse(ZEVRequest::StopCollection, c.code, "busy");
+        TAV6_Capture capture;
+        expectCompleted(FrameworkTest::Command("JVMSTAT Type=", "admin", subnode), c.rc, capture, "JVMSTAT Type=",
+                        "server1");
+        answering.stop();
+        EXPECT_EQ(answering.count(ZEVRequest::StopCollection), 1u);
+        EXPECT_EQ(capture.count("ZEV0014I"), c.refused ? 0u : 1u);
+        EXPECT_EQ(capture.count("ZEV0094E"), c.told.empty() ? 0u : 1u);
+        if (!c.told.empty()) {
+            EXPECT_EQ(capture.count(c.told), 1u);
+        }
+        EXPECT_EQ(server->collectingProfilerData(), c.refused ? 1 : 0);
+        EXPECT_TRUE(server->isConnectedWithProfiler());
+    }
+}
+
 // The JVMSTAT example HELP ACTIONS shows asks for the demo server1's own profiler set, so that
 // trying it on the demo leaves the collection as it was, and says beside it that Type= replaces
 // the set of collections.

@@ -1,7 +1,7 @@
-// The program's own open, fstat, lstat, read, opendir and readdir (TraceFileFaults.h). A call
-// is failed only while an arming of it stands and the call is about the armed file or folder,
-// as the system names it (realpath for a path, /proc/self/fd for a descriptor); every other
-// call goes to the next definition (the sanitizer's, else the C library's) unchanged.
+// The program's own open, fstat, lstat, read, unlink, opendir and readdir (TraceFileFaults.h).
+// A call is failed only while an arming of it stands and the call is about the armed file or
+// folder, as the system names it (realpath for a path, /proc/self/fd for a descriptor); every
+// other call goes to the next definition (the sanitizer's, else the C library's) unchanged.
 
 // These definitions replace the C library's functions: no header may make them inline.
 #undef _FORTIFY_SOURCE
@@ -79,12 +79,14 @@ using Open = int (*)(const char*, int, ...);
 using OpenDir = DIR* (*)(const char*);
 using Status = int (*)(int, struct stat*);
 using LinkStatus = int (*)(const char*, struct stat*);
+using Unlink = int (*)(const char*);
 std::atomic<Read> realRead{nullptr};
 std::atomic<ReadDir> realReadDir{nullptr};
 std::atomic<Open> realOpen{nullptr};
 std::atomic<OpenDir> realOpenDir{nullptr};
 std::atomic<Status> realStatus{nullptr};
 std::atomic<LinkStatus> realLinkStatus{nullptr};
+std::atomic<Unlink> realUnlink{nullptr};
 
 }  // namespace
 
@@ -163,6 +165,16 @@ extern "C" int lstat(const char* path, struct stat* status) noexcept {
         return -1;
     }
     return real(path, status);
+}
+
+extern "C" int unlink(const char* path) noexcept {
+    if (isArmed(TraceFileFaults::Unlink, path) && failsNow()) return -1;
+    Unlink real = zevtest::nextDefinition(realUnlink, "unlink");
+    if (!real) {
+        errno = ENOSYS;
+        return -1;
+    }
+    return real(path);
 }
 
 namespace TraceFileFaults {

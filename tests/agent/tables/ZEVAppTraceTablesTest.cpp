@@ -537,10 +537,11 @@ TEST_F(AppTraceTables, AReadThatFailsEndsTheAnswerWithAnErrorLine) {
 }
 
 // A trace file or the trace folder that cannot be had for a cause that passes (no descriptor
-// or memory to spare, a failing disk, a call cut short or that would wait) still holds its
-// rows: the answer ends with an ERROR line, and message 30 names what failed. One that is gone
-// meanwhile, or that the reader refuses (a link, no regular file, no permission, no folder),
-// holds none to show: the answer stays OK. Each road, over each errno.
+// or memory to spare, a failing disk, a call cut short or that would wait, a network folder
+// that timed out, went stale or lost its server) still holds its rows: the answer ends with an
+// ERROR line, and message 30 names what failed. One that is gone meanwhile, or that the reader
+// refuses (a link, no regular file, no permission, no folder), holds none to show: the answer
+// stays OK. Each road, over each errno.
 TEST_F(AppTraceTables, AFileOrFolderThatCannotBeHadNowLosesRowsAndOneGoneOrRefusedDoesNot) {
     writeTrace("zev6.trc", Summary + traceRecord("t", "1", 3) + "##\n");
     writeTrace("zev7.trc", Summary + traceRecord("t", "1", 3) + "##\n");
@@ -581,8 +582,9 @@ TEST_F(AppTraceTables, AFileOrFolderThatCannotBeHadNowLosesRowsAndOneGoneOrRefus
         bool rowsHeldBack;
     };
     const std::vector<Error> errors = {
-        {EMFILE, true},  {ENFILE, true},  {ENOMEM, true}, {EIO, true},     {EINTR, true},   {EAGAIN, true},
-        {ENOENT, false}, {ELOOP, false}, {EINVAL, false}, {EACCES, false}, {ENOTDIR, false},
+        {EMFILE, true},    {ENFILE, true}, {ENOMEM, true},   {EIO, true},     {EINTR, true},  {EAGAIN, true},
+        {ETIMEDOUT, true}, {ESTALE, true}, {ENOTCONN, true}, {ENOENT, false}, {ELOOP, false}, {EINVAL, false},
+        {EACCES, false},   {EPERM, false}, {ENOTDIR, false},
     };
     for (const Road& road : roads) {
         for (const Error& error : errors) {
@@ -619,8 +621,53 @@ TEST_F(AppTraceTables, DeleteTraceOfASummaryThatCannotBeReadSaysWhatHappened) {
     EXPECT_EQ(logged[before].rfind("ZEV0030E Operation failed: read " + tracePath("zev44.trc") + ": ", 0), 0u)
         << logged[before];
     EXPECT_EQ(logged[before + 1], "ZEV0070E Application trace file " + tracePath("zev44.trc") +
-                                      " could not be opened or read: A failure occurred getting the summary data "
-                                      "from the requested application trace file.");
+                                      " could not be opened, read or deleted: A failure occurred getting the "
+                                      "summary data from the requested application trace file.");
+}
+
+// DeleteTrace of a finished trace of this server whose file cannot be removed (a read-only or
+// refused folder, a file in use, a network folder gone stale) keeps it and says why: message 70
+// with the cause in an operator's words, no 69, and a result that is no success; the
+// trace-files table still lists it. A file the system says is gone already is as deleted as one
+// removed. Without the fault the same trace is deleted.
+TEST_F(AppTraceTables, DeleteTraceOfATraceThatCannotBeRemovedKeepsItAndSaysWhy) {
+    auto server = makeServer("server1", ZEVApplicationServerBase::Running);
+    const std::string path = tracePath("zev45.trc");
+    const std::string notDeleted =
+        "ZEV0070E Application trace file " + path + " could not be opened, read or deleted: ";
+    struct Case {
+        int error;
+        unsigned rc;
+        std::string logged;
+    };
+    const std::vector<Case> cases = {
+        {EROFS, 42, notDeleted + "the trace folder is read-only."},
+        {EACCES, 42, notDeleted + "the agent's user has no permission for it."},
+        {EPERM, 42, notDeleted + "the agent's user has no permission for it."},
+        {EBUSY, 42, notDeleted + "the file is in use."},
+        {ESTALE, 42, notDeleted + "errno=" + std::to_string(ESTALE) + ", " + std::strerror(ESTALE) + "."},
+        {ENOENT, 0, "ZEV0069I Application trace file " + path + " has been deleted."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::strerror(c.error));
+        writeTrace("zev45.trc", Summary + traceRecord("t", "1", 3) + "##\n");
+        const std::size_t before = messages().size();
+        {
+            TraceFileFaults::Failing failing(TraceFileFaults::Unlink, path, 0, c.error);
+            EXPECT_EQ(server->processDeleteAppTrace(45), c.rc);
+            EXPECT_EQ(TraceFileFaults::failures(), 1);
+        }
+        const std::vector<std::string> logged = messages();
+        EXPECT_EQ(std::vector<std::string>(logged.begin() + static_cast<std::ptrdiff_t>(before), logged.end()),
+                  std::vector<std::string>{c.logged});
+        if (c.rc == 0) continue;
+        EXPECT_TRUE(fs::exists(path));
+        EXPECT_EQ(zevtest::consoleAnswer("QUERY ZEVAPPTF").back(), "OK 1 rows");
+    }
+    EXPECT_EQ(server->processDeleteAppTrace(45), 0u);
+    EXPECT_EQ(messages().back(), "ZEV0069I Application trace file " + path + " has been deleted.");
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_EQ(zevtest::consoleAnswer("QUERY ZEVAPPTF").back(), "OK 0 rows");
 }
 
 // A thread whose name finds no room in the threads list (the memory manager cannot allocate
