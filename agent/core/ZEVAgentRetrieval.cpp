@@ -112,14 +112,16 @@ FreshSample freshSample(ZEVApplicationServerBase& server, const ZEVResourceAncho
     if (!ZEVApplicationServerBase::isObtainedFromProfiler(query.getSampleType()))
         ZEV_RETURN((FreshSample{server.takeSample(&query), vuaxo::RowsWhole}));
     // The code of a collector that is gone is also that of one that never was: which of the two
-    // it was is told by the connection, before the wait and after it.
-    const bool connected = server.isConnectedWithProfiler() != 0;
+    // it was is told by the connection the request began with, against the one it ends with.
+    // Told by its identity, since the collector may have dropped and been admitted again
+    // meanwhile, on a connection that owes the request nothing.
+    const unsigned long long connection = server.getProfilerConnectionIdentity();
     CollectorWaitHold wait(server);
     if (!wait.isAdmitted()) {
         ZEV_TRACE_FLOW("No fresh sample of type %d from %s: its subnode has no room for another wait",
                        static_cast<int>(query.getSampleType()), server.getResourceName());
         // Only a collector that would have been polled for the type is busy with the waits.
-        const bool busy = connected && !server.isExcludedFromMonitoring() &&
+        const bool busy = connection != 0 && !server.isExcludedFromMonitoring() &&
                           server.profilerPollMask(query.getSampleType()) != 0;
         ZEV_RETURN((FreshSample{CollectorGone, busy ? vuaxo::RowsSourceBusy : vuaxo::RowsWhole}));
     }
@@ -128,9 +130,9 @@ FreshSample freshSample(ZEVApplicationServerBase& server, const ZEVResourceAncho
     const unsigned rc = server.takeSample(&query);
     if (rc == 0 || rc == Excluded)
         ZEV_RETURN((FreshSample{rc, vuaxo::RowsWhole}));
-    // Nothing was asked of a collector, unless the one connected when the request began went
-    // while it waited: the exchange it waited for was cut (a stalled poll's limit, a failure).
-    if (rc == CollectorGone && (!connected || server.isConnectedWithProfiler()))
+    // Nothing was asked of a collector, unless the connection the request began with went while
+    // it waited: the exchange it waited for was cut (a stalled poll's limit, a failure).
+    if (rc == CollectorGone && (connection == 0 || server.getProfilerConnectionIdentity() == connection))
         ZEV_RETURN((FreshSample{rc, vuaxo::RowsWhole}));
     ZEV_RETURN((FreshSample{rc, vuaxo::RowsNotAnswered}));
 }

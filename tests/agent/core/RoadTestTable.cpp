@@ -189,7 +189,8 @@ unsigned RoadServer::takeSampleFromEPM(const ZEVResourceAnchor*) {
 
 unsigned RoadServer::getOnDemandProfilerSamples(const ZEVResourceAnchor*) {
     ++freshSamples;
-    if (connectedAfter >= 0) connected = connectedAfter;
+    if (connectedAfter >= 0) connected = connectedAfter != 0;
+    if (connectedAfter == 2) ++connection;
     if (statusAfter >= 0) status = static_cast<_AppServerStatus>(statusAfter);
     return freshRc;
 }

@@ -58,6 +58,7 @@ public:
     unsigned getOnDemandProfilerSamples(const ZEVResourceAnchor* query) override;
     int runningBackgroundEPMCollection() const override { return backgroundPMI; }
     int isConnectedWithProfiler() const override { return connected.load(); }
+    unsigned long long getProfilerConnectionIdentity() const override { return connected.load() ? connection.load() : 0; }
     int collectingPMIData() const override { return pmiEnabled; }
     int collectingGCData() const override { return gcEnabled; }
     int collectingHeapData() const override { return heapEnabled; }
@@ -83,9 +84,12 @@ public:
     }
 
     unsigned freshRc = 0;
-    // Whether a data collector is connected; and, once a fresh sample from it has answered,
-    // what the connection and the status have become meanwhile (-1: as they were).
+    // Whether a data collector is connected, and the identity of its connection; and, once a
+    // fresh sample from it has answered, what the connection and the status have become
+    // meanwhile (-1: as they were; connectedAfter 0 gone, 1 still the same connection, 2
+    // another connection admitted in its place).
     std::atomic<int> connected{0};
+    std::atomic<unsigned long long> connection{1};
     int connectedAfter = -1;
     int statusAfter = -1;
     int backgroundPMI = 0;

@@ -31,6 +31,7 @@
 #include <string>
 #include <thread>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -57,17 +58,66 @@ protected:
     static void file(RoadServer* server, const char* name, long long value, int type = PMIType) {
         server->saveSample(new RowSample(type, name, value), ZEVResourceAnchor::NormalSample, 1);
     }
-    // Runs one request; answers its rows as "subnode/name=value".
-    static std::vector<std::string> request(RequestDetail detail) {
+    // What one request answered: its rows as "subnode/name=value", and what its framework
+    // request was told it lost, from which source.
+    struct Answer {
+        std::vector<std::string> rows;
+        vuaxo::RowLoss lost = vuaxo::RowsWhole;
+        std::string source;
+    };
+    static Answer answer(const RequestDetail& detail) {
+        Answer answered;
         auto open = FrameworkTest::Open("ZVT.ROADTEST", detail);
         EXPECT_NE(open, nullptr);
-        if (!open) return {};
+        if (!open) return answered;
         EXPECT_TRUE(open->TakeSample());
-        std::vector<std::string> shown;
         for (const roadtest_data_t& row : RoadTestTable::rowsOf(open->Rows()))
-            shown.push_back(RoadTestTable::text(row.originnode, 32) + "/" + RoadTestTable::text(row.name, 32) + "=" +
-                            std::to_string(row.value));
-        return shown;
+            answered.rows.push_back(RoadTestTable::text(row.originnode, 32) + "/" + RoadTestTable::text(row.name, 32) +
+                                    "=" + std::to_string(row.value));
+        answered.lost = open->get()->LostRows();
+        answered.source = open->get()->LostRowsSource();
+        return answered;
+    }
+    // Runs one request; answers its rows.
+    static std::vector<std::string> request(RequestDetail detail) { return answer(detail).rows; }
+    // How a case asks server1 for its rows: by its subnode, over every server, for history, or
+    // with NEW_SAMP=1.
+    enum Ask { BySubnode, EveryServer, History, NewSampOne };
+    static RequestDetail asked(Ask ask) {
+        RequestDetail detail;
+        switch (ask) {
+        case BySubnode: detail.AddSubnode(Subnode1); break;
+        case EveryServer: detail.AddSubnode(""); break;
+        case History: detail.SetHistory(true).AddTextPredicate("ORIGINNODE", INTF_EQ, Subnode1); break;
+        case NewSampOne: detail.AddSubnode(Subnode1).AddParma("TOP;NEW_SAMP;1"); break;
+        }
+        return detail;
+    }
+    // Two running servers that take a fresh sample at every request; server1 keeps history.
+    std::pair<RoadServer*, RoadServer*> startTwoServers() {
+        start("<MonitorAppServer Name=\"server1\" CollectHistorical=\"ALL\" MinimumSamplingInterval=\"0\"/>\n"
+              "<MonitorAppServer Name=\"server2\" MinimumSamplingInterval=\"0\"/>\n");
+        return {define("server1", Server::Running), define("server2", Server::Running)};
+    }
+    // Requests ask for the type; server1 has a current and a historical sample of it (a=5, a=7),
+    // server2 a current one (b=6).
+    static void fileRows(const std::pair<RoadServer*, RoadServer*>& servers, int type) {
+        RoadTestTable::setSampleType(type);
+        file(servers.first, "a", 5, type);
+        servers.first->saveSample(new RowSample(type, "a", 7), ZEVResourceAnchor::HistoricalSample, 1);
+        file(servers.second, "b", 6, type);
+    }
+    // A request of server1's rows, asked as `ask`, whose fresh sample answered `rc`: its rows,
+    // what it was told it lost (naming server1 when anything), and getSamples' code as before
+    // (the failure's code, or 0 for a walk that handed rows).
+    static void expectAnswer(Ask ask, unsigned rc, vuaxo::RowLoss lost, const std::vector<std::string>& rows) {
+        const Answer answered = answer(asked(ask));
+        EXPECT_EQ(sorted(answered.rows), rows);
+        EXPECT_EQ(answered.lost, lost);
+        EXPECT_EQ(answered.source, lost == vuaxo::RowsWhole ? "" : "server1");
+        if (ask == BySubnode) {
+            EXPECT_EQ(codes(), std::vector<unsigned>{rc});
+        }
     }
     static std::vector<std::string> sorted(std::vector<std::string> rows) {
         std::sort(rows.begin(), rows.end());
@@ -300,23 +350,17 @@ TEST_F(TableRetrieval, NewSampOneAndBackgroundCollectionsTakeNoFreshSample) {
 // Where nothing was to be had (no collector connected, the type not collected, the server
 // stopped meanwhile, a history request, NEW_SAMP=1) the request stays whole.
 TEST_F(TableRetrieval, AFailedFreshSampleOfARunningServersCollectorLosesItsRows) {
-    start("<MonitorAppServer Name=\"server1\" CollectHistorical=\"ALL\" MinimumSamplingInterval=\"0\"/>\n"
-          "<MonitorAppServer Name=\"server2\" MinimumSamplingInterval=\"0\"/>\n");
-    RoadServer* server1 = define("server1", Server::Running);
-    RoadServer* server2 = define("server2", Server::Running);
+    const auto servers = startTwoServers();
+    RoadServer* server1 = servers.first;
     const int type = onDemandOnlyType(*server1);
     ASSERT_GT(type, 0);
-    RoadTestTable::setSampleType(type);
-    file(server1, "a", 5, type);
-    server1->saveSample(new RowSample(type, "a", 7), ZEVResourceAnchor::HistoricalSample, 1);
-    file(server2, "b", 6, type);
+    fileRows(servers, type);
     const unsigned TimedOut = ZEVReturnCode::TheSocketRequestTimed;
     const unsigned BadData = ZEVReturnCode::InvalidOrUnsupportedDataReceivedSocketConnection;
     const unsigned Raised = ZEVReturnCode::ExceptionCaught;
     const unsigned NotActive = ZEVReturnCode::RequestedProfilingNotActiveNotConnectedOr;
     const std::string a = std::string(Subnode1) + "/a=5";
     const std::string b = std::string(Subnode2) + "/b=6";
-    enum Ask { BySubnode, EveryServer, History, NewSampOne };
     struct Case {
         const char* what;
         int connectedBefore;
@@ -332,6 +376,8 @@ TEST_F(TableRetrieval, AFailedFreshSampleOfARunningServersCollectorLosesItsRows)
         {"the collector sent what is no sample", 1, BadData, 0, -1, BySubnode, vuaxo::RowsNotAnswered, {}},
         {"the poll raised", 1, Raised, 1, -1, BySubnode, vuaxo::RowsNotAnswered, {}},
         {"the connection went while the request waited", 1, NotActive, 0, -1, BySubnode, vuaxo::RowsNotAnswered, {}},
+        {"the collector dropped and was admitted again while the request waited", 1, NotActive, 2, -1, BySubnode,
+         vuaxo::RowsNotAnswered, {}},
         {"a walk: the other server's rows still come", 1, TimedOut, 0, -1, EveryServer, vuaxo::RowsNotAnswered, {b}},
         {"no data collector connected", 0, NotActive, 0, -1, BySubnode, vuaxo::RowsWhole, {}},
         {"a collector that collects nothing of the type", 1, NotActive, 1, -1, BySubnode, vuaxo::RowsWhole, {}},
@@ -348,27 +394,7 @@ TEST_F(TableRetrieval, AFailedFreshSampleOfARunningServersCollectorLosesItsRows)
         server1->freshRc = c.rc;
         server1->connectedAfter = c.connectedAfter;
         server1->statusAfter = c.statusAfter;
-        RequestDetail detail;
-        switch (c.ask) {
-        case BySubnode: detail.AddSubnode(Subnode1); break;
-        case EveryServer: detail.AddSubnode(""); break;
-        case History: detail.SetHistory(true).AddTextPredicate("ORIGINNODE", INTF_EQ, Subnode1); break;
-        case NewSampOne: detail.AddSubnode(Subnode1).AddParma("TOP;NEW_SAMP;1"); break;
-        }
-        auto open = FrameworkTest::Open("ZVT.ROADTEST", detail);
-        ASSERT_NE(open, nullptr);
-        ASSERT_TRUE(open->TakeSample());
-        std::vector<std::string> shown;
-        for (const roadtest_data_t& row : RoadTestTable::rowsOf(open->Rows()))
-            shown.push_back(RoadTestTable::text(row.originnode, 32) + "/" + RoadTestTable::text(row.name, 32) + "=" +
-                            std::to_string(row.value));
-        EXPECT_EQ(sorted(shown), c.rows);
-        EXPECT_EQ(open->get()->LostRows(), c.lost);
-        EXPECT_EQ(open->get()->LostRowsSource(), c.lost == vuaxo::RowsWhole ? "" : "server1");
-        // getSamples answers as before: the failure's code, or 0 for a walk that handed rows.
-        if (c.ask == BySubnode) {
-            EXPECT_EQ(codes(), std::vector<unsigned>{c.rc});
-        }
+        expectAnswer(c.ask, c.rc, c.lost, c.rows);
     }
     server1->setServerStatus(Server::Running);
     server1->connected = 1;
