@@ -119,6 +119,9 @@ public:
     int foundProfiler(ZEVSocketConnection* connection, const ZEVPingRequest* ping) override;
     unsigned processGCCollectData(int action, unsigned frequency, int discard, unsigned maxRecords) override;
     int isConnectedWithProfiler() const override;
+    // Each admission's connection has an identity of its own: the count of admissions when it
+    // was stored.
+    unsigned long long getProfilerConnectionIdentity() const override { return connectionIdentity.load(); }
     int isThisYourPing(const ZEVPingRequest* ping) const override;
     // The base's init (subnode, monitor threads), then the log-file scanner.
     void init() override;
@@ -211,6 +214,10 @@ protected:
     std::atomic<int> heapDataFlag{0};
     std::atomic<int> lockAnalysisDataFlag{0};
     std::atomic<ZEVSocketConnection*> profilerConnection{nullptr};
+    // The identity of the stored connection (0: none), changed with it under profilerLock;
+    // admissions counts the connections ever stored, under profilerLock.
+    std::atomic<unsigned long long> connectionIdentity{0};
+    unsigned long long admissions = 0;
     ZEVStringAbbreviationTable* abbreviationTable = nullptr;
     std::atomic<int> pmiEnabled{1};
 
@@ -253,6 +260,9 @@ private:
     // The time limit of the stop request's answer: SocketReceiveTimeout, bounded while a status
     // change is carried out (changeUnderWay, read and written under profilerLock).
     int stopAnswerTimeout() const;
+    // Stores the connection the server holds from now on (null: none) with its identity, under
+    // profilerLock; answers the one it held.
+    ZEVSocketConnection* holdConnection(ZEVSocketConnection* connection);
     std::atomic<bool> changeUnderWay{false};
     // Set while an exchange that kept the connection past the change's ExchangeWaitMillis is
     // being cut: a poll ended so has run past its time bound (30), which is what failed, not the

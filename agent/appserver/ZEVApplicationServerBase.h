@@ -475,6 +475,11 @@ public:
     virtual int setStatus(_AppServerStatus newStatus);
     virtual void setStartupTime(long long startTime);
     virtual int isConnectedWithProfiler() const;
+    // Which connection of its data collector the server holds: 0 while it holds none, else a
+    // number no other connection the server held had, so that one admitted in place of another
+    // (the collector dropped and connected again) reads as another. Any thread, no lock. The
+    // base tells no two connections apart: 1 while isConnectedWithProfiler answers nonzero.
+    virtual unsigned long long getProfilerConnectionIdentity() const;
     virtual long long getStartTime() const;
     virtual int isThisYourPing(const ZEVPingRequest* ping) const;
     // A copy: the PMI collector's thread may replace the name meanwhile.

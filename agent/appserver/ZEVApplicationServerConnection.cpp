@@ -159,6 +159,11 @@ void ZEVApplicationServer::carryOutHoldingFreeConnection(ExchangeUnderWay underW
     carryOutNotedChange();
 }
 
+ZEVSocketConnection* ZEVApplicationServer::holdConnection(ZEVSocketConnection* connection) {
+    connectionIdentity = connection ? ++admissions : 0;
+    return profilerConnection.exchange(connection);
+}
+
 int ZEVApplicationServer::isThisYourPing(const ZEVPingRequest* ping) const {
     // The PING's 64-bit id against the 32-bit one: an id of 2^32 or more is never ours.
     return ping && ping->getProcessId() == static_cast<long long>(processId) && status == Running ? 1 : 0;
@@ -183,13 +188,13 @@ int ZEVApplicationServer::foundProfiler(ZEVSocketConnection* connection, const Z
     // A collector that stops reading must not hold a sender longer than a reader waits.
     connection->setSendTimeout(socketReceiveTimeout);
     connection->setConnectionName(getResourceName());
-    profilerConnection = connection;
+    holdConnection(connection);
     // Asked only now that the connection is stored: a session that ends from here on finds
     // it and cuts it, and one that ended before is seen here.
     if (collectorSessionEnded) {
         {
             std::lock_guard<std::mutex> handBack(connectionRelease());
-            profilerConnection = nullptr;
+            holdConnection(nullptr);
         }
         setAwaitingFirstPoll(false);
         ZEV_RETURN(0);
@@ -249,7 +254,7 @@ void ZEVApplicationServer::shutdownSocket() {
     ZEVLockHold hold(profilerLock, ZEVExclusive);
     {
         std::lock_guard<std::mutex> handBack(connectionRelease());
-        ZEVSocketConnection* connection = profilerConnection.exchange(nullptr);
+        ZEVSocketConnection* connection = holdConnection(nullptr);
         if (!connection) return;
         if (ZEVProfilerSocketMonitor* monitor = ZEVProfilerSocketMonitor::getMonitor()) monitor->deleteSocket(connection);
     }

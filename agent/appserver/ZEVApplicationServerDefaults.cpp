@@ -38,6 +38,9 @@ int ZEVApplicationServerBase::collectingWorkloadData() const { return 0; }
 int ZEVApplicationServerBase::foundProfiler(ZEVSocketConnection*, const ZEVPingRequest*) { return 0; }
 unsigned ZEVApplicationServerBase::processGCCollectData(int, unsigned, int, unsigned) { return 0; }
 int ZEVApplicationServerBase::isConnectedWithProfiler() const { return 0; }
+unsigned long long ZEVApplicationServerBase::getProfilerConnectionIdentity() const {
+    return isConnectedWithProfiler() ? 1 : 0;
+}
 int ZEVApplicationServerBase::isThisYourPing(const ZEVPingRequest*) const { return 0; }
 unsigned ZEVApplicationServerBase::handleWADetailedTraceCommand(ZEVWADetailedTrace::_TraceRequestType, const char*) {
     return 0;

@@ -290,11 +290,15 @@ public:
     // subnode has no room for another wait it fails at once with 21. A failed fresh sample
     // ends a current request with its code; a history request still hands out the historical
     // samples. When the server is still Running and its data collector was there to ask (the
-    // exchange timed out, failed or was cut while the request waited, or the collector would
-    // have been polled but the subnode had no room), the record's request is told it lost that
-    // server's rows (vuaxo::RowsNotAnswered, vuaxo::RowsSourceBusy), naming the server; the
-    // return code stays the failure's. Without a connected collector, for a type the server
-    // does not collect, or once the server no longer runs, there are no rows to lose.
+    // exchange timed out, failed or was cut while the request waited, also when the collector
+    // dropped and was admitted again meanwhile, or the collector would have been polled but the
+    // subnode had no room), or its on-demand PMI collection failed (the call failed, or the PMI
+    // collector took the request and completed it unserved), the record's request is told it
+    // lost that server's rows (vuaxo::RowsNotAnswered, vuaxo::RowsSourceBusy,
+    // vuaxo::RowsNotCollected), naming the server; the return code stays the failure's. Without
+    // a connected collector or a PMI collector that takes requests, for a type the server does
+    // not collect, with the server's PMI not enabled, or once the server no longer runs, there
+    // are no rows to lose.
     unsigned getSamplesFromAppServer(ZEVApplicationServerBase* server, ZEVSampleCallback callback,
                                      _sampleCallbackParms* parms, const ZEVResourceAnchor* query, _SampleType kind,
                                      _GetNewSample newSample);

@@ -13,13 +13,15 @@
 // needs. When that share is full the server is not asked, and its part of the request fails
 // as it does when the collector's connection is gone. A current request whose fresh sample
 // failed although the server runs and its collector was there to ask (the exchange timed out,
-// failed or was cut, or the share was full) hands out none of that server's rows, and tells
-// the framework request that it lost them, naming the server and why (vuaxo::RowsLost): its
-// answer then ends with an error rather than passing for whole.
+// failed or was cut, or the share was full), or whose on-demand PMI collection failed (the
+// call, or a PMI collector that took the request and never served it), hands out none of that
+// server's rows, and tells the framework request that it lost them, naming the server and why
+// (vuaxo::RowsLost): its answer then ends with an error rather than passing for whole.
 #include "agent/core/ZEVAgent.h"
 
 #include "agent/anchors/ZEVMessagesAnchor.h"
 #include "agent/appserver/ZEVApplicationServer.h"
+#include "agent/pmi/ZEVEPMDataCollector.h"
 #include "agent/runtime/ZEVTrace.h"
 #include "platform/framework/AXO.h"
 #include "platform/framework/vuaxo.h"
@@ -79,6 +81,9 @@ const unsigned Excluded = ZEVReturnCode::TheApplicationServerExcludedMonitoring;
 // What a fresh sample from a data collector answers when the collector's connection is gone,
 // as it is for every request that waited on a stalled poll once the poll's limit passes.
 const unsigned CollectorGone = ZEVReturnCode::RequestedProfilingNotActiveNotConnectedOr;
+// What an on-demand PMI collection answers when no PMI collector took it, and when the one that
+// took it completed it unserved.
+const unsigned PMICollectorNotActive = ZEVReturnCode::ThePMICollectorNotActive;
 
 // The request's wait on a server's data collector, as the framework counts it: on the
 // server's subnode. Not admitted when that subnode already has all the waits it may have.
@@ -98,28 +103,51 @@ private:
 };
 
 // What a fresh sample answered, and whether its failure cost the request rows the server has:
-// RowsWhole when it cost none (nothing was to be had: no data collector connected, the type
-// not collected, the server excluded or not running), else why they were lost.
+// RowsWhole when it cost none (nothing was to be had: no data collector connected, no PMI
+// collector taking requests, the type not collected, PMI not enabled, the server excluded or
+// not running), else why they were lost.
 struct FreshSample {
     unsigned rc;
     vuaxo::RowLoss lost;
 };
 
+// An on-demand PMI collection of the query's type. Its failure loses the server's rows, unless
+// there was nothing to ask (no PMI collector takes requests) or nothing to give (the server's
+// PMI is not enabled, which a failed call may have just found out, or the server is excluded).
+FreshSample pmiSample(ZEVApplicationServerBase& server, const ZEVResourceAnchor& query) {
+    ZEV_ENTRY("pmiSample", ZEV_PRIVATE);
+    const unsigned rc = server.takeSample(&query);
+    if (rc == 0 || rc == Excluded || rc == ZEVReturnCode::PMINotEnabled ||
+        !server.isCollectorEnabled(query.getSampleType()))
+        ZEV_RETURN((FreshSample{rc, vuaxo::RowsWhole}));
+    // A collector that takes requests now took this one too (it never takes them again once it
+    // stopped): it completed it unserved, without a Java client or while it recovers.
+    if (rc == PMICollectorNotActive) {
+        ZEVEPMDataCollector* collector = ZEVApplicationServerBase::getEPMDataCollector();
+        if (!collector || !collector->takesRequests())
+            ZEV_RETURN((FreshSample{rc, vuaxo::RowsWhole}));
+    }
+    ZEV_TRACE_FLOW("The PMI data of type %d of %s could not be collected: rc %u", static_cast<int>(query.getSampleType()),
+                   server.getResourceName(), rc);
+    ZEV_RETURN((FreshSample{rc, vuaxo::RowsNotCollected}));
+}
+
 // A fresh sample of the query's type; one from the data collector waits on the server's
 // subnode, or fails at once when that subnode has no room for another wait.
 FreshSample freshSample(ZEVApplicationServerBase& server, const ZEVResourceAnchor& query) {
     ZEV_ENTRY("freshSample", ZEV_PRIVATE);
-    if (!ZEVApplicationServerBase::isObtainedFromProfiler(query.getSampleType()))
-        ZEV_RETURN((FreshSample{server.takeSample(&query), vuaxo::RowsWhole}));
+    if (!ZEVApplicationServerBase::isObtainedFromProfiler(query.getSampleType())) ZEV_RETURN(pmiSample(server, query));
     // The code of a collector that is gone is also that of one that never was: which of the two
-    // it was is told by the connection, before the wait and after it.
-    const bool connected = server.isConnectedWithProfiler() != 0;
+    // it was is told by the connection the request began with, against the one it ends with.
+    // Told by its identity, since the collector may have dropped and been admitted again
+    // meanwhile, on a connection that owes the request nothing.
+    const unsigned long long connection = server.getProfilerConnectionIdentity();
     CollectorWaitHold wait(server);
     if (!wait.isAdmitted()) {
         ZEV_TRACE_FLOW("No fresh sample of type %d from %s: its subnode has no room for another wait",
                        static_cast<int>(query.getSampleType()), server.getResourceName());
         // Only a collector that would have been polled for the type is busy with the waits.
-        const bool busy = connected && !server.isExcludedFromMonitoring() &&
+        const bool busy = connection != 0 && !server.isExcludedFromMonitoring() &&
                           server.profilerPollMask(query.getSampleType()) != 0;
         ZEV_RETURN((FreshSample{CollectorGone, busy ? vuaxo::RowsSourceBusy : vuaxo::RowsWhole}));
     }
@@ -128,9 +156,9 @@ FreshSample freshSample(ZEVApplicationServerBase& server, const ZEVResourceAncho
     const unsigned rc = server.takeSample(&query);
     if (rc == 0 || rc == Excluded)
         ZEV_RETURN((FreshSample{rc, vuaxo::RowsWhole}));
-    // Nothing was asked of a collector, unless the one connected when the request began went
-    // while it waited: the exchange it waited for was cut (a stalled poll's limit, a failure).
-    if (rc == CollectorGone && (!connected || server.isConnectedWithProfiler()))
+    // Nothing was asked of a collector, unless the connection the request began with went while
+    // it waited: the exchange it waited for was cut (a stalled poll's limit, a failure).
+    if (rc == CollectorGone && (connection == 0 || server.getProfilerConnectionIdentity() == connection))
         ZEV_RETURN((FreshSample{rc, vuaxo::RowsWhole}));
     ZEV_RETURN((FreshSample{rc, vuaxo::RowsNotAnswered}));
 }

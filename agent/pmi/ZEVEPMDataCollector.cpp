@@ -90,7 +90,7 @@ unsigned ZEVEPMDataCollector::startProcessing(EPMCollectionRequest& request) {
     ZEV_ENTRY("ZEVEPMDataCollector::startProcessing", ZEV_PUBLIC);
     unsigned result = 0;
     lock(ZEVExclusive, ZEVWait);
-    if (thread && startupResult && acceptingRequests) {
+    if (takingRequests()) {
         requestQueue.append(&request);
         wakeupEvent.post();
     } else {
@@ -99,6 +99,13 @@ unsigned ZEVEPMDataCollector::startProcessing(EPMCollectionRequest& request) {
     }
     release(ZEVExclusive);
     ZEV_RETURN(result);
+}
+
+bool ZEVEPMDataCollector::takesRequests() {
+    lock(ZEVExclusive, ZEVWait);
+    const bool taking = takingRequests();
+    release(ZEVExclusive);
+    return taking;
 }
 
 void ZEVEPMDataCollector::drainQueueWithNotActive() {

@@ -75,6 +75,11 @@ public:
     // Queues the request (0) or, when the thread does not serve, completes it with 34 and
     // answers 34. Any thread; the caller always waits on the request afterwards.
     unsigned startProcessing(EPMCollectionRequest& request);
+    // Whether startProcessing queues requests now. Once the thread no longer takes them it never
+    // does again, so a request that ended with 34 while this still holds was queued, and
+    // completed unserved (no Java client yet, a recovery, the end of the thread), not refused.
+    // Any thread; takes the task lock.
+    bool takesRequests();
 
     // ---- the Java client, on the collector thread only ---------------------------------
     // Every call into Java is followed by the pending-exception rule: the exception is taken
@@ -431,6 +436,8 @@ private:
     // 1 while the thread takes requests; cleared under the task lock when it stops taking
     // them, so nothing queued afterwards waits for a thread that has left.
     int acceptingRequests;
+    // What takesRequests answers, for a caller that holds the task lock.
+    bool takingRequests() const { return thread && startupResult && acceptingRequests; }
     std::vector<RWCString> jvmOptions;
     RWCString securityPropertiesPath;
     std::once_flag configServicesOnce;

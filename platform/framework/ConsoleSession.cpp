@@ -325,6 +325,7 @@ const LossWords LostRowsSay[] = {
     {vuaxo::RowsNotAnswered, "no rows of application server %s: its data collector did not answer"},
     {vuaxo::RowsSourceBusy,
      "no rows of application server %s: its data collector is busy with as many requests as the server may hold"},
+    {vuaxo::RowsNotCollected, "no rows of application server %s: its PMI data could not be collected"},
 };
 
 // The ERROR line of an answer of `total` rows that lost rows for `why`, from `source`.

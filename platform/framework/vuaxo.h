@@ -128,7 +128,9 @@ public:
         RowsNotTaken,     // InsertRow refused a row (no room to keep it)
         RowsNotRead,      // a read of what the table makes its rows from failed (a file, a folder)
         RowsNotAnswered,  // the source's rows were asked for and never came (no answer, a cut)
-        RowsSourceBusy    // the source already had as many requests waiting as it may hold
+        RowsSourceBusy,   // the source already had as many requests waiting as it may hold
+        RowsNotCollected  // the source's PMI data could not be collected (the call failed, or
+                          // the collector took the request and never served it)
     };
     void RowsLost(RowLoss why, const char* source = nullptr) {
         if (lost_ != RowsWhole)

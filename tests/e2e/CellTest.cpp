@@ -154,6 +154,86 @@ TEST(EndToEndCell, FaultsOfTheCellCostOnlyTheirOwnData) {
     expectCleanStop(agent);
 }
 
+// server1's thread pools, which the cell reports whenever its PMI call answers.
+const std::vector<std::string> Server1ThreadPools{"QUERY", "ZEVTHRDP", "WHERE", "server_nam", "EQ", "server1"};
+const char* const PmiNotCollected =
+    "ERROR no rows of application server server1: its PMI data could not be collected (0 rows)";
+
+// Asks for server1's thread pools until they come (after a fatal exception the PMI collector
+// first renews its client's references); the answer that brought them.
+CtlAnswer threadPoolsOnceTheyCome(const SimAgentProcess& agent) {
+    CtlAnswer answer;
+    SimAgentProcess::waitFor([&] {
+        answer = agent.ctl(Server1ThreadPools);
+        return answer.status == 0 && answer.last() != "OK 0 rows";
+    });
+    return answer;
+}
+
+// Whether the PMI collector asked for the administrative server's status after a ping since it
+// last renewed its client's references.
+bool adminStatusReadSinceRenewal(const SimAgentProcess& agent) {
+    const std::vector<std::string> calls = agent.journal();
+    auto call = [](const char* name) {
+        return [name](const std::string& line) { return line.find(name) != std::string::npos; };
+    };
+    const auto renewed = std::find_if(calls.crbegin(), calls.crend(), call("getRemoteReferences(")).base();
+    const auto ping = std::find_if(renewed, calls.cend(), call("pingWASInstances("));
+    return ping != calls.cend() && std::find_if(ping, calls.cend(), call("getAdminServer(")) != calls.cend();
+}
+
+// With PMI taken on demand, a query of the running server1 whose PMI call fails (the client's
+// recoverable or fatal exception, or a runtime exception that is no client exception at all)
+// ends with an ERROR line that names server1, and zevctl exits 1; the next query without the
+// failure answers its rows again. A request the PMI collector took and never served, while it
+// cannot renew its client after a fatal exception, is told the same.
+TEST(EndToEndCell, AnOnDemandPmiQueryWhoseCallFailsEndsWithAnError) {
+    SimAgentProcess agent(
+        SimAgentProcess::Attributes{{"DefaultStatisticInterval", "0"}, {"DefaultMinimumSamplingInterval", "0"}});
+    ASSERT_TRUE(agent.start());
+    const CtlAnswer whole = threadPoolsOnceTheyCome(agent);
+    ASSERT_EQ(whole.status, 0) << whole.text() << agent.output();
+    ASSERT_NE(whole.last(), "OK 0 rows") << whole.text();
+
+    struct Failure {
+        const char* what;
+        const char* scenario;
+    };
+    const Failure failures[] = {
+        {"a recoverable client exception", "on getThreadPoolSample server1\n  throw 120 1 server1 pools\nend\n"},
+        {"a runtime exception", "on getThreadPoolSample server1\n  foreign the pool list changed meanwhile\nend\n"},
+        {"a fatal client exception", "on getThreadPoolSample server1\n  throw 101 0 cell\nend\n"},
+    };
+    for (const Failure& failure : failures) {
+        SCOPED_TRACE(failure.what);
+        agent.scenario(failure.scenario);
+        const CtlAnswer failed = agent.ctl(Server1ThreadPools);
+        EXPECT_EQ(failed.status, 1) << failed.text();
+        EXPECT_EQ(failed.last(), PmiNotCollected) << failed.text();
+        agent.scenario("");
+        const CtlAnswer again = threadPoolsOnceTheyCome(agent);
+        EXPECT_EQ(again.last(), whole.last()) << again.text() << agent.output();
+    }
+
+    // A fatal exception whose client cannot be renewed: the request behind it is taken and
+    // completed unserved while the collector keeps trying. Until the collector has read the
+    // administrative server's status again since its last renewal it takes that server for
+    // stopped, and every application server with it at the next fatal exception.
+    ASSERT_TRUE(SimAgentProcess::waitFor([&] { return adminStatusReadSinceRenewal(agent); })) << agent.output();
+    agent.scenario("on getThreadPoolSample server1\n  times 1\n  throw 101 0 cell\nend\n"
+                   "on getRemoteReferences\n  throw 101 0 cell\nend\n");
+    const std::size_t renewals = countLines(agent.journal(), "getRemoteReferences(");
+    EXPECT_EQ(agent.ctl(Server1ThreadPools).last(), PmiNotCollected);
+    ASSERT_TRUE(SimAgentProcess::waitFor([&] { return countLines(agent.journal(), "getRemoteReferences(") > renewals; }))
+        << agent.output();
+    const CtlAnswer unserved = agent.ctl(Server1ThreadPools);
+    EXPECT_EQ(unserved.status, 1) << unserved.text();
+    EXPECT_EQ(unserved.last(), PmiNotCollected) << unserved.text();
+    agent.scenario("");
+    EXPECT_EQ(threadPoolsOnceTheyCome(agent).last(), whole.last()) << agent.output();
+    expectCleanStop(agent);
+}
+
 TEST(EndToEndCell, TheDataCollectorOfAServerConnectsAndCollects) {
     SimAgentProcess agent;
     ASSERT_NO_FATAL_FAILURE(startAndSettle(agent));

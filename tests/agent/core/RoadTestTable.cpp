@@ -182,16 +182,24 @@ RWCollectable* RowSample::getResourceAnchor() const {
     return new ZEVResourceAnchor(static_cast<_SampleType>(type), name.c_str());
 }
 
-unsigned RoadServer::takeSampleFromEPM(const ZEVResourceAnchor*) {
+unsigned RoadServer::takeSampleFromEPM(const ZEVResourceAnchor* query) {
     ++freshSamples;
-    return freshRc;
+    const unsigned rc = askPMICollector ? ZEVApplicationServerBase::takeSampleFromEPM(query) : freshRc;
+    afterFreshSample();
+    return rc;
 }
 
 unsigned RoadServer::getOnDemandProfilerSamples(const ZEVResourceAnchor*) {
     ++freshSamples;
-    if (connectedAfter >= 0) connected = connectedAfter;
-    if (statusAfter >= 0) status = static_cast<_AppServerStatus>(statusAfter);
+    afterFreshSample();
     return freshRc;
+}
+
+void RoadServer::afterFreshSample() {
+    if (connectedAfter >= 0) connected = connectedAfter != 0;
+    if (connectedAfter == 2) ++connection;
+    if (statusAfter >= 0) status = static_cast<_AppServerStatus>(statusAfter);
+    if (pmiEnabledAfter >= 0) pmiEnabled = pmiEnabledAfter;
 }
 
 void RoadTestTable::registerTable() {

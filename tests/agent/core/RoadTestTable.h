@@ -7,8 +7,9 @@
 // and percent. What the agent saw is kept for the test.
 //
 // Also here: RowSample (a sample over one plain, one counter and one percent key with its
-// base) and RoadServer (a recording server whose fresh samples answer a chosen code and
-// whose background collection and PMI collector the test switches).
+// base) and RoadServer (a recording server whose fresh samples answer a chosen code, or are
+// asked of the agent's PMI collector, and whose background collection and PMI collector the
+// test switches).
 #pragma once
 
 #include "AppServerTestKit.h"
@@ -58,6 +59,7 @@ public:
     unsigned getOnDemandProfilerSamples(const ZEVResourceAnchor* query) override;
     int runningBackgroundEPMCollection() const override { return backgroundPMI; }
     int isConnectedWithProfiler() const override { return connected.load(); }
+    unsigned long long getProfilerConnectionIdentity() const override { return connected.load() ? connection.load() : 0; }
     int collectingPMIData() const override { return pmiEnabled; }
     int collectingGCData() const override { return gcEnabled; }
     int collectingHeapData() const override { return heapEnabled; }
@@ -67,6 +69,8 @@ public:
     void setProcess(unsigned pid) { processId = pid; }
 
     ~RoadServer() override { stopProfilerMonitorThread(1); }
+    // What the test said the fresh sample changes meanwhile.
+    void afterFreshSample();
 
     // Runs the real profiler monitor, collecting every `interval` seconds, or (0) ends it.
     // With no collector connected the monitor never polls; it ends through the real stop,
@@ -83,11 +87,18 @@ public:
     }
 
     unsigned freshRc = 0;
-    // Whether a data collector is connected; and, once a fresh sample from it has answered,
-    // what the connection and the status have become meanwhile (-1: as they were).
+    // A PMI fresh sample is asked of the agent's PMI collector, as the server's own would be,
+    // rather than answered with freshRc.
+    bool askPMICollector = false;
+    // Whether a data collector is connected, and the identity of its connection; and, once a
+    // fresh sample has answered, what the connection, the status and PMI have become meanwhile
+    // (-1: as they were; connectedAfter 0 gone, 1 still the same connection, 2 another
+    // connection admitted in its place).
     std::atomic<int> connected{0};
+    std::atomic<unsigned long long> connection{1};
     int connectedAfter = -1;
     int statusAfter = -1;
+    int pmiEnabledAfter = -1;
     int backgroundPMI = 0;
     int pmiEnabled = 1;
     std::atomic<int> gcEnabled{0};

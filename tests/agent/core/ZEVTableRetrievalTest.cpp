@@ -1,6 +1,7 @@
 // The table-request road driven as the framework drives it: real requests on the test table
 // ZVT.ROADTEST, registered servers with filed samples, fresh samples from a recording server.
 #include "AllocationFaults.h"
+#include "FakePMICollector.h"
 #include "RoadTestTable.h"
 
 #include "agent/appserver/ZEVApplicationServer.h"
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -31,6 +33,7 @@
 #include <string>
 #include <thread>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -42,8 +45,9 @@ const char* const Subnode2 = "server2:host1:ZEVB";
 
 class TableRetrieval : public AppServerAgent {
 protected:
-    void start(const std::string& servers = "") {
-        startAgent(servers);
+    // `beforeStart` registers the agent's real tasks (a PMI collector) before it is made.
+    void start(const std::string& servers = "", void (*beforeStart)() = nullptr) {
+        startAgent(servers, "", "", beforeStart);
         RoadTestTable::registerTable();
         RoadTestTable::setSampleType(PMIType);
         RoadTestTable::setTraceSwitch(0);
@@ -57,17 +61,66 @@ protected:
     static void file(RoadServer* server, const char* name, long long value, int type = PMIType) {
         server->saveSample(new RowSample(type, name, value), ZEVResourceAnchor::NormalSample, 1);
     }
-    // Runs one request; answers its rows as "subnode/name=value".
-    static std::vector<std::string> request(RequestDetail detail) {
+    // What one request answered: its rows as "subnode/name=value", and what its framework
+    // request was told it lost, from which source.
+    struct Answer {
+        std::vector<std::string> rows;
+        vuaxo::RowLoss lost = vuaxo::RowsWhole;
+        std::string source;
+    };
+    static Answer answer(const RequestDetail& detail) {
+        Answer answered;
         auto open = FrameworkTest::Open("ZVT.ROADTEST", detail);
         EXPECT_NE(open, nullptr);
-        if (!open) return {};
+        if (!open) return answered;
         EXPECT_TRUE(open->TakeSample());
-        std::vector<std::string> shown;
         for (const roadtest_data_t& row : RoadTestTable::rowsOf(open->Rows()))
-            shown.push_back(RoadTestTable::text(row.originnode, 32) + "/" + RoadTestTable::text(row.name, 32) + "=" +
-                            std::to_string(row.value));
-        return shown;
+            answered.rows.push_back(RoadTestTable::text(row.originnode, 32) + "/" + RoadTestTable::text(row.name, 32) +
+                                    "=" + std::to_string(row.value));
+        answered.lost = open->get()->LostRows();
+        answered.source = open->get()->LostRowsSource();
+        return answered;
+    }
+    // Runs one request; answers its rows.
+    static std::vector<std::string> request(RequestDetail detail) { return answer(detail).rows; }
+    // How a case asks server1 for its rows: by its subnode, over every server, for history, or
+    // with NEW_SAMP=1.
+    enum Ask { BySubnode, EveryServer, History, NewSampOne };
+    static RequestDetail asked(Ask ask) {
+        RequestDetail detail;
+        switch (ask) {
+        case BySubnode: detail.AddSubnode(Subnode1); break;
+        case EveryServer: detail.AddSubnode(""); break;
+        case History: detail.SetHistory(true).AddTextPredicate("ORIGINNODE", INTF_EQ, Subnode1); break;
+        case NewSampOne: detail.AddSubnode(Subnode1).AddParma("TOP;NEW_SAMP;1"); break;
+        }
+        return detail;
+    }
+    // Two running servers that take a fresh sample at every request; server1 keeps history.
+    std::pair<RoadServer*, RoadServer*> startTwoServers() {
+        start("<MonitorAppServer Name=\"server1\" CollectHistorical=\"ALL\" MinimumSamplingInterval=\"0\"/>\n"
+              "<MonitorAppServer Name=\"server2\" MinimumSamplingInterval=\"0\"/>\n");
+        return {define("server1", Server::Running), define("server2", Server::Running)};
+    }
+    // Requests ask for the type; server1 has a current and a historical sample of it (a=5, a=7),
+    // server2 a current one (b=6).
+    static void fileRows(const std::pair<RoadServer*, RoadServer*>& servers, int type) {
+        RoadTestTable::setSampleType(type);
+        file(servers.first, "a", 5, type);
+        servers.first->saveSample(new RowSample(type, "a", 7), ZEVResourceAnchor::HistoricalSample, 1);
+        file(servers.second, "b", 6, type);
+    }
+    // A request of server1's rows, asked as `ask`, whose fresh sample answered `rc`: its rows,
+    // what it was told it lost (naming server1 when anything), and getSamples' code as before
+    // (the failure's code, or 0 for a walk that handed rows).
+    static void expectAnswer(Ask ask, unsigned rc, vuaxo::RowLoss lost, const std::vector<std::string>& rows) {
+        const Answer answered = answer(asked(ask));
+        EXPECT_EQ(sorted(answered.rows), rows);
+        EXPECT_EQ(answered.lost, lost);
+        EXPECT_EQ(answered.source, lost == vuaxo::RowsWhole ? "" : "server1");
+        if (ask == BySubnode) {
+            EXPECT_EQ(codes(), std::vector<unsigned>{rc});
+        }
     }
     static std::vector<std::string> sorted(std::vector<std::string> rows) {
         std::sort(rows.begin(), rows.end());
@@ -300,23 +353,17 @@ TEST_F(TableRetrieval, NewSampOneAndBackgroundCollectionsTakeNoFreshSample) {
 // Where nothing was to be had (no collector connected, the type not collected, the server
 // stopped meanwhile, a history request, NEW_SAMP=1) the request stays whole.
 TEST_F(TableRetrieval, AFailedFreshSampleOfARunningServersCollectorLosesItsRows) {
-    start("<MonitorAppServer Name=\"server1\" CollectHistorical=\"ALL\" MinimumSamplingInterval=\"0\"/>\n"
-          "<MonitorAppServer Name=\"server2\" MinimumSamplingInterval=\"0\"/>\n");
-    RoadServer* server1 = define("server1", Server::Running);
-    RoadServer* server2 = define("server2", Server::Running);
+    const auto servers = startTwoServers();
+    RoadServer* server1 = servers.first;
     const int type = onDemandOnlyType(*server1);
     ASSERT_GT(type, 0);
-    RoadTestTable::setSampleType(type);
-    file(server1, "a", 5, type);
-    server1->saveSample(new RowSample(type, "a", 7), ZEVResourceAnchor::HistoricalSample, 1);
-    file(server2, "b", 6, type);
+    fileRows(servers, type);
     const unsigned TimedOut = ZEVReturnCode::TheSocketRequestTimed;
     const unsigned BadData = ZEVReturnCode::InvalidOrUnsupportedDataReceivedSocketConnection;
     const unsigned Raised = ZEVReturnCode::ExceptionCaught;
     const unsigned NotActive = ZEVReturnCode::RequestedProfilingNotActiveNotConnectedOr;
     const std::string a = std::string(Subnode1) + "/a=5";
     const std::string b = std::string(Subnode2) + "/b=6";
-    enum Ask { BySubnode, EveryServer, History, NewSampOne };
     struct Case {
         const char* what;
         int connectedBefore;
@@ -332,6 +379,8 @@ TEST_F(TableRetrieval, AFailedFreshSampleOfARunningServersCollectorLosesItsRows)
         {"the collector sent what is no sample", 1, BadData, 0, -1, BySubnode, vuaxo::RowsNotAnswered, {}},
         {"the poll raised", 1, Raised, 1, -1, BySubnode, vuaxo::RowsNotAnswered, {}},
         {"the connection went while the request waited", 1, NotActive, 0, -1, BySubnode, vuaxo::RowsNotAnswered, {}},
+        {"the collector dropped and was admitted again while the request waited", 1, NotActive, 2, -1, BySubnode,
+         vuaxo::RowsNotAnswered, {}},
         {"a walk: the other server's rows still come", 1, TimedOut, 0, -1, EveryServer, vuaxo::RowsNotAnswered, {b}},
         {"no data collector connected", 0, NotActive, 0, -1, BySubnode, vuaxo::RowsWhole, {}},
         {"a collector that collects nothing of the type", 1, NotActive, 1, -1, BySubnode, vuaxo::RowsWhole, {}},
@@ -348,27 +397,7 @@ TEST_F(TableRetrieval, AFailedFreshSampleOfARunningServersCollectorLosesItsRows)
         server1->freshRc = c.rc;
         server1->connectedAfter = c.connectedAfter;
         server1->statusAfter = c.statusAfter;
-        RequestDetail detail;
-        switch (c.ask) {
-        case BySubnode: detail.AddSubnode(Subnode1); break;
-        case EveryServer: detail.AddSubnode(""); break;
-        case History: detail.SetHistory(true).AddTextPredicate("ORIGINNODE", INTF_EQ, Subnode1); break;
-        case NewSampOne: detail.AddSubnode(Subnode1).AddParma("TOP;NEW_SAMP;1"); break;
-        }
-        auto open = FrameworkTest::Open("ZVT.ROADTEST", detail);
-        ASSERT_NE(open, nullptr);
-        ASSERT_TRUE(open->TakeSample());
-        std::vector<std::string> shown;
-        for (const roadtest_data_t& row : RoadTestTable::rowsOf(open->Rows()))
-            shown.push_back(RoadTestTable::text(row.originnode, 32) + "/" + RoadTestTable::text(row.name, 32) + "=" +
-                            std::to_string(row.value));
-        EXPECT_EQ(sorted(shown), c.rows);
-        EXPECT_EQ(open->get()->LostRows(), c.lost);
-        EXPECT_EQ(open->get()->LostRowsSource(), c.lost == vuaxo::RowsWhole ? "" : "server1");
-        // getSamples answers as before: the failure's code, or 0 for a walk that handed rows.
-        if (c.ask == BySubnode) {
-            EXPECT_EQ(codes(), std::vector<unsigned>{c.rc});
-        }
+        expectAnswer(c.ask, c.rc, c.lost, c.rows);
     }
     server1->setServerStatus(Server::Running);
     server1->connected = 1;
@@ -378,6 +407,119 @@ TEST_F(TableRetrieval, AFailedFreshSampleOfARunningServersCollectorLosesItsRows)
     const std::vector<std::string> lines = zevtest::consoleAnswer("QUERY ZVT.ROADTEST");
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), "ERROR no rows of application server server1: its data collector did not answer (1 rows)");
+}
+
+const char* const PMINotCollected =
+    "ERROR no rows of application server server1: its PMI data could not be collected (1 rows)";
+
+// A current request whose on-demand PMI collection failed for a running server hands out none
+// of its rows and is told it lost them, naming the server, whatever failed: the client's
+// recoverable or fatal exception, a local frame, a program fault; in a walk the other server's
+// rows still come. Where there was nothing to give, nothing is lost: no PMI collector (this
+// agent has none), PMI not enabled for the server (also when the failed call is what found it
+// out), the server excluded or stopped meanwhile, a history request, NEW_SAMP=1.
+TEST_F(TableRetrieval, AFailedOnDemandPmiCollectionOfARunningServerLosesItsRows) {
+    ASSERT_EQ(ZEVSample::getDataSource(static_cast<ZEVSample::_SampleType>(PMIType)), ZEVSample::PMIDataSource);
+    const auto servers = startTwoServers();
+    RoadServer* server1 = servers.first;
+    fileRows(servers, PMIType);
+    const unsigned Recoverable = ZEVReturnCode::RecoverableJavaExceptionOccurredCollectingPMIData;
+    const unsigned Fatal = ZEVReturnCode::UnableCollectPMIDataFatalJavaException;
+    const unsigned NoFrame = ZEVReturnCode::UnableCollectPMIDataPushLocalFrameError;
+    const unsigned Raised = ZEVReturnCode::ExceptionCaught;
+    const unsigned NotEnabled = ZEVReturnCode::PMINotEnabled;
+    const unsigned NoCollector = ZEVReturnCode::ThePMICollectorNotActive;
+    const unsigned Excluded = ZEVReturnCode::TheApplicationServerExcludedMonitoring;
+    const std::string a = std::string(Subnode1) + "/a=5";
+    const std::string b = std::string(Subnode2) + "/b=6";
+    struct Case {
+        const char* what;
+        unsigned rc;
+        int pmiEnabledAfter;
+        int statusAfter;
+        Ask ask;
+        vuaxo::RowLoss lost;
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+        {"a recoverable Java exception", Recoverable, -1, -1, BySubnode, vuaxo::RowsNotCollected, {}},
+        {"a fatal Java exception", Fatal, -1, -1, BySubnode, vuaxo::RowsNotCollected, {}},
+        {"no local frame for the call", NoFrame, -1, -1, BySubnode, vuaxo::RowsNotCollected, {}},
+        {"a program fault in the collection", Raised, -1, -1, BySubnode, vuaxo::RowsNotCollected, {}},
+        {"a walk: the other server's rows still come", Recoverable, -1, -1, EveryServer, vuaxo::RowsNotCollected, {b}},
+        {"no PMI collector", NoCollector, -1, -1, BySubnode, vuaxo::RowsWhole, {}},
+        {"PMI not enabled for the server", NotEnabled, -1, -1, BySubnode, vuaxo::RowsWhole, {}},
+        {"the failed call found PMI not enabled", Recoverable, 0, -1, BySubnode, vuaxo::RowsWhole, {}},
+        {"the server excluded", Excluded, -1, -1, BySubnode, vuaxo::RowsWhole, {}},
+        {"the server stopped meanwhile", Recoverable, -1, Server::Stopped, BySubnode, vuaxo::RowsWhole, {}},
+        {"a history request", Fatal, -1, -1, History, vuaxo::RowsWhole, {std::string(Subnode1) + "/a=7"}},
+        {"NEW_SAMP=1 asks nothing", Fatal, -1, -1, NewSampOne, vuaxo::RowsWhole, {a}},
+        {"a collection that succeeds", 0, -1, -1, BySubnode, vuaxo::RowsWhole, {a}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        server1->setServerStatus(Server::Running);
+        server1->pmiEnabled = 1;
+        server1->freshRc = c.rc;
+        server1->pmiEnabledAfter = c.pmiEnabledAfter;
+        server1->statusAfter = c.statusAfter;
+        expectAnswer(c.ask, c.rc, c.lost, c.rows);
+    }
+    server1->setServerStatus(Server::Running);
+    server1->freshRc = Recoverable;
+    server1->pmiEnabledAfter = -1;
+    server1->statusAfter = -1;
+    TAV6_Capture capture;
+    const std::vector<std::string> lines = zevtest::consoleAnswer("QUERY ZVT.ROADTEST");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), PMINotCollected);
+    // The server runs and its PMI is enabled: message 28 has no reason to give.
+    EXPECT_EQ(capture.count("ZEV0028W"), 0u);
+}
+
+// The PMI collector of the request: one that serves it with a failure, one without a Java client
+// that takes it and completes it unserved, one that takes no requests since its thread ended,
+// and none at all. Only the first two owed the running server's rows.
+std::atomic<unsigned> servedRc{0};
+unsigned serveWithServedRc(ZEVEPMDataCollector::EPMCollectionRequest&) { return servedRc.load(); }
+void installServingCollector() { FakePMICollector::install("6.1.0.0", &serveWithServedRc); }
+void installClientlessCollector() { FakePMICollector::install("6.1.0.0"); }
+
+TEST_F(TableRetrieval, APmiCollectorThatTookTheRequestOwedItTheRows) {
+    enum Thread { ThreadRuns, ThreadEnded };
+    struct Case {
+        const char* what;
+        void (*install)();
+        Thread thread;
+        unsigned rc;
+        vuaxo::RowLoss lost;
+    };
+    const Case cases[] = {
+        {"it served the request with a failure", &installServingCollector, ThreadRuns,
+         ZEVReturnCode::RecoverableJavaExceptionOccurredCollectingPMIData, vuaxo::RowsNotCollected},
+        {"it has no Java client and completed the request unserved", &installClientlessCollector, ThreadRuns,
+         ZEVReturnCode::ThePMICollectorNotActive, vuaxo::RowsNotCollected},
+        {"its thread has ended", &installServingCollector, ThreadEnded, ZEVReturnCode::ThePMICollectorNotActive,
+         vuaxo::RowsWhole},
+        {"there is none", nullptr, ThreadRuns, ZEVReturnCode::ThePMICollectorNotActive, vuaxo::RowsWhole},
+    };
+    servedRc = ZEVReturnCode::RecoverableJavaExceptionOccurredCollectingPMIData;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        start("<MonitorAppServer Name=\"server1\" MinimumSamplingInterval=\"0\"/>\n", c.install);
+        RoadServer* server = define("server1", Server::Running);
+        server->askPMICollector = true;
+        file(server, "a", 5);
+        if (c.thread == ThreadEnded) {
+            ASSERT_NE(FakePMICollector::current(), nullptr);
+            FakePMICollector::current()->shutdown();
+        }
+        const Answer answered = answer(asked(BySubnode));
+        EXPECT_TRUE(answered.rows.empty());
+        EXPECT_EQ(answered.lost, c.lost);
+        EXPECT_EQ(codes(), std::vector<unsigned>{c.rc});
+        EXPECT_EQ(server->freshSamples.load(), 1);
+    }
 }
 
 // ---- log events and product events -------------------------------------------------------

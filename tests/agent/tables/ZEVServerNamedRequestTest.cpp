@@ -407,4 +407,107 @@ INSTANTIATE_TEST_SUITE_P(
                       FailedPoll{"ConnectionReset", "600", [](AnsweringPeer& peer) { peer.resetOn(PollRequest); }}),
     [](const ::testing::TestParamInfo<FailedPoll>& info) { return std::string(info.param.what); });
 
+// Once armed, holds every thread but the arming one at its next look at a server's collector
+// connection until opened (or the limit that only ends a test that would hang has passed): the
+// test decides what the profiler monitor finds when it looks whether a collector is there for
+// the request it takes out next.
+class ConnectionLookGate {
+public:
+    void arm() {
+        std::lock_guard<std::mutex> hold(lock);
+        armed = true;
+        owner = std::this_thread::get_id();
+    }
+    void open() {
+        std::lock_guard<std::mutex> hold(lock);
+        armed = false;
+        changed.notify_all();
+    }
+    void pass() {
+        std::unique_lock<std::mutex> hold(lock);
+        if (armed && std::this_thread::get_id() != owner)
+            changed.wait_for(hold, std::chrono::milliseconds(Patient), [&] { return !armed; });
+    }
+
+private:
+    std::mutex lock;
+    std::condition_variable changed;
+    bool armed = false;
+    std::thread::id owner;
+};
+
+// A server whose looks at its collector connection pass the gate first.
+class GatedServer : public ProbeServer {
+public:
+    GatedServer(const char* name, long long pid, std::shared_ptr<ConnectionLookGate> gate)
+        : ProbeServer(name, Server::Running, static_cast<unsigned>(pid)), gate(std::move(gate)) {}
+    int isConnectedWithProfiler() const override {
+        gate->pass();
+        return ProbeServer::isConnectedWithProfiler();
+    }
+
+private:
+    const std::shared_ptr<ConnectionLookGate> gate;
+};
+
+const int InitiateRequest = 3;
+const char* const Server2DidNotAnswer =
+    "ERROR no rows of application server server2: its data collector did not answer (0 rows)";
+
+// server2's collector holds a poll open for one query while another waits behind it; then it
+// connects again, which cuts the held poll, and holds the start of its collection on the new
+// connection. The profiler monitor finds the new connection when it takes out the query that
+// waited, but nothing to poll on it yet. That query was made on the connection that is gone: it
+// is told the collector did not answer, not given an empty answer that passes for whole because
+// a connection is there again. Once the collection has started the new connection serves.
+TEST_F(ServerNamedRequest, AQueryWhoseCollectorConnectedAgainWhileItWaitedIsToldItDidNotAnswer) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    StandInProcess process2;
+    auto gate = std::make_shared<ConnectionLookGate>();
+    auto* gated = new GatedServer("server2", process2.pid, gate);
+    gated->init();
+    ZEVAgent::getAgent()->defineNewAppServer(gated);
+    server2 = gated;
+    std::future<std::vector<std::string>> held, behind;
+    // Opened on every way out, before the queries are waited for.
+    struct GateOpener {
+        ConnectionLookGate& gate;
+        ~GateOpener() { gate.open(); }
+    } opener{*gate};
+    zevtest::FakeCollectorPeer first, again;
+    ASSERT_NO_FATAL_FAILURE(connect(first, process2.pid));
+    HoldingCollector holding(first, process2.pid);
+    ASSERT_TRUE(eventually([&] { return server2->collectingProfilerData(); }));
+
+    RetrievalFlow flow;
+    held = std::async(std::launch::async, [] { return zevtest::consoleAnswer(ForServer2); });
+    ASSERT_TRUE(holding.waitForHeldPoll());
+    behind = std::async(std::launch::async, [] { return zevtest::consoleAnswer(ForServer2); });
+    ASSERT_TRUE(eventually([&] { return flow.count("waits on the data collector of server2") == 2; }));
+    gate->arm();
+    ASSERT_NO_FATAL_FAILURE(connect(again, process2.pid));
+    // The new connection is in place: the agent starts the collection on it.
+    const std::optional<SentRecord> initiate = readRecord(again);
+    ASSERT_TRUE(initiate && initiate->kind == InitiateRequest);
+    gate->open();
+
+    ASSERT_EQ(behind.wait_for(std::chrono::milliseconds(Patient)), std::future_status::ready);
+    const std::vector<std::string> waited = behind.get();
+    ASSERT_FALSE(waited.empty());
+    EXPECT_EQ(waited.back(), Server2DidNotAnswer);
+    ASSERT_EQ(held.wait_for(std::chrono::milliseconds(Patient)), std::future_status::ready);
+    const std::vector<std::string> cut = held.get();
+    ASSERT_FALSE(cut.empty());
+    EXPECT_EQ(cut.back(), Server2DidNotAnswer);
+
+    ASSERT_TRUE(again.sendRecord(response(initiate->numeric(13, 0), true)));
+    AnsweringPeer collector(again);
+    collector.setPollStream({methodSample(process2.pid)});
+    ASSERT_TRUE(eventually([&] { return server2->collectingProfilerData(); }));
+    const std::vector<std::string> served = zevtest::consoleAnswer(ForServer2);
+    ASSERT_FALSE(served.empty());
+    EXPECT_EQ(served.back(), "OK 1 rows");
+    collector.stop();
+}
+
 }  // namespace
