@@ -98,6 +98,34 @@ TEST(EndToEnd, AnAgentStartedWithSighupIgnoredServesOnAfterSighup) {
     EXPECT_FALSE(std::regex_search(out, std::regex("Receive Signal = 1([^0-9]|$)"))) << out;
 }
 
+// An agent whose standard output and error is a pipe without a reader runs on: every write
+// there fails and ends nothing, before its JVM starts and after. So it does when the reader
+// is gone from the start (the first write, of the parameter print, finds it gone) and when it
+// goes in the middle of the parameter print, as `zevagent zev.xml 2>&1 | head -c 300` does.
+// Its messages still reach the product events: ZEVPREV holds the start's message, logged
+// after the pipe closed.
+TEST(EndToEnd, AnAgentWhoseOutputIsClosedEarlyServesOn) {
+    for (const std::size_t bytes : {std::size_t{0}, std::size_t{300}}) {
+        SCOPED_TRACE("the reader took " + std::to_string(bytes) + " bytes");
+        SimAgentProcess agent;
+        std::string taken;
+        ASSERT_TRUE(agent.startWithOutputClosedAfter(bytes, taken)) << taken;
+        ASSERT_EQ(taken.size(), bytes);
+        if (bytes > 0) {
+            EXPECT_NE(taken.find("configuration parameters"), std::string::npos) << taken;
+        }
+        // server1's PMI rows come through the in-process JVM.
+        EXPECT_TRUE(SimAgentProcess::waitFor(
+            [&] { return !agent.query({"ZEVAPPSRV"}).where("server_nam", "server1").empty(); }));
+        QueryRows events = agent.query({"ZEVPREV"});
+        ASSERT_TRUE(events.ok) << events.error;
+        EXPECT_FALSE(events.where("msg_id", "ZEV0001I").empty());
+        ASSERT_TRUE(agent.running());
+        EXPECT_EQ(agent.stop(), 0);
+        EXPECT_FALSE(std::filesystem::exists(agent.consoleSocket()));
+    }
+}
+
 TEST(EndToEnd, TheReadmeSessionGivesWhatTheReadmeShows) {
     // The first session of the README: typed once server1 has been discovered, as its reader
     // would see it.
