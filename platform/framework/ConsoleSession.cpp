@@ -439,8 +439,18 @@ bool printSelfInto(vuaxo* request, ConsoleSpool& into) {
     return whole;
 }
 
+// The tables a stream gets rows from, by their qualified names, in the loader's order.
+std::vector<std::string> pushingTables() {
+    std::vector<std::string> names;
+    for (TableManager* manager : FrameworkState::instance().managers())
+        if (manager->PushesRows())
+            names.push_back(qualifiedName(manager));
+    return names;
+}
+
 void runHelp(const ConsoleSession::Writer& write) {
-    std::string usage = ConsoleUsage();
+    const std::vector<std::string> pushing = pushingTables();
+    std::string usage = ConsoleUsage(&pushing);
     std::size_t start = 0;
     while (start < usage.size()) {
         std::size_t nl = usage.find('\n', start);
@@ -536,12 +546,19 @@ struct OpenTable {
 
 // Finds the named table, builds the request's detail and opens it; null, with the ERROR line
 // written, when any of that fails. Only a stream takes pushes: a QUERY answers what its
-// TakeSample reads, and a push it could not show would stand in for a row it read.
+// TakeSample reads, and a push it could not show would stand in for a row it read. A stream
+// of a table that pushes no rows would wait for ever without a word: it is refused at once.
 vuaxo* openTable(const ConsoleRequest& request, const ConsoleSession::Writer& write, OpenTable& table) {
     FrameworkState& state = FrameworkState::instance();
     table.manager = state.findManager(request.table);
     if (!table.manager) {
         write("ERROR unknown table " + request.table + " (TABLES lists them)");
+        return nullptr;
+    }
+    if (request.verb == ConsoleVerb::Stream && !table.manager->PushesRows()) {
+        const std::vector<std::string> pushing = pushingTables();
+        write("ERROR " + qualifiedName(table.manager) + " pushes no rows to stream (QUERY reads it); " +
+              ConsolePushingTables(&pushing));
         return nullptr;
     }
     std::string error;

@@ -58,6 +58,18 @@ TEST(EndToEnd, StartsServesItsConsoleAndStopsOnSigterm) {
         EXPECT_EQ(rows.columns.size(), columns) << name;
     }
 
+    // Only the two event tables push rows: a stream of any other would wait for ever, and is
+    // refused at once with their names, which HELP gives too.
+    const std::string pushing = "tables that push rows: ZEV.ZEVASERR ZEV.ZEVPREV";
+    for (const auto& [name, columns] : tables) {
+        if (name == "ZEVASERR" || name == "ZEVPREV")
+            continue;
+        CtlAnswer stream = agent.ctl({"STREAM", name}, std::chrono::seconds(60));
+        EXPECT_EQ(stream.status, 1) << name;
+        EXPECT_EQ(stream.text(), "ERROR ZEV." + name + " pushes no rows to stream (QUERY reads it); " + pushing + "\n");
+    }
+    EXPECT_TRUE(anyLine(agent.ctl({"HELP"}).lines, "      " + pushing)) << agent.ctl({"HELP"}).text();
+
     CtlAnswer subnodes = agent.ctl({"SUBNODES"});
     ASSERT_EQ(subnodes.status, 0) << subnodes.text();
 

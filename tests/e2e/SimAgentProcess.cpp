@@ -414,7 +414,7 @@ CtlAnswer SimAgentProcess::runAnotherAgent(const std::vector<std::string>& args,
     return answer;
 }
 
-CtlAnswer SimAgentProcess::ctl(const std::vector<std::string>& words) const {
+CtlAnswer SimAgentProcess::ctl(const std::vector<std::string>& words, std::chrono::seconds limit) const {
     CtlAnswer answer;
     std::vector<std::string> args = {ZEV_E2E_ZEVCTL, "--socket", consoleSocket().string()};
     args.insert(args.end(), words.begin(), words.end());
@@ -423,22 +423,41 @@ CtlAnswer SimAgentProcess::ctl(const std::vector<std::string>& words) const {
         answer.lines.push_back(ctl.error);
         return answer;
     }
+    const auto until = std::chrono::steady_clock::now() + limit;
+    bool overran = false;
     std::string text;
     char buffer[4096];
-    for (ssize_t n; (n = read(ctl.out, buffer, sizeof buffer)) != 0;) {
+    for (;;) {
+        int wait = -1;
+        if (limit != NoLimit) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+            if (left.count() <= 0) {
+                overran = true;
+                kill(ctl.pid, SIGKILL);
+                break;
+            }
+            wait = static_cast<int>(left.count());
+        }
+        pollfd ready{ctl.out, POLLIN, 0};
+        if (poll(&ready, 1, wait) <= 0)
+            continue;
+        const ssize_t n = read(ctl.out, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0)
+        if (n <= 0)
             break;
         text.append(buffer, static_cast<std::size_t>(n));
     }
     close(ctl.out);
     int status = 0;
     waitpid(ctl.pid, &status, 0);
-    answer.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    answer.status = !overran && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);)
         answer.lines.push_back(line);
+    if (overran)
+        answer.lines.push_back("(zevctl had not ended after " + std::to_string(limit.count()) + " s)");
     return answer;
 }
 

@@ -84,8 +84,10 @@ public:
     pid_t pid() const { return child; }
     bool running();
 
-    // Runs zevctl with these words against the agent's console.
-    CtlAnswer ctl(const std::vector<std::string>& words) const;
+    // Runs zevctl with these words against the agent's console. One still answering after
+    // `limit` (when given) is killed: its status is -1 and a last line says so.
+    static constexpr std::chrono::seconds NoLimit{0};
+    CtlAnswer ctl(const std::vector<std::string>& words, std::chrono::seconds limit = NoLimit) const;
     QueryRows query(const std::vector<std::string>& words) const;
     // Sends a Take Action command text for the subnode as the user; its RESULT line
     // ("RESULT <code> <text>"), or the whole answer when there is none.

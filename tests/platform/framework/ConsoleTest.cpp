@@ -890,6 +890,29 @@ TEST_F(ConsoleSessionTest, HelpActionsListsTheProductsOwnCommands) {
     EXPECT_EQ(Run("HELP ACTIONS").back(), "ERROR the agent lists no Take Action commands");
 }
 
+// A stream gets rows only from a table that pushes them: one of any other table, which would
+// wait for ever without a word, is refused at once, naming the tables that push, as HELP
+// names them below STREAM. zevctl's help, which knows no agent's tables, says where to look.
+TEST_F(ConsoleSessionTest, AStreamOfATableThatPushesNoRowsIsRefusedNamingThoseThatDo) {
+    AXO_Subnode_Register("n1", "aff", "ZV", "01.30.00");
+    AXO_Subnode_SendRequest();
+    const std::string pushing = "tables that push rows: ZVS.SAMPEVT";
+    EXPECT_EQ(Run("STREAM sample WHERE value GT 1"),
+              (std::vector<std::string>{"ERROR ZVS.SAMPLE pushes no rows to stream (QUERY reads it); " + pushing}));
+    EXPECT_EQ(SampleTables::SampleManager()->GetVuaxoList().Count(), 0u);
+    EXPECT_EQ(Run("STREAM SAMPEVT"), (std::vector<std::string>{"STREAMING ZVS.SAMPEVT", "END"}));
+
+    const std::vector<std::string> help = Run("HELP");
+    const auto stream = std::find_if(help.begin(), help.end(),
+                                     [](const std::string& line) { return line.rfind("  STREAM ", 0) == 0; });
+    ASSERT_LT(stream + 2, help.end());
+    EXPECT_EQ(stream[2], "      " + pushing);
+    EXPECT_NE(ConsoleUsage().find("\n      tables that push rows: the agent's HELP names them\n"), std::string::npos);
+
+    SampleTables::Unregister();
+    EXPECT_EQ(Run("HELP")[stream - help.begin() + 2], "      tables that push rows: none");
+}
+
 TEST_F(ConsoleSessionTest, TheUserOfAnActionIsTheSendersAccountUnlessRootNamesAnother) {
     AXO_RegisterCommandCallback("ZV", SampleTables::Command);
     const ConsoleIdentity alice{1000, "alice"};
