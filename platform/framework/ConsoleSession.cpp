@@ -5,10 +5,8 @@
 #include <cctype>
 #include <chrono>
 #include <condition_variable>
-#include <cerrno>
 #include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -352,16 +350,15 @@ bool buildDetail(const ConsoleRequest& request, const Catalogue& catalogue,
             return false;
         }
         if (column->info.type == COLUMNINFO_TYPE_INTEGER) {
-            char* end = nullptr;
-            errno = 0;
-            long value = std::strtol(p.value.c_str(), &end, 10);
-            if (p.value.empty() || *end != '\0') {
+            long value = 0;
+            const vuaxo::IntegerText read = vuaxo::ReadIntegerText(p.value.c_str(), value);
+            if (read == vuaxo::IntegerText::NoNumber) {
                 // Quoted, so that an empty value or one of blanks shows as what was read.
                 error = "the value \"" + printable(p.value, false) + "\" of integer column " + p.column +
                         " is no number";
                 return false;
             }
-            if (errno == ERANGE || value < INT_MIN || value > INT_MAX) {
+            if (read == vuaxo::IntegerText::OutOfRange || value < INT_MIN || value > INT_MAX) {
                 error = "the value " + printable(p.value, false) + " of integer column " + p.column +
                         " is out of range (" + std::to_string(INT_MIN) + " to " + std::to_string(INT_MAX) + ")";
                 return false;
