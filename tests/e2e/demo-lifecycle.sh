@@ -2,7 +2,8 @@
 # The demo's run and stop, as scripts/run-demo.sh does them through scripts/sim-agent.sh, on a
 # built tree: a second run while one is live is refused and leaves the first alone; SIGTERM to
 # the demo leaves no console socket, no agent process and no server process (server1's data
-# collector, which the demo starts) behind. Start, a poll of server1's data collector and stop
+# collector, which the demo starts) behind, and the demo ends with 143 as a shell that SIGTERM
+# ends does. Start, a poll of server1's data collector and stop
 # are routine: the agent's log holds no error-severity message, and a table of the collector's
 # data asked for before its first poll draws no warning that the collector is disabled. The
 # demo's own intervals stand (its collector poll every 15 s), so the run lasts about as long as
@@ -46,7 +47,7 @@ state=$dir/was61/profiles/AppSrv01/logs/zevsim.state
 demo_run() {
     exec bash -c '. "$1/scripts/sim-agent.sh"
              sim_agent_setup "$2" || exit 1
-             trap "sim_agent_stop; exit \$?" INT TERM
+             sim_agent_stop_on_signals
              sim_agent_start "$3" || exit 1
              echo "$SIM_AGENT_PID" > "$4"
              sim_agent_wait' demo "$src" "$build" "$dir/zev.xml" "$1"
@@ -115,7 +116,7 @@ kill -TERM "$demo"
 wait "$demo"
 status=$?
 demo=
-[ "$status" -eq 0 ] || fail "the demo ended with status $status"
+[ "$status" -eq 143 ] || fail "the demo ended with status $status, not 143 as SIGTERM's"
 kill -0 "$agent" 2>/dev/null && fail "agent $agent still runs"
 kill -0 "$server" 2>/dev/null && fail "server1's data collector $server still runs"
 [ -e "$ZEV_CONSOLE_SOCKET" ] && fail "the console socket is left behind"
