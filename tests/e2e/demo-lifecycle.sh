@@ -14,7 +14,7 @@
 # before server1 starts: its data collector would report to the port's holder.
 # Usage: demo-lifecycle.sh SOURCE_DIR BUILD_DIR
 set -u
-. "$(dirname "$0")/hold-port.sh"
+. "$(dirname "$0")/demo-kit.sh"
 src=$1
 build=$2
 dir=$(mktemp -d) || exit 1
@@ -32,17 +32,9 @@ fail() { echo "FAIL: $*"; cat "$dir/demo.out" 2>/dev/null; exit 1; }
 export VUAXO_LOG_PATH=$dir/logs
 export ZEV_CONSOLE_SOCKET=$dir/logs/zevagent.sock
 zevctl=$build/platform/framework/zevctl
-# The demo's parameter file on a collector port of this test's own, its cell a private copy of
-# the tree as the build laid it out, not the build's own cell, where a run leaves its state (the
-# demo starts and stops server1 in the copy; the built tree stays as it was).
+# The demo's parameter file on a collector port of this test's own and a cell of its own.
 port=$((61000 + ($$ * 7) % 2000))
-cp -a "$build/sim/laid/was61" "$dir/was61"
-sed -e "s/CollectorSessionPort=\"[0-9]*\"/CollectorSessionPort=\"$port\"/" \
-    -e "s|WASAppServerRoot=\"[^\"]*\"|WASAppServerRoot=\"$dir/was61\"|" \
-    -e "s|WASInstanceRoot=\"[^\"]*\"|WASInstanceRoot=\"$dir/was61/profiles/AppSrv01\"|" \
-    "$src/sim/zev.xml" > "$dir/zev.xml"
-cp "$src/sim/ZEVProfilerRestrictions.ini" "$dir/"
-state=$dir/was61/profiles/AppSrv01/logs/zevsim.state
+demo_cell "$src" "$build" "$dir" "$port" || fail "the demo's cell could not be laid out"
 
 demo_run() {
     exec bash -c '. "$1/scripts/sim-agent.sh"
@@ -78,13 +70,7 @@ holder=
 
 (demo_run "$dir/agent.pid") > "$dir/demo.out" 2>&1 &
 demo=$!
-tries=0
-until "$zevctl" --socket "$ZEV_CONSOLE_SOCKET" TABLES > /dev/null 2>&1; do
-    tries=$((tries + 1))
-    [ "$tries" -gt 1200 ] && fail "the demo's agent never answered its console"
-    kill -0 "$demo" 2>/dev/null || fail "the demo ended during its start"
-    sleep 0.1
-done
+await_demo_console "$demo" || fail "$why"
 agent=$(cat "$dir/agent.pid")
 server=$(awk '$1 == "server1" && $2 == 3 { print $3 }' "$state" 2>/dev/null)
 [ -n "$server" ] && kill -0 "$server" 2>/dev/null || fail "server1's process does not run (state: $(cat "$state" 2>/dev/null))"

@@ -7,6 +7,7 @@
 # on the demo's parameter file with a collector port and a copy of the cell of this test's own.
 # Usage: demo-signals.sh SOURCE_DIR BUILD_DIR
 set -u
+. "$(dirname "$0")/demo-kit.sh"
 src=$1
 build=$2
 dir=$(mktemp -d) || exit 1
@@ -44,12 +45,7 @@ zevctl=$build/platform/framework/zevctl
 . "$src/scripts/sim-agent.sh"
 port=$((61000 + ($$ * 11) % 2000))
 while sim_port_holder "$port" > /dev/null; do port=$((port + 1)); done
-cp -a "$build/sim/laid/was61" "$dir/was61"
-sed -e "s/CollectorSessionPort=\"[0-9]*\"/CollectorSessionPort=\"$port\"/" \
-    -e "s|WASAppServerRoot=\"[^\"]*\"|WASAppServerRoot=\"$dir/was61\"|" \
-    -e "s|WASInstanceRoot=\"[^\"]*\"|WASInstanceRoot=\"$dir/was61/profiles/AppSrv01\"|" \
-    "$src/sim/zev.xml" > "$dir/zev.xml"
-state=$dir/was61/profiles/AppSrv01/logs/zevsim.state
+demo_cell "$src" "$build" "$dir" "$port" || fail "the demo's cell could not be laid out"
 
 # With job control the demo runs in a process group of its own and takes SIGINT as it does
 # from a terminal: a shell without it starts a background job with SIGINT ignored.
@@ -58,13 +54,7 @@ for sig in INT TERM HUP; do
     expected=$((128 + $(kill -l "$sig")))
     bash "$dir/tree/scripts/run-demo.sh" "$dir/zev.xml" > "$dir/demo.out" 2>&1 &
     demo=$!
-    tries=0
-    until "$zevctl" --socket "$ZEV_CONSOLE_SOCKET" TABLES > /dev/null 2>&1; do
-        tries=$((tries + 1))
-        [ "$tries" -gt 1200 ] && fail "SIG$sig: the demo's agent never answered its console"
-        kill -0 "$demo" 2>/dev/null || fail "SIG$sig: the demo ended during its start"
-        sleep 0.1
-    done
+    await_demo_console "$demo" || fail "SIG$sig: $why"
     [ -n "$(awk '$1 == "server1" && $2 == 3 { print $3 }' "$state" 2>/dev/null)" ] ||
         fail "SIG$sig: server1 does not run (state: $(cat "$state" 2>/dev/null))"
     kill "-$sig" "$demo"
