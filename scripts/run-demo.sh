@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds zevagent and runs it against the simulated WebSphere installation in sim/, in
 # build/demo/sim with sim/zev.xml (or the parameter file given, named from the caller's folder).
-# Stop it with Ctrl-C, SIGTERM or SIGHUP: it leaves no console socket and no process behind. A
-# second run while one is live is refused, and so is a run while another process (another
-# checkout's demo) holds the parameter file's collector port.
+# Stop it with Ctrl-C, SIGTERM or SIGHUP: it leaves no console socket and no process behind, and
+# ends as a shell ends for the signal (130, 143, 129). A second run while one is live is refused,
+# and so is a run while another process (another checkout's demo) holds the parameter file's
+# collector port.
 set -euo pipefail
 usage() {
     cat <<EOF
@@ -39,7 +40,7 @@ cmake -S . -B build/demo -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEV_TESTS=
 cmake --build build/demo -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 [ -n "${SIM_BUILD:-}" ] || sim_agent_setup build/demo || exit 1
 
-trap 'sim_agent_stop; exit $?' INT TERM HUP
+sim_agent_stop_on_signals
 trap 'sim_agent_stop' EXIT
 echo
 echo "zevagent console: $ZEV_CONSOLE_SOCKET"

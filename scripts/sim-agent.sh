@@ -11,6 +11,8 @@
 #   sim_port_check PARMFILE      that refusal on its own
 #   sim_agent_stop               SIGTERM, waits for the agent, removes a socket it left, stops
 #                                server1 (the agent's end ends no server, the demo's end does)
+#   sim_agent_stop_on_signals    traps Ctrl-C (SIGINT), SIGTERM and SIGHUP: sim_agent_stop, then
+#                                the script ends as a shell ends for that signal (130, 143, 129)
 #
 # For the scripts that measure the agent:
 #   sim_agent_start_measured NAME  sim_agent_start with its numbered messages and trace (the
@@ -149,6 +151,15 @@ sim_agent_wait() {
 sim_agent_stop() {
     sim_agent_alive && kill -TERM "$SIM_AGENT_PID" 2>/dev/null
     sim_agent_wait
+}
+
+# The agent's own exit status is its output's to tell: a caller of the script learns that a
+# signal ended it, as of any program a signal ends.
+sim_agent_stop_on_signals() {
+    local sig
+    for sig in INT TERM HUP; do
+        trap "sim_agent_stop || true; exit $((128 + $(kill -l "$sig")))" "$sig"
+    done
 }
 
 sim_agent_start_measured() {

@@ -519,6 +519,9 @@ struct ZEVSampleCallbackParms {
 // with the status, when the process is to end without an agent; false for one parameter file
 // or no argument.
 bool ZEVAgentAnswerOptions(int argc, char** argv, int& status);
+// Makes a write to a pipe or socket whose reader is gone fail with EPIPE instead of ending the
+// process (SIGPIPE is caught and dropped). The first thing main does, before anything writes.
+void ZEVAgentKeepOnWithoutReader();
 // The process: answers the options, opens the console, blocks the stop signals, builds the
 // agent, runs it and takes it down. Answers the exit status: 0 after a normal shut-down, 1
 // after a failed start (also a console that another agent serves), 2 for a refused option.

@@ -13,6 +13,12 @@
 // would end the process without removing the console socket. An agent that inherits SIGHUP
 // ignored (started under nohup) leaves it ignored and out of the block: sigwait would take a
 // blocked signal even so, and the agent would end when its terminal closes.
+//
+// SIGPIPE never ends the agent: its standard output and error may be a pipe whose reader has
+// gone (a pager, `head`), and a write there must fail, not end the process, from the first
+// message on; the in-process JVM takes the signal over when it starts and ignores it as well.
+// It is caught by a handler that does nothing rather than ignored, so that the scripts and
+// commands the agent starts get it at its default, as their shells expect.
 #include "agent/core/ZEVAgent.h"
 
 #include "agent/runtime/ZEVLock.h"
@@ -31,6 +37,9 @@
 ZEV_TRACE_UNIT("ZEVCMAIN");
 
 namespace {
+// A write to a pipe without a reader then fails with EPIPE, where its caller sees it.
+void pipeSignalTaken(int) {}
+
 // Read before the stop signals are blocked: a blocked signal is never discarded as ignored.
 bool hangupInheritedIgnored() {
     struct sigaction current {};
@@ -144,6 +153,14 @@ bool ZEVAgentAnswerOptions(int argc, char** argv, int& status) {
     }
     std::fflush(stdout);
     return true;
+}
+
+void ZEVAgentKeepOnWithoutReader() {
+    struct sigaction action {};
+    action.sa_handler = pipeSignalTaken;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGPIPE, &action, nullptr);
 }
 
 void ZEVShutdownSignalHandler(int signalNumber) {

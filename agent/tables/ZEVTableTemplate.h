@@ -420,7 +420,9 @@ class ZEVResourceAnchor;
     }                                                                                              \
                                                                                                    \
     zev_##t##_manager::zev_##t##_manager(const char* application, const char* table)               \
-        : TableManager(application, table) {}                                                      \
+        : TableManager(application, table,                                                         \
+                       ZEVTableIsPushed<zev_##t##_agent>::value ? TableManager::Rows::Pushed       \
+                                                                : TableManager::Rows::Sampled) {}  \
     vuaxo* zev_##t##_manager::CreateVuaxo(RequestDetail* request, ContextInfo* context) {          \
         ZEV_ENTRY_IN(zev_##t##_bindingUnit, "zev_" #t "_manager::CreateVuaxo", ZEV_PUBLIC);        \
         ZEV_RETURN(static_cast<vuaxo*>(new zev_##t##_agent(request, context, this)));              \

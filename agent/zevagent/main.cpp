@@ -22,6 +22,8 @@
 #include "agent/websphere/ZEVWASConfigServices.h"
 
 int main(int argc, char** argv) {
+    // Standard output and error may be a pipe that is closed early: no write may end the agent.
+    ZEVAgentKeepOnWithoutReader();
     // An option is answered before any subsystem does anything.
     int status = 0;
     if (ZEVAgentAnswerOptions(argc, argv, status)) return status;

@@ -5,7 +5,9 @@
 // reading is checked against a second one written here from the grammar (tokens between ";",
 // TOP first, keyword and value pairs, the later pair winning): the filter it makes, field by
 // field, and whether it names anything as passed over. Any filter made is ordered once with
-// two sorted samples.
+// two sorted samples. Each predicate's bytes are also read as the text of an integer
+// predicate, by the framework's reading (ReadIntegerText, which the console and a row's test
+// share) and by one written here from its grammar (white space, a sign, digits, white space).
 #include "agent/core/ZEVAgent.h"
 #include "agent/core/ZEVExtendedFilter.h"
 #include "agent/core/ZEVSortedSample.h"
@@ -139,6 +141,31 @@ Expected expectedOf(const std::string& text) {
     return e;
 }
 
+// An integer predicate's text read from its grammar: up to its first zero byte, white space,
+// an optional sign, at least one digit and white space, nothing else; a number beyond long is
+// out of range.
+vuaxo::IntegerText integerTextOf(const std::string& bytes, long& value) {
+    const std::string text = bytes.substr(0, bytes.find('\0'));
+    auto white = [&](std::size_t at) { return at < text.size() && std::strchr(" \t\n\v\f\r", text[at]) != nullptr; };
+    std::size_t at = 0;
+    while (white(at)) ++at;
+    const bool negative = at < text.size() && text[at] == '-';
+    if (at < text.size() && (text[at] == '-' || text[at] == '+')) ++at;
+    const std::size_t first = at;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+    std::string digits = text.substr(first, at - first);
+    while (white(at)) ++at;
+    if (digits.empty() || at != text.size()) return vuaxo::IntegerText::NoNumber;
+    digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size() - 1));
+    // The magnitudes of LONG_MAX and LONG_MIN have as many digits; LONG_MIN's is one more.
+    const std::string most = std::to_string(LONG_MAX);
+    const std::string limit = negative ? most.substr(0, most.size() - 1) + static_cast<char>(most.back() + 1) : most;
+    if (digits.size() > limit.size() || (digits.size() == limit.size() && digits > limit))
+        return vuaxo::IntegerText::OutOfRange;
+    value = negative ? (digits == limit ? LONG_MIN : -std::stol(digits)) : std::stol(digits);
+    return vuaxo::IntegerText::Number;
+}
+
 class Reader {
 public:
     Reader(const uint8_t* data, size_t size) : data(data), size(size) {}
@@ -169,7 +196,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const char* column = Columns[in.byte() % (sizeof Columns / sizeof Columns[0])];
         _IntfOper oper = static_cast<_IntfOper>(in.byte() % 6);
         int valueType = ValueTypes[in.byte() % (sizeof ValueTypes / sizeof ValueTypes[0])];
-        detail.AddPredicate(column, oper, valueType, in.bytes(in.byte()));
+        const std::string bytes = in.bytes(in.byte());
+        long framework = 0, grammar = 0;
+        const vuaxo::IntegerText read = vuaxo::ReadIntegerText(bytes.c_str(), framework);
+        if (read != integerTextOf(bytes, grammar) || (read == vuaxo::IntegerText::Number && framework != grammar))
+            __builtin_trap();
+        detail.AddPredicate(column, oper, valueType, bytes);
     }
     FilterOnly request(detail);
     RWCString originNode, serverName, summary;

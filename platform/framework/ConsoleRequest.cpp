@@ -14,7 +14,8 @@ const ConsoleKeyword ConsoleKeywords[] = {
     {"QUERY", ConsoleVerb::Query, 0, "<table> [option=value ...] [WHERE <column> <op> <value> [AND ...]]",
      "run a table request and print its rows"},
     {"STREAM", ConsoleVerb::Stream, 0, "<table> [option=value ...] [WHERE <column> <op> <value> [AND ...]]",
-     "keep a request open and print the rows pushed to it until the connection ends"},
+     "keep a request open on a table that pushes rows and print the rows pushed to it until the connection "
+     "ends; a table that pushes none is refused"},
     {"ACTION", ConsoleVerb::Action, 3, "<subnode> <user> <command text>",
      "run a Take Action command for a subnode as a user (your own account; root may name any); prints its result and message"},
 };
@@ -307,7 +308,18 @@ bool ParseConsoleRequest(const std::string& input, ConsoleRequest& request, std:
     return false;
 }
 
-std::string ConsoleUsage() {
+std::string ConsolePushingTables(const std::vector<std::string>* tables) {
+    std::string text = "tables that push rows:";
+    if (!tables)
+        return text + " the agent's HELP names them";
+    if (tables->empty())
+        return text + " none";
+    for (const std::string& table : *tables)
+        text += " " + table;
+    return text;
+}
+
+std::string ConsoleUsage(const std::vector<std::string>* pushingTables) {
     std::string text = "Requests:\n";
     for (std::size_t i = 0; i < ConsoleKeywordCount; ++i) {
         const ConsoleKeyword& k = ConsoleKeywords[i];
@@ -315,6 +327,8 @@ std::string ConsoleUsage() {
         if (*k.arguments)
             text += " " + std::string(k.arguments);
         text += "\n      " + std::string(k.description) + "\n";
+        if (k.verb == ConsoleVerb::Stream)
+            text += "      " + ConsolePushingTables(pushingTables) + "\n";
     }
     text += "Options of QUERY and STREAM:\n";
     for (std::size_t i = 0; i < ConsoleOptionCount; ++i)

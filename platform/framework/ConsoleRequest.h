@@ -81,8 +81,14 @@ struct ConsoleRequest {
 // when the line is malformed.
 bool ParseConsoleRequest(const std::string& line, ConsoleRequest& request, std::string& error);
 
-// The usage text of the language, built from the tables above.
-std::string ConsoleUsage();
+// What the help and a refused STREAM say of the tables that push rows, the only ones a stream
+// gets rows from: their names, or, when `tables` is null (zevctl knows no agent's tables),
+// where to find them.
+std::string ConsolePushingTables(const std::vector<std::string>* tables);
+
+// The usage text of the language, built from the tables above; `pushingTables` as for
+// ConsolePushingTables.
+std::string ConsoleUsage(const std::vector<std::string>* pushingTables = nullptr);
 
 // Quotes a word so that the parser reads it back unchanged (used by zevctl).
 std::string ConsoleQuoteWord(const std::string& word);

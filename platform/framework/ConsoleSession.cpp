@@ -5,10 +5,8 @@
 #include <cctype>
 #include <chrono>
 #include <condition_variable>
-#include <cerrno>
 #include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -353,16 +351,15 @@ bool buildDetail(const ConsoleRequest& request, const Catalogue& catalogue,
             return false;
         }
         if (column->info.type == COLUMNINFO_TYPE_INTEGER) {
-            char* end = nullptr;
-            errno = 0;
-            long value = std::strtol(p.value.c_str(), &end, 10);
-            if (p.value.empty() || *end != '\0') {
+            long value = 0;
+            const vuaxo::IntegerText read = vuaxo::ReadIntegerText(p.value.c_str(), value);
+            if (read == vuaxo::IntegerText::NoNumber) {
                 // Quoted, so that an empty value or one of blanks shows as what was read.
                 error = "the value \"" + printable(p.value, false) + "\" of integer column " + p.column +
                         " is no number";
                 return false;
             }
-            if (errno == ERANGE || value < INT_MIN || value > INT_MAX) {
+            if (read == vuaxo::IntegerText::OutOfRange || value < INT_MIN || value > INT_MAX) {
                 error = "the value " + printable(p.value, false) + " of integer column " + p.column +
                         " is out of range (" + std::to_string(INT_MIN) + " to " + std::to_string(INT_MAX) + ")";
                 return false;
@@ -440,8 +437,18 @@ bool printSelfInto(vuaxo* request, ConsoleSpool& into) {
     return whole;
 }
 
+// The tables a stream gets rows from, by their qualified names, in the loader's order.
+std::vector<std::string> pushingTables() {
+    std::vector<std::string> names;
+    for (TableManager* manager : FrameworkState::instance().managers())
+        if (manager->PushesRows())
+            names.push_back(qualifiedName(manager));
+    return names;
+}
+
 void runHelp(const ConsoleSession::Writer& write) {
-    std::string usage = ConsoleUsage();
+    const std::vector<std::string> pushing = pushingTables();
+    std::string usage = ConsoleUsage(&pushing);
     std::size_t start = 0;
     while (start < usage.size()) {
         std::size_t nl = usage.find('\n', start);
@@ -537,12 +544,19 @@ struct OpenTable {
 
 // Finds the named table, builds the request's detail and opens it; null, with the ERROR line
 // written, when any of that fails. Only a stream takes pushes: a QUERY answers what its
-// TakeSample reads, and a push it could not show would stand in for a row it read.
+// TakeSample reads, and a push it could not show would stand in for a row it read. A stream
+// of a table that pushes no rows would wait for ever without a word: it is refused at once.
 vuaxo* openTable(const ConsoleRequest& request, const ConsoleSession::Writer& write, OpenTable& table) {
     FrameworkState& state = FrameworkState::instance();
     table.manager = state.findManager(request.table);
     if (!table.manager) {
         write("ERROR unknown table " + request.table + " (TABLES lists them)");
+        return nullptr;
+    }
+    if (request.verb == ConsoleVerb::Stream && !table.manager->PushesRows()) {
+        const std::vector<std::string> pushing = pushingTables();
+        write("ERROR " + qualifiedName(table.manager) + " pushes no rows to stream (QUERY reads it); " +
+              ConsolePushingTables(&pushing));
         return nullptr;
     }
     std::string error;

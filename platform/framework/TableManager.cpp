@@ -2,8 +2,8 @@
 
 #include "platform/framework/FrameworkState.h"
 
-TableManager::TableManager(const char* application, const char* table)
-    : application_(application ? application : ""), table_(table ? table : "") {}
+TableManager::TableManager(const char* application, const char* table, Rows rows)
+    : application_(application ? application : ""), table_(table ? table : ""), rows_(rows) {}
 
 TableManager::~TableManager() { FrameworkState::instance().forgetManager(this); }
 

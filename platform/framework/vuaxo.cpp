@@ -248,18 +248,30 @@ unsigned long vuaxo::IsException(_IntfOper oper, const char* field, const char* 
 }
 
 unsigned long vuaxo::IsException(_IntfOper oper, long field, const char* value) {
-    if (!value)
-        return 0;
-    errno = 0;
-    char* end = nullptr;
-    long number = std::strtol(value, &end, 10);
-    if (end == value || errno == ERANGE)
-        return 0;
-    while (*end == ' ')
-        ++end;
-    if (*end != '\0')
+    long number = 0;
+    if (ReadIntegerText(value, number) != IntegerText::Number)
         return 0;
     return verdict(oper, field < number ? -1 : (field > number ? 1 : 0));
+}
+
+vuaxo::IntegerText vuaxo::ReadIntegerText(const char* text, long& value) {
+    if (!text)
+        return IntegerText::NoNumber;
+    errno = 0;
+    char* end = nullptr;
+    // strtol passes over the white space before the number; the same after it is passed over here.
+    const long number = std::strtol(text, &end, 10);
+    if (end == text)
+        return IntegerText::NoNumber;
+    const bool beyond = errno == ERANGE;
+    while (std::isspace(static_cast<unsigned char>(*end)))
+        ++end;
+    if (*end != '\0')
+        return IntegerText::NoNumber;
+    if (beyond)
+        return IntegerText::OutOfRange;
+    value = number;
+    return IntegerText::Number;
 }
 
 void vuaxo::DumpThresholds() {

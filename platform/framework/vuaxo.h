@@ -94,13 +94,19 @@ public:
 
     // Predicate tests: nonzero when "field oper value" holds. A character field is compared
     // over its width up to its first zero byte, trailing blanks ignored on both sides,
-    // byte by byte. The value of an integer predicate is read as a decimal number; text
+    // byte by byte. The value of an integer predicate is read by ReadIntegerText; text
     // that is no number makes the predicate fail.
     unsigned long IsException(_IntfOper oper, const char* field, const char* value, int width);
     unsigned long IsException(_IntfOper oper, long field, const char* value);
     unsigned long IsException(_IntfOper oper, int field, const char* value) {
         return IsException(oper, static_cast<long>(field), value);
     }
+
+    // How the text of an integer predicate is read, wherever it is: a decimal number with an
+    // optional sign, white space alike on either side of it, nothing else. `value` is set for
+    // a Number only; OutOfRange is a number beyond long.
+    enum class IntegerText { Number, NoNumber, OutOfRange };
+    static IntegerText ReadIntegerText(const char* text, long& value);
 
     // Facts of the request.
     const char* ApplicationName() const { return application_.c_str(); }

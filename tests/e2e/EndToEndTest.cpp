@@ -58,6 +58,18 @@ TEST(EndToEnd, StartsServesItsConsoleAndStopsOnSigterm) {
         EXPECT_EQ(rows.columns.size(), columns) << name;
     }
 
+    // Only the two event tables push rows: a stream of any other would wait for ever, and is
+    // refused at once with their names, which HELP gives too.
+    const std::string pushing = "tables that push rows: ZEV.ZEVASERR ZEV.ZEVPREV";
+    for (const auto& [name, columns] : tables) {
+        if (name == "ZEVASERR" || name == "ZEVPREV")
+            continue;
+        CtlAnswer stream = agent.ctl({"STREAM", name}, std::chrono::seconds(60));
+        EXPECT_EQ(stream.status, 1) << name;
+        EXPECT_EQ(stream.text(), "ERROR ZEV." + name + " pushes no rows to stream (QUERY reads it); " + pushing + "\n");
+    }
+    EXPECT_TRUE(anyLine(agent.ctl({"HELP"}).lines, "      " + pushing)) << agent.ctl({"HELP"}).text();
+
     CtlAnswer subnodes = agent.ctl({"SUBNODES"});
     ASSERT_EQ(subnodes.status, 0) << subnodes.text();
 
@@ -96,6 +108,34 @@ TEST(EndToEnd, AnAgentStartedWithSighupIgnoredServesOnAfterSighup) {
     const std::string out = agent.output();
     EXPECT_NE(out.find("Receive Signal = 15"), std::string::npos) << out;
     EXPECT_FALSE(std::regex_search(out, std::regex("Receive Signal = 1([^0-9]|$)"))) << out;
+}
+
+// An agent whose standard output and error is a pipe without a reader runs on: every write
+// there fails and ends nothing, before its JVM starts and after. So it does when the reader
+// is gone from the start (the first write, of the parameter print, finds it gone) and when it
+// goes in the middle of the parameter print, as `zevagent zev.xml 2>&1 | head -c 300` does.
+// Its messages still reach the product events: ZEVPREV holds the start's message, logged
+// after the pipe closed.
+TEST(EndToEnd, AnAgentWhoseOutputIsClosedEarlyServesOn) {
+    for (const std::size_t bytes : {std::size_t{0}, std::size_t{300}}) {
+        SCOPED_TRACE("the reader took " + std::to_string(bytes) + " bytes");
+        SimAgentProcess agent;
+        std::string taken;
+        ASSERT_TRUE(agent.startWithOutputClosedAfter(bytes, taken)) << taken;
+        ASSERT_EQ(taken.size(), bytes);
+        if (bytes > 0) {
+            EXPECT_NE(taken.find("configuration parameters"), std::string::npos) << taken;
+        }
+        // server1's PMI rows come through the in-process JVM.
+        EXPECT_TRUE(SimAgentProcess::waitFor(
+            [&] { return !agent.query({"ZEVAPPSRV"}).where("server_nam", "server1").empty(); }));
+        QueryRows events = agent.query({"ZEVPREV"});
+        ASSERT_TRUE(events.ok) << events.error;
+        EXPECT_FALSE(events.where("msg_id", "ZEV0001I").empty());
+        ASSERT_TRUE(agent.running());
+        EXPECT_EQ(agent.stop(), 0);
+        EXPECT_FALSE(std::filesystem::exists(agent.consoleSocket()));
+    }
 }
 
 TEST(EndToEnd, TheReadmeSessionGivesWhatTheReadmeShows) {

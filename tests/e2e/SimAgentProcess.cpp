@@ -323,9 +323,46 @@ bool SimAgentProcess::start(ChildLaunch::Hangup hangup) {
         std::printf("zevagent did not start: %s\n", started.error.c_str());
         return false;
     }
+    return awaitConsole();
+}
+
+bool SimAgentProcess::startWithOutputClosedAfter(std::size_t bytes, std::string& taken) {
+    taken.clear();
+    int output[2];
+    if (pipe2(output, O_CLOEXEC) != 0) {
+        std::printf("no pipe for zevagent's output: %s\n", std::strerror(errno));
+        return false;
+    }
+    if (bytes == 0)
+        close(output[0]);
+    Child started = spawn({ZEV_E2E_AGENT, (root / "zev.xml").string()}, environment(), root, output[1]);
+    close(output[1]);
+    child = started.pid;
+    char buffer[4096];
+    while (child > 0 && taken.size() < bytes) {
+        pollfd ready{output[0], POLLIN, 0};
+        if (poll(&ready, 1, 120 * 1000) <= 0)
+            break;
+        const ssize_t n = read(output[0], buffer, std::min(sizeof buffer, bytes - taken.size()));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        taken.append(buffer, static_cast<std::size_t>(n));
+    }
+    if (bytes > 0)
+        close(output[0]);
+    if (child <= 0) {
+        std::printf("zevagent did not start: %s\n", started.error.c_str());
+        return false;
+    }
+    return awaitConsole();
+}
+
+bool SimAgentProcess::awaitConsole() {
     bool answered = waitFor([&] { return !running() || ctl({"TABLES"}).status == 0; });
     if (!answered || !running()) {
-        std::printf("zevagent did not answer its console:\n%s\n", output().c_str());
+        std::printf("zevagent did not answer its console%s:\n%s\n", howItEnded.c_str(), output().c_str());
         return false;
     }
     return true;
@@ -337,6 +374,8 @@ bool SimAgentProcess::running() {
     int status = 0;
     if (waitpid(child, &status, WNOHANG) == child) {
         child = -1;
+        howItEnded = WIFEXITED(status) ? " (it ended with status " + std::to_string(WEXITSTATUS(status)) + ")"
+                                       : " (it was ended by signal " + std::to_string(WTERMSIG(status)) + ")";
         return false;
     }
     return true;
@@ -375,7 +414,7 @@ CtlAnswer SimAgentProcess::runAnotherAgent(const std::vector<std::string>& args,
     return answer;
 }
 
-CtlAnswer SimAgentProcess::ctl(const std::vector<std::string>& words) const {
+CtlAnswer SimAgentProcess::ctl(const std::vector<std::string>& words, std::chrono::seconds limit) const {
     CtlAnswer answer;
     std::vector<std::string> args = {ZEV_E2E_ZEVCTL, "--socket", consoleSocket().string()};
     args.insert(args.end(), words.begin(), words.end());
@@ -384,22 +423,41 @@ CtlAnswer SimAgentProcess::ctl(const std::vector<std::string>& words) const {
         answer.lines.push_back(ctl.error);
         return answer;
     }
+    const auto until = std::chrono::steady_clock::now() + limit;
+    bool overran = false;
     std::string text;
     char buffer[4096];
-    for (ssize_t n; (n = read(ctl.out, buffer, sizeof buffer)) != 0;) {
+    for (;;) {
+        int wait = -1;
+        if (limit != NoLimit) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+            if (left.count() <= 0) {
+                overran = true;
+                kill(ctl.pid, SIGKILL);
+                break;
+            }
+            wait = static_cast<int>(left.count());
+        }
+        pollfd ready{ctl.out, POLLIN, 0};
+        if (poll(&ready, 1, wait) <= 0)
+            continue;
+        const ssize_t n = read(ctl.out, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0)
+        if (n <= 0)
             break;
         text.append(buffer, static_cast<std::size_t>(n));
     }
     close(ctl.out);
     int status = 0;
     waitpid(ctl.pid, &status, 0);
-    answer.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    answer.status = !overran && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);)
         answer.lines.push_back(line);
+    if (overran)
+        answer.lines.push_back("(zevctl had not ended after " + std::to_string(limit.count()) + " s)");
     return answer;
 }
 

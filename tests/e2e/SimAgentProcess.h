@@ -68,6 +68,12 @@ public:
     // printed) when it ended or never answered. SIGHUP is at its default in the agent, or
     // ignored (as nohup starts it).
     bool start(ChildLaunch::Hangup hangup = ChildLaunch::Hangup::Default);
+    // Starts the agent as start() does, but with its standard output and error one pipe whose
+    // reader takes the first `bytes` bytes the agent writes and then closes its end, as
+    // `zevagent zev.xml 2>&1 | head -c <bytes>` does; what it took in `taken`. With 0 the pipe
+    // has no reader from the start, so the agent's very first write finds it gone. output()
+    // then holds nothing.
+    bool startWithOutputClosedAfter(std::size_t bytes, std::string& taken);
     // Sends the signal and waits for the end; the exit status, or 128 + signal.
     int stop(int signal = SIGTERM);
     // Runs another zevagent with these arguments in this agent's folder and environment until
@@ -78,8 +84,10 @@ public:
     pid_t pid() const { return child; }
     bool running();
 
-    // Runs zevctl with these words against the agent's console.
-    CtlAnswer ctl(const std::vector<std::string>& words) const;
+    // Runs zevctl with these words against the agent's console. One still answering after
+    // `limit` (when given) is killed: its status is -1 and a last line says so.
+    static constexpr std::chrono::seconds NoLimit{0};
+    CtlAnswer ctl(const std::vector<std::string>& words, std::chrono::seconds limit = NoLimit) const;
     QueryRows query(const std::vector<std::string>& words) const;
     // Sends a Take Action command text for the subnode as the user; its RESULT line
     // ("RESULT <code> <text>"), or the whole answer when there is none.
@@ -148,6 +156,9 @@ public:
     static constexpr int StatisticInterval = 5;
 
 private:
+    // Waits until the agent just spawned answers its console; false, with its output
+    // printed, when it ended or never answered.
+    bool awaitConsole();
     std::filesystem::path tree() const;
     // The environment the agent runs in.
     std::vector<std::string> environment() const;
@@ -161,6 +172,8 @@ private:
     bool readFailures = false;
     unsigned short port = 0;
     pid_t child = -1;
+    // How the agent ended, once running() found it ended, for a report.
+    std::string howItEnded;
 };
 
 std::vector<std::string> readLines(const std::filesystem::path& file);

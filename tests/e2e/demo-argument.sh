@@ -8,7 +8,7 @@
 # cmake that record being called, so nothing is installed or built here.
 # Usage: demo-argument.sh SOURCE_DIR
 set -u
-. "$(dirname "$0")/hold-port.sh"
+. "$(dirname "$0")/demo-kit.sh"
 src=$1
 dir=$(mktemp -d) || exit 1
 cleanup() {

@@ -2,7 +2,8 @@
 # The demo's run and stop, as scripts/run-demo.sh does them through scripts/sim-agent.sh, on a
 # built tree: a second run while one is live is refused and leaves the first alone; SIGTERM to
 # the demo leaves no console socket, no agent process and no server process (server1's data
-# collector, which the demo starts) behind. Start, a poll of server1's data collector and stop
+# collector, which the demo starts) behind, and the demo ends with 143 as a shell that SIGTERM
+# ends does. Start, a poll of server1's data collector and stop
 # are routine: the agent's log holds no error-severity message, and a table of the collector's
 # data asked for before its first poll draws no warning that the collector is disabled. The
 # demo's own intervals stand (its collector poll every 15 s), so the run lasts about as long as
@@ -13,7 +14,7 @@
 # before server1 starts: its data collector would report to the port's holder.
 # Usage: demo-lifecycle.sh SOURCE_DIR BUILD_DIR
 set -u
-. "$(dirname "$0")/hold-port.sh"
+. "$(dirname "$0")/demo-kit.sh"
 src=$1
 build=$2
 dir=$(mktemp -d) || exit 1
@@ -31,22 +32,14 @@ fail() { echo "FAIL: $*"; cat "$dir/demo.out" 2>/dev/null; exit 1; }
 export VUAXO_LOG_PATH=$dir/logs
 export ZEV_CONSOLE_SOCKET=$dir/logs/zevagent.sock
 zevctl=$build/platform/framework/zevctl
-# The demo's parameter file on a collector port of this test's own, its cell a private copy of
-# the tree as the build laid it out, not the build's own cell, where a run leaves its state (the
-# demo starts and stops server1 in the copy; the built tree stays as it was).
+# The demo's parameter file on a collector port of this test's own and a cell of its own.
 port=$((61000 + ($$ * 7) % 2000))
-cp -a "$build/sim/laid/was61" "$dir/was61"
-sed -e "s/CollectorSessionPort=\"[0-9]*\"/CollectorSessionPort=\"$port\"/" \
-    -e "s|WASAppServerRoot=\"[^\"]*\"|WASAppServerRoot=\"$dir/was61\"|" \
-    -e "s|WASInstanceRoot=\"[^\"]*\"|WASInstanceRoot=\"$dir/was61/profiles/AppSrv01\"|" \
-    "$src/sim/zev.xml" > "$dir/zev.xml"
-cp "$src/sim/ZEVProfilerRestrictions.ini" "$dir/"
-state=$dir/was61/profiles/AppSrv01/logs/zevsim.state
+demo_cell "$src" "$build" "$dir" "$port" || fail "the demo's cell could not be laid out"
 
 demo_run() {
     exec bash -c '. "$1/scripts/sim-agent.sh"
              sim_agent_setup "$2" || exit 1
-             trap "sim_agent_stop; exit \$?" INT TERM
+             sim_agent_stop_on_signals
              sim_agent_start "$3" || exit 1
              echo "$SIM_AGENT_PID" > "$4"
              sim_agent_wait' demo "$src" "$build" "$dir/zev.xml" "$1"
@@ -77,13 +70,7 @@ holder=
 
 (demo_run "$dir/agent.pid") > "$dir/demo.out" 2>&1 &
 demo=$!
-tries=0
-until "$zevctl" --socket "$ZEV_CONSOLE_SOCKET" TABLES > /dev/null 2>&1; do
-    tries=$((tries + 1))
-    [ "$tries" -gt 1200 ] && fail "the demo's agent never answered its console"
-    kill -0 "$demo" 2>/dev/null || fail "the demo ended during its start"
-    sleep 0.1
-done
+await_demo_console "$demo" || fail "$why"
 agent=$(cat "$dir/agent.pid")
 server=$(awk '$1 == "server1" && $2 == 3 { print $3 }' "$state" 2>/dev/null)
 [ -n "$server" ] && kill -0 "$server" 2>/dev/null || fail "server1's process does not run (state: $(cat "$state" 2>/dev/null))"
@@ -115,7 +102,7 @@ kill -TERM "$demo"
 wait "$demo"
 status=$?
 demo=
-[ "$status" -eq 0 ] || fail "the demo ended with status $status"
+[ "$status" -eq 143 ] || fail "the demo ended with status $status, not 143 as SIGTERM's"
 kill -0 "$agent" 2>/dev/null && fail "agent $agent still runs"
 kill -0 "$server" 2>/dev/null && fail "server1's data collector $server still runs"
 [ -e "$ZEV_CONSOLE_SOCKET" ] && fail "the console socket is left behind"

@@ -803,6 +803,20 @@ TEST_F(ConsoleSessionTest, AnswersATemporaryFolderCannotTakeGoToTheProductsFolde
                                 "No such file or directory"}}));
 }
 
+// An integer predicate's value is read as the framework reads it on a row: white space on
+// either side of the number alike, so each of these asks what "GT 5" asks.
+TEST_F(ConsoleSessionTest, AnIntegerValueMayHaveBlanksOnEitherSide) {
+    AXO_Subnode_Register("n1", "aff", "ZV", "01.30.00");
+    AXO_Subnode_SendRequest();
+    SampleTables::SetRows({{"n1", "five", 5}, {"n1", "six", 6}, {"n1", "twenty", 20}});
+    const std::vector<std::string> above5 = {"originnode  name    value", "n1          six     6",
+                                             "n1          twenty  20", "OK 2 rows"};
+    for (const char* value : {"5", " 5", "5 ", "  5  ", "\t5", "5\t", " +5\t"}) {
+        SCOPED_TRACE(std::string("value '") + value + "'");
+        EXPECT_EQ(Run("QUERY SAMPLE WHERE value GT " + ConsoleQuoteWord(value)), above5);
+    }
+}
+
 TEST_F(ConsoleSessionTest, BadRequestsAnswerWithOneErrorLine) {
     AXO_Subnode_Register("n1", "aff", "ZV", "01.30.00");
     AXO_Subnode_SendRequest();
@@ -818,6 +832,10 @@ TEST_F(ConsoleSessionTest, BadRequestsAnswerWithOneErrorLine) {
         {"QUERY SAMPLE WHERE value EQ \"1\t2\"", "ERROR the value \"1.2\" of integer column VALUE is no number"},
         {"QUERY SAMPLE WHERE value EQ \"\"", "ERROR the value \"\" of integer column VALUE is no number"},
         {"QUERY SAMPLE WHERE value EQ \"  \"", "ERROR the value \"  \" of integer column VALUE is no number"},
+        {"QUERY SAMPLE WHERE value EQ \"5 x\"", "ERROR the value \"5 x\" of integer column VALUE is no number"},
+        {"QUERY SAMPLE WHERE value EQ \"- 5\"", "ERROR the value \"- 5\" of integer column VALUE is no number"},
+        {"QUERY SAMPLE WHERE value GT \" 99999999999999999999 \"",
+         "ERROR the value  99999999999999999999  of integer column VALUE is out of range (-2147483648 to 2147483647)"},
         {"QUERY SAMPLE WHERE value GT 99999999999999999999",
          "ERROR the value 99999999999999999999 of integer column VALUE is out of range (-2147483648 to 2147483647)"},
         {"QUERY SAMPLE WHERE value LT -2147483649",
@@ -888,6 +906,29 @@ TEST_F(ConsoleSessionTest, HelpActionsListsTheProductsOwnCommands) {
                                         "      example: DUMPJVM", "OK 2 commands"}));
     FrameworkTest::Reset();
     EXPECT_EQ(Run("HELP ACTIONS").back(), "ERROR the agent lists no Take Action commands");
+}
+
+// A stream gets rows only from a table that pushes them: one of any other table, which would
+// wait for ever without a word, is refused at once, naming the tables that push, as HELP
+// names them below STREAM. zevctl's help, which knows no agent's tables, says where to look.
+TEST_F(ConsoleSessionTest, AStreamOfATableThatPushesNoRowsIsRefusedNamingThoseThatDo) {
+    AXO_Subnode_Register("n1", "aff", "ZV", "01.30.00");
+    AXO_Subnode_SendRequest();
+    const std::string pushing = "tables that push rows: ZVS.SAMPEVT";
+    EXPECT_EQ(Run("STREAM sample WHERE value GT 1"),
+              (std::vector<std::string>{"ERROR ZVS.SAMPLE pushes no rows to stream (QUERY reads it); " + pushing}));
+    EXPECT_EQ(SampleTables::SampleManager()->GetVuaxoList().Count(), 0u);
+    EXPECT_EQ(Run("STREAM SAMPEVT"), (std::vector<std::string>{"STREAMING ZVS.SAMPEVT", "END"}));
+
+    const std::vector<std::string> help = Run("HELP");
+    const auto stream = std::find_if(help.begin(), help.end(),
+                                     [](const std::string& line) { return line.rfind("  STREAM ", 0) == 0; });
+    ASSERT_LT(stream + 2, help.end());
+    EXPECT_EQ(stream[2], "      " + pushing);
+    EXPECT_NE(ConsoleUsage().find("\n      tables that push rows: the agent's HELP names them\n"), std::string::npos);
+
+    SampleTables::Unregister();
+    EXPECT_EQ(Run("HELP")[stream - help.begin() + 2], "      tables that push rows: none");
 }
 
 TEST_F(ConsoleSessionTest, TheUserOfAnActionIsTheSendersAccountUnlessRootNamesAnother) {

@@ -200,6 +200,7 @@ TEST_F(RequestTest, EveryOperatorOnBlankPaddedCharacterFieldsAndIntegers) {
         {5, INTF_GE, "5", 1},     {4, INTF_GE, "5", 0},    {5, INTF_EQ, "abc", 0},
         {5, INTF_EQ, "5x", 0},    {0, INTF_EQ, "", 0},     {10, INTF_EQ, "0x0A", 0},
         {5, INTF_NE, "five", 0},  // text that is no number never holds
+        {5, INTF_EQ, "\t5\t", 1},   {5, INTF_EQ, "5 x", 0},  {5, INTF_NE, "99999999999999999999", 0},
     };
     for (const IntCase& c : intCases)
         EXPECT_EQ(r->IsException(c.oper, c.field, c.value), c.holds)

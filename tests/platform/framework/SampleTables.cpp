@@ -185,7 +185,7 @@ public:
 
 class EventManagerImpl : public TableManager {
 public:
-    EventManagerImpl() : TableManager("ZVS", "SAMPEVT") {}
+    EventManagerImpl() : TableManager("ZVS", "SAMPEVT", Rows::Pushed) {}
     vuaxo* CreateVuaxo(RequestDetail* r, ContextInfo* c) override {
         return new EventAgent(r, c, this);
     }
