@@ -23,8 +23,11 @@ void FakePMICollector::install(const char* version, ServeFunction serve) {
     installedVersion = version;
     installedServe = std::move(serve);
     made = nullptr;
-    ZEVAgentTasks::registerCreator(ZEVAgentTasks::EPM61DataCollector, &create);
-    ZEVAgentTasks::registerCreator(ZEVAgentTasks::EPM50DataCollector, &create);
+    // Whatever installed version the test sets, the agent makes this collector.
+    for (ZEVAgentTasks::Kind kind : {ZEVAgentTasks::EPM35DataCollector, ZEVAgentTasks::EPM40DataCollector,
+                                     ZEVAgentTasks::EPM50DataCollector, ZEVAgentTasks::EPM60DataCollector,
+                                     ZEVAgentTasks::EPM61DataCollector})
+        ZEVAgentTasks::registerCreator(kind, &create);
 }
 
 FakePMICollector* FakePMICollector::current() { return made; }

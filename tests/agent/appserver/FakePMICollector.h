@@ -5,7 +5,8 @@
 // thread for each request, queues samples on it and answers its completion code, and the
 // loop's own discoveries, pings and refreshes answer 0 without a call.
 //
-// install() registers the creator for the agent's PMI kind before the agent is made;
+// install() registers the creator for every PMI kind the agent may choose by the installed
+// version, before the agent is made;
 // current() is the collector the agent made (null before).
 #pragma once
 

@@ -33,6 +33,8 @@
 #include <thread>
 #include <vector>
 
+#include <sys/wait.h>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -65,7 +67,10 @@ struct Layout {
 
 const Layout Layouts[] = {
     {"V6103", "was61", "6.1.0.0", "6.1.0.3", "profiles/AppSrv01", "profiles/AppSrv01"},
+    {"V60", "was60", "6.0.2.5", "6.0", "profiles/AppSrv01", "profiles/AppSrv01"},
     {"V51", "was51", "5.1.1.3", "5.1", "", ""},
+    // StartAppSvr and StopAppSvr run the instance's setupCmdLine.sh first; the recycle does not.
+    {"V51Instance", "was51", "5.1.1.3", "5.1", "instances/inst1", ""},
 };
 
 const Layout* installing = nullptr;
@@ -96,6 +101,15 @@ protected:
         AppServerAgent::TearDown();
     }
     fs::path logs() const { return w / GetParam().scriptsTree / "logs"; }
+    // Replaces a script of the bin the server scripts run from; never written through, since
+    // the copy's script may be a link to the source's.
+    void replaceScript(const char* script, const std::string& body) {
+        const fs::path path = logs().parent_path() / "bin" / script;
+        ASSERT_TRUE(fs::exists(path)) << path;
+        fs::remove(path);
+        std::ofstream(path) << body;
+        fs::permissions(path, fs::perms::owner_all);
+    }
     std::string state() const { return readFile(logs() / "zevsim.state"); }
     std::string scripts() const { return readFile(logs() / "zevsim-scripts.log"); }
     // The server-log records of server1 opening for work: the last thing a start script
@@ -153,12 +167,7 @@ TEST_P(TreeProcessControl, TheRecycleStopsThenStartsWithTheScriptsOfItsBin) {
 // its two steps always run, and answers as its start does.
 TEST_P(TreeProcessControl, AStopScriptThatFailsEndsTheStopAndSaysSo) {
     using Server = ZEVApplicationServerBase;
-    const fs::path script = logs().parent_path() / "bin" / "stopServer.sh";
-    ASSERT_TRUE(fs::exists(script)) << script;
-    // Replaced, never written through: the copy's script may be a link to the source's.
-    fs::remove(script);
-    std::ofstream(script) << "#!/bin/sh\necho \"$1 cannot be reached\" >&2\nexit 1\n";
-    fs::permissions(script, fs::perms::owner_all);
+    replaceScript("stopServer.sh", "#!/bin/sh\necho \"$1 cannot be reached\" >&2\nexit 1\n");
     struct Case {
         const char* name;
         bool recycle;
@@ -168,8 +177,8 @@ TEST_P(TreeProcessControl, AStopScriptThatFailsEndsTheStopAndSaysSo) {
         {"StopAppSvr", false, "StopAppSvr failed for application server server1: the stop script ended with exit status 1.",
          0},
         {"RecycleAppSvr", true,
-         "RecycleAppSvr failed for application server server1: the stop script ended with exit status 1; the server "
-         "is started all the same.",
+         "RecycleAppSvr failed for application server server1: the stop script ended with exit status 1; the start "
+         "script is run all the same.",
          1},
     };
     for (const Case& c : cases) {
@@ -203,6 +212,55 @@ TEST_P(TreeProcessControl, AStopScriptThatFailsEndsTheStopAndSaysSo) {
         server->settleStatusChange();
         EXPECT_EQ(server->getStatus(), Server::Running);
         EXPECT_EQ(capture.count("ZEV0017I"), 1u);
+    }
+}
+
+// StartAppSvr answers once startServer.sh has started, as on this road, and the recycle once
+// its start script has started. A start script that then fails (the cell refuses a server that
+// runs already) or is ended by a signal is told with message 72: the command, and how the script
+// ended. A recycle whose stop script fails says so first, and that its start script is run all
+// the same. A start script that ends well is told of by nothing.
+TEST_P(TreeProcessControl, AStartScriptThatFailsIsToldWithMessage72) {
+    using Server = ZEVApplicationServerBase;
+    const std::string failing = "#!/bin/sh\necho \"Server $1 is already running\" >&2\nexit 1\n";
+    const std::string killed = "#!/bin/sh\nkill -KILL $$\n";
+    struct Case {
+        const char* name;
+        bool recycle;
+        const std::string* startScript;  // null: the cell's own
+        bool stopFails;
+        std::vector<std::string> said;  // message 72's texts from the command's name on, in order
+    } cases[] = {
+        {"StartAppSvr with the cell's script", false, nullptr, false, {}},
+        {"StartAppSvr whose script fails", false, &failing, false,
+         {"StartAppSvr failed for application server server1: the start script ended with exit status 1."}},
+        {"StartAppSvr whose script is ended by a signal", false, &killed, false,
+         {"StartAppSvr failed for application server server1: the start script was ended by signal 9."}},
+        {"RecycleAppSvr whose start script fails", true, &failing, false,
+         {"RecycleAppSvr failed for application server server1: the start script ended with exit status 1."}},
+        {"RecycleAppSvr whose stop and start scripts fail", true, &failing, true,
+         {"RecycleAppSvr failed for application server server1: the stop script ended with exit status 1; the start "
+          "script is run all the same.",
+          "RecycleAppSvr failed for application server server1: the start script ended with exit status 1."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.startScript) replaceScript("startServer.sh", *c.startScript);
+        if (c.stopFails) replaceScript("stopServer.sh", failing);
+        auto server = makeProbe("server1", Server::Running, 4242);
+        std::vector<std::string> said;
+        {
+            TAV6_Capture capture;
+            EXPECT_EQ(c.recycle ? server->recycleAppServer() : server->startAppServer(), 0u);
+            ASSERT_TRUE(eventually([&] { return ZEVWAS5ConfigServices::scriptsRunning() == 0; }));
+            for (const TAV6_CapturedLine& line : capture.lines()) {
+                const std::size_t at = line.full.find("ZEV0072E Take Action command ");
+                if (at != std::string::npos) said.push_back(line.full.substr(at + 29));
+            }
+        }
+        EXPECT_EQ(said, c.said);
+        // The server is left to the status rounds: the recycle's stop is as it always is.
+        EXPECT_EQ(server->getStatus(), c.recycle ? Server::StopRequested : Server::Running);
     }
 }
 
@@ -401,7 +459,7 @@ TEST_F(ServicesRoute, AStopAskedForStaysUntilItsProcessHasEnded) {
     // Between the command and the rows, given the number of the stop's script.
     typedef std::function<void(ZEVApplicationServer&, std::size_t)> Meanwhile;
     const Meanwhile stopScriptFails = [](ZEVApplicationServer&, std::size_t stop) {
-        EXPECT_TRUE(StandInConfigServices::endStopScript(stop, 1));
+        EXPECT_TRUE(StandInConfigServices::endStopScript(stop, W_EXITCODE(1, 0)));
     };
     struct Case {
         const char* name;
@@ -450,7 +508,7 @@ TEST_F(ServicesRoute, AStopAskedForStaysUntilItsProcessHasEnded) {
         {"the script of an earlier stop failed late", 0, false,
          [](ZEVApplicationServer& s, std::size_t stop) {
              EXPECT_EQ(s.stopAppServer(), 0u);
-             EXPECT_TRUE(StandInConfigServices::endStopScript(stop, 1));
+             EXPECT_TRUE(StandInConfigServices::endStopScript(stop, W_EXITCODE(1, 0)));
          },
          {{77, Server::Running}}, Server::StopRequested, 0, 1},
     };
@@ -461,7 +519,8 @@ TEST_F(ServicesRoute, AStopAskedForStaysUntilItsProcessHasEnded) {
         StandInConfigServices::answer(c.stopRc);
         const std::size_t stop = StandInConfigServices::stopsAskedFor();
         if (c.scriptFailsBeforeTheAnswer)
-            StandInConfigServices::whileStopRuns([stop] { EXPECT_TRUE(StandInConfigServices::endStopScript(stop, 1)); });
+            StandInConfigServices::whileStopRuns(
+                [stop] { EXPECT_TRUE(StandInConfigServices::endStopScript(stop, W_EXITCODE(1, 0))); });
         TAV6_Capture capture;
         EXPECT_EQ(server.stopAppServer(), c.stopRc);
         StandInConfigServices::whileStopRuns(nullptr);
