@@ -9,19 +9,21 @@
 namespace {
 std::string installedVersion;
 FakePMICollector::ServeFunction installedServe;
+std::string installedHost;
 FakePMICollector* made = nullptr;
 
 // As the agent's own creators do: the collector reads the agent's parameters through its link.
 ZEVAsynchronousTask* create(int) {
     if (ZEVAgent* agent = ZEVAgent::getAgent())
         ZEVEPMAgentLink::setSource(agent->getConfigParms(), agent->getAgentParmFilePath());
-    return new FakePMICollector(installedVersion.c_str(), installedServe);
+    return new FakePMICollector(installedVersion.c_str(), installedServe, installedHost.c_str());
 }
 }  // namespace
 
-void FakePMICollector::install(const char* version, ServeFunction serve) {
+void FakePMICollector::install(const char* version, ServeFunction serve, const char* hostName) {
     installedVersion = version;
     installedServe = std::move(serve);
+    installedHost = hostName ? hostName : "";
     made = nullptr;
     // Whatever installed version the test sets, the agent makes this collector.
     for (ZEVAgentTasks::Kind kind : {ZEVAgentTasks::EPM35DataCollector, ZEVAgentTasks::EPM40DataCollector,
@@ -32,8 +34,9 @@ void FakePMICollector::install(const char* version, ServeFunction serve) {
 
 FakePMICollector* FakePMICollector::current() { return made; }
 
-FakePMICollector::FakePMICollector(const char* text, ServeFunction function)
+FakePMICollector::FakePMICollector(const char* text, ServeFunction function, const char* hostName)
     : version(text), serve(std::move(function)) {
+    epmHostName = hostName ? hostName : "";
     made = this;
 }
 

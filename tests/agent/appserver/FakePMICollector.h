@@ -23,11 +23,11 @@ public:
     typedef std::function<unsigned(EPMCollectionRequest& request)> ServeFunction;
 
     // Registers the creator; the collector it makes reports `version` and serves with
-    // `serve` (which may be empty).
-    static void install(const char* version, ServeFunction serve = ServeFunction());
+    // `serve` (which may be empty), and `hostName` as the host its Java client names.
+    static void install(const char* version, ServeFunction serve = ServeFunction(), const char* hostName = "");
     static FakePMICollector* current();
 
-    FakePMICollector(const char* version, ServeFunction serve);
+    FakePMICollector(const char* version, ServeFunction serve, const char* hostName = "");
     ~FakePMICollector() override;
 
     const char* getWASVersion() override { return version.c_str(); }
