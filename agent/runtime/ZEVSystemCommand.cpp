@@ -334,8 +334,8 @@ int ZEVSystemCommand::finish() {
     RWCString error;
     getError(&error);
     const RWCString path = directory + "/" + program;
-    // A child nobody waits for has no caller to answer: its failure is traced as an error, so
-    // that a start the program refused (the server runs already) is seen.
+    // A failure is traced as an error: a child nobody waits for has no caller to answer it, and
+    // a start the program refused (the server runs already) is to be seen.
     const unsigned bit = waitStatus != 0 ? TAV6_ERROR : TAV6_DETAIL;
     ZEV_TRACE_IF(bit, "%s", describeEnd(path.data(), waitStatus).data());
     if (error.length() > 0)

@@ -43,7 +43,8 @@ public:
     // a full pipe). Returns at once when no child was started.
     unsigned stop();
     // Waits as stop does, then traces how the child ended and what it wrote on standard error,
-    // as an error when it did not end with exit status 0; answers its wait status.
+    // as an error when it did not end with exit status 0; answers its wait status as the system
+    // gives it (0: exit status 0), -1 when no child was started or it could not be waited for.
     int finish();
     unsigned getOutput(RWCString* text);
     unsigned getError(RWCString* text);
@@ -52,9 +53,6 @@ public:
     // The child's exit status after stop: its exit code, or 128 plus the number of the
     // signal that ended it; -1 before.
     int getExitStatus() const { return exitStatus; }
-    // The child's wait status after stop, as the system gives it (0: it ended with exit status
-    // 0); -1 before, and when the child could not be waited for.
-    int getWaitStatus() const { return waitStatus; }
 
     // How a child whose wait status is `waitStatus` ended, in the operator's words, `what`
     // naming it: "<what> ended with exit status <n>", "<what> was ended by signal <n>", or
