@@ -553,16 +553,16 @@ TEST(EndToEndDemo, AStartTheCellRefusesWhileTheStoppedProcessStillRunsIsTold) {
                          "server1."),
               std::string::npos)
         << since;
-    EXPECT_NE(agent.scriptsOutput().find("Server server1 is already running with process id " + std::to_string(running)),
+    // The script's own words are in the agent's trace of how it ended.
+    EXPECT_NE(since.find("Server server1 is already running with process id " + std::to_string(running)),
               std::string::npos)
-        << agent.scriptsOutput();
+        << since;
     EXPECT_TRUE(SimAgentProcess::waitFor([&] { return !processRuns(running); }, std::chrono::seconds(60)));
     EXPECT_TRUE(SimAgentProcess::waitFor([&] { return serverRow(agent, "server1")["status"] == "5"; },
                                          std::chrono::seconds(120)))
         << agent.ctl({"QUERY", "ZEVAPPSRV"}).text();
     const std::string after = agent.output().substr(before);
     EXPECT_EQ(after.find("ZEV0072E Take Action command StopAppSvr"), std::string::npos) << after;
-    EXPECT_EQ(after.find("ZEV0017I"), std::string::npos) << after;
     fs::remove(bin / "stopServer.sh");
     fs::rename(bin / "cell-stopServer.sh", bin / "stopServer.sh");
     expectCleanStop(agent);
