@@ -425,8 +425,8 @@ protected:
     std::string subnode;
 };
 
-// StartAppSvr, StopAppSvr and ConfigurationSetup of a 4.0 server run the scripting client and
-// wait for it, so each answers how the run went: 0 and message 71 once it ran well; 80 and
+// StartAppSvr, StopAppSvr, RecycleAppSvr and ConfigurationSetup of a 4.0 server run the scripting
+// client and wait for it, so each answers how the run went: 0 and message 71 once it ran well; 80 and
 // message 72 when the client failed or was ended by a signal. With the agent's temporary folder
 // full, a run whose properties or command file is not written whole is not made: the command
 // answers 77 and message 72 says the agent's temporary file could not be written; the cell is
@@ -463,6 +463,9 @@ TEST_F(ClassicTreeProcessControl, EachCommandAnswersHowItsScriptingClientRunWent
          nullptr, Server::Running},
         {"ConfigurationSetup whose files are not written", "ConfigurationSetup Workload=N VerboseGC=N", nullptr, "",
          77, fileNotWritten, 0, nullptr, Server::Running},
+        // Its stop answers at once, so the recycle neither waits nor starts.
+        {"RecycleAppSvr whose stop's command file is not written", "RecycleAppSvr", nullptr, ".TMP", 77,
+         fileNotWritten, 0, nullptr, Server::Running},
     };
     const fs::path client = w / "bin" / "wscp.sh", cellClient = w / "bin" / "wscp-cell.sh";
     for (const Case& c : cases) {
