@@ -8,6 +8,7 @@
 #include "agent/runtime/ZEVAgentTasks.h"
 #include "agent/runtime/ZEVRecoverableThread.h"
 #include "agent/runtime/ZEVRecovery.h"
+#include "agent/runtime/ZEVSystemCommand.h"
 #include "agent/runtime/ZEV_Log.h"
 #include "agent/runtime/ZEVTrace.h"
 
@@ -212,25 +213,31 @@ unsigned ZEVApplicationServerBase::OperatorStop::done(unsigned rc) {
     return rc;
 }
 
-std::function<void(int)> ZEVApplicationServerBase::OperatorStop::scriptEnded(const char* command,
-                                                                            const char* then) const {
+void ZEVApplicationServerBase::OperatorStop::scriptFailed() const { server.operatorStop->endFailedStop(number); }
+
+std::function<void()> ZEVApplicationServerBase::OperatorStop::scriptFailedLater() const {
     std::shared_ptr<OperatorStopRecord> record = server.operatorStop;
     const unsigned stop = number;
-    const std::string name(server.getResourceName());
+    return [record, stop] { record->endFailedStop(stop); };
+}
+
+void ZEVApplicationServerBase::tellFailedScript(const char* command, const char* server, const char* script,
+                                                int waitStatus, const char* then) {
+    RWCString cause = ZEVSystemCommand::describeEnd(script, waitStatus);
+    if (then && *then) cause += RWCString("; ") + then;
+    ZEVLogNumberedMessage(1, __FILE__, "ZEVApplicationServerBase::tellFailedScript", __LINE__, 72, command,
+                          cause.data(), server);
+}
+
+std::function<void(int)> ZEVApplicationServerBase::scriptWatcher(const char* command, const char* script,
+                                                                 std::function<void()> failed) const {
+    const std::string name(getResourceName());
     const std::string what(command);
-    const std::string next(then ? then : "");
-    return [record, stop, name, what, next](int exitStatus) {
-        if (exitStatus == 0) return;
-        {
-            // A script that stopped nothing: the rounds file what they find again. A later stop
-            // has a record of its own, which this failure says nothing of.
-            std::lock_guard<std::mutex> hold(record->mutex);
-            if (record->number == stop) record->phase = NoOperatorStop;
-        }
-        std::string cause = "the stop script ended with exit status " + std::to_string(exitStatus);
-        if (!next.empty()) cause += "; " + next;
-        ZEVLogNumberedMessage(1, __FILE__, "ZEVApplicationServerBase::OperatorStop::scriptEnded", __LINE__, 72,
-                              what.c_str(), cause.c_str(), name.c_str());
+    const std::string which(script);
+    return [name, what, which, failed](int waitStatus) {
+        if (waitStatus == 0) return;
+        if (failed) failed();
+        tellFailedScript(what.c_str(), name.c_str(), which.c_str(), waitStatus);
     };
 }
 

@@ -564,7 +564,7 @@ protected:
     // whatever they report, and once the command has answered OK a Running of the process being
     // stopped, for StopPatienceSeconds, while it ends; a start asked for meanwhile changes none of
     // this. Another process, another status once the command has answered, a command that failed,
-    // a stop script that ended in failure (scriptEnded) or the patience's end let them file again.
+    // a stop script that ended in failure (scriptFailed) or the patience's end let them file again.
     // done() ends the command with its code and answers it; a command that ends without it (it
     // raised) counts as failed.
     class OperatorStop {
@@ -574,17 +574,29 @@ protected:
         OperatorStop(const OperatorStop&) = delete;
         OperatorStop& operator=(const OperatorStop&) = delete;
         unsigned done(unsigned rc);
-        // What to tell of the stop's script once it has ended, for a script that goes on after
-        // the command: an exit status other than 0 ends this stop's record (never a later stop's)
-        // and logs message 72 for `command` with that status, and `then` (what the command does
-        // next) when given. It may be called on any thread, also once the server is gone.
-        std::function<void(int exitStatus)> scriptEnded(const char* command, const char* then = nullptr) const;
+        // The stop's script failed, so it may have stopped nothing: this stop's record ends (never
+        // a later stop's, which has a record of its own) and the status rounds file what they
+        // find. scriptFailedLater is the same for a watcher of a script that goes on after the
+        // command: it may run on any thread, also once the server is gone.
+        void scriptFailed() const;
+        std::function<void()> scriptFailedLater() const;
 
     private:
         ZEVApplicationServerBase& server;
         unsigned number;
         bool ended = false;
     };
+    // The operator is told of a script of a command (StartAppSvr, StopAppSvr, RecycleAppSvr)
+    // that did not end well (a wait status other than 0): message 72 for `command` and the
+    // server named, its cause how `script` ended (ZEVSystemCommand::describeEnd) and, after it,
+    // `then` when given. It needs nothing of a server object: any thread may tell it.
+    static void tellFailedScript(const char* command, const char* server, const char* script, int waitStatus,
+                                 const char* then = nullptr);
+    // The watcher of such a script that goes on after its command has answered: a script that did
+    // not end well runs `failed` (when given) and is told as above. It may be called on any
+    // thread, also once the server is gone.
+    std::function<void(int waitStatus)> scriptWatcher(const char* command, const char* script,
+                                                      std::function<void()> failed = nullptr) const;
     // The first step of a new process id: publishes it. The variants that hold a collector
     // connection also note that the connection and the collections of the old process are void.
     virtual void noteProcessId(unsigned processId);
@@ -755,6 +767,11 @@ private:
         unsigned number = 0;
         unsigned process = 0;
         unsigned long patienceEnds = 0;  // on the steady clock
+        // Ends the stop numbered `stop` whose script failed, unless a later stop has begun.
+        void endFailedStop(unsigned stop) {
+            std::lock_guard<std::mutex> hold(mutex);
+            if (number == stop) phase = NoOperatorStop;
+        }
     };
     // Whether a reported status is left unfiled for the operator's stop. A status that is not
     // shows the stop over: the caller ends it (endOperatorStop). Both under the record's mutex.

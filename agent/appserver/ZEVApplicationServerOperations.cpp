@@ -33,9 +33,12 @@ namespace {
 
 const unsigned NotActive = ZEVReturnCode::ThePMICollectorNotActive;
 const unsigned Refused = ZEVReturnCode::AnInvalidResponseReceivedSocketConnection;
-// The command a failed stop script is told of, as the operator gives it.
+// The commands a failed script is told of, as the operator gives them, and the scripts.
+const char* const StartCommandText = "StartAppSvr";
 const char* const StopCommandText = "StopAppSvr";
 const char* const RecycleCommandText = "RecycleAppSvr";
+const char* const StartScriptText = "the start script";
+const char* const StopScriptText = "the stop script";
 
 std::atomic<ZEVApplicationServer::Sleeper> recycleSleeper{nullptr};
 
@@ -78,7 +81,11 @@ unsigned ZEVApplicationServer::startAppServer() {
     // one started comes with a process id of its own, which the status rounds file at once.
     const char* hostName = "";
     ZEVEPMConfigServices* services = configServices(hostName);
-    unsigned rc = services ? static_cast<unsigned>(services->startAppServer(getResourceName(), hostName)) : NotActive;
+    // A start script that goes on after the answer may still fail (the server runs already):
+    // the operator is told.
+    unsigned rc = services ? static_cast<unsigned>(services->startAppServerWatchingScript(
+                                 getResourceName(), hostName, scriptWatcher(StartCommandText, StartScriptText)))
+                           : NotActive;
     // The new process brings a new collector; its PMI status row brings the new status.
     workloadDataFlag = 0;
     profilerDataFlag = 0;
@@ -93,7 +100,8 @@ unsigned ZEVApplicationServer::stopAppServer() {
     ZEVEPMConfigServices* services = configServices(hostName);
     // A stop script that goes on after the answer may still fail: the stop is then over.
     ZEV_RETURN(stop.done(services ? static_cast<unsigned>(services->stopAppServerWatchingScript(
-                                        getResourceName(), hostName, stop.scriptEnded(StopCommandText)))
+                                        getResourceName(), hostName,
+                                        scriptWatcher(StopCommandText, StopScriptText, stop.scriptFailedLater())))
                                   : NotActive));
 }
 
@@ -195,22 +203,19 @@ unsigned ZEVApplicationServerV5::runRecycleScripts(const OperatorStop& operatorS
     ZEVSystemCommand stop(bin.data(), "stopServer.sh", std::vector<RWCString>{bin + "/stopServer.sh", name});
     unsigned rc = stop.start();
     if (rc != 0) ZEV_RETURN(rc);
-    RWCString errors;
-    stop.getError(&errors);
-    stop.stop();
-    const int stopStatus = stop.getExitStatus();
+    const int stopStatus = stop.finish();
     // A stop script that failed may have stopped nothing: the status rounds file what they find
     // again, and the operator is told. The start still follows, as the recycle's two steps
     // always run: a server that was not running is started all the same.
     if (stopStatus != 0) {
-        ZEV_TRACE_ERROR("stopServer.sh %s ended with exit status %i %s", name, stopStatus, errors.data());
-        operatorStop.scriptEnded(RecycleCommandText, "the server is started all the same")(stopStatus);
-    } else {
-        ZEV_TRACE_FLOW("stopServer.sh %s ended with status %i %s", name, stopStatus, errors.data());
+        operatorStop.scriptFailed();
+        tellFailedScript(RecycleCommandText, name, StopScriptText, stopStatus, "the start script is run all the same");
     }
-    // The start is not waited for: the next PMI status rows report the new process.
-    ZEVSystemCommand start(bin.data(), "startServer.sh", std::vector<RWCString>{bin + "/startServer.sh", name});
-    ZEV_RETURN(start.startDetached());
+    // The start is not waited for: the next PMI status rows report the new process, and a start
+    // script that fails (the server runs already) is told.
+    ZEV_RETURN(ZEVSystemCommand::runWatched(bin.data(), "startServer.sh",
+                                            std::vector<RWCString>{bin + "/startServer.sh", name},
+                                            scriptWatcher(RecycleCommandText, StartScriptText)));
 }
 
 unsigned ZEVApplicationServerV5::restartApps(const char* applications, const char* serverName,

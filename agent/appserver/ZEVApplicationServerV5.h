@@ -23,13 +23,13 @@ public:
     // code, 0 when the collector makes no request, 34 without a collector.
     unsigned setupProfiler(int wla, int verboseGC, const char* instrFileName) override;
     // Marks the server StopRequested, drops its collector connection (cutting an exchange under
-    // way at once), runs
-    // "<bin>/stopServer.sh <name>" to its end and starts "<bin>/startServer.sh <name>" in a
-    // session of its own without waiting, bin being the instance's for version 6, else the
-    // installation's. No shell runs. 0 once both were launched; 53 when the stop script ended
-    // with a status other than 0 (traced; the stop is over and nothing is started); 40 for a
-    // name that cannot be a script argument (nothing runs); 43 when a script cannot run; 34
-    // without a PMI data collector.
+    // way at once), runs "<bin>/stopServer.sh <name>" to its end and starts
+    // "<bin>/startServer.sh <name>" without waiting for it, bin being the instance's for version
+    // 6, else the installation's. No shell runs. A stop script that fails ends the stop (the
+    // status rounds file what they find) and is told with message 72; the start runs all the
+    // same. A start script that fails once the recycle has answered is told with message 72.
+    // 0 once the start script runs; 40 for a name that cannot be a script argument (nothing
+    // runs); 43 when a script cannot be started; 34 without a PMI data collector.
     unsigned recycleAppServer() override;
     // The restart as a request the PMI data collector's thread carries out with the Java
     // client, for the named server and node: its completion code (messages 97 and 131 come
@@ -38,6 +38,7 @@ public:
 
 private:
     // The recycle's scripts, once the connection is dropped: recycleAppServer's code. A stop
-    // script that fails ends `operatorStop`'s record and is told; the start runs all the same.
+    // script that fails ends `operatorStop`'s record and is told; the start runs all the same,
+    // and is told when it fails.
     unsigned runRecycleScripts(const OperatorStop& operatorStop);
 };

@@ -177,8 +177,9 @@ public:
     // the default parameter set's (47, or 46 from the server), and runs the command word's
     // handler (52 for an unknown word). A handler that raises gives 5. The command is always
     // completed: SetResults, SetMessage with the result text, FinishedAutomationCommand; then
-    // message 71 (result 0) or 72 names the command, the result and the server ("unknown"
-    // without one). Answers the result. Runs on the framework's thread; takes no lock itself.
+    // message 71 (result 0) or 72 names the command, the result (the cause the operation told,
+    // ZEVCommandCause, else the result's text) and the server ("unknown" without one). Answers
+    // the result. Runs on the framework's thread; takes no lock itself.
     static long handleVUCommand(VuaxoAutomationCapsule* capsule);
     // The subnode a command is aimed at, without blanks at either end: the first 32
     // characters of the data row's ORIGINNODE column (up to a zero byte), or for the table

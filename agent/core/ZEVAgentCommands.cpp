@@ -8,6 +8,7 @@
 #include "agent/core/ZEVCommandParameters.h"
 #include "agent/protocol/ZEVWADetailedTrace.h"
 #include "agent/runtime/ZEVAgentEnvironment.h"
+#include "agent/runtime/ZEVCommandCause.h"
 #include "agent/runtime/ZEVMemoryManager.h"
 #include "agent/runtime/ZEVQuotedStringParser.h"
 #include "agent/runtime/ZEVRecovery.h"
@@ -241,6 +242,7 @@ long ZEVAgent::handleVUCommand(VuaxoAutomationCapsule* capsule) {
     const int dataRow = capsule->DataRowNum();
     unsigned rc = 0;
     ZEVApplicationServerBase* server = nullptr;
+    std::string cause;
     const bool completed = ZEV_PROTECT([&] {
         ZEVQuotedStringParser parser(text, '\'');
         int atEnd = 0;
@@ -260,7 +262,10 @@ long ZEVAgent::handleVUCommand(VuaxoAutomationCapsule* capsule) {
             if (!parameters || !parameters->isAuthorized(userName.data(), nullptr))
                 rc = static_cast<unsigned>(ZEVReturnCode::UserNotAuthorizedPerformCommand);
         }
+        // A cause told before this command is not this command's.
+        ZEVCommandCause::take();
         if (rc == 0) rc = dispatchCommand(word, parser, server);
+        cause = ZEVCommandCause::take();
     });
     if (!completed) rc = static_cast<unsigned>(ZEVReturnCode::ExceptionCaught);
 
@@ -276,8 +281,9 @@ long ZEVAgent::handleVUCommand(VuaxoAutomationCapsule* capsule) {
         if (server) target += serverName;
         ZEVLogNumberedMessage(0, __FILE__, "ZEVAgent::handleVUCommand", __LINE__, 71, text.data(), target.data());
     } else {
+        // The operation's own words where it told them: its code may be one unlike failures share.
         ZEVLogNumberedMessage(1, __FILE__, "ZEVAgent::handleVUCommand", __LINE__, 72, text.data(),
-                              ZEVReturnCode::getDescription(rc), serverName);
+                              cause.empty() ? ZEVReturnCode::getDescription(rc) : cause.c_str(), serverName);
     }
     ZEV_RETURN(static_cast<long>(rc));
 }

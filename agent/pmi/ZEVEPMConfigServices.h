@@ -72,12 +72,19 @@ public:
     // tools of the installed version start or stop the server; 0 or a return code.
     virtual ZEVReturnCode startAppServer(const char* server, const char* node) = 0;
     virtual ZEVReturnCode stopAppServer(const char* server, const char* node) = 0;
-    // Told, on a thread of the services' own, the exit status of a stop script that goes on
-    // after the stop has answered, once the script has ended.
-    typedef std::function<void(int exitStatus)> ScriptEnded;
-    // The stop of stopAppServer; when its script goes on after the answer (0), `ended` is told
-    // how it ended. Services that wait for their tools, or start none, answer as stopAppServer
-    // and never call it: their answer says how the stop went.
+    // Told, on a thread of the services' own, how a start or stop script that goes on after
+    // its call has answered ended: its wait status as the system gives it (0: exit status 0;
+    // ZEVSystemCommand::describeEnd words it).
+    typedef std::function<void(int waitStatus)> ScriptEnded;
+    // The start of startAppServer and the stop of stopAppServer; when the script goes on after
+    // the answer (0), `ended` is told how it ended. Services that wait for their tools, or start
+    // none, answer as startAppServer and stopAppServer and never call it: their answer says how
+    // the start or stop went.
+    virtual ZEVReturnCode startAppServerWatchingScript(const char* server, const char* node,
+                                                       const ScriptEnded& ended) {
+        (void)ended;
+        return startAppServer(server, node);
+    }
     virtual ZEVReturnCode stopAppServerWatchingScript(const char* server, const char* node,
                                                       const ScriptEnded& ended) {
         (void)ended;

@@ -13,6 +13,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <string>
+#include <thread>
+
 ZEV_TRACE_UNIT("ZEVCSYCO");
 
 namespace {
@@ -32,14 +36,8 @@ void childReport(int fd, const char* prefix, int errorNumber) {
     (void)ignored;
 }
 
-// The failure of a detached child travels as its errno alone, through the report pipe.
-void childReportNumber(int fd, const char*, int errorNumber) {
-    ssize_t ignored = write(fd, &errorNumber, sizeof errorNumber);
-    (void)ignored;
-}
-
-// What a child does between fork and execv, for start and startDetached alike. Everything
-// is prepared before fork: the child only calls async-signal-safe functions.
+// What a child does between fork and execv. Everything is prepared before fork: the child only
+// calls async-signal-safe functions.
 struct ChildSetUp {
     const char* path;
     char* const* argv;
@@ -104,14 +102,14 @@ RWCString absoluteFolder(const char* dir) {
 ZEVSystemCommand::ZEVSystemCommand(const char* dir, const char* prog, const char* args)
     : processId(0), directory(absoluteFolder(dir)), program(prog ? prog : ""),
       arguments(args ? args : ""), vectorGiven(false), outputRc(ZEVReturnCode::Success),
-      errorRc(ZEVReturnCode::Success), started(0), exitStatus(-1) {
+      errorRc(ZEVReturnCode::Success), started(0), exitStatus(-1), waitStatus(-1) {
     ZEV_ENTRY("ZEVSystemCommand::ZEVSystemCommand", ZEV_MINOR);
 }
 
 ZEVSystemCommand::ZEVSystemCommand(const char* dir, const char* prog, const std::vector<RWCString>& args)
     : processId(0), directory(absoluteFolder(dir)), program(prog ? prog : ""), argumentVector(args),
       vectorGiven(true), outputRc(ZEVReturnCode::Success), errorRc(ZEVReturnCode::Success), started(0),
-      exitStatus(-1) {
+      exitStatus(-1), waitStatus(-1) {
     ZEV_ENTRY("ZEVSystemCommand::ZEVSystemCommand", ZEV_MINOR);
 }
 
@@ -220,66 +218,6 @@ unsigned ZEVSystemCommand::start() {
     ZEV_RETURN(static_cast<unsigned>(ZEVReturnCode::Success));
 }
 
-unsigned ZEVSystemCommand::startDetached() {
-    ZEV_ENTRY("ZEVSystemCommand::startDetached", ZEV_PUBLIC);
-    const unsigned failed = ZEVReturnCode::UnableStartNewProcess;
-    if (started || !programAllowed())
-        ZEV_RETURN(failed);
-    RWCString path = directory + "/" + program;
-    ZEV_TRACE_FLOW("%s>%s (detached)", directory.data(), path.data());
-    // Everything the processes need is made here: after fork they may not allocate.
-    std::vector<RWCString> texts;
-    std::vector<char*> argv;
-    childArguments(texts, argv);
-    // The child reports a failed execv through this pipe; a successful one closes it.
-    int report[2];
-    if (pipe2(report, O_CLOEXEC) != 0) {
-        ZEVPipe::logSystemCallFailure(__FILE__, "ZEVSystemCommand::startDetached", __LINE__, "pipe", errno);
-        ZEV_RETURN(failed);
-    }
-    int nothing = open("/dev/null", O_RDWR | O_CLOEXEC);
-    if (nothing < 0) {
-        ZEVPipe::logSystemCallFailure(__FILE__, "ZEVSystemCommand::startDetached", __LINE__, "open", errno);
-        close(report[0]);
-        close(report[1]);
-        ZEV_RETURN(failed);
-    }
-    const ChildSetUp setUp{path.data(), argv.data(), directory.data(), {nothing, nothing, nothing},
-                           {report[0], -1},     report[1],  &childReportNumber, nullptr,
-                           nullptr};
-    started = 1;
-    pid_t pid = fork();
-    if (pid == 0) {
-        // A session of its own, and a grandchild that init adopts: nobody has to reap it.
-        setsid();
-        pid_t child = fork();
-        if (child != 0)
-            _exit(child < 0 ? 127 : 0);
-        runChild(setUp);
-    }
-    close(report[1]);
-    close(nothing);
-    if (pid < 0) {
-        close(report[0]);
-        ZEVPipe::logSystemCallFailure(__FILE__, "ZEVSystemCommand::startDetached", __LINE__, "fork", errno);
-        ZEV_RETURN(failed);
-    }
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    int error = 0;
-    ssize_t got;
-    while ((got = read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {
-    }
-    close(report[0]);
-    if (decodeStatus(status) != 0 || got > 0) {
-        ZEV_TRACE_ERROR("Unable to run %s detached: status %i, errno %i", path.data(), decodeStatus(status),
-                        got > 0 ? error : 0);
-        ZEV_RETURN(failed);
-    }
-    ZEV_RETURN(static_cast<unsigned>(ZEVReturnCode::Success));
-}
-
 void ZEVSystemCommand::pump(int timeoutMs) {
     struct Stream {
         ZEVPipe* pipe;
@@ -339,6 +277,7 @@ unsigned ZEVSystemCommand::stop() {
             pid_t done = waitpid(processId, &status, WNOHANG);
             if (done == processId) {
                 exitStatus = decodeStatus(status);
+                waitStatus = status;
                 break;
             }
             if (done < 0 && errno != EINTR)
@@ -354,6 +293,7 @@ unsigned ZEVSystemCommand::stop() {
                     done = waitpid(processId, &status, 0);
                     if (done == processId) {
                         exitStatus = decodeStatus(status);
+                        waitStatus = status;
                         break;
                     }
                     if (done < 0 && errno != EINTR)
@@ -387,3 +327,55 @@ unsigned ZEVSystemCommand::getError(RWCString* text) {
     unsigned rc = errorRc;
     ZEV_RETURN(rc);
 }
+
+int ZEVSystemCommand::finish() {
+    ZEV_ENTRY("ZEVSystemCommand::finish", ZEV_PUBLIC);
+    stop();
+    RWCString error;
+    getError(&error);
+    const RWCString path = directory + "/" + program;
+    // A failure is traced as an error: a child nobody waits for has no caller to answer it, and
+    // a start the program refused (the server runs already) is to be seen.
+    const unsigned bit = waitStatus != 0 ? TAV6_ERROR : TAV6_DETAIL;
+    ZEV_TRACE_IF(bit, "%s", describeEnd(path.data(), waitStatus).data());
+    if (error.length() > 0)
+        ZEV_TRACE_IF(bit, "%s wrote on standard error:\n%s", path.data(), error.data());
+    ZEV_RETURN(waitStatus);
+}
+
+RWCString ZEVSystemCommand::describeEnd(const char* what, int waitStatus) {
+    RWCString text(what ? what : "");
+    if (waitStatus != -1 && WIFEXITED(waitStatus))
+        return text + " ended with exit status " + std::to_string(WEXITSTATUS(waitStatus)).c_str();
+    if (waitStatus != -1 && WIFSIGNALED(waitStatus))
+        return text + " was ended by signal " + std::to_string(WTERMSIG(waitStatus)).c_str();
+    return text + " ended in a way that is not known";
+}
+
+namespace {
+std::atomic<int> watched{0};
+}  // namespace
+
+unsigned ZEVSystemCommand::runWatched(const char* dir, const char* prog, const std::vector<RWCString>& args,
+                                      const Watcher& watcher) {
+    ZEV_ENTRY("ZEVSystemCommand::runWatched", ZEV_PUBLIC);
+    auto* command = new ZEVSystemCommand(dir, prog, args);
+    const unsigned rc = command->start();
+    if (rc != 0) {
+        delete command;
+        ZEV_RETURN(rc);
+    }
+    ZEV_TRACE_DETAIL("Started %s/%s, process %i", command->directory.data(), command->program.data(),
+                     command->getProcessId());
+    ++watched;
+    std::thread([command, watcher] {
+        const int status = command->finish();
+        delete command;
+        if (watcher)
+            watcher(status);
+        --watched;
+    }).detach();
+    ZEV_RETURN(static_cast<unsigned>(ZEVReturnCode::Success));
+}
+
+int ZEVSystemCommand::watchedRunning() { return watched.load(); }

@@ -6,12 +6,16 @@
 // to that stream once the child and its descendants have closed it), stop (or the
 // destructor, which stops). The two streams are drained together, so a child that writes
 // much to one stream never blocks while the other is being read.
+//
+// A program the caller does not wait for runs through runWatched: a thread of its own reaps it
+// and tells the caller's watcher how it ended. describeEnd words a child's end for the operator.
 #pragma once
 
 #include "agent/runtime/ZEVMemoryManager.h"
 #include "agent/runtime/ZEVPipe.h"
 #include "platform/rw/RWCString.h"
 
+#include <functional>
 #include <vector>
 
 class ZEVSystemCommand : public ZEVMemoryManager {
@@ -35,15 +39,13 @@ public:
     // that could not be made, a second start, or a failed fork. A child whose program cannot
     // be run writes the reason to its standard error and ends with exit status 127.
     unsigned start();
-    // Starts the child in a session of its own with its standard streams on /dev/null and
-    // does not wait for it: an intermediate process that ends at once is reaped here, so the
-    // child is never left a zombie of the agent, and it outlives whatever the agent does.
-    // 0 once the program runs (its execv succeeded); 43 when it cannot be started or run.
-    // The child's status is never known; getOutput, getError and stop have nothing to give.
-    unsigned startDetached();
     // Waits until the child has ended (draining its output meanwhile, so it cannot block on
     // a full pipe). Returns at once when no child was started.
     unsigned stop();
+    // Waits as stop does, then traces how the child ended and what it wrote on standard error,
+    // as an error when it did not end with exit status 0; answers its wait status as the system
+    // gives it (0: exit status 0), -1 when no child was started or it could not be waited for.
+    int finish();
     unsigned getOutput(RWCString* text);
     unsigned getError(RWCString* text);
 
@@ -51,6 +53,22 @@ public:
     // The child's exit status after stop: its exit code, or 128 plus the number of the
     // signal that ended it; -1 before.
     int getExitStatus() const { return exitStatus; }
+
+    // How a child whose wait status is `waitStatus` ended, in the operator's words, `what`
+    // naming it: "<what> ended with exit status <n>", "<what> was ended by signal <n>", or
+    // for -1 "<what> ended in a way that is not known".
+    static RWCString describeEnd(const char* what, int waitStatus);
+
+    // Told, on the thread that reaped the child, its wait status.
+    typedef std::function<void(int waitStatus)> Watcher;
+    // Runs the program with the argument vector (argument 0 first) as start does, without
+    // waiting for it: a thread of its own drains its output, waits for its end, finishes it
+    // (finish), then tells `watcher`, when set, and frees the command. 0 once the child is
+    // started; 43 when it cannot be started, and the watcher is never told.
+    static unsigned runWatched(const char* directory, const char* program,
+                               const std::vector<RWCString>& argumentVector, const Watcher& watcher);
+    // The children runWatched started and has not yet reaped and told, in this process.
+    static int watchedRunning();
 
     // The argument vector of an argument string: split at each single blank; a text that
     // begins with a blank (as after a doubled blank), or the text after the 18th split,
@@ -84,4 +102,5 @@ private:
     unsigned errorRc;
     int started;
     int exitStatus;
+    int waitStatus;
 };

@@ -7,9 +7,8 @@
 
 #include <unistd.h>
 
-#include <atomic>
 #include <cstring>
-#include <thread>
+#include <vector>
 
 ZEV_TRACE_UNIT("ZEVCWSCS");
 
@@ -20,8 +19,6 @@ const char* const SetupSignature =
     "String;)I";
 const char* const ConfigMethod = "processConfigRequest";
 const char* const ConfigSignature = "(Ljava/lang/String;ZZ)I";
-
-std::atomic<int> running{0};
 
 // Describes and clears a pending exception; true when there was one.
 bool javaFailed(JNIEnv* env) {
@@ -35,22 +32,6 @@ bool javaFailed(JNIEnv* env) {
 
 jboolean javaBoolean(int flag) { return (flag & 0xFF) != 0 ? JNI_TRUE : JNI_FALSE; }
 
-// Reaps a started script: traces its exit status and standard error, then frees it; answers the
-// exit status.
-int reap(ZEVSystemCommand* command, RWCString what) {
-    ZEV_ENTRY("ZEVWAS5ConfigServices::reap", ZEV_RESTRICTED);
-    command->stop();
-    const int status = command->getExitStatus();
-    RWCString error;
-    command->getError(&error);
-    // A script that was not waited for has no caller to answer: a failure of it is traced as an
-    // error, so that a start the script refused (the server runs already) is seen.
-    const unsigned bit = status != 0 ? TAV6_ERROR : TAV6_DETAIL;
-    ZEV_TRACE_IF(bit, "%s ended with exit status %i", what.data(), status);
-    if (error.length() > 0) ZEV_TRACE_IF(bit, "%s wrote on standard error:\n%s", what.data(), error.data());
-    delete command;
-    return status;
-}
 }  // namespace
 
 void ZEVWAS5ConfigServices::setPMIClassAndObject(jclass clientClass, jobject clientObject) {
@@ -103,7 +84,7 @@ int ZEVWAS5ConfigServices::isArgumentName(const char* name) {
     return isScriptingName(name) && name[0] != '-' && !std::strchr(name, '/');
 }
 
-int ZEVWAS5ConfigServices::scriptsRunning() { return running.load(); }
+int ZEVWAS5ConfigServices::scriptsRunning() { return ZEVSystemCommand::watchedRunning(); }
 
 ZEVReturnCode ZEVWAS5ConfigServices::runServerScript(const RWCString& bin, const char* script, const char* server,
                                                      bool wait, const ScriptEnded& ended) {
@@ -117,22 +98,11 @@ ZEVReturnCode ZEVWAS5ConfigServices::runServerScript(const RWCString& bin, const
     }
     std::vector<RWCString> arguments{RWCString(script)};
     if (server) arguments.push_back(RWCString(server));
-    auto* command = new ZEVSystemCommand(bin.data(), script, arguments);
-    if (command->start() != 0) {
-        delete command;
-        ZEV_RETURN(ZEVReturnCode(ZEVReturnCode::UnableStartNewProcess));
-    }
-    ZEV_TRACE_DETAIL("Started %s, process %i", path.data(), command->getProcessId());
-    if (wait) {
-        reap(command, path);
-    } else {
-        ++running;
-        std::thread([command, path, ended] {
-            const int status = reap(command, path);
-            if (ended) ended(status);
-            --running;
-        }).detach();
-    }
+    if (!wait) ZEV_RETURN(ZEVReturnCode(ZEVSystemCommand::runWatched(bin.data(), script, arguments, ended)));
+    ZEVSystemCommand command(bin.data(), script, arguments);
+    if (command.start() != 0) ZEV_RETURN(ZEVReturnCode(ZEVReturnCode::UnableStartNewProcess));
+    ZEV_TRACE_DETAIL("Started %s, process %i", path.data(), command.getProcessId());
+    command.finish();
     ZEV_RETURN(ZEVReturnCode());
 }
 
@@ -154,7 +124,14 @@ ZEVReturnCode ZEVWAS5ConfigServices::control(const char* script, const char* ser
 
 ZEVReturnCode ZEVWAS5ConfigServices::startAppServer(const char* server, const char*) {
     ZEV_ENTRY("ZEVWAS5ConfigServices::startAppServer", ZEV_PUBLIC);
-    ZEV_RETURN(control("startServer.sh", server, ZEVReturnCode::InvalidApplicationServerNamePassedStartAppServerCommand));
+    ZEV_RETURN(startAppServerWatchingScript(server, nullptr, nullptr));
+}
+
+ZEVReturnCode ZEVWAS5ConfigServices::startAppServerWatchingScript(const char* server, const char*,
+                                                                  const ScriptEnded& ended) {
+    ZEV_ENTRY("ZEVWAS5ConfigServices::startAppServerWatchingScript", ZEV_PUBLIC);
+    ZEV_RETURN(control("startServer.sh", server,
+                       ZEVReturnCode::InvalidApplicationServerNamePassedStartAppServerCommand, ended));
 }
 
 ZEVReturnCode ZEVWAS5ConfigServices::stopAppServer(const char* server, const char*) {

@@ -7,9 +7,10 @@
 // which owns the JNI environment.
 //
 // Scripts run as child processes with an argument vector, never through a shell; the server
-// name is one argument. Start and stop return once the script has started: a thread of the
-// call reaps the script, traces its exit status and standard error, tells the stop's watcher
-// (stopAppServerWatchingScript) how the script ended, and ends when the script and whatever
+// name is one argument. Start and stop return once the script has started: a thread of its own
+// reaps the script (ZEVSystemCommand::runWatched), traces how it ended and its standard error,
+// tells the watcher of the start or stop (startAppServerWatchingScript,
+// stopAppServerWatchingScript) how the script ended, and ends when the script and whatever
 // inherited its output have closed it.
 //
 // Return codes: set-up 109 for a refused server or control-file name, 34 without a client,
@@ -21,8 +22,6 @@
 
 #include "agent/websphere/ZEVWASConfigServices.h"
 
-#include <vector>
-
 class ZEVWAS5ConfigServices : public ZEVWASConfigServices {
 public:
     using ZEVWASConfigServices::ZEVWASConfigServices;
@@ -33,19 +32,22 @@ public:
                                    int enable, int verboseGC, const char* controlFile) override;
     ZEVReturnCode startAppServer(const char* server, const char* node) override;
     ZEVReturnCode stopAppServer(const char* server, const char* node) override;
+    ZEVReturnCode startAppServerWatchingScript(const char* server, const char* node,
+                                               const ScriptEnded& ended) override;
     ZEVReturnCode stopAppServerWatchingScript(const char* server, const char* node,
                                               const ScriptEnded& ended) override;
 
     // 1 when the name may be a script's argument: a scripting name (see isScriptingName)
     // that neither starts with "-" nor holds "/".
     static int isArgumentName(const char* name);
-    // The scripts started and not yet reaped, in this process.
+    // The scripts started in the background and not yet reaped, in this process (the
+    // recycle's start among them: ZEVSystemCommand::watchedRunning).
     static int scriptsRunning();
 
 private:
-    // Runs <bin>/<script> <server>: with `wait`, until it ends (its status traced); else in the
-    // background, reaped by a thread of its own, which then tells `ended` (when set) the exit
-    // status. 43 when it cannot be started.
+    // Runs <bin>/<script> <server>: with `wait`, until it ends (how it ended traced); else in
+    // the background, reaped by a thread of its own, which then tells `ended` (when set) the
+    // wait status. 43 when it cannot be started.
     static ZEVReturnCode runServerScript(const RWCString& bin, const char* script, const char* server, bool wait,
                                          const ScriptEnded& ended = nullptr);
     // The start or stop of a server by the version and the instance path.

@@ -382,10 +382,8 @@ ZEVReturnCode ZEVWASConfigServices::runScript(const RWCString& commands, RWCStri
     ZEVWSCP client(this);
     client.setAdminServerPortNumber(getAdminServerBootstrapPort());
     ZEVReturnCode rc = client.start();
-    if (rc.OK()) {
-        client.execute(commands.data());
-        rc = client.stop();
-    }
+    if (rc.OK()) rc = client.execute(commands.data());
+    if (rc.OK()) rc = client.stop();
     if (output) *output = client.getStdOut(0);
     ZEV_RETURN(rc);
 }

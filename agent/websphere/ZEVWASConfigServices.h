@@ -144,7 +144,8 @@ protected:
     unsigned configure(Builder builder, bool jarsNamed, JNIEnv* env, const char* node,
                        const char* server, int enable, int verboseGC, const char* controlFile);
     // One scripting-client run of the commands (one per line) at the bootstrap port; its
-    // standard output into `output` when given. The run's code.
+    // standard output into `output` when given. The run's code (ZEVWSCP): a run whose files
+    // could not be written whole is not made.
     ZEVReturnCode runScript(const RWCString& commands, RWCString* output);
     // Stores the JVM version as getJavaVersion would (for callers that know it already).
     void storeJavaVersion(const char* version) { javaVersion_ = version ? version : ""; }

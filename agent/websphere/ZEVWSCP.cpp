@@ -1,5 +1,6 @@
 #include "agent/websphere/ZEVWSCP.h"
 
+#include "agent/runtime/ZEVCommandCause.h"
 #include "agent/runtime/ZEVJavaProperty.h"
 #include "agent/runtime/ZEVTrace.h"
 #include "agent/websphere/ZEVWASConfigServices.h"
@@ -16,6 +17,14 @@ std::atomic<ZEVWSCP::Runner> registeredRunner{nullptr};
 // The command class's values for "run this line as a process and collect its output".
 constexpr int CommandType = 1;
 constexpr int CommandMode = 1;
+
+// A file code of one of the run's files: a write or close that failed (a full disk, a quota) is
+// told to the operator, since the code's own text names a properties file copy.
+ZEVReturnCode written(ZEVReturnCode rc) {
+    if (rc == ZEVReturnCode::UnableCopyPropertiesFileIOError)
+        ZEVCommandCause::tell("the agent's temporary file could not be written");
+    return rc;
+}
 }  // namespace
 
 void ZEVWSCP::setRunner(Runner runner) { registeredRunner.store(runner, std::memory_order_release); }
@@ -43,15 +52,17 @@ ZEVReturnCode ZEVWSCP::start() {
     int securityEnabled = 0;
     propertiesFile_ = services_->createPropertiesFile(rc, securityEnabled, ZEVFile::LeaveOpen, nullptr,
                                                       nullptr, ZEVFile::DeleteFile);
-    if (rc.bad()) ZEV_RETURN(rc);
+    if (rc.bad()) ZEV_RETURN(written(rc));
     if (!propertiesFile_) {
         // No security files (version 5 and later): the port alone goes into a file of its own.
         propertiesFile_ = new ZEVPropertiesFile(nullptr, nullptr, rc, ZEVFile::OpenOutput);
         if (rc.bad()) ZEV_RETURN(rc);
     }
     propertiesFile_->putProp(ZEVJavaProperty("wscp.hostPort", std::to_string(port_).c_str()), rc);
-    propertiesFile_->CloseFile();
-    if (rc.bad()) ZEV_RETURN(rc);
+    // The close writes what the stream still holds: a file not written whole is not run.
+    const ZEVReturnCode closed = propertiesFile_->CloseFile();
+    if (rc.OK()) rc = closed;
+    if (rc.bad()) ZEV_RETURN(written(rc));
 
     commandFile_ = new ZEVFile(nullptr, nullptr, rc, ZEVFile::OpenOutput, "TMP");
     if (rc.bad()) ZEV_RETURN(rc);
@@ -66,18 +77,23 @@ ZEVReturnCode ZEVWSCP::start() {
 ZEVReturnCode ZEVWSCP::execute(const char* command) {
     ZEV_ENTRY("ZEVWSCP::execute", ZEV_PUBLIC);
     ZEV_TRACE_DETAIL("WSCP command to execute:\n%s", ZEVJavaProperty::traceableText(command).data());
-    if (commandFile_) {
-        if (commandFile_->getState() != ZEVFile::OpenForOutputState) commandFile_->OpenForOutput();
-        commandFile_->putNextRecord(command);
-    }
-    ZEV_RETURN(ZEVReturnCode());
+    if (!commandFile_ || unwritten_.bad()) ZEV_RETURN(unwritten_);
+    ZEVReturnCode rc;
+    if (commandFile_->getState() != ZEVFile::OpenForOutputState) rc = commandFile_->OpenForOutput();
+    if (rc.OK()) rc = commandFile_->putNextRecord(command);
+    // A command file that lost a command is never run: the client would run what is left of it.
+    unwritten_ = written(rc);
+    ZEV_RETURN(unwritten_);
 }
 
 ZEVReturnCode ZEVWSCP::stop() {
     ZEV_ENTRY("ZEVWSCP::stop", ZEV_PUBLIC);
     if (!requested_) ZEV_RETURN(ZEVReturnCode());
     requested_ = false;
-    commandFile_->CloseFile();
+    // The close writes what the stream still holds: the run needs the whole file.
+    const ZEVReturnCode closed = commandFile_->CloseFile();
+    if (unwritten_.OK()) unwritten_ = written(closed);
+    if (unwritten_.bad()) ZEV_RETURN(unwritten_);
     Runner runner = registeredRunner.load(std::memory_order_acquire);
     if (!runner) ZEV_RETURN(ZEVReturnCode(ZEVReturnCode::TheJavaProcessAsynchronousHandlerNotAvailable));
     Result result;

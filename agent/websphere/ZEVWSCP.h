@@ -7,9 +7,13 @@
 // client inside the command file. Both files are owner-only and removed when the object is
 // destroyed, whatever the trace flags.
 //
-// Return codes: start answers the file classes' codes; stop answers 84 when no command
+// A file not written whole is never run: the client would run what is left of it. Return
+// codes: start answers the file classes' codes (77 when the properties file could not be
+// written whole); execute answers them for the command file (OK before start); stop answers
+// 77, running nothing, when the command file could not be written whole, 84 when no command
 // runner is registered, 61 when the runner met a Java exception, 80 when the client ended
-// with a non-zero status (its standard error is traced), else OK.
+// with a non-zero status (its standard error is traced), else OK. A 77 is told to the
+// operator as the agent's temporary file that could not be written (ZEVCommandCause).
 //
 // Locking: an object is used by one thread; setRunner is called at start-up or by tests
 // before any run.
@@ -58,5 +62,7 @@ private:
     ZEVFile* commandFile_ = nullptr;
     RWCString commandLine_;
     bool requested_ = false;
+    // The command file's failed open or write, which stop answers without running.
+    ZEVReturnCode unwritten_;
     Result result_;
 };

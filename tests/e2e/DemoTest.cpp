@@ -34,6 +34,9 @@ namespace {
 
 // server1's subnode: its alias, the agent id and the version-5 servers' suffix (sim/zev.xml).
 const char* const Shop = "shop:demo:ZEV5";
+// What the agent says of a StartAppSvr whose script the cell refused: server1 runs already.
+const char* const StartRefused = "ZEV0072E Take Action command StartAppSvr failed for application server server1: "
+                                 "the start script ended with exit status 1.";
 
 std::map<std::string, std::string> serverRow(const SimAgentProcess& agent, const std::string& server) {
     auto rows = agent.query({"ZEVAPPSRV"}).where("server_nam", server);
@@ -516,6 +519,55 @@ TEST(EndToEndDemo, AStartRightAfterAStopDoesNotMakeTheStoppedProcessLiveAgain) {
     expectCleanStop(agent);
 }
 
+// StartAppSvr a second after StopAppSvr, while the stopped process still runs: the cell refuses
+// the start ("already running", exit status 1). StartAppSvr answers RESULT 0 and message 71 once
+// its script has started, as on this road; the script's failure is then told with message 72,
+// which names StartAppSvr and how its script ended. The stop goes on and ends the process, and
+// the server is filed stopped. Here the stop takes effect late because the cell's stop script
+// waits for the test before it runs, so the start meets the process for certain.
+TEST(EndToEndDemo, AStartTheCellRefusesWhileTheStoppedProcessStillRunsIsTold) {
+    SimAgentProcess agent;
+    pid_t running = 0;
+    ASSERT_TRUE(startedWithServer1Admitted(agent, running));
+
+    namespace fs = std::filesystem;
+    const fs::path bin = agent.stateLock().parent_path().parent_path() / "bin";
+    const fs::path go = agent.folder() / "stop-may-go", waiting = agent.folder() / "stop-waits";
+    // The cell's script is kept under another name; the copy's may be a link to the source's.
+    fs::rename(bin / "stopServer.sh", bin / "cell-stopServer.sh");
+    std::ofstream(bin / "stopServer.sh") << "#!/bin/sh\n: > '" << waiting.string() << "'\nwhile [ ! -e '" << go.string()
+                                         << "' ]; do sleep 0.1; done\nexec \"$(dirname -- \"$0\")/cell-stopServer.sh\" \"$@\"\n";
+    fs::permissions(bin / "stopServer.sh", fs::perms::owner_all);
+    const std::size_t before = agent.output().size();
+    EXPECT_EQ(actionResult(agent, "StopAppSvr"), 0) << agent.output();
+    EXPECT_TRUE(SimAgentProcess::waitFor([&] { return fs::exists(waiting); }, std::chrono::seconds(30)));
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_EQ(actionResult(agent, "StartAppSvr"), 0) << agent.output();
+    const bool told = SimAgentProcess::waitFor(
+        [&] { return agent.output().find(StartRefused, before) != std::string::npos; }, std::chrono::seconds(60));
+    // The stop takes effect now, whatever the wait gave.
+    std::ofstream(go) << "";
+    EXPECT_TRUE(told) << agent.output().substr(before);
+    const std::string since = agent.output().substr(before);
+    EXPECT_NE(since.find("ZEV0071I Take Action command StartAppSvr completed successfully for application server "
+                         "server1."),
+              std::string::npos)
+        << since;
+    // The script's own words are in the agent's trace of how it ended.
+    EXPECT_NE(since.find("Server server1 is already running with process id " + std::to_string(running)),
+              std::string::npos)
+        << since;
+    EXPECT_TRUE(SimAgentProcess::waitFor([&] { return !processRuns(running); }, std::chrono::seconds(60)));
+    EXPECT_TRUE(SimAgentProcess::waitFor([&] { return serverRow(agent, "server1")["status"] == "5"; },
+                                         std::chrono::seconds(120)))
+        << agent.ctl({"QUERY", "ZEVAPPSRV"}).text();
+    const std::string after = agent.output().substr(before);
+    EXPECT_EQ(after.find("ZEV0072E Take Action command StopAppSvr"), std::string::npos) << after;
+    fs::remove(bin / "stopServer.sh");
+    fs::rename(bin / "cell-stopServer.sh", bin / "stopServer.sh");
+    expectCleanStop(agent);
+}
+
 // Two StartAppSvr in a row for a stopped server: the agent does not wait for the start script,
 // and the second script, refused because the server runs, is traced as failed. One process
 // remains, which StopAppSvr ends; the agent's own end leaves none.
@@ -538,6 +590,10 @@ TEST(EndToEndDemo, TwoStartAppSvrInARowLeaveOneProcessThatStopAppSvrEnds) {
                                          std::chrono::seconds(60)))
         << agent.output();
     EXPECT_NE(agent.output().find("Server server1 is already running"), std::string::npos);
+    // The operator is told: StartAppSvr answered once its script had started.
+    EXPECT_TRUE(SimAgentProcess::waitFor(
+        [&] { return agent.output().find(StartRefused) != std::string::npos; }, std::chrono::seconds(60)))
+        << agent.output();
     const pid_t running = agent.serverProcess("server1");
     EXPECT_TRUE(processRuns(running));
     EXPECT_EQ(agent.serverProcesses("server1"), std::vector<pid_t>{running});

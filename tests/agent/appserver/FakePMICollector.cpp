@@ -9,28 +9,34 @@
 namespace {
 std::string installedVersion;
 FakePMICollector::ServeFunction installedServe;
+std::string installedHost;
 FakePMICollector* made = nullptr;
 
 // As the agent's own creators do: the collector reads the agent's parameters through its link.
 ZEVAsynchronousTask* create(int) {
     if (ZEVAgent* agent = ZEVAgent::getAgent())
         ZEVEPMAgentLink::setSource(agent->getConfigParms(), agent->getAgentParmFilePath());
-    return new FakePMICollector(installedVersion.c_str(), installedServe);
+    return new FakePMICollector(installedVersion.c_str(), installedServe, installedHost.c_str());
 }
 }  // namespace
 
-void FakePMICollector::install(const char* version, ServeFunction serve) {
+void FakePMICollector::install(const char* version, ServeFunction serve, const char* hostName) {
     installedVersion = version;
     installedServe = std::move(serve);
+    installedHost = hostName ? hostName : "";
     made = nullptr;
-    ZEVAgentTasks::registerCreator(ZEVAgentTasks::EPM61DataCollector, &create);
-    ZEVAgentTasks::registerCreator(ZEVAgentTasks::EPM50DataCollector, &create);
+    // Whatever installed version the test sets, the agent makes this collector.
+    for (ZEVAgentTasks::Kind kind : {ZEVAgentTasks::EPM35DataCollector, ZEVAgentTasks::EPM40DataCollector,
+                                     ZEVAgentTasks::EPM50DataCollector, ZEVAgentTasks::EPM60DataCollector,
+                                     ZEVAgentTasks::EPM61DataCollector})
+        ZEVAgentTasks::registerCreator(kind, &create);
 }
 
 FakePMICollector* FakePMICollector::current() { return made; }
 
-FakePMICollector::FakePMICollector(const char* text, ServeFunction function)
+FakePMICollector::FakePMICollector(const char* text, ServeFunction function, const char* hostName)
     : version(text), serve(std::move(function)) {
+    epmHostName = hostName ? hostName : "";
     made = this;
 }
 

@@ -5,7 +5,8 @@
 // thread for each request, queues samples on it and answers its completion code, and the
 // loop's own discoveries, pings and refreshes answer 0 without a call.
 //
-// install() registers the creator for the agent's PMI kind before the agent is made;
+// install() registers the creator for every PMI kind the agent may choose by the installed
+// version, before the agent is made;
 // current() is the collector the agent made (null before).
 #pragma once
 
@@ -22,11 +23,11 @@ public:
     typedef std::function<unsigned(EPMCollectionRequest& request)> ServeFunction;
 
     // Registers the creator; the collector it makes reports `version` and serves with
-    // `serve` (which may be empty).
-    static void install(const char* version, ServeFunction serve = ServeFunction());
+    // `serve` (which may be empty), and `hostName` as the host its Java client names.
+    static void install(const char* version, ServeFunction serve = ServeFunction(), const char* hostName = "");
     static FakePMICollector* current();
 
-    FakePMICollector(const char* version, ServeFunction serve);
+    FakePMICollector(const char* version, ServeFunction serve, const char* hostName = "");
     ~FakePMICollector() override;
 
     const char* getWASVersion() override { return version.c_str(); }

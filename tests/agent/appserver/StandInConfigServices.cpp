@@ -83,7 +83,7 @@ std::vector<std::string> StandInConfigServices::journal() {
     return settings.journal;
 }
 
-bool StandInConfigServices::endStopScript(std::size_t stop, int exitStatus) {
+bool StandInConfigServices::endStopScript(std::size_t stop, int waitStatus) {
     ScriptEnded watcher;
     {
         std::lock_guard<std::mutex> hold(settings.mutex);
@@ -91,7 +91,7 @@ bool StandInConfigServices::endStopScript(std::size_t stop, int exitStatus) {
         watcher = settings.stopWatchers[stop];
     }
     if (!watcher) return false;
-    watcher(exitStatus);
+    watcher(waitStatus);
     return true;
 }
 

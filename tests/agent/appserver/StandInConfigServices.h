@@ -33,8 +33,9 @@ public:
     // "setup|clone[ env] <host> <server> <port> <wla> <gc> <file>".
     static std::vector<std::string> journal();
     // Tells the watcher of the stop numbered `stop` (0 = the first since install) that its
-    // script ended with `exitStatus`; false when that stop had none.
-    static bool endStopScript(std::size_t stop, int exitStatus);
+    // script ended with the wait status `waitStatus` (ZEVEPMConfigServices::ScriptEnded);
+    // false when that stop had none.
+    static bool endStopScript(std::size_t stop, int waitStatus);
     // The stops asked for since install: the number the next one gets.
     static std::size_t stopsAskedFor();
 

@@ -7,6 +7,7 @@
 // case in a process of its own.
 #include "AppServerTestKit.h"
 #include "FakePMICollector.h"
+#include "ScriptRunner.h"
 #include "StandInConfigServices.h"
 
 #include "agent/appserver/ZEVApplicationServer.h"
@@ -16,10 +17,13 @@
 #include "agent/pmi/ZEVEPMConfigServices.h"
 #include "agent/websphere/ZEVWAS5ConfigServices.h"
 #include "agent/websphere/ZEVWASConfigServices.h"
+#include "agent/websphere/ZEVWSCP.h"
+#include "platform/framework/FrameworkTest.h"
 #include "platform/rw/RWCollectableString.h"
 #include "platform/rw/RWCollection.h"
 #include "platform/services/TAV6.h"
 #include "tests/agent/core/FakeAgentTasks.h"
+#include "tests/support/FullTemporaryFolder.h"
 #include "tests/support/SimulatedTree.h"
 
 #include <gtest/gtest.h>
@@ -28,10 +32,14 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -65,7 +73,10 @@ struct Layout {
 
 const Layout Layouts[] = {
     {"V6103", "was61", "6.1.0.0", "6.1.0.3", "profiles/AppSrv01", "profiles/AppSrv01"},
+    {"V60", "was60", "6.0.2.5", "6.0", "profiles/AppSrv01", "profiles/AppSrv01"},
     {"V51", "was51", "5.1.1.3", "5.1", "", ""},
+    // StartAppSvr and StopAppSvr run the instance's setupCmdLine.sh first; the recycle does not.
+    {"V51Instance", "was51", "5.1.1.3", "5.1", "instances/inst1", ""},
 };
 
 const Layout* installing = nullptr;
@@ -96,6 +107,15 @@ protected:
         AppServerAgent::TearDown();
     }
     fs::path logs() const { return w / GetParam().scriptsTree / "logs"; }
+    // Replaces a script of the bin the server scripts run from; never written through, since
+    // the copy's script may be a link to the source's.
+    void replaceScript(const char* script, const std::string& body) {
+        const fs::path path = logs().parent_path() / "bin" / script;
+        ASSERT_TRUE(fs::exists(path)) << path;
+        fs::remove(path);
+        std::ofstream(path) << body;
+        fs::permissions(path, fs::perms::owner_all);
+    }
     std::string state() const { return readFile(logs() / "zevsim.state"); }
     std::string scripts() const { return readFile(logs() / "zevsim-scripts.log"); }
     // The server-log records of server1 opening for work: the last thing a start script
@@ -153,12 +173,7 @@ TEST_P(TreeProcessControl, TheRecycleStopsThenStartsWithTheScriptsOfItsBin) {
 // its two steps always run, and answers as its start does.
 TEST_P(TreeProcessControl, AStopScriptThatFailsEndsTheStopAndSaysSo) {
     using Server = ZEVApplicationServerBase;
-    const fs::path script = logs().parent_path() / "bin" / "stopServer.sh";
-    ASSERT_TRUE(fs::exists(script)) << script;
-    // Replaced, never written through: the copy's script may be a link to the source's.
-    fs::remove(script);
-    std::ofstream(script) << "#!/bin/sh\necho \"$1 cannot be reached\" >&2\nexit 1\n";
-    fs::permissions(script, fs::perms::owner_all);
+    replaceScript("stopServer.sh", "#!/bin/sh\necho \"$1 cannot be reached\" >&2\nexit 1\n");
     struct Case {
         const char* name;
         bool recycle;
@@ -168,8 +183,8 @@ TEST_P(TreeProcessControl, AStopScriptThatFailsEndsTheStopAndSaysSo) {
         {"StopAppSvr", false, "StopAppSvr failed for application server server1: the stop script ended with exit status 1.",
          0},
         {"RecycleAppSvr", true,
-         "RecycleAppSvr failed for application server server1: the stop script ended with exit status 1; the server "
-         "is started all the same.",
+         "RecycleAppSvr failed for application server server1: the stop script ended with exit status 1; the start "
+         "script is run all the same.",
          1},
     };
     for (const Case& c : cases) {
@@ -203,6 +218,55 @@ TEST_P(TreeProcessControl, AStopScriptThatFailsEndsTheStopAndSaysSo) {
         server->settleStatusChange();
         EXPECT_EQ(server->getStatus(), Server::Running);
         EXPECT_EQ(capture.count("ZEV0017I"), 1u);
+    }
+}
+
+// StartAppSvr answers once startServer.sh has started, as on this road, and the recycle once
+// its start script has started. A start script that then fails (the cell refuses a server that
+// runs already) or is ended by a signal is told with message 72: the command, and how the script
+// ended. A recycle whose stop script fails says so first, and that its start script is run all
+// the same. A start script that ends well is told of by nothing.
+TEST_P(TreeProcessControl, AStartScriptThatFailsIsToldWithMessage72) {
+    using Server = ZEVApplicationServerBase;
+    const std::string failing = "#!/bin/sh\necho \"Server $1 is already running\" >&2\nexit 1\n";
+    const std::string killed = "#!/bin/sh\nkill -KILL $$\n";
+    struct Case {
+        const char* name;
+        bool recycle;
+        const std::string* startScript;  // null: the cell's own
+        bool stopFails;
+        std::vector<std::string> said;  // message 72's texts from the command's name on, in order
+    } cases[] = {
+        {"StartAppSvr with the cell's script", false, nullptr, false, {}},
+        {"StartAppSvr whose script fails", false, &failing, false,
+         {"StartAppSvr failed for application server server1: the start script ended with exit status 1."}},
+        {"StartAppSvr whose script is ended by a signal", false, &killed, false,
+         {"StartAppSvr failed for application server server1: the start script was ended by signal 9."}},
+        {"RecycleAppSvr whose start script fails", true, &failing, false,
+         {"RecycleAppSvr failed for application server server1: the start script ended with exit status 1."}},
+        {"RecycleAppSvr whose stop and start scripts fail", true, &failing, true,
+         {"RecycleAppSvr failed for application server server1: the stop script ended with exit status 1; the start "
+          "script is run all the same.",
+          "RecycleAppSvr failed for application server server1: the start script ended with exit status 1."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.startScript) replaceScript("startServer.sh", *c.startScript);
+        if (c.stopFails) replaceScript("stopServer.sh", failing);
+        auto server = makeProbe("server1", Server::Running, 4242);
+        std::vector<std::string> said;
+        {
+            TAV6_Capture capture;
+            EXPECT_EQ(c.recycle ? server->recycleAppServer() : server->startAppServer(), 0u);
+            ASSERT_TRUE(eventually([&] { return ZEVWAS5ConfigServices::scriptsRunning() == 0; }));
+            for (const TAV6_CapturedLine& line : capture.lines()) {
+                const std::size_t at = line.full.find("ZEV0072E Take Action command ");
+                if (at != std::string::npos) said.push_back(line.full.substr(at + 29));
+            }
+        }
+        EXPECT_EQ(said, c.said);
+        // The server is left to the status rounds: the recycle's stop is as it always is.
+        EXPECT_EQ(server->getStatus(), c.recycle ? Server::StopRequested : Server::Running);
     }
 }
 
@@ -309,6 +373,162 @@ TEST_F(Recycle, StopWaitAndStartOfVersion3And4) {
     }
 }
 
+// ---- version 3.5 and 4.0 against the simulated 4.0 tree ------------------------------------
+
+void installClassicTreeServices() {
+    FakeAgentTasks::setVersion("4.0.7");
+    // The scripting client's commands name the node: the host the Java client reports.
+    FakePMICollector::install("4.0.7", FakePMICollector::ServeFunction(), "node1");
+    ZEVWASConfigServices::registerServices();
+    // The scripting client runs as the PMI data collector's Java command runner runs it.
+    ZEVWSCP::setRunner(&ScriptRunner::run);
+}
+
+// The agent on a copy of the 4.0 tree, whose server1 the test's Take Action commands reach
+// through the agent's own dispatcher, as the framework delivers them.
+class ClassicTreeProcessControl : public AppServerAgent {
+protected:
+    static const unsigned Pid = 4040;
+    void SetUp() override {
+        AppServerAgent::SetUp();
+        w = fs::path(dir) / "was40";
+        zevtest::copySimulatedTree(ZEV_SIM_DIR, "was40", w);
+        // admin.config names the tree it was laid out in; this copy has its own.
+        fs::remove(w / "bin" / "admin.config");
+        std::ofstream(w / "bin" / "admin.config") << "com.ibm.ejs.sm.adminServer.bootstrapPort=2809\n";
+        ScriptRunner::lines().clear();
+        ScriptRunner::forcedAnswer() = 0;
+        startAgent("<MonitorAppServer Name=\"server1\" StatisticInterval=\"0\"/>\n", "",
+                   "TakeActionAuthUsers=\"admin\" WASAppServerRoot=\"" + w.string() + "\" WASInstanceRoot=\"\"",
+                   &installClassicTreeServices);
+        ASSERT_NE(FakePMICollector::current(), nullptr);
+        server = new ZEVApplicationServer("server1", ZEVApplicationServerBase::Running,
+                                          ZEVApplicationServerBase::MonitoredServerType, Pid, "", "", 0);
+        server->init();
+        agent->defineNewAppServer(server);
+        subnode = server->getSubnodeName();
+        ASSERT_FALSE(subnode.empty());
+    }
+    void TearDown() override {
+        AppServerAgent::TearDown();
+        ZEVWSCP::setRunner(nullptr);
+    }
+    fs::path stateFile() const { return w / "logs" / "zevsim.state"; }
+    // What a status round of the cell reporting server1's process `Pid` in `status` files.
+    void statusRound(ZEVApplicationServerBase::_AppServerStatus status) {
+        server->fileStatusRow({"server1", Pid, status, "", "", "", 0, 1, ""});
+        server->settleStatusChange();
+    }
+
+    fs::path w;
+    ZEVApplicationServer* server = nullptr;  // the agent's
+    std::string subnode;
+};
+
+// StartAppSvr, StopAppSvr, RecycleAppSvr and ConfigurationSetup of a 4.0 server run the scripting
+// client and wait for it, so each answers how the run went: 0 and message 71 once it ran well; 80 and
+// message 72 when the client failed or was ended by a signal. With the agent's temporary folder
+// full, a run whose properties or command file is not written whole is not made: the command
+// answers 77 and message 72 says the agent's temporary file could not be written; the cell is
+// left as it was (no state recorded), and a stop not run leaves the next status round to file
+// the process it finds running, as a stop that ran keeps it StopRequested while it ends.
+TEST_F(ClassicTreeProcessControl, EachCommandAnswersHowItsScriptingClientRunWent) {
+    using Server = ZEVApplicationServerBase;
+    const std::string fileNotWritten = "the agent's temporary file could not be written";
+    const std::string clientFailed = ZEVReturnCode::getDescription(ZEVReturnCode::UnexpectedOutputReceivedWSCP);
+    struct Case {
+        const char* name;
+        const char* command;
+        const char* client;    // the scripting client's script; null: the cell's own
+        const char* fullFile;  // the extension of the run's file that cannot be written; null: none
+        unsigned rc;
+        std::string cause;         // message 72's cause; "" for message 71
+        std::size_t runs;          // scripting-client runs made
+        const char* state;         // what the cell recorded of server1, null: nothing
+        Server::_AppServerStatus afterARound;  // with the process reported running
+    } cases[] = {
+        {"StopAppSvr", "StopAppSvr", nullptr, nullptr, 0, "", 1, "server1 5 ", Server::StopRequested},
+        {"StartAppSvr", "StartAppSvr", nullptr, nullptr, 0, "", 1, "server1 3 ", Server::Running},
+        {"StartAppSvr whose client fails", "StartAppSvr", "#!/bin/sh\necho 'wscp: no server' >&2\nexit 1\n",
+         nullptr, 80, clientFailed, 1, nullptr, Server::Running},
+        {"StartAppSvr whose client is ended by a signal", "StartAppSvr", "#!/bin/sh\nkill -KILL $$\n", nullptr, 80,
+         clientFailed, 1, nullptr, Server::Running},
+        {"StopAppSvr whose properties file is not written", "StopAppSvr", nullptr, ".PROPS", 77, fileNotWritten, 0,
+         nullptr, Server::Running},
+        {"StopAppSvr whose command file is not written", "StopAppSvr", nullptr, ".TMP", 77, fileNotWritten, 0,
+         nullptr, Server::Running},
+        {"StartAppSvr whose properties file is not written", "StartAppSvr", nullptr, ".PROPS", 77, fileNotWritten,
+         0, nullptr, Server::Running},
+        {"StartAppSvr whose command file is not written", "StartAppSvr", nullptr, ".TMP", 77, fileNotWritten, 0,
+         nullptr, Server::Running},
+        {"ConfigurationSetup whose files are not written", "ConfigurationSetup Workload=N VerboseGC=N", nullptr, "",
+         77, fileNotWritten, 0, nullptr, Server::Running},
+        // Its stop answers at once, so the recycle neither waits nor starts.
+        {"RecycleAppSvr whose stop's command file is not written", "RecycleAppSvr", nullptr, ".TMP", 77,
+         fileNotWritten, 0, nullptr, Server::Running},
+    };
+    const fs::path client = w / "bin" / "wscp.sh", cellClient = w / "bin" / "wscp-cell.sh";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(stateFile());
+        ScriptRunner::lines().clear();
+        if (c.client) {
+            // The cell's client is put back after the case; the copy's may be a link to the source's.
+            fs::rename(client, cellClient);
+            std::ofstream(client) << c.client;
+            fs::permissions(client, fs::perms::owner_all);
+        }
+        FrameworkTest::CommandResult outcome;
+        std::vector<std::string> said;
+        {
+            TAV6_Capture capture;
+            // The agent makes the scripting client's files in /tmp, named after its process.
+            std::unique_ptr<FullTemporaryFolder> full;
+            if (c.fullFile)
+                full = std::make_unique<FullTemporaryFolder>("/tmp", "ZEV_" + std::to_string(getpid()) + "_",
+                                                             c.fullFile);
+            outcome = FrameworkTest::Command(c.command, "admin", subnode);
+            if (full) {
+                EXPECT_GT(full->filled(), 0);
+            }
+            for (const TAV6_CapturedLine& line : capture.lines()) {
+                for (const char* message : {"ZEV0071I ", "ZEV0072E "}) {
+                    const std::size_t at = line.text.find(message);
+                    if (at != std::string::npos) said.push_back(line.text.substr(at));
+                }
+            }
+        }
+        if (c.client) {
+            fs::remove(client);
+            fs::rename(cellClient, client);
+        }
+        EXPECT_TRUE(outcome.delivered);
+        EXPECT_EQ(outcome.result, static_cast<long>(c.rc));
+        const std::string text = c.cause.empty()
+                                     ? "ZEV0071I Take Action command " + std::string(c.command) +
+                                           " completed successfully for application server server1."
+                                     : "ZEV0072E Take Action command " + std::string(c.command) +
+                                           " failed for application server server1: " + c.cause + ".";
+        EXPECT_EQ(said, std::vector<std::string>{text});
+        EXPECT_EQ(ScriptRunner::lines().size(), c.runs);
+        if (c.state) {
+            EXPECT_NE(readFile(stateFile()).find(c.state), std::string::npos) << readFile(stateFile());
+        } else {
+            EXPECT_FALSE(fs::exists(stateFile())) << readFile(stateFile());
+        }
+        statusRound(Server::Running);
+        EXPECT_EQ(server->getStatus(), c.afterARound);
+        // Whatever the command left, the next case begins with server1 running.
+        statusRound(Server::Stopped);
+        statusRound(Server::Running);
+        ASSERT_EQ(server->getStatus(), Server::Running);
+    }
+    // Nothing of the runs is left in the temporary folder.
+    for (const auto& entry : fs::directory_iterator("/tmp"))
+        EXPECT_NE(entry.path().filename().string().rfind("ZEV_" + std::to_string(getpid()) + "_", 0), 0u)
+            << entry.path();
+}
+
 // ---- start, stop and the restart of applications through the configuration services ------
 
 void installRecordingServices() {
@@ -401,7 +621,7 @@ TEST_F(ServicesRoute, AStopAskedForStaysUntilItsProcessHasEnded) {
     // Between the command and the rows, given the number of the stop's script.
     typedef std::function<void(ZEVApplicationServer&, std::size_t)> Meanwhile;
     const Meanwhile stopScriptFails = [](ZEVApplicationServer&, std::size_t stop) {
-        EXPECT_TRUE(StandInConfigServices::endStopScript(stop, 1));
+        EXPECT_TRUE(StandInConfigServices::endStopScript(stop, W_EXITCODE(1, 0)));
     };
     struct Case {
         const char* name;
@@ -450,7 +670,7 @@ TEST_F(ServicesRoute, AStopAskedForStaysUntilItsProcessHasEnded) {
         {"the script of an earlier stop failed late", 0, false,
          [](ZEVApplicationServer& s, std::size_t stop) {
              EXPECT_EQ(s.stopAppServer(), 0u);
-             EXPECT_TRUE(StandInConfigServices::endStopScript(stop, 1));
+             EXPECT_TRUE(StandInConfigServices::endStopScript(stop, W_EXITCODE(1, 0)));
          },
          {{77, Server::Running}}, Server::StopRequested, 0, 1},
     };
@@ -461,7 +681,8 @@ TEST_F(ServicesRoute, AStopAskedForStaysUntilItsProcessHasEnded) {
         StandInConfigServices::answer(c.stopRc);
         const std::size_t stop = StandInConfigServices::stopsAskedFor();
         if (c.scriptFailsBeforeTheAnswer)
-            StandInConfigServices::whileStopRuns([stop] { EXPECT_TRUE(StandInConfigServices::endStopScript(stop, 1)); });
+            StandInConfigServices::whileStopRuns(
+                [stop] { EXPECT_TRUE(StandInConfigServices::endStopScript(stop, W_EXITCODE(1, 0))); });
         TAV6_Capture capture;
         EXPECT_EQ(server.stopAppServer(), c.stopRc);
         StandInConfigServices::whileStopRuns(nullptr);

@@ -14,6 +14,7 @@
 #include "agent/protocol/ZEVInitiateCollectionRequest.h"
 #include "agent/protocol/ZEVKillThreadRequest.h"
 #include "agent/protocol/ZEVProtocol.h"
+#include "agent/runtime/ZEVCommandCause.h"
 #include "agent/runtime/ZEVReturnCode.h"
 #include "platform/framework/FrameworkTest.h"
 #include "platform/framework/RequestDetail.h"
@@ -97,7 +98,12 @@ public:
         if (raise) throw std::runtime_error("the stop of the trace failed inside");
         return record("processStopAppTrace()");
     }
-    unsigned startAppServer() override { return record("startAppServer()"); }
+    unsigned startAppServer() override {
+        // As an operation whose code unlike failures share tells its own cause.
+        if (startCause) ZEVCommandCause::tell(startCause);
+        record("startAppServer()");
+        return startRc;
+    }
     unsigned stopAppServer() override { return record("stopAppServer()"); }
     unsigned recycleAppServer() override { return record("recycleAppServer()"); }
     int isPMISupported() override {
@@ -117,6 +123,8 @@ public:
     std::vector<std::string> journal;
     int pmiSupported = 1;
     bool raise = false;
+    unsigned startRc = 0;
+    const char* startCause = nullptr;
 
 private:
     unsigned record(const std::string& call) {
@@ -434,6 +442,40 @@ TEST_F(TakeAction, AHandlerThatRaisesCompletesTheCommandWithFive) {
     server->raise = false;
     TAV6_Capture next;
     expectCompleted(FrameworkTest::Command("StopAppTrace", "admin", subnode), 0, next, "StopAppTrace", "server1");
+}
+
+// A failure whose code unlike failures share is named in message 72 by the cause its operation
+// told, in the operator's words; a command that succeeds after telling one, or a cause told
+// before the command or by a command before it, leaves message 72 the code's own text.
+TEST_F(TakeAction, Message72NamesTheCauseTheOperationToldForItsOwnCommandOnly) {
+    start();
+    const std::string cause = "the agent's temporary file could not be written";
+    const std::string failed = "Take Action command StartAppSvr failed for application server server1: ";
+    struct Case {
+        const char* name;
+        const char* toldBefore;  // on the command's thread, before the command
+        const char* told;        // by the operation
+        unsigned rc;
+        std::string message;  // 71 or 72 from the command's name on
+    } cases[] = {
+        {"told and failed", nullptr, "the agent's temporary file could not be written", 77, failed + cause + "."},
+        {"told and succeeded", nullptr, "the agent's temporary file could not be written", 0,
+         "Take Action command StartAppSvr completed successfully for application server server1."},
+        {"failed after a command that told one and succeeded", nullptr, nullptr, 77,
+         failed + ZEVReturnCode::getDescription(77) + "."},
+        {"told before the command", "the agent's temporary file could not be written", nullptr, 77,
+         failed + ZEVReturnCode::getDescription(77) + "."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server->startCause = c.told;
+        server->startRc = c.rc;
+        if (c.toldBefore) ZEVCommandCause::tell(c.toldBefore);
+        TAV6_Capture capture;
+        EXPECT_EQ(FrameworkTest::Command("StartAppSvr", "admin", subnode).result, static_cast<long>(c.rc));
+        EXPECT_EQ(capture.count(c.rc == 0 ? "ZEV0071I" : "ZEV0072E"), 1u);
+        EXPECT_EQ(capture.count(c.message), 1u) << c.message;
+    }
 }
 
 TEST_F(TakeAction, DiscoverServersAsksThePMICollectorWithoutAServer) {

@@ -5,6 +5,7 @@
 #include "PmiTestWorld.h"
 #include "WebSphereTestFiles.h"
 
+#include "agent/runtime/ZEVSystemCommand.h"
 #include "agent/websphere/ZEVWAS5ConfigServices.h"
 #include "tests/support/SimulatedTree.h"
 
@@ -141,43 +142,58 @@ TEST_P(ZEVWAS5ScriptsTest, StartReturnsWhileTheScriptRuns) {
     EXPECT_EQ("server1\n", read(done));
 }
 
-// The stop answers once its script has started; the watcher it was given is told, once, how the
-// script ended: the simulated cell's own script, one that fails, one killed by a signal. A stop
-// refused before anything runs tells it nothing.
-TEST_P(ZEVWAS5ScriptsTest, TheStopsWatcherIsToldHowItsScriptEnded) {
-    const fs::path script = w / GetParam().serverTree / "bin" / "stopServer.sh";
+// A start or stop answers once its script has started; the watcher it was given is told, once,
+// how the script ended (in words: ZEVSystemCommand::describeEnd): the simulated cell's own
+// script, one that fails, one ended by a signal. A start or stop refused before anything runs
+// tells it nothing.
+TEST_P(ZEVWAS5ScriptsTest, TheWatcherOfAStartOrStopIsToldHowItsScriptEnded) {
+    typedef ZEVReturnCode (ZEVWAS5ConfigServices::*Control)(const char*, const char*,
+                                                            const ZEVEPMConfigServices::ScriptEnded&);
+    struct Road {
+        const char* script;
+        Control control;
+        unsigned refused;
+    } roads[] = {
+        {"stopServer.sh", &ZEVWAS5ConfigServices::stopAppServerWatchingScript, 40},
+        {"startServer.sh", &ZEVWAS5ConfigServices::startAppServerWatchingScript, 39},
+    };
     struct Case {
         const char* name;
-        const char* body;  // of the stop script; null: the tree's own
-        std::vector<int> told;
+        const char* body;  // of the script; null: the tree's own
+        std::vector<std::string> told;
     } cases[] = {
-        {"the cell's script", nullptr, {0}},
-        {"a script that fails", "#!/bin/sh\necho \"$1 cannot be reached\" >&2\nexit 1\n", {1}},
-        {"a script killed", "#!/bin/sh\nkill -KILL $$\n", {128 + 9}},
+        {"the cell's script", nullptr, {"it ended with exit status 0"}},
+        {"a script that fails", "#!/bin/sh\necho \"$1 cannot be reached\" >&2\nexit 1\n",
+         {"it ended with exit status 1"}},
+        {"a script ended by a signal", "#!/bin/sh\nkill -KILL $$\n", {"it was ended by signal 9"}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        if (c.body) {
-            fs::remove(script);
-            std::ofstream(script) << c.body;
-            fs::permissions(script, fs::perms::owner_all);
-        }
-        std::mutex mutex;
-        std::vector<int> told;
-        const ZEVEPMConfigServices::ScriptEnded watcher = [&](int status) {
+    for (const Road& road : roads) {
+        const fs::path script = w / GetParam().serverTree / "bin" / road.script;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(road.script) + ": " + c.name);
+            if (c.body) {
+                // Replaced, never written through: the copy's script may be a link to the source's.
+                fs::remove(script);
+                std::ofstream(script) << c.body;
+                fs::permissions(script, fs::perms::owner_all);
+            }
+            std::mutex mutex;
+            std::vector<std::string> told;
+            const ZEVEPMConfigServices::ScriptEnded watcher = [&](int waitStatus) {
+                std::lock_guard<std::mutex> hold(mutex);
+                told.emplace_back(ZEVSystemCommand::describeEnd("it", waitStatus).data());
+            };
+            ASSERT_EQ(0u, static_cast<unsigned>(((*services).*road.control)("server1", "node1", watcher)));
+            ASSERT_TRUE(scriptsReaped());
             std::lock_guard<std::mutex> hold(mutex);
-            told.push_back(status);
-        };
-        ASSERT_EQ(0u, static_cast<unsigned>(services->stopAppServerWatchingScript("server1", "node1", watcher)));
-        ASSERT_TRUE(scriptsReaped());
-        std::lock_guard<std::mutex> hold(mutex);
-        EXPECT_EQ(told, c.told);
+            EXPECT_EQ(told, c.told);
+        }
+        bool called = false;
+        EXPECT_EQ(road.refused,
+                  static_cast<unsigned>(((*services).*road.control)("-x", "node1", [&](int) { called = true; })));
+        EXPECT_TRUE(scriptsReaped());
+        EXPECT_FALSE(called);
     }
-    bool called = false;
-    EXPECT_EQ(40u, static_cast<unsigned>(
-                       services->stopAppServerWatchingScript("-x", "node1", [&](int) { called = true; })));
-    EXPECT_TRUE(scriptsReaped());
-    EXPECT_FALSE(called);
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, ZEVWAS5ScriptsTest, ::testing::ValuesIn(Layouts),

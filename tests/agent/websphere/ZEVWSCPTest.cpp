@@ -5,20 +5,24 @@
 #include "WebSphereTestFiles.h"
 #include "ScriptRunner.h"
 
+#include "agent/runtime/ZEVCommandCause.h"
 #include "agent/websphere/ZEVWAS35ConfigServices.h"
 #include "agent/websphere/ZEVWAS4ConfigServices.h"
 #include "agent/websphere/ZEVWAS5ConfigServices.h"
 #include "platform/rw/RWCollectableString.h"
 #include "platform/rw/RWSlistCollectables.h"
 #include "platform/services/TAV6.h"
+#include "tests/support/FullTemporaryFolder.h"
 #include "tests/support/SimulatedTree.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -355,6 +359,88 @@ TEST_F(ZEVWSCPTest, TheTemporaryFilesArePrivateAndGoneAfterTheRun) {
     client.reset();
     EXPECT_FALSE(fs::exists(props));
     EXPECT_FALSE(fs::exists(commands));
+}
+
+// With the agent's temporary folder full (its writes fail with ENOSPC; the files are made but stay
+// empty), a run whose properties or command file is not written whole is not made: the client
+// would run what is left, an empty command file, do nothing and answer that all went well. The
+// start, stop and set-up of 3.5 and 4.0 servers answer 77 and tell the operator that the agent's
+// temporary file could not be written; the server is left as it was and the files go. A set-up
+// whose show ran and whose modify cannot be written changes nothing either.
+TEST_F(ZEVWSCPTest, ARunWhoseFilesAreNotWrittenWholeIsNotMadeAndSaysWhy) {
+    const std::string w35 = tree("was35"), w40 = tree("was40");
+    Services35 services35(w35);
+    Services4 services4(w40);
+    typedef std::function<unsigned(ZEVWASConfigServices&)> Operation;
+    const Operation start = [](ZEVWASConfigServices& s) { return static_cast<unsigned>(s.startAppServer("server1", "node1")); };
+    const Operation stop = [](ZEVWASConfigServices& s) { return static_cast<unsigned>(s.stopAppServer("server1", "node1")); };
+    const Operation setUp = [](ZEVWASConfigServices& s) {
+        return s.setupWASConfiguration(nullptr, "node1", "server1", 2809, 1, 1, "zeviuser.xml");
+    };
+    const Operation restart = [](ZEVWASConfigServices& s) {
+        RWSlistCollectables restarted;
+        const unsigned rc = static_cast<unsigned>(s.restartApplications("Sh*", "server1", "", &restarted));
+        restarted.clearAndDestroy();
+        return rc;
+    };
+    const std::string prefix = "ZEV_" + std::to_string(getpid()) + "_";
+    const std::string notWritten = "the agent's temporary file could not be written";
+    struct Case {
+        const char* name;
+        ZEVWASConfigServices* services;
+        const std::string* w;
+        Operation operation;
+        const char* fullFile;  // the extension of the files that cannot be written
+        int passing;           // files of that extension written before it fills
+        std::size_t runs;
+    } cases[] = {
+        {"3.5 start, its properties file", &services35, &w35, start, ".PROPS", 0, 0},
+        {"3.5 stop, its command file", &services35, &w35, stop, ".TMP", 0, 0},
+        {"4.0 start, its command file", &services4, &w40, start, ".TMP", 0, 0},
+        {"4.0 stop, its properties file", &services4, &w40, stop, ".PROPS", 0, 0},
+        {"4.0 set-up, its show's files", &services4, &w40, setUp, "", 0, 0},
+        {"4.0 set-up, its modify's command file", &services4, &w40, setUp, ".TMP", 1, 1},
+        {"4.0 application restart, its list's command file", &services4, &w40, restart, ".TMP", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptRunner::lines().clear();
+        ZEVCommandCause::take();
+        const fs::path state = fs::path(*c.w) / "logs" / "zevsim.state";
+        const std::string before = read(state);
+        {
+            FullTemporaryFolder full("/tmp", prefix, c.fullFile, c.passing);
+            EXPECT_EQ(77u, c.operation(*c.services));
+            EXPECT_GT(full.filled(), 0);
+        }
+        EXPECT_EQ(notWritten, ZEVCommandCause::take());
+        EXPECT_EQ(c.runs, ScriptRunner::lines().size());
+        EXPECT_EQ(before, read(state));
+        EXPECT_EQ("", stored(*c.w, "server1", "CommandLineArgs") + stored(*c.w, "server1", "AdditionalCommandLineArgs"));
+        for (const auto& entry : fs::directory_iterator("/tmp"))
+            EXPECT_NE(0u, entry.path().filename().string().rfind(prefix, 0)) << entry.path();
+    }
+    // Without the fault the same runs are made, and tell nothing.
+    EXPECT_EQ(0u, start(services4));
+    EXPECT_EQ(0u, setUp(services4));
+    EXPECT_EQ("", ZEVCommandCause::take());
+    EXPECT_NE(std::string::npos, read(fs::path(w40) / "logs" / "zevsim.state").find("server1 3 "));
+}
+
+// A command longer than the stream's buffer meets the full folder as it is written: execute
+// answers 77 at once, and stop answers it again and runs nothing.
+TEST_F(ZEVWSCPTest, ACommandThatCannotBeWrittenIsNotRun) {
+    Services4 services(tree("was40"));
+    FullTemporaryFolder full("/tmp", "ZEV_" + std::to_string(getpid()) + "_", ".TMP");
+    ZEVWSCP client(&services);
+    ASSERT_EQ(0u, static_cast<unsigned>(client.start()));
+    ZEVCommandCause::take();
+    EXPECT_EQ(77u, static_cast<unsigned>(client.execute(("EnterpriseApp list " + std::string(64 * 1024, 'x')).c_str())));
+    EXPECT_EQ("the agent's temporary file could not be written", ZEVCommandCause::take());
+    EXPECT_EQ(77u, static_cast<unsigned>(client.execute("EnterpriseApp list")));
+    EXPECT_EQ(77u, static_cast<unsigned>(client.stop()));
+    EXPECT_TRUE(ScriptRunner::lines().empty());
+    EXPECT_EQ(1, full.filled());
 }
 
 // The copy the client keeps of a properties file holds no part of a password, also where a

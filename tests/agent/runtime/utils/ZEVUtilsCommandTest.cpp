@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <mutex>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <pthread.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -30,6 +32,32 @@ std::string awaitLine(const std::string& path) {
         if (text.empty()) usleep(10000);
     }
     return text;
+}
+
+// What a watcher of runWatched was told, in words ("it ended with exit status 0").
+class TellingWatcher {
+public:
+    ZEVSystemCommand::Watcher watch() {
+        return [this](int waitStatus) {
+            std::lock_guard<std::mutex> hold(mutex);
+            words.emplace_back(ZEVSystemCommand::describeEnd("it", waitStatus).data());
+        };
+    }
+    std::vector<std::string> told() {
+        std::lock_guard<std::mutex> hold(mutex);
+        return words;
+    }
+
+private:
+    std::mutex mutex;
+    std::vector<std::string> words;
+};
+
+// Waits until every watched child has been reaped and its watcher told (bounded, so that a
+// fault fails instead of hanging).
+bool watchedReaped() {
+    for (int i = 0; i < 3000 && ZEVSystemCommand::watchedRunning() > 0; ++i) usleep(10000);
+    return ZEVSystemCommand::watchedRunning() == 0;
 }
 
 std::vector<std::string> split(const char* arguments) {
@@ -118,7 +146,7 @@ TEST(ZEVSystemCommand, RunsInItsDirectory) {
 
 TEST(ZEVSystemCommand, AFolderRelativeToTheAgentsRuns) {
     // Named from the working directory the agent had when it made the command; the child
-    // changes into the folder before it runs the program, waited for or detached.
+    // changes into the folder before it runs the program, waited for or watched.
     char expected[PATH_MAX], before[PATH_MAX];
     ASSERT_NE(realpath(childDirectory(), expected), nullptr);
     ASSERT_NE(getcwd(before, sizeof before), nullptr);
@@ -126,7 +154,9 @@ TEST(ZEVSystemCommand, AFolderRelativeToTheAgentsRuns) {
     std::string parent = full.substr(0, full.rfind('/')), leaf = full.substr(full.rfind('/') + 1);
     ASSERT_EQ(chdir(parent.c_str()), 0);
     ZEVSystemCommand command(leaf.c_str(), childProgram(), "zevchild pwd");
-    ZEVSystemCommand detached(leaf.c_str(), childProgram(), std::vector<RWCString>{"zevchild", "echo"});
+    TellingWatcher watcher;
+    const unsigned watched = ZEVSystemCommand::runWatched(leaf.c_str(), childProgram(),
+                                                          std::vector<RWCString>{"zevchild", "echo"}, watcher.watch());
     ASSERT_EQ(chdir(before), 0);
     ASSERT_EQ(command.start(), 0u);
     RWCString out;
@@ -134,7 +164,9 @@ TEST(ZEVSystemCommand, AFolderRelativeToTheAgentsRuns) {
     command.stop();
     EXPECT_EQ(std::string(out.data()), expected);
     EXPECT_EQ(command.getExitStatus(), 0);
-    EXPECT_EQ(detached.startDetached(), 0u);
+    EXPECT_EQ(watched, 0u);
+    EXPECT_TRUE(watchedReaped());
+    EXPECT_EQ(watcher.told(), std::vector<std::string>{"it ended with exit status 0"});
 }
 
 TEST(ZEVSystemCommand, BothStreamsDrainTogether) {
@@ -185,31 +217,69 @@ TEST(ZEVSystemCommand, SecondStartAndNeverStarted) {
     EXPECT_EQ(once.start(), 43u);
 }
 
-TEST(ZEVSystemCommand, ADetachedChildRunsOnInASessionOfItsOwn) {
-    char pattern[] = "/tmp/zev-detached-XXXXXX";
-    std::string dir = mkdtemp(pattern);
-    const std::string go = dir + "/go", seen = dir + "/seen";
-    // The child waits for the test, then writes its process id and its session id (read by cat,
-    // which shares the session).
-    std::string script = "while [ ! -e " + go + " ]; do sleep 0.02; done; "
-                         "set -- $(cat /proc/self/stat); echo $$ ${6} > " + seen + ".part; mv " + seen + ".part " + seen;
-    ZEVSystemCommand command("/bin", "sh", std::vector<RWCString>{"sh", "-c", script.c_str()});
-    EXPECT_EQ(command.startDetached(), 0u);
-    EXPECT_NE(access(go.c_str(), F_OK), 0);
-    EXPECT_NE(access(seen.c_str(), F_OK), 0);
-    FILE* created = std::fopen(go.c_str(), "w");
-    ASSERT_NE(created, nullptr);
-    std::fclose(created);
-    const std::string text = awaitLine(seen);
-    long pid = 0, session = 0;
-    ASSERT_EQ(std::sscanf(text.c_str(), "%ld %ld", &pid, &session), 2) << text;
-    EXPECT_GT(pid, 0);
-    EXPECT_NE(session, static_cast<long>(getsid(0)));
+// A watched child runs on after runWatched has answered; once it has ended, the thread that
+// reaped it tells the watcher its wait status, once, whatever it wrote meanwhile and however it
+// ended.
+TEST(ZEVSystemCommand, AWatchedChildIsReapedAndItsWatcherToldHowItEnded) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/zev-watched-XXXXXX";
+    ASSERT_NE(mkdtemp(&pattern[0]), nullptr);
+    const std::string dir = pattern;
+    const std::string go = dir + "/go";
+    const struct {
+        const char* name;
+        const char* directory;
+        const char* program;
+        std::vector<RWCString> arguments;
+        const char* told;
+    } cases[] = {
+        {"ends well", "/bin", "sh", {"sh", "-c", ("while [ ! -e " + go + " ]; do sleep 0.02; done").c_str()},
+         "it ended with exit status 0"},
+        {"fails", "/bin", "sh", {"sh", "-c", "echo started; echo 'cannot go on' >&2; exit 3"},
+         "it ended with exit status 3"},
+        {"ended by a signal", "/bin", "sh", {"sh", "-c", "kill -KILL $$"}, "it was ended by signal 9"},
+        {"a program that cannot run", "/nonexistent-dir-of-zev-tests", "prog", {"prog"},
+         "it ended with exit status 127"},
+    };
+    ASSERT_TRUE(watchedReaped());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TellingWatcher watcher;
+        ASSERT_EQ(ZEVSystemCommand::runWatched(c.directory, c.program, c.arguments, watcher.watch()), 0u);
+        if (std::string(c.name) == "ends well") {
+            // Still running: nothing is told until it ends.
+            EXPECT_EQ(ZEVSystemCommand::watchedRunning(), 1);
+            EXPECT_TRUE(watcher.told().empty());
+            FILE* created = std::fopen(go.c_str(), "w");
+            ASSERT_NE(created, nullptr);
+            std::fclose(created);
+        }
+        EXPECT_TRUE(watchedReaped());
+        EXPECT_EQ(watcher.told(), std::vector<std::string>{c.told});
+    }
     std::system(("rm -rf " + dir).c_str());
 }
 
-// The agent's threads block the stop signals; a program started either way begins with none
-// blocked, as any program does.
+TEST(ZEVSystemCommand, HowAChildEndedInTheOperatorsWords) {
+    const struct {
+        int waitStatus;
+        const char* words;
+    } cases[] = {
+        {W_EXITCODE(0, 0), "the start script ended with exit status 0"},
+        {W_EXITCODE(1, 0), "the start script ended with exit status 1"},
+        // An exit status that a shell would give a child it saw ended by SIGTERM is still one.
+        {W_EXITCODE(143, 0), "the start script ended with exit status 143"},
+        {SIGTERM, "the start script was ended by signal 15"},
+        {SIGSEGV | WCOREFLAG, "the start script was ended by signal 11"},
+        {-1, "the start script ended in a way that is not known"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(std::string(ZEVSystemCommand::describeEnd("the start script", c.waitStatus).data()), c.words)
+            << c.waitStatus;
+}
+
+// The agent's threads block the stop signals; a program started either way, waited for or
+// watched, begins with none blocked, as any program does.
 TEST(ZEVSystemCommand, BothStartsHandTheProgramNoBlockedSignal) {
     char pattern[] = "/tmp/zev-mask-XXXXXX";
     const std::string dir = mkdtemp(pattern);
@@ -222,7 +292,7 @@ TEST(ZEVSystemCommand, BothStartsHandTheProgramNoBlockedSignal) {
     const struct {
         const char* name;
         bool detached;
-    } cases[] = {{"start", false}, {"startDetached", true}};
+    } cases[] = {{"start", false}, {"runWatched", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string seen = dir + "/" + c.name;
@@ -231,23 +301,27 @@ TEST(ZEVSystemCommand, BothStartsHandTheProgramNoBlockedSignal) {
                                    "< /proc/self/status > " + seen + ".part; mv " + seen + ".part " + seen;
         ZEVSystemCommand command("/bin", "sh", std::vector<RWCString>{"sh", "-c", script.c_str()});
         if (c.detached) {
-            EXPECT_EQ(command.startDetached(), 0u);
+            EXPECT_EQ(ZEVSystemCommand::runWatched("/bin", "sh", std::vector<RWCString>{"sh", "-c", script.c_str()},
+                                                   nullptr),
+                      0u);
         } else {
             ASSERT_EQ(command.start(), 0u);
             EXPECT_EQ(command.stop(), 0u);
             EXPECT_EQ(command.getExitStatus(), 0);
         }
         EXPECT_EQ(awaitLine(seen), "0000000000000000\n");
+        EXPECT_TRUE(watchedReaped());
     }
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
     std::system(("rm -rf " + dir).c_str());
 }
 
-TEST(ZEVSystemCommand, ADetachedStartOfAMissingProgramFails) {
-    ZEVSystemCommand missing("/nonexistent-dir-of-zev-tests", "prog", std::vector<RWCString>{"prog"});
-    EXPECT_EQ(missing.startDetached(), 43u);
-    ZEVSystemCommand refused("/bin", "../sh", std::vector<RWCString>{"sh"});
-    EXPECT_EQ(refused.startDetached(), 43u);
+TEST(ZEVSystemCommand, AWatchedProgramNameThatIsRefusedStartsNothingAndTellsNothing) {
+    ASSERT_TRUE(watchedReaped());
+    TellingWatcher watcher;
+    EXPECT_EQ(ZEVSystemCommand::runWatched("/bin", "../sh", std::vector<RWCString>{"sh"}, watcher.watch()), 43u);
+    EXPECT_EQ(ZEVSystemCommand::watchedRunning(), 0);
+    EXPECT_TRUE(watcher.told().empty());
 }
 
 TEST(ZEVPipe, ReadWriteAndClose) {
