@@ -10,6 +10,7 @@
 #include "agent/runtime/ZEVRecovery.h"
 #include "agent/runtime/ZEVSystemCommand.h"
 #include "agent/runtime/ZEV_Log.h"
+#include "agent/runtime/ZEVSteadyClock.h"
 #include "agent/runtime/ZEVTrace.h"
 
 #include <cstring>
@@ -182,7 +183,8 @@ bool ZEVApplicationServerBase::withheldForOperatorStop(_AppServerStatus reported
     if (record.phase == StopCommandUnderWay) return true;
     // The process lives on a while after the command has answered: it is not running again, also
     // when a start was asked for meanwhile (its process comes with a process id of its own).
-    return reported == Running && processId.load() == record.process && steadyNow() < record.patienceEnds;
+    return reported == Running && processId.load() == record.process &&
+           ZEVSteadyClock::seconds() < record.patienceEnds;
 }
 
 ZEVApplicationServerBase::OperatorStop::OperatorStop(ZEVApplicationServerBase& stopped) : server(stopped) {
@@ -206,7 +208,7 @@ unsigned ZEVApplicationServerBase::OperatorStop::done(unsigned rc) {
     // A command that failed says nothing of the process: what the rounds report stands.
     if (rc == 0) {
         record.phase = StopCommandAnswered;
-        record.patienceEnds = steadyNow() + static_cast<unsigned long>(StopPatienceSeconds);
+        record.patienceEnds = ZEVSteadyClock::seconds() + static_cast<unsigned long>(StopPatienceSeconds);
     } else {
         record.phase = NoOperatorStop;
     }

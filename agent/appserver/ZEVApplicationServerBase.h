@@ -224,15 +224,13 @@ public:
     // Poll bits of the types a background collection brings.
     static constexpr unsigned long long BackgroundPollBits = 0x7FE5FEFFFULL;
 
-    // Where the road and the passes read the time (seconds on the ZEVTime scale); null
-    // restores the real clock. Answers the clock it replaces. For tests.
+    // The time of day (seconds on the ZEVTime scale), where a pass judges filed samples by the
+    // times they carry; null restores the real clock. Answers the clock it replaces. For tests.
+    // What the server waits for or schedules (polls, stop times, the on-demand cache, the
+    // patience after an operator's stop) runs on ZEVSteadyClock instead.
     typedef unsigned long (*Clock)();
     static Clock setClock(Clock clock);
     static unsigned long now();
-    // Seconds on a clock that is never set back, for spans that a change of the wall clock must
-    // not stretch or cut; replaced for tests as the clock above.
-    static Clock setSteadyClock(Clock clock);
-    static unsigned long steadyNow();
 
     // ---- the collector conversation ----------------------------------------------------
     // Whether an exchange reads a response after sending the request.
@@ -651,7 +649,7 @@ protected:
     unsigned historicalCollection = 0;
     ZEVEvent profilerMonitorWakeEvent;
     ZEVEvent profilerMonitorEndedEvent;
-    ZEVTime profilerStopTime{0u};
+    unsigned long profilerStopTime = 0;  // when the collection ends, on the steady clock; 0: never
     RWCString profilerClasses;
     RWCString profilerIgnoreMethods;
     long long profilerCollectionMask = 0;

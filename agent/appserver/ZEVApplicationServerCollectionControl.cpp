@@ -12,6 +12,7 @@
 #include "agent/config/ZEVAppServerConfigParms.h"
 #include "agent/protocol/ZEVInitiateCollectionRequest.h"
 #include "agent/runtime/ZEVAgentEnvironment.h"
+#include "agent/runtime/ZEVSteadyClock.h"
 #include "agent/runtime/ZEVTrace.h"
 #include "agent/runtime/ZEV_Log.h"
 #include "platform/rw/RWSlistCollectablesIterator.h"
@@ -67,9 +68,9 @@ unsigned ZEVApplicationServerBase::startProfilerDataCollection(RWCString& letter
     profilerCollectionTypes = getProfilerCollectionType(mask);
     if (stopAfter > 0) {
         profilerStopAfter = stopAfter;
-        profilerStopTime = ZEVTime(now() + static_cast<unsigned long>(stopAfter));
+        profilerStopTime = ZEVSteadyClock::seconds() + static_cast<unsigned long>(stopAfter);
     } else {
-        profilerStopTime = ZEVTime(0ul);
+        profilerStopTime = 0;
     }
     if (sampleInterval >= 0) profilerSampleInterval = sampleInterval;
     if (cpuSampleInterval >= 0) profilerCpuSampleInterval = cpuSampleInterval;
@@ -124,7 +125,9 @@ unsigned ZEVApplicationServerBase::startProfilerCollection() {
                           getResourceName());
         // The stop time is in place before the monitor is woken to honour it.
         lock(ZEVExclusive);
-        profilerStopTime = ZEVTime(profilerStopAfter != 0 ? now() + static_cast<unsigned long>(profilerStopAfter) : 0ul);
+        profilerStopTime = profilerStopAfter != 0
+                               ? ZEVSteadyClock::seconds() + static_cast<unsigned long>(profilerStopAfter)
+                               : 0;
         release(ZEVExclusive);
         startedCollectingProfilerData(1);
     } else if (rc == Refused) {

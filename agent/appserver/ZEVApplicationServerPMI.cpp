@@ -25,10 +25,10 @@
 #include "agent/runtime/ZEVAtScopeEnd.h"
 #include "agent/runtime/ZEVLockHold.h"
 #include "agent/runtime/ZEVRecoverableThread.h"
+#include "agent/runtime/ZEVSteadyClock.h"
 #include "agent/runtime/ZEVTrace.h"
 #include "agent/samples/pmi/ZEVAppServerSample.h"
 
-#include <chrono>
 #include <cstring>
 #include <memory>
 
@@ -187,20 +187,20 @@ int ZEVApplicationServerBase::launchBackgroundEPMMonitor(void* server, ZEVThread
 
 void ZEVApplicationServerBase::backgroundEPMMonitor() {
     ZEV_ENTRY("ZEVApplicationServerBase::backgroundEPMMonitor", ZEV_PUBLIC);
-    typedef std::chrono::steady_clock Clock;
     // Whatever ends the body, a stopper waiting for it learns that it is gone.
     ZEVAtScopeEnd ended([this] { endEPMMonitor(); });
     ZEVEPMDataCollector* collector = getEPMDataCollector();
     if (const ZEV_Log* log = agentLog())
         log->LogMessage(__FILE__, "ZEVApplicationServerBase::backgroundEPMMonitor", __LINE__, 8, getResourceName());
-    Clock::time_point nextCollection = Clock::now();
+    // In milliseconds: whole seconds would let two collections come a moment apart.
+    unsigned long long nextCollection = ZEVSteadyClock::milliseconds();
     for (;;) {
-        Clock::duration wait = nextCollection - Clock::now();
-        if (wait > Clock::duration::zero())
-            epmMonitorWakeEvent.waitWithMillisecondTimeout(static_cast<long>(
-                std::chrono::ceil<std::chrono::milliseconds>(wait).count()));
+        const unsigned long long current = ZEVSteadyClock::milliseconds();
+        if (nextCollection > current)
+            epmMonitorWakeEvent.waitWithMillisecondTimeout(static_cast<long>(nextCollection - current));
         epmMonitorWakeEvent.reset();
-        nextCollection = Clock::now() + std::chrono::seconds(statisticInterval);
+        nextCollection =
+            ZEVSteadyClock::milliseconds() + 1000ULL * static_cast<unsigned long long>(statisticInterval);
         if (epmMonitorStopping()) break;
         if (status != Running) continue;
         collectAllPMIData(collector);

@@ -7,6 +7,7 @@
 #include "agent/runtime/ZEVAgentEnvironment.h"
 #include "agent/runtime/ZEVRecoverableThread.h"
 #include "agent/runtime/ZEVRecovery.h"
+#include "agent/runtime/ZEVSteadyClock.h"
 #include "agent/runtime/ZEVTrace.h"
 #include "agent/runtime/ZEV_Log.h"
 
@@ -115,15 +116,18 @@ void ZEVApplicationServerBase::runProfilerMonitorLoop() {
     lock(ZEVShared);
     int interval = profilerSampleInterval;
     release(ZEVShared);
-    unsigned long nextPoll = interval != 0 ? now() + static_cast<unsigned long>(interval) : 0;
+    // On the steady clock: a step of the time of day neither holds the polls back nor makes
+    // one due at once.
+    unsigned long nextPoll =
+        interval != 0 ? ZEVSteadyClock::seconds() + static_cast<unsigned long>(interval) : 0;
     unsigned rc = 0;
     for (;;) {
         lock(ZEVShared);
         interval = profilerSampleInterval;
-        unsigned long stopTime = profilerStopTime.seconds();
+        unsigned long stopTime = profilerStopTime;
         release(ZEVShared);
         int collecting = collectingAnyProfilerData();
-        unsigned long current = now();
+        unsigned long current = ZEVSteadyClock::seconds();
         // -1 waits until woken. A set stop time bounds every wait, so a collection ends on
         // time also while nothing is polled in the background.
         long wait = -1;
@@ -143,10 +147,11 @@ void ZEVApplicationServerBase::runProfilerMonitorLoop() {
         int shutdownRequested = profilerMonitorShutdown;
         // The stop time is taken and cleared in one hold, so a JVMSTAT setting a new one in
         // the meantime keeps it.
-        int stopDue = !shutdownRequested && profilerStopTime.seconds() != 0 && now() >= profilerStopTime.seconds();
+        int stopDue =
+            !shutdownRequested && profilerStopTime != 0 && ZEVSteadyClock::seconds() >= profilerStopTime;
         const long long endingMask = profilerCollectionMask;
         if (stopDue) {
-            profilerStopTime = ZEVTime(0ul);
+            profilerStopTime = 0;
             profilerCollectionMask = 0;
         }
         release(ZEVExclusive);
@@ -182,7 +187,7 @@ void ZEVApplicationServerBase::runProfilerMonitorLoop() {
             nextPoll = 0;
             continue;
         }
-        current = now();
+        current = ZEVSteadyClock::seconds();
         if (nextPoll > current) continue;
         nextPoll = current + static_cast<unsigned long>(interval);
         if (collectingAnyProfilerData() && isConnectedWithProfiler()) {

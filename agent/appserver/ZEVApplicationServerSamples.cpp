@@ -10,6 +10,7 @@
 #include "agent/protocol/ZEVPollRequest.h"
 #include "agent/records/ZEVStringAbbreviationTable.h"
 #include "agent/runtime/ZEVRecovery.h"
+#include "agent/runtime/ZEVSteadyClock.h"
 #include "agent/runtime/ZEVTrace.h"
 #include "platform/rw/RWSlistCollectables.h"
 #include "platform/rw/RWSlistCollectablesIterator.h"
@@ -17,7 +18,6 @@
 #include "platform/rw/RWIterator.h"
 
 #include <atomic>
-#include <chrono>
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -28,7 +28,6 @@ ZEV_TRACE_UNIT("ZEVSASMP");
 
 namespace {
 std::atomic<ZEVApplicationServerBase::Clock> clockSource{nullptr};
-std::atomic<ZEVApplicationServerBase::Clock> steadyClockSource{nullptr};
 
 // The bytes of the texts a sample holds, each of its string keys once.
 std::size_t textBytesOf(const ZEVSample& sample) {
@@ -79,17 +78,6 @@ ZEVApplicationServerBase::Clock ZEVApplicationServerBase::setClock(Clock clock) 
 unsigned long ZEVApplicationServerBase::now() {
     Clock clock = clockSource.load();
     return clock ? clock() : ZEVTime().seconds();
-}
-
-ZEVApplicationServerBase::Clock ZEVApplicationServerBase::setSteadyClock(Clock clock) {
-    return steadyClockSource.exchange(clock);
-}
-
-unsigned long ZEVApplicationServerBase::steadyNow() {
-    Clock clock = steadyClockSource.load();
-    if (clock) return clock();
-    const auto since = std::chrono::steady_clock::now().time_since_epoch();
-    return static_cast<unsigned long>(std::chrono::duration_cast<std::chrono::seconds>(since).count());
 }
 
 // ---- filing --------------------------------------------------------------------------
@@ -198,12 +186,11 @@ unsigned ZEVApplicationServerBase::takeSample(const ZEVResourceAnchor* query) {
 int ZEVApplicationServerBase::findCachedSampleRequest(const ZEVResourceAnchor* query) {
     ZEV_ENTRY("ZEVApplicationServerBase::findCachedSampleRequest", ZEV_PRIVATE);
     ServerLockHold hold(*this, ZEVExclusive);
-    unsigned long current = now();
+    const unsigned long current = ZEVSteadyClock::seconds();
     RWDlistCollectablesIterator next(cachedSampleRequests);
     while (RWCollectable* item = next()) {
         CachedSampleRequest* cached = static_cast<CachedSampleRequest*>(item);
-        // Compared as unsigned, as the clock may be set back.
-        if (current - cached->getRequestTime().seconds() > static_cast<unsigned long>(minimumSamplingInterval)) {
+        if (current - cached->getRequestTime() > static_cast<unsigned long>(minimumSamplingInterval)) {
             delete next.remove();
             continue;
         }
@@ -214,7 +201,7 @@ int ZEVApplicationServerBase::findCachedSampleRequest(const ZEVResourceAnchor* q
 
 void ZEVApplicationServerBase::defineCachedSampleRequest(const ZEVResourceAnchor* query) {
     ServerLockHold hold(*this, ZEVExclusive);
-    cachedSampleRequests.insert(new CachedSampleRequest(now(), *query));
+    cachedSampleRequests.insert(new CachedSampleRequest(ZEVSteadyClock::seconds(), *query));
 }
 
 int ZEVApplicationServerBase::isObtainedFromProfiler(ZEVSample::_SampleType type) {

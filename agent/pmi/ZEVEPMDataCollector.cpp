@@ -6,7 +6,7 @@
 #include "agent/runtime/ZEVAgentEnvironment.h"
 #include "agent/runtime/ZEVException.h"
 #include "agent/runtime/ZEVRecovery.h"
-#include "agent/runtime/ZEVTime.h"
+#include "agent/runtime/ZEVSteadyClock.h"
 #include "agent/runtime/ZEVTrace.h"
 
 #include <algorithm>
@@ -112,7 +112,9 @@ void ZEVEPMDataCollector::drainQueueWithNotActive() {
     EPMAsynchronousCollectionRequest::completeQueued(requestQueue, *this, ZEVReturnCode::ThePMICollectorNotActive);
 }
 
-unsigned long ZEVEPMDataCollector::currentSeconds() { return ZEVTime().seconds(); }
+unsigned long ZEVEPMDataCollector::currentSeconds() {
+    return ZEVSteadyClock::seconds();
+}
 
 int ZEVEPMDataCollector::waitForWork(long seconds) { return wakeupEvent.waitWithTimeout(seconds); }
 
@@ -188,10 +190,13 @@ void ZEVEPMDataCollector::backgroundProcessing() {
 bool ZEVEPMDataCollector::mainLoop() {
     ZEV_ENTRY("ZEVEPMDataCollector::mainLoop", ZEV_PRIVATE);
     setDelimiter('\n');
-    unsigned long lastDiscovery = 0;
-    unsigned long lastPing = currentSeconds();
-    unsigned long lastRefresh = 0;
     const LoopIntervals intervals = readIntervals();
+    // When each job is next due: discovery and the name refresh at once, the first ping one
+    // interval on.
+    unsigned long now = currentSeconds();
+    unsigned long discoveryDue = now;
+    unsigned long pingDue = now + static_cast<unsigned long>(intervals.ping);
+    unsigned long refreshDue = now;
     auto failed = [](unsigned rc) {
         if (rc == 0) return false;
         ZEVAgentEnvironment::raiseException(ZEVException(ZEVReturnCode(rc)));
@@ -199,26 +204,30 @@ bool ZEVEPMDataCollector::mainLoop() {
         return true;
     };
     while (!shutdownFlag.load(std::memory_order_acquire)) {
-        unsigned long now = currentSeconds();
-        if (now >= lastDiscovery + intervals.discover) {
+        now = currentSeconds();
+        if (now >= discoveryDue) {
             if (failed(enumerateApplicationServers())) ZEV_RETURN(false);
+            now = currentSeconds();
+            discoveryDue = now + static_cast<unsigned long>(intervals.discover);
             // A discovery postpones the next ping by a whole interval.
-            now = lastPing = lastDiscovery = currentSeconds();
+            pingDue = now + static_cast<unsigned long>(intervals.ping);
         }
-        if (now >= lastPing + intervals.ping) {
+        if (now >= pingDue) {
             if (failed(pingApplicationServers(nullptr))) ZEV_RETURN(false);
             if (adminServerStatus.load(std::memory_order_acquire) != StatusRunning)
                 determineAdminServerStatus();
-            now = lastPing = currentSeconds();
+            now = currentSeconds();
+            pingDue = now + static_cast<unsigned long>(intervals.ping);
         }
-        if (now >= lastRefresh + intervals.refresh) {
+        if (now >= refreshDue) {
             if (failed(refreshNameCache(nullptr))) ZEV_RETURN(false);
-            now = lastRefresh = currentSeconds();
+            now = currentSeconds();
+            refreshDue = now + static_cast<unsigned long>(intervals.refresh);
             getPMIInstrumentationLevels(nullptr);
         }
-        long wait = std::min({static_cast<long>(lastDiscovery + intervals.discover - now),
-                              static_cast<long>(lastPing + intervals.ping - now),
-                              static_cast<long>(lastRefresh + intervals.refresh - now)});
+        // Signed: a job may have come due while a later one ran.
+        long wait = std::min({static_cast<long>(discoveryDue - now), static_cast<long>(pingDue - now),
+                              static_cast<long>(refreshDue - now)});
         if (wait > 0) waitForWork(wait);
 
         lock(ZEVExclusive, ZEVWait);

@@ -320,9 +320,10 @@ public:
     const RWCString& getSecurityPropertiesPath() const { return securityPropertiesPath; }
 
 protected:
-    // The clock and the sleep of the main loop, replaceable by tests: whole seconds since
-    // 1901, and a wait on the work event that a submission or shut-down ends early
-    // (1 posted, 0 timed out).
+    // The clock and the sleep of the main loop, replaceable by tests: whole seconds on the
+    // steady clock (ZEVSteadyClock), so that a step of the time of day neither holds the rounds
+    // back nor runs them all at once, and a wait on the work event that a submission or
+    // shut-down ends early (1 posted, 0 timed out).
     virtual unsigned long currentSeconds();
     virtual int waitForWork(long seconds);
 

@@ -1,9 +1,12 @@
 #include "platform/rw/RWTime.h"
 
+#include <atomic>
 #include <cstdio>
 #include <ctime>
 
 namespace {
+
+std::atomic<long long> clockStep{0};
 
 // Years beyond this cannot be held in a std::tm reliably.
 const unsigned kMaxYear = 1000000;
@@ -37,7 +40,10 @@ unsigned long wallClockSeconds(const RWDate& date, long long hour, long long min
 
 } // namespace
 
-RWTime::RWTime() : sec_(fromUnix(static_cast<long long>(std::time(nullptr)))) {}
+RWTime::RWTime()
+    : sec_(fromUnix(static_cast<long long>(std::time(nullptr)) + clockStep.load(std::memory_order_relaxed))) {}
+
+long long RWTime::setClockStep(long long seconds) { return clockStep.exchange(seconds); }
 
 RWTime::RWTime(unsigned long seconds) : sec_(seconds) {}
 

@@ -5,6 +5,10 @@
 //
 // The count is 64 bits wide, so nothing wraps in 2037. 0 is the unset
 // time; a date that does not exist, or a time before 1901, gives 0.
+//
+// A test seam, not part of the library: setClockStep moves every later reading of the
+// current time (RWTime(), now()) process-wide, as a step of the system clock would, so that
+// tests can show what such a step does to the code that reads it. Thread-safe.
 
 #include <ctime>
 
@@ -47,6 +51,10 @@ public:
     }
 
     static RWTime now() { return RWTime(); }
+
+    // Tests only: later readings of the current time are `seconds` off the system clock
+    // (negative: behind it); 0 restores it. Answers the step it replaces.
+    static long long setClockStep(long long seconds);
 
 private:
     unsigned long sec_;

@@ -437,6 +437,35 @@ TEST(EndToEndDemo, TheStopScriptEndsTheServersProcessOnlyUnderTheStateFilesLock)
     return server1Admitted(agent, running);
 }
 
+// The agent keeps its rounds on its steady clock, whatever its time of day does (a time
+// service's correction, an operator's change, a resumed virtual machine). With its time of day
+// stepped 120 s back, server1's data collector, polled every 2 s, is polled on; stepped on to
+// 240 s behind, server1 stopped by the cell's own script shows stopped in the status table
+// within the next rounds of 5 s, where a round timed by the time of day waits out the step.
+TEST(EndToEndDemo, ATimeOfDaySteppedBackHoldsBackNeitherPollsNorStatusRounds) {
+    SimAgentProcess agent(SimAgentProcess::Attributes{{"TimeBetweenPings", "5"}});
+    agent.preloadTimeOfDaySteps();
+    pid_t running = 0;
+    ASSERT_TRUE(startedWithServer1Admitted(agent, running));
+    auto polls = [&] { return countLines(agent.collectorJournal(), "received(Poll "); };
+
+    agent.stepTimeOfDay(-120);
+    const std::size_t before = polls();
+    EXPECT_TRUE(SimAgentProcess::waitFor([&] { return polls() >= before + 2; }, std::chrono::seconds(60)))
+        << agent.output();
+
+    agent.stepTimeOfDay(-240);
+    auto status = [&] {
+        auto rows = agent.query({"ZEVAPSST"}).where("server_nam", "server1");
+        return rows.empty() ? std::string() : rows.front()["status"];
+    };
+    ASSERT_EQ(status(), "3") << agent.ctl({"QUERY", "ZEVAPSST"}).text();
+    ASSERT_EQ(agent.stopServer("server1"), 0) << agent.scriptsOutput();
+    EXPECT_TRUE(SimAgentProcess::waitFor([&] { return status() == "5"; }, std::chrono::seconds(60)))
+        << agent.ctl({"QUERY", "ZEVAPSST"}).text();
+    expectCleanStop(agent);
+}
+
 // StopAppSvr on the demo's 6.1 cell answers once stopServer.sh has started. Here the script fails
 // at once and stops nothing (the state file's lock is a folder it cannot open): message 72 names
 // the failed stop and the script's exit status, and the next status rounds find server1 running

@@ -273,6 +273,8 @@ SimAgentProcess::~SimAgentProcess() {
 namespace {
 // The file whose existence arms the preloaded read failure (FailOneRead.cpp).
 fs::path readFailureTrigger(const fs::path& root) { return root / "fail-next-answer-read"; }
+// The file that holds the preloaded step of the time of day (StepTimeOfDay.cpp).
+fs::path timeOfDayStep(const fs::path& root) { return root / "time-of-day-step"; }
 }  // namespace
 
 void SimAgentProcess::failNextAnswerRead() const {
@@ -280,6 +282,13 @@ void SimAgentProcess::failNextAnswerRead() const {
 }
 
 bool SimAgentProcess::answerReadFailed() const { return !fs::exists(readFailureTrigger(root)); }
+
+void SimAgentProcess::stepTimeOfDay(long long seconds) const {
+    // Whole or not at all: the agent may look at it any moment.
+    const fs::path next = timeOfDayStep(root).string() + ".new";
+    std::ofstream(next) << seconds << "\n";
+    fs::rename(next, timeOfDayStep(root));
+}
 
 std::set<std::string> SimAgentProcess::traceIds() const {
     std::set<std::string> ids;
@@ -293,10 +302,17 @@ std::set<std::string> SimAgentProcess::traceIds() const {
 
 std::vector<std::string> SimAgentProcess::environment() const {
     std::vector<std::string> preload;
-    if (readFailures)
-        preload = {std::string("LD_PRELOAD=") + ZEV_E2E_FAIL_ONE_READ,
-                   "ZEV_TEST_FAIL_READ_FOLDER=" + tmpFolder().string(),
+    std::string libraries;
+    if (readFailures) {
+        libraries = ZEV_E2E_FAIL_ONE_READ;
+        preload = {"ZEV_TEST_FAIL_READ_FOLDER=" + tmpFolder().string(),
                    "ZEV_TEST_FAIL_READ_TRIGGER=" + readFailureTrigger(root).string()};
+    }
+    if (timeOfDaySteps) {
+        libraries += (libraries.empty() ? "" : ":") + std::string(ZEV_E2E_STEP_TIME_OF_DAY);
+        preload.push_back("ZEV_TEST_TIME_OF_DAY_STEP=" + timeOfDayStep(root).string());
+    }
+    if (!libraries.empty()) preload.push_back("LD_PRELOAD=" + libraries);
     std::vector<std::string> all = {
         std::string("ZEV_MSG_PATH=") + ZEV_E2E_MESSAGES,
         "VUAXO_LOG_PATH=" + (root / "logs").string(),

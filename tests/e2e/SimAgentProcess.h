@@ -148,6 +148,11 @@ public:
     void preloadReadFailures() { readFailures = true; }
     void failNextAnswerRead() const;
     bool answerReadFailed() const;
+    // Before start: the agent runs with the test library StepTimeOfDay.cpp preloaded. Then
+    // stepTimeOfDay sets its time of day `seconds` off the system's (negative: behind), as a
+    // step of the system clock would, within a tenth of a second; its steady clock goes on.
+    void preloadTimeOfDaySteps() { timeOfDaySteps = true; }
+    void stepTimeOfDay(long long seconds) const;
     // The application trace files ("zev<id>.trc") in the agent's trace folder, its logs
     // folder (the parameter file sets no AppTraceDirectory), by id; and the file of one id.
     std::set<std::string> traceIds() const;
@@ -170,6 +175,7 @@ private:
     std::filesystem::path root;
     std::vector<std::string> startedServers;
     bool readFailures = false;
+    bool timeOfDaySteps = false;
     unsigned short port = 0;
     pid_t child = -1;
     // How the agent ended, once running() found it ended, for a report.

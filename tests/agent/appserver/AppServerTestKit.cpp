@@ -4,6 +4,7 @@
 #include "agent/runtime/ZEVAgentTasks.h"
 #include "agent/core/ZEVTableLoader.h"
 #include "agent/runtime/ZEVRecovery.h"
+#include "agent/runtime/ZEVSteadyClock.h"
 #include "platform/framework/FrameworkTest.h"
 
 #include <cstdlib>
@@ -25,7 +26,7 @@ const int Sources[] = {0, 1, 2, 3, 6, 7, 8};
 }  // namespace
 
 unsigned long clockNow = 4000000000UL;
-unsigned long steadyClockNow = 1000UL;
+std::atomic<unsigned long> steadyClockNow{1000UL};
 
 int typeOfSource(int source) {
     for (int type = 2; type < ZEVResourceAnchorTable::NumSampleTypes; ++type)
@@ -110,15 +111,19 @@ void AppServerAgent::SetUp() {
     clockNow = 4000000000UL;
     ZEVApplicationServerBase::setClock(&testClock);
     steadyClockNow = 1000UL;
-    ZEVApplicationServerBase::setSteadyClock(&testSteadyClock);
+    ZEVSteadyClock::setSource(&testSteadyClock);
+}
+
+void AppServerAgent::useRealClocks() {
+    ZEVApplicationServerBase::setClock(nullptr);
+    ZEVSteadyClock::setSource(nullptr);
 }
 
 void AppServerAgent::TearDown() {
     stopAgent();
     ZEVAgent::setNodeNameSource(nullptr);
     ZEVAgentTasks::registerJavaVersionReader(nullptr);
-    ZEVApplicationServerBase::setClock(nullptr);
-    ZEVApplicationServerBase::setSteadyClock(nullptr);
+    useRealClocks();
     std::string command = "rm -rf " + dir;
     EXPECT_EQ(std::system(command.c_str()), 0);
 }

@@ -47,10 +47,11 @@ private:
     static std::atomic<int> live;
 };
 
-// The clock the servers read while a test runs (seconds on the ZEVTime scale).
+// The time of day the servers read while a test runs (seconds on the ZEVTime scale).
 extern unsigned long clockNow;
-// The steady clock the servers read while a test runs (seconds since an arbitrary start).
-extern unsigned long steadyClockNow;
+// The steady clock (ZEVSteadyClock) while a test runs, seconds since an arbitrary start; the
+// servers' monitor threads read it while the test moves it on.
+extern std::atomic<unsigned long> steadyClockNow;
 // The first sample type above 1 of a data source.
 int typeOfSource(int source);
 
@@ -155,6 +156,8 @@ protected:
     void startAgent(const std::string& serverElements, const std::string& restrictions = "",
                     const std::string& agentAttributes = "", void (*beforeStart)() = nullptr);
     void stopAgent();
+    // For tests whose servers wait in real time: the servers read the system's clocks.
+    static void useRealClocks();
     // From now on the agent's lock is refused (true) or granted again (false); the agent is
     // one made with refusableAgentLock set.
     void refuseAgentLock(bool refuse);

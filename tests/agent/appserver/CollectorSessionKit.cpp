@@ -105,7 +105,7 @@ std::unique_ptr<ConnectedPeer> connectPeer(ListenerSession& session, long long p
 void ListenedAgent::SetUp() {
     AppServerAgent::SetUp();
     signal(SIGPIPE, SIG_IGN);
-    ZEVApplicationServerBase::setClock(nullptr);
+    useRealClocks();
     ZEVProtocol::registerProtocol();
 }
 

@@ -22,6 +22,7 @@
 #include "agent/protocol/ZEVSetInflightThreshold.h"
 #include "agent/runtime/ZEVAgentEnvironment.h"
 #include "agent/runtime/ZEVProductEventSample.h"
+#include "agent/runtime/ZEVSteadyClock.h"
 #include "agent/samples/profiler/ZEVProfilerSamples.h"
 #include "agent/samples/workload/ZEVWorkloadSamples.h"
 #include "platform/rw/RWSlistCollectablesIterator.h"
@@ -166,7 +167,7 @@ class CollectorConnection : public AppServerAgent {
 protected:
     void SetUp() override {
         AppServerAgent::SetUp();
-        ZEVApplicationServerBase::setClock(nullptr);
+        useRealClocks();
         ZEVProtocol::registerProtocol();
         ZEVProfilerSamples::registerSampleClasses();
         ZEVWorkloadSamples::registerSampleClasses();
@@ -707,7 +708,7 @@ TEST_F(CollectorConnection, OnlyACollectionThatRunsWaitsForItsFirstPoll) {
         {"GC switched off while workload runs", "GCCollect=\"Y\" CollectWorkloadClassType=\"Servlet\"",
          [](ProbeServer& s) { return s.processGCCollectData(0, 60, 1, 200); }, true},
     };
-    ZEVApplicationServerBase::setClock([]() -> unsigned long { return 100000; });
+    ZEVSteadyClock::setSource([]() -> unsigned long { return 100000; });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         startAgent(std::string("<MonitorAppServer Name=\"server1\" JVMProfilerSampleInterval=\"60\" "
@@ -730,7 +731,7 @@ TEST_F(CollectorConnection, OnlyACollectionThatRunsWaitsForItsFirstPoll) {
         server.reset();
         session.reset();
     }
-    ZEVApplicationServerBase::setClock(nullptr);
+    ZEVSteadyClock::setSource(nullptr);
 }
 
 TEST_F(CollectorConnection, TheReplaysRunInTheirOrder) {

@@ -26,7 +26,7 @@ class ReconnectRace : public AppServerAgent {
 protected:
     void SetUp() override {
         AppServerAgent::SetUp();
-        ZEVApplicationServerBase::setClock(nullptr);
+        useRealClocks();
         ZEVProtocol::registerProtocol();
         startAgent("<MonitorAppServer Name=\"server1\" JVMProfilerSampleInterval=\"0\" JVMProfilerCollect=\"T\" "
                    "JVMProfilerCollectStopAfter=\"0\"/>\n",

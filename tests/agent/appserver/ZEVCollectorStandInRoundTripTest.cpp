@@ -49,7 +49,7 @@ protected:
     void SetUp() override {
         AppServerAgent::SetUp();
         // The poll's time stamps are the stand-in's: the servers read the real clock.
-        ZEVApplicationServerBase::setClock(nullptr);
+        useRealClocks();
         signal(SIGPIPE, SIG_IGN);
         ZEVProtocol::registerProtocol();
         ZEVProfilerSamples::registerSampleClasses();

@@ -71,7 +71,7 @@ class Conversation : public AppServerAgent {
 protected:
     void SetUp() override {
         AppServerAgent::SetUp();
-        ZEVApplicationServerBase::setClock(nullptr);
+        useRealClocks();
         startAgent("<MonitorAppServer Name=\"server1\"/>\n");
         ZEVProtocol::registerProtocol();
         ZEVProfilerSamples::registerSampleClasses();

@@ -1,10 +1,12 @@
 // The profiler monitor thread of a server whose collector connection and polls the test
 // plays: background polls only while something is collected, at the sample interval;
 // on-demand requests served at once; 21 without a connection or while ending; every queued
-// request answered at a stop; stop times honoured also without background polls.
+// request answered at a stop; stop times honoured also without background polls; polls and
+// stop times kept on the steady clock whatever the time of day does.
 #include "AppServerTestKit.h"
 
 #include "agent/protocol/ZEVPollRequest.h"
+#include "tests/support/WallClockStep.h"
 
 #include <gtest/gtest.h>
 
@@ -83,7 +85,7 @@ protected:
     void SetUp() override {
         AppServerAgent::SetUp();
         // The monitor waits in real time.
-        ZEVApplicationServerBase::setClock(nullptr);
+        useRealClocks();
         startAgent("<MonitorAppServer Name=\"server1\" JVMProfilerSampleInterval=\"0\" JVMProfilerCollect=\"T\" "
                    "JVMProfilerCollectStopAfter=\"0\"/>\n");
     }
@@ -178,14 +180,51 @@ TEST_F(ProfilerMonitor, AnUnforcedStopKeepsAMonitorThatHasWork) {
 }
 
 TEST_F(ProfilerMonitor, AStopTimeEndsTheCollectionAlsoAtIntervalZero) {
-    auto server = make(0, 0);
-    RWCString letters("T");
-    auto started = Clock::now();
-    EXPECT_EQ(server->startProfilerDataCollection(letters, 2, -1, -1, nullptr, nullptr), 0u);
-    EXPECT_EQ(server->profiler.load(), 1);
-    ASSERT_TRUE(eventually([&] { return server->collectionStops.load() == 1; }, 5000));
-    EXPECT_LT(Clock::now() - started, std::chrono::milliseconds(3500));
-    EXPECT_EQ(server->getProfilerCollectionMask(), 0);
+    // The time of day stepped back after the start holds the stop back no more than in step.
+    for (long long step : {0LL, -1000LL}) {
+        SCOPED_TRACE(step);
+        WallClockStep clock;
+        auto server = make(0, 0);
+        RWCString letters("T");
+        auto started = Clock::now();
+        EXPECT_EQ(server->startProfilerDataCollection(letters, 2, -1, -1, nullptr, nullptr), 0u);
+        EXPECT_EQ(server->profiler.load(), 1);
+        clock.to(step);
+        ASSERT_TRUE(eventually([&] { return server->collectionStops.load() == 1; }, 5000));
+        EXPECT_LT(Clock::now() - started, std::chrono::milliseconds(3500));
+        EXPECT_EQ(server->getProfilerCollectionMask(), 0);
+    }
+}
+
+// Polled every second, collecting: the time of day stepped back 120 seconds stops no poll.
+TEST_F(ProfilerMonitor, TheTimeOfDaySteppedBackHoldsNoPollBack) {
+    WallClockStep clock;
+    auto server = make(1, 1);
+    ASSERT_TRUE(eventually([&] { return server->backgroundPolls.load() >= 1; }));
+    clock.to(-120);
+    const int polls = server->backgroundPolls.load();
+    EXPECT_TRUE(eventually([&] { return server->backgroundPolls.load() >= polls + 2; }, 30000));
+}
+
+// With a poll and a stop an hour away, the time of day stepped two hours forward brings
+// neither early. The monitor acts on what is due in the pass a wake-up starts: two on-demand
+// requests make two passes, the first woken after the step.
+TEST_F(ProfilerMonitor, TheTimeOfDaySteppedForwardBringsNoPollOrStopEarly) {
+    for (int stopAfter : {0, 3600}) {
+        SCOPED_TRACE(stopAfter);
+        WallClockStep clock;
+        auto server = make(3600, 0);
+        RWCString letters("T");
+        EXPECT_EQ(server->startProfilerDataCollection(letters, stopAfter, -1, -1, nullptr, nullptr), 0u);
+        ASSERT_EQ(server->profiler.load(), 1);
+        clock.to(7200);
+        ZEVResourceAnchor query(ZEVSample::ThreadSampleType, "");
+        EXPECT_EQ(server->getOnDemandProfilerSamples(&query), 0u);
+        EXPECT_EQ(server->getOnDemandProfilerSamples(&query), 0u);
+        EXPECT_EQ(server->onDemandPolls.load(), 2);
+        EXPECT_EQ(server->backgroundPolls.load(), 0);
+        EXPECT_EQ(server->collectionStops.load(), 0);
+    }
 }
 
 }  // namespace

@@ -522,28 +522,43 @@ TEST_F(SampleRoad, APollFiledTogetherLeavesWhatFilingOneByOneLeaves) {
     }
 }
 
+// A collection spares the same query MinimumSamplingInterval seconds of the steady clock:
+// with 30, asked at 0, 20 and exactly 30 it collects once, at 31 again. A step of the time of
+// day, back within or beyond the collection's age or forward, makes it neither shorter nor
+// longer.
 TEST_F(SampleRoad, CachedRequestsSpareCollectionsWithinTheInterval) {
     startAgent("<MonitorAppServer Name=\"server1\" MinimumSamplingInterval=\"30\"/>\n");
-    auto server = makeServer("server1", Server::Running);
+    struct Moment {
+        unsigned long elapsed;  // seconds on the steady clock since the first request
+        long step;              // how far the time of day is off by then
+        int collections;        // collections made once the query is asked
+    };
+    struct Case {
+        const char* name;
+        std::vector<Moment> moments;
+    } cases[] = {
+        {"in step", {{0, 0, 1}, {20, 0, 1}, {30, 0, 1}, {31, 0, 2}, {40, 0, 2}}},
+        {"stepped back within the age", {{0, 0, 1}, {25, -10, 1}, {30, -10, 1}, {31, -10, 2}}},
+        {"stepped back beyond the age", {{0, 0, 1}, {5, -100, 1}, {30, -100, 1}, {31, -100, 2}}},
+        {"stepped forward", {{0, 0, 1}, {5, 100, 1}, {30, 100, 1}, {31, 100, 2}}},
+    };
     ZEVResourceAnchor query(static_cast<ZEVSample::_SampleType>(9), "servlet1");
-    clockNow = 1000000;
-    EXPECT_EQ(server->takeSample(&query), 0u);
-    EXPECT_EQ(server->pmiCollections, 1);
-    EXPECT_EQ(server->cachedSampleRequestCount(), 1u);
-    clockNow += 20;
-    EXPECT_EQ(server->takeSample(&query), 0u);
-    EXPECT_EQ(server->pmiCollections, 1);
-    clockNow += 10;  // exactly the interval: still cached
-    EXPECT_EQ(server->takeSample(&query), 0u);
-    EXPECT_EQ(server->pmiCollections, 1);
-    clockNow += 1;
-    EXPECT_EQ(server->takeSample(&query), 0u);
-    EXPECT_EQ(server->pmiCollections, 2);
-    EXPECT_EQ(server->cachedSampleRequestCount(), 1u);
-    // A query the cached one does not answer collects.
-    ZEVResourceAnchor other(static_cast<ZEVSample::_SampleType>(9), "servlet2");
-    EXPECT_EQ(server->takeSample(&other), 0u);
-    EXPECT_EQ(server->pmiCollections, 3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto server = makeServer("server1", Server::Running);
+        for (const Moment& m : c.moments) {
+            SCOPED_TRACE(m.elapsed);
+            steadyClockNow = 5000 + m.elapsed;
+            clockNow = static_cast<unsigned long>(1000000L + static_cast<long>(m.elapsed) + m.step);
+            EXPECT_EQ(server->takeSample(&query), 0u);
+            EXPECT_EQ(server->pmiCollections, m.collections);
+            EXPECT_EQ(server->cachedSampleRequestCount(), 1u);
+        }
+        // A query the cached one does not answer collects.
+        ZEVResourceAnchor other(static_cast<ZEVSample::_SampleType>(9), "servlet2");
+        EXPECT_EQ(server->takeSample(&other), 0u);
+        EXPECT_EQ(server->pmiCollections, c.moments.back().collections + 1);
+    }
 }
 
 TEST_F(SampleRoad, TakingFollowsStatusExclusionAndDataSource) {

@@ -81,6 +81,7 @@ unsigned LoopCollector::process(EPMCollectionRequest* request, _ShouldMarkReques
 }
 
 unsigned long LoopCollector::currentSeconds() {
+    if (realTime) return ZEVEPM50DataCollector::currentSeconds();
     std::lock_guard<std::mutex> hold(mutex);
     return now;
 }
@@ -90,12 +91,13 @@ int LoopCollector::waitForWork(long seconds) {
         std::lock_guard<std::mutex> hold(mutex);
         entries.push_back("wait " + std::to_string(seconds));
         changed.notify_all();
-        if (advances > 0) {
+        if (!realTime && advances > 0) {
             --advances;
             now += static_cast<unsigned long>(seconds);
             return 0;
         }
     }
+    if (realTime) return ZEVEPM50DataCollector::waitForWork(seconds);
     wakeupEvent.wait();
     return 1;
 }

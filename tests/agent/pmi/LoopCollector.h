@@ -1,6 +1,8 @@
 // A collector whose Java-facing slots are recorded instead of calling Java, on a clock the
 // test drives: each sleep of the loop either advances the clock by the time asked (while
-// the test allows advances) or waits for a real wake-up (a submission or shut-down).
+// the test allows advances) or waits for a real wake-up (a submission or shut-down). With
+// realTime set before the thread starts, the loop keeps the collector's own clock and sleeps
+// instead (its entries then all read "@0").
 #pragma once
 
 #include "agent/pmi/EPMCollectionRequest.h"
@@ -27,6 +29,7 @@ public:
 
     // Lets the loop's sleeps advance the clock this many more times.
     void allowAdvances(int n);
+    bool realTime = false;
     // Code of createJavaVM; codes of the next client creations (then 0); code of the next
     // discoveries (then 0).
     int createJavaVMResult = 0;

@@ -68,7 +68,7 @@ void PmiAgentTest::TearDown() {
 
 void PmiAgentTest::registerConfigServices() { ZEVWASConfigServices::registerServices(); }
 
-void PmiAgentTest::startAgent(const std::string& servers) {
+void PmiAgentTest::startAgent(const std::string& servers, const std::string& attributes) {
     FrameworkTest::Reset();
     FakeAgentTasks::install("6.1.0.0");
     registerConfigServices();
@@ -78,7 +78,7 @@ void PmiAgentTest::startAgent(const std::string& servers) {
     std::ofstream(dir + "/zev.xml") << "<ZEVAgentConfiguration WASAppServerRoot=\"" << was << "\" WASInstanceRoot=\""
                                     << instance << "\" JVMExtraOptions=\"-Xcheck:jni -Dzev.standin.journal=" << journal
                                     << " -Dzev.standin.scenario=" << scenario << " -Dzev.standin.state=" << state
-                                    << "\" DefaultStatisticInterval=\"3600\">\n"
+                                    << "\" DefaultStatisticInterval=\"3600\" " << attributes << ">\n"
                                     << servers << "</ZEVAgentConfiguration>\n";
     agent.reset(new ZEVAgent((dir + "/zev.xml").c_str()));
     ASSERT_EQ(1, agent->isInitializationOK());

@@ -27,8 +27,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // The agent on a parameter file with these server elements.
-    void startAgent(const std::string& servers);
+    // The agent on a parameter file with these server elements and further root attributes.
+    void startAgent(const std::string& servers, const std::string& attributes = "");
     // Registers the configuration services the agent's collector will make; the real ones
     // unless a test stands in for them.
     virtual void registerConfigServices();

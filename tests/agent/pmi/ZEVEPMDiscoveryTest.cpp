@@ -8,9 +8,11 @@
 #include "agent/pmi/DiscoverServersRequest.h"
 #include "agent/pmi/EPMEJBCollectionRequest.h"
 #include "agent/runtime/ZEVRecovery.h"
+#include "tests/support/WallClockStep.h"
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -95,6 +97,22 @@ TEST_F(ZEVEPMDiscoveryTest, AServerTurningRunningRefreshesItsNamesOnceAndStopped
     Request stopped(Request::EPMPing, "server1");
     EXPECT_EQ(0u, submit(stopped));
     EXPECT_EQ(ZEVApplicationServerBase::Stopped, server("server1")->getStatus());
+}
+
+// The status rounds keep time on the steady clock: pinged every second, a server that the
+// cell's own script stops while the agent's time of day is four minutes behind is filed
+// stopped within a few rounds.
+TEST_F(ZEVEPMDiscoveryTest, AServerTheCellStopsIsFiledStoppedAlsoWhenTheTimeOfDayStepsBack) {
+    WallClockStep clock;
+    startAgent("", "TimeBetweenPings=\"1\"");
+    ASSERT_TRUE(eventually([&] { return agent->appServerCount() == 2; }));
+    ASSERT_EQ(ZEVApplicationServerBase::Running, server("server1")->getStatus());
+    ASSERT_TRUE(eventually([&] { return countCalls("pingWASInstances(null)") >= 1; }));
+    clock.to(-240);
+    std::ofstream(state + ".new") << "server1 5 0 1103039000000\n";
+    std::filesystem::rename(state + ".new", state);
+    EXPECT_TRUE(
+        eventually([&] { return server("server1")->getStatus() == ZEVApplicationServerBase::Stopped; }));
 }
 
 TEST_F(ZEVEPMDiscoveryTest, ARowMeetingABusyAgentLockChangesNothing) {

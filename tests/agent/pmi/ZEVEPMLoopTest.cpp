@@ -2,6 +2,7 @@
 // client loop, recovery and shut-down with requests still queued.
 #include "LoopCollector.h"
 #include "PmiTestWorld.h"
+#include "tests/support/WallClockStep.h"
 
 #include <gtest/gtest.h>
 
@@ -108,6 +109,29 @@ TEST_F(ZEVEPMLoopTest, IntervalsOfZeroOrLessTakeTheirDefaults) {
         int discoveries = 0;
         for (const std::string& e : collector.journal()) discoveries += e.rfind("discover@", 0) == 0;
         EXPECT_EQ(2, discoveries);
+    }
+}
+
+// The rounds keep time on the steady clock. Pinged every second, in real time: the time of
+// day stepped back stops no round, and stepped forward runs no discovery or name refresh
+// before its interval (due in 15 and 5 minutes).
+TEST_F(ZEVEPMLoopTest, AStepOfTheTimeOfDayNeitherHoldsBackNorHurriesTheRounds) {
+    for (long long step : {-240LL, 3600LL}) {
+        SCOPED_TRACE(step);
+        world.parms().setDiscoverInterval(15);
+        world.parms().setTimeBetweenPings(1);
+        world.parms().setTimeRefreshNameCache(300);
+        WallClockStep clock;
+        LoopCollector collector;
+        collector.realTime = true;
+        ASSERT_EQ(1, collector.startBackgroundThread());
+        ASSERT_TRUE(collector.waitForEntry("ping@0"));
+        clock.to(step);
+        const int pings = collector.countOf("ping@0");
+        EXPECT_TRUE(collector.waitForEntry("ping@0", pings + 2));
+        collector.shutdown();
+        EXPECT_EQ(1, collector.countOf("discover@0"));
+        EXPECT_EQ(1, collector.countOf("refresh@0"));
     }
 }
 
