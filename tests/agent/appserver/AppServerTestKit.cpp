@@ -25,7 +25,7 @@ unsigned long testSteadyClock() { return steadyClockNow; }
 const int Sources[] = {0, 1, 2, 3, 6, 7, 8};
 }  // namespace
 
-unsigned long clockNow = 4000000000UL;
+std::atomic<unsigned long> clockNow{4000000000UL};
 std::atomic<unsigned long> steadyClockNow{1000UL};
 
 int typeOfSource(int source) {

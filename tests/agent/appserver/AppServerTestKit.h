@@ -47,8 +47,9 @@ private:
     static std::atomic<int> live;
 };
 
-// The time of day the servers read while a test runs (seconds on the ZEVTime scale).
-extern unsigned long clockNow;
+// The time of day the servers read while a test runs (seconds on the ZEVTime scale); their
+// monitor threads read it while the test moves it on.
+extern std::atomic<unsigned long> clockNow;
 // The steady clock (ZEVSteadyClock) while a test runs, seconds since an arbitrary start; the
 // servers' monitor threads read it while the test moves it on.
 extern std::atomic<unsigned long> steadyClockNow;

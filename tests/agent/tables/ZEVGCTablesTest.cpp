@@ -503,7 +503,7 @@ TEST_F(GCTables, GCSortsByThePercentOfItsCpuTimeInAnyCaseAndNotByTheGCRate) {
     for (int poll = 1; poll <= 2; ++poll) {
         std::vector<Frame> frames;
         for (int i = 0; i < 5; ++i)
-            frames.push_back(collections(100 + i, poll == 1 ? clockNow - 60 : clockNow, poll * 6000,
+            frames.push_back(collections(100 + i, poll == 1 ? clockNow - 60 : clockNow.load(), poll * 6000,
                                          poll * cpu[i], 1, poll, 1, 1));
         filePoll(*servers[0], frames, poll);
     }
