@@ -654,8 +654,8 @@ private:
         std::unique_lock<std::mutex> hold(mutex_);
         for (;;) {
             changed_.wait(hold, [&] { return due_; });
-            // Over when quiet; else, while answers go on, a SteadyTrim after the last trim or
-            // the burst's start, whichever is later.
+            // Over when quiet; else, while answers go on, the framework's steady-trim interval
+            // after the last trim or the burst's start, whichever is later.
             Clock::time_point quiet = inFlight_ == 0 ? lastEnd_ + QuietTime : Clock::time_point::max();
             Clock::time_point steady = std::max(lastTrim_, burstSince_) + FrameworkState::instance().steadyTrim();
             Clock::time_point next = std::min(quiet, steady);
