@@ -6,7 +6,6 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/types.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,6 +25,7 @@
 
 #include "SimAgentProcess.h"
 #include "tests/support/FakeCollectorPeer.h"
+#include "tests/support/SocketText.h"
 #include "tests/support/WireBytes.h"
 
 namespace zevtest {
@@ -401,22 +401,6 @@ TEST(CollectorBoundsCell, APollAnsweredWithoutEndIsEndedOnceOrBounded) {
     expectCleanStop(agent);
 }
 
-// A console client of the test's own on the agent's socket: the request line is sent, and
-// nothing is read yet. -1 when the console cannot be reached.
-int sendConsoleRequest(const std::filesystem::path& socketPath, const std::string& line) {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
-    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return -1;
-    const std::string text = line + "\n";
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-        ::send(fd, text.data(), text.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(text.size())) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
 
 // An answer read to its end, counted rather than kept: its lines and the last of them.
 struct CountedAnswer {
@@ -460,7 +444,7 @@ std::vector<CountedAnswer> askAtOnce(SimAgentProcess& agent, int clients, const 
     std::vector<std::thread> threads;
     for (int c = 0; c < clients; ++c)
         threads.emplace_back([&, c] {
-            int fd = sendConsoleRequest(agent.consoleSocket(), request);
+            int fd = zevtest::sendRequestLine(agent.consoleSocket(), request);
             if (fd >= 0) answers[static_cast<std::size_t>(c)] = readCounted(fd, limit);
         });
     for (std::thread& thread : threads) thread.join();
@@ -534,7 +518,7 @@ TEST(CollectorBoundsCell, ALargeApplicationsMethodsAnsweredToManyClientsAtOnce) 
     {
         ResidentPeak held(agent.pid());
         for (int c = 0; c < NonReaders; ++c) {
-            int fd = sendConsoleRequest(agent.consoleSocket(), request);
+            int fd = zevtest::sendRequestLine(agent.consoleSocket(), request);
             EXPECT_GE(fd, 0);
             if (fd >= 0) silent.push_back(fd);
         }

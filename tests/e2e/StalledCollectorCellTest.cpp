@@ -8,7 +8,6 @@
 
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -44,13 +43,8 @@ long long millisSince(Clock::time_point start) {
 
 // A connection to the agent's console that has sent its request line.
 int sendRequest(const SimAgentProcess& agent, const std::string& line) {
-    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, agent.consoleSocket().c_str(), sizeof address.sun_path - 1);
-    EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << std::strerror(errno);
-    const std::string text = line + "\n";
-    EXPECT_EQ(::send(fd, text.data(), text.size(), MSG_NOSIGNAL), static_cast<ssize_t>(text.size()));
+    const int fd = sendRequestLine(agent.consoleSocket(), line);
+    EXPECT_GE(fd, 0) << std::strerror(errno);
     return fd;
 }
 
@@ -62,15 +56,6 @@ bool unanswered(int fd) {
 
 // Everything the console sends until it closes the connection (a hang shows as the limit).
 std::string answerOf(int fd, std::chrono::seconds limit) { return readUntilClosed(fd, limit); }
-
-// The last line of an answer, without its line end.
-std::string lastLineOf(const std::string& answer) {
-    std::string text = answer;
-    while (!text.empty() && text.back() == '\n')
-        text.pop_back();
-    const std::size_t start = text.rfind('\n');
-    return start == std::string::npos ? text : text.substr(start + 1);
-}
 
 // How a query ends whose fresh sample from server1's stalled collector never came.
 const char* const NoAnswer = "ERROR no rows of application server server1: its data collector did not answer (0 rows)";
@@ -221,7 +206,7 @@ TEST(StalledCollectorCell, QueriesWaitingOnASilentCollectorCostOnlyTheirOwnServe
     // server1's rows came, as its collector did not answer.
     for (int fd : cell.held) {
         std::string answer = answerOf(fd, std::chrono::seconds(PollLimit * 3));
-        EXPECT_EQ(lastLineOf(answer), NoAnswer) << answer;
+        EXPECT_EQ(lastLine(answer), NoAnswer) << answer;
     }
     expectCleanStop(agent);
 }

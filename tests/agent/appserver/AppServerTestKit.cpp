@@ -6,6 +6,7 @@
 #include "agent/runtime/ZEVRecovery.h"
 #include "agent/runtime/ZEVSteadyClock.h"
 #include "platform/framework/FrameworkTest.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -103,8 +104,7 @@ void RecordingServer::shutdownSocket() {
 }
 
 void AppServerAgent::SetUp() {
-    char pattern[] = "/tmp/zev-appserver-XXXXXX";
-    dir = mkdtemp(pattern);
+    dir = zevtest::makeTemporaryFolder("zev-appserver-");
     systemName = "host1";
     ZEVAgent::setNodeNameSource(&nodeName);
     ZEVAgentTasks::registerJavaVersionReader(&javaVersion);

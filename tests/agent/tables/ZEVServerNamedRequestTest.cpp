@@ -17,21 +17,16 @@
 #include "agent/samples/profiler/ZEVProfilerSamples.h"
 #include "agent/tables/ZEVProfilerTables.h"
 #include "platform/framework/FrameworkTest.h"
-#include "platform/framework/ConsoleServer.h"
 #include "platform/framework/RequestDetail.h"
 #include "platform/services/TAV6.h"
 #include "tests/support/ConsoleAnswer.h"
+#include "tests/support/ServedConsole.h"
 #include "tests/support/SocketText.h"
 
 #include <gtest/gtest.h>
 
-#include <poll.h>
-#include <signal.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -237,67 +232,19 @@ TEST_F(ServerNamedRequest, ARequestForOneServerWaitsOnNoOtherServersCollector) {
     collector1.stop();
 }
 
-// The last line of an answer, without its line end.
-std::string lastLine(std::string answer) {
-    while (!answer.empty() && answer.back() == '\n') answer.pop_back();
-    const std::size_t start = answer.rfind('\n');
-    return start == std::string::npos ? answer : answer.substr(start + 1);
+// A client of the console that has sent its request line.
+int ask(const zevtest::ServedConsole& console, const std::string& line) {
+    const int fd = zevtest::sendRequestLine(console.path(), line);
+    EXPECT_GE(fd, 0) << std::strerror(errno);
+    return fd;
 }
 
-// The agent's console on a socket of its own, as dovmain serves it, for as long as it lives.
-class ServedConsole {
-public:
-    ServedConsole() {
-        char folder[] = "/tmp/zevfreshXXXXXX";
-        if (!::mkdtemp(folder)) {
-            ADD_FAILURE() << "no folder for the console's socket";
-            return;
-        }
-        dir = folder;
-        path = dir + "/console.sock";
-        std::string error;
-        started = console.Start(path, error);
-        EXPECT_TRUE(started) << error;
-        if (started)
-            acceptor = std::thread([this] {
-                while (!stopping) {
-                    pollfd p{console.ListenFd(), POLLIN, 0};
-                    if (::poll(&p, 1, 50) > 0) console.AcceptOne();
-                }
-            });
-    }
-    ~ServedConsole() {
-        stopping = true;
-        if (acceptor.joinable()) acceptor.join();
-        console.Stop();
-        if (!dir.empty()) ::rmdir(dir.c_str());
-    }
-    // A client that has sent its request line.
-    int ask(const std::string& line) const {
-        int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-        EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << std::strerror(errno);
-        const std::string text = line + "\n";
-        EXPECT_EQ(::send(fd, text.data(), text.size(), MSG_NOSIGNAL), static_cast<ssize_t>(text.size()));
-        return fd;
-    }
-    // The whole answer of a client (the limit only ends a test that would hang), and its end.
-    static std::string answerOf(int fd) {
-        std::string answer = zevtest::readUntilClosed(fd, std::chrono::milliseconds(Patient * 3));
-        ::close(fd);
-        return answer;
-    }
-    bool started = false;
-
-private:
-    ConsoleServer console;
-    std::string dir;
-    std::string path;
-    std::atomic<bool> stopping{false};
-    std::thread acceptor;
-};
+// The whole answer of a client (the limit only ends a test that would hang).
+std::string answerOf(int fd) {
+    std::string answer = zevtest::readUntilClosed(fd, std::chrono::milliseconds(Patient * 3));
+    ::close(fd);
+    return answer;
+}
 
 // Traces of the retrieval's flow are counted while this lives.
 class RetrievalFlow {
@@ -323,17 +270,19 @@ const char* const CollectorBusy =
 // passes for whole. Once the poll goes on, every client that waited gets server2's rows.
 TEST_F(ServerNamedRequest, ClientsBeyondASubnodesShareAreToldItsCollectorIsBusy) {
     ASSERT_NO_FATAL_FAILURE(start());
+    // Made before the collectors, so ended after them: a test that fails while clients wait on
+    // server2's held poll lets the poll go before the console waits for its clients.
+    zevtest::ServedConsole console;
+    ASSERT_TRUE(console.started()) << console.error();
     TwoCollectors both;
     ASSERT_NO_FATAL_FAILURE(connectBoth(both));
     AnsweringPeer& collector1 = *both.collector1;
     HoldingCollector& collector2 = *both.collector2;
-    ServedConsole console;
-    ASSERT_TRUE(console.started);
 
     RetrievalFlow flow;
     const int Share = 32;
     std::vector<int> waiting;
-    for (int i = 0; i < Share; ++i) waiting.push_back(console.ask(ForServer2));
+    for (int i = 0; i < Share; ++i) waiting.push_back(ask(console, ForServer2));
     ASSERT_TRUE(collector2.waitForHeldPoll());
     ASSERT_TRUE(eventually([&] { return flow.count("waits on the data collector of server2") == Share; }))
         << flow.count("waits on the data collector of server2") << " wait";
@@ -351,16 +300,16 @@ TEST_F(ServerNamedRequest, ClientsBeyondASubnodesShareAreToldItsCollectorIsBusy)
     };
     for (const Case& c : beyond) {
         SCOPED_TRACE(c.request);
-        const std::string answer = ServedConsole::answerOf(console.ask(c.request));
-        EXPECT_EQ(lastLine(answer), c.last) << answer;
+        const std::string answer = answerOf(ask(console, c.request));
+        EXPECT_EQ(zevtest::lastLine(answer), c.last) << answer;
         EXPECT_EQ(answer.find("server2 "), std::string::npos) << answer;
     }
     EXPECT_TRUE(collector2.holdingPoll());
 
     collector2.letPollsGo();
     for (int fd : waiting) {
-        const std::string answer = ServedConsole::answerOf(fd);
-        EXPECT_EQ(lastLine(answer), "OK 1 rows") << answer;
+        const std::string answer = answerOf(fd);
+        EXPECT_EQ(zevtest::lastLine(answer), "OK 1 rows") << answer;
     }
     collector1.stop();
 }

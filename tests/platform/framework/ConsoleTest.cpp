@@ -11,6 +11,7 @@
 #include "platform/services/TAV6.h"
 #include "tests/platform/framework/FrameworkTestFixture.h"
 #include "tests/support/ConsoleAnswer.h"
+#include "tests/support/ServedConsole.h"
 #include "tests/support/SocketText.h"
 
 #include <algorithm>
@@ -150,9 +151,7 @@ namespace {
 class TestFolder {
 public:
     TestFolder() {
-        char pattern[] = "/tmp/zevspoolXXXXXX";
-        if (::mkdtemp(pattern))
-            path_ = pattern;
+        path_ = zevtest::makeTemporaryFolder("zevspool");
     }
     ~TestFolder() {
         if (!path_.empty())
@@ -1145,69 +1144,37 @@ class ConsoleServerTest : public FrameworkFixture {
 protected:
     void SetUp() override {
         FrameworkFixture::SetUp();
-        char dir[] = "/tmp/zevconsoleXXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        dir_ = dir;
-        path_ = dir_ + "/console.sock";
-        std::string error;
-        ASSERT_TRUE(server_.Start(path_, error)) << error;
-        acceptor_ = std::thread([this] {
-            while (!stop_) {
-                if (paused_) {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                    continue;
-                }
-                pollfd p{server_.ListenFd(), POLLIN, 0};
-                if (::poll(&p, 1, 50) > 0)
-                    server_.AcceptOne();
-            }
-        });
+        console_ = std::make_unique<zevtest::ServedConsole>(LimitMs);
+        ASSERT_TRUE(console_->started()) << console_->error();
     }
     void TearDown() override {
-        stop_ = true;
-        if (acceptor_.joinable())
-            acceptor_.join();
-        server_.Stop();
-        ::rmdir(dir_.c_str());
+        console_.reset();
         FrameworkFixture::TearDown();
     }
 
     int connectClient() {
-        int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::strncpy(address.sun_path, path_.c_str(), sizeof address.sun_path - 1);
-        EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        const int fd = zevtest::connectLocal(console_->path());
+        EXPECT_GE(fd, 0) << std::strerror(errno);
         return fd;
     }
 
     static constexpr int LimitMs = 1000;
-    ConsoleServer server_{LimitMs};
-    std::string dir_;
-    std::string path_;
-    std::atomic<bool> stop_{false};
-    std::atomic<bool> paused_{false};
-    std::thread acceptor_;
+    std::unique_ptr<zevtest::ServedConsole> console_;
 };
 
 // A burst of clients that all connect before the console accepts any: each connect succeeds,
 // and each client reads an answer or the busy line.
 TEST_F(ConsoleServerTest, ABurstOfClientsEachGetsAnAnswerOrTheBusyLine) {
     const int Clients = 64;
-    paused_ = true;
+    console_->pause(true);
     std::vector<int> clients;
     for (int i = 0; i < Clients; ++i) {
-        int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-        ASSERT_GE(fd, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::strncpy(address.sun_path, path_.c_str(), sizeof address.sun_path - 1);
-        EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0)
-            << "client " << i << ": " << std::strerror(errno);
+        int fd = zevtest::connectLocal(console_->path(), SOCK_NONBLOCK);
+        ASSERT_GE(fd, 0) << "client " << i << ": " << std::strerror(errno);
         ASSERT_EQ(::send(fd, "SUBNODES\n", 9, MSG_NOSIGNAL), 9);
         clients.push_back(fd);
     }
-    paused_ = false;
+    console_->pause(false);
     int answered = 0, busy = 0;
     for (int fd : clients) {
         std::string text = zevtest::readUntilClosed(fd, std::chrono::seconds(30));

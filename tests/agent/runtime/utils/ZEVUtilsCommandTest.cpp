@@ -1,6 +1,7 @@
 // Pipes and child processes, with a real child program built beside the tests.
 #include "agent/runtime/ZEVPipe.h"
 #include "agent/runtime/ZEVSystemCommand.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -221,10 +222,8 @@ TEST(ZEVSystemCommand, SecondStartAndNeverStarted) {
 // reaped it tells the watcher its wait status, once, whatever it wrote meanwhile and however it
 // ended.
 TEST(ZEVSystemCommand, AWatchedChildIsReapedAndItsWatcherToldHowItEnded) {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/zev-watched-XXXXXX";
-    ASSERT_NE(mkdtemp(&pattern[0]), nullptr);
-    const std::string dir = pattern;
+    const std::string dir = zevtest::makeTemporaryFolder("zev-watched-");
+    ASSERT_FALSE(dir.empty());
     const std::string go = dir + "/go";
     const struct {
         const char* name;
