@@ -335,9 +335,12 @@ void AnsweringPeer::silenceOn(int requestType) {
     state->silenced.insert(requestType);
 }
 
-void AnsweringPeer::setPollPace(std::chrono::milliseconds pause) {
+std::size_t AnsweringPeer::setPollPace(std::chrono::milliseconds pause) {
     std::lock_guard<std::mutex> hold(state->lock);
     state->pace = pause;
+    std::size_t polls = 0;
+    for (const auto& record : state->seen) polls += record.kind == 2 ? 1 : 0;
+    return polls;
 }
 
 int AnsweringPeer::pollsAnswered() {

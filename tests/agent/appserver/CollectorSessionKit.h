@@ -149,8 +149,11 @@ public:
     // Requests of the type are read and never answered (from the next one on).
     void silenceOn(int requestType);
     // Each frame of a poll's stream follows the one before after this pause, so that a poll
-    // goes on a while, its collector sending all along.
-    void setPollPace(std::chrono::milliseconds pause);
+    // goes on a while, its collector sending all along. Returns the number of polls read
+    // before the pause applied: those went at the pace before, every later one goes at this
+    // one (both are taken under the lock the reading thread holds while it counts a poll and
+    // takes its pace, so no poll falls between them).
+    std::size_t setPollPace(std::chrono::milliseconds pause);
     // Polls whose stream, end marker included, was sent whole.
     int pollsAnswered();
     // Requests of the type are refused with the code and text (from the next one on).

@@ -79,10 +79,10 @@ struct PacedCollector {
     PacedCollector(unsigned short port, long long pid, int frames, std::chrono::milliseconds pace)
         : connection(connectCollector(port, pid, 1)), answering(connection->peer) {
         answering.setPollStream(workerSamples(pid, frames));
-        answering.setPollPace(pace);
         // The peer answers from its construction on: a poll it read before the stream and the
-        // pace were both set went by at once, with whatever it had.
-        unpacedPolls = answering.count(ZEVRequest::Poll);
+        // pace were both set went by at once, with whatever it had. The count comes with the
+        // pace, not after it: a poll read in between would be paced yet counted as one of those.
+        unpacedPolls = answering.setPollPace(pace);
     }
     // Whether a poll answered with the stream at its pace has begun.
     bool pacedPollBegun() { return answering.count(ZEVRequest::Poll) > unpacedPolls; }
