@@ -181,7 +181,9 @@ endfunction()
 # settles its environment as the test processes do (tests/support/TestEnvironment.h), so what
 # its caller exported steers nothing of it. TEMPORARY_FILES: the fuzzer writes files of its own
 # (fuzz/support/FuzzTemporaryFolder.h); a second test runs it briefly with a TMPDIR of the
-# check's and fails unless it made its files there and left none.
+# check's and a /tmp of its own, and fails unless it made its files in TMPDIR, none in /tmp, and
+# left none; it is skipped where the fuzzer cannot be given a /tmp of its own
+# (fuzz/support/check-temporary-files.sh).
 function(zev_fuzzer name)
   cmake_parse_arguments(A "TEMPORARY_FILES" "SECONDS" "SOURCES;DEPS" ${ARGN})
   if(NOT A_SECONDS)
@@ -214,6 +216,6 @@ function(zev_fuzzer name)
     set(checked ${CMAKE_CURRENT_BINARY_DIR}/${name}-temporary-files)
     add_test(NAME fuzz.${name}.temporary_files
       COMMAND sh ${ZEV_ROOT}/fuzz/support/check-temporary-files.sh ${checked} $<TARGET_FILE:${name}>)
-    set_tests_properties(fuzz.${name}.temporary_files PROPERTIES LABELS fuzz TIMEOUT 300)
+    set_tests_properties(fuzz.${name}.temporary_files PROPERTIES LABELS fuzz TIMEOUT 300 SKIP_RETURN_CODE 77)
   endif()
 endfunction()
