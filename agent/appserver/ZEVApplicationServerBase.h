@@ -277,7 +277,8 @@ public:
     // ---- profiler collection control -----------------------------------------------------
     // The JVMSTAT command: letters, stop-after seconds (0 or less: no stop time), sample and
     // CPU sample intervals (negative: unchanged), class masks and ignored methods (null:
-    // unchanged). 35 excluded, 58 bad letters, else what the start or change answers.
+    // unchanged). 35 excluded, 58 bad letters, else what the start or change answers. A
+    // collection started here counts its stop time from when the collector took the start.
     unsigned startProfilerDataCollection(RWCString& letters, int stopAfter, int sampleInterval,
                                          int cpuSampleInterval, const char* classes, const char* ignoredMethods);
     // The operator message of a collector's error code, or a trace line for an unknown one.

@@ -83,6 +83,10 @@ unsigned ZEVApplicationServerBase::startProfilerDataCollection(RWCString& letter
         if (!modify) {
             profilerCollectionMask = mask;
             start = isConnectedWithProfiler() != 0;
+            // The start sets the stop time once the collector has taken it. One that came due
+            // while the start is under way would find nothing on to stop and take away the mask
+            // of the collection that then runs.
+            if (start) profilerStopTime = 0;
         }
         classMasks = profilerClasses;
         ignored = profilerIgnoreMethods;

@@ -650,6 +650,56 @@ TEST_F(CollectorConnection, AStopAtTheEndOfTheStopAfterTimeThatTheCollectorRefus
     }
 }
 
+unsigned long steppedSteadyClock() { return steadyClockNow; }
+
+// A server whose collection start lets the test act while the start is under way.
+class StartingServer : public TestServer {
+public:
+    using TestServer::TestServer;
+    std::function<void(StartingServer&)> whileStarting;
+    unsigned sendInitProfilerCollectionRequest(const ZEVInitiateCollectionRequest& request, long long* data) override {
+        if (whileStarting) whileStarting(*this);
+        return TestServer::sendInitProfilerCollectionRequest(request, data);
+    }
+    void wakeMonitor() { wakeupBackgroundProfilerMonitor(); }
+};
+
+// A stop time counts from when the collector took the start: one that would come due while the
+// start is under way stops nothing early. Once the collection runs, its stop comes at its time,
+// and a collector that refuses it keeps the collection and the mask a new connection restarts.
+TEST_F(CollectorConnection, AStopTimeThatPassesWhileTheCollectionStartsStopsItOnlyOnceItRuns) {
+    start();
+    StartingServer& server = add<StartingServer>();
+    auto peer = connectPeer(*session, Pid);
+    ASSERT_TRUE(eventually([&] { return session->admission.handOversDone.load() == 1; }));
+    AnsweringPeer answering(peer->peer);
+    answering.refuse(ZEVRequest::StopCollection, 45, "busy");
+    ZEVSteadyClock::setSource(&steppedSteadyClock);
+    // While the start is under way, the time passes the stop time the command set; the monitor
+    // is woken to look at it, and given the time to act on it.
+    server.whileStarting = [](StartingServer& starting) {
+        steadyClockNow += 5;
+        starting.wakeMonitor();
+        eventually([&] { return starting.heldMask() == 0; }, 1000);
+    };
+    TAV6_Capture capture;
+    RWCString letters("T");
+    EXPECT_EQ(server.startProfilerDataCollection(letters, 1, -1, -1, nullptr, nullptr), 0u);
+    server.whileStarting = nullptr;
+    EXPECT_EQ(server.heldMask(), 0x200);
+    EXPECT_EQ(answering.count(ZEVRequest::StopCollection), 0u);
+    // Its stop time comes: the stop is refused, and the collection stays as the collector has it.
+    steadyClockNow += 5;
+    server.wakeMonitor();
+    ASSERT_TRUE(eventually([&] { return capture.count("ZEV0094E") == 1; }));
+    EXPECT_EQ(answering.count(ZEVRequest::StopCollection), 1u);
+    EXPECT_EQ(server.collectingProfilerData(), 1);
+    EXPECT_TRUE(eventually([&] { return server.heldMask() == 0x200; })) << server.heldMask();
+    answering.stop();
+    dropServers();
+    session.reset();
+}
+
 // A server that stops, or whose process is replaced, ends its collection with its connection:
 // a stop its collector refuses on the way (message 94) leaves no collection on behind a
 // connection that is gone.
