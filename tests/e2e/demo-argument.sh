@@ -16,13 +16,8 @@ cleanup() {
     rm -rf "$dir"
 }
 trap cleanup EXIT
-fail() { echo "FAIL: $*"; exit 1; }
-mkdir -p "$dir/tree/scripts" "$dir/bin" "$dir/caller"
-cp "$src/scripts/run-demo.sh" "$src/scripts/sim-agent.sh" "$dir/tree/scripts/"
-printf '#!/bin/sh\necho installer >> "%s/called"\n' "$dir" > "$dir/tree/scripts/install-deps.sh"
-printf '#!/bin/sh\necho "cmake $*" >> "%s/called"\nexit 1\n' "$dir" > "$dir/bin/cmake"
-chmod +x "$dir/bin/cmake"
-export PATH="$dir/bin:$PATH"
+mkdir -p "$dir/caller"
+demo_scripts "$src" 1 || fail "the demo's scripts could not be copied"
 
 # run FILE: the demo run from the caller's folder with that argument; its output in $dir/out.
 run() {

@@ -1,5 +1,25 @@
-# Sourced by the demo script tests.
+# Sourced by the demo script tests, which keep their files in `dir`.
 #
+# fail WHAT ends the test with a FAIL line, and the demo's output where it ran one.
+fail() {
+    echo "FAIL: $*"
+    [ -e "$dir/demo.out" ] && cat "$dir/demo.out"
+    exit 1
+}
+
+# demo_scripts SOURCE_DIR [CMAKE_STATUS] copies run-demo.sh and sim-agent.sh into $dir/tree/scripts
+# with stand-ins for the package installer and cmake that record being called in $dir/called
+# (cmake then ends with CMAKE_STATUS, 0 when not given), first on PATH, so a run installs and
+# builds nothing.
+demo_scripts() {
+    mkdir -p "$dir/tree/scripts" "$dir/bin" || return 1
+    cp "$1/scripts/run-demo.sh" "$1/scripts/sim-agent.sh" "$dir/tree/scripts/" || return 1
+    printf '#!/bin/sh\necho installer >> "%s/called"\n' "$dir" > "$dir/tree/scripts/install-deps.sh"
+    printf '#!/bin/sh\necho "cmake $*" >> "%s/called"\nexit %s\n' "$dir" "${2:-0}" > "$dir/bin/cmake"
+    chmod +x "$dir/bin/cmake"
+    export PATH="$dir/bin:$PATH"
+}
+
 # hold_port PORT READY_FILE starts a process that listens on 127.0.0.1:PORT (perl, of the base
 # system), its pid in `holder`, and returns once it listens; status 1 when it does not within a
 # minute or ends first (the port taken by someone else).

@@ -28,7 +28,6 @@ cleanup() {
     rm -rf "$dir"
 }
 trap cleanup EXIT
-fail() { echo "FAIL: $*"; cat "$dir/demo.out" 2>/dev/null; exit 1; }
 export VUAXO_LOG_PATH=$dir/logs
 export ZEV_CONSOLE_SOCKET=$dir/logs/zevagent.sock
 zevctl=$build/platform/framework/zevctl

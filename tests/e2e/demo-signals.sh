@@ -27,14 +27,9 @@ cleanup() {
     rm -rf "$dir"
 }
 trap cleanup EXIT
-fail() { echo "FAIL: $*"; cat "$dir/demo.out" 2>/dev/null; exit 1; }
 
-mkdir -p "$dir/tree/scripts" "$dir/tree/build/demo" "$dir/bin" "$dir/logs"
-cp "$src/scripts/run-demo.sh" "$src/scripts/sim-agent.sh" "$dir/tree/scripts/"
-printf '#!/bin/sh\necho installer >> "%s/called"\n' "$dir" > "$dir/tree/scripts/install-deps.sh"
-printf '#!/bin/sh\necho "cmake $*" >> "%s/called"\n' "$dir" > "$dir/bin/cmake"
-chmod +x "$dir/bin/cmake"
-export PATH="$dir/bin:$PATH"
+mkdir -p "$dir/tree/build/demo" "$dir/logs"
+demo_scripts "$src" || fail "the demo's scripts could not be copied"
 # The build's parts the demo runs; its run lock and logs stay in this test's folder.
 for part in agent platform sim; do ln -s "$build/$part" "$dir/tree/build/demo/$part"; done
 export ZEV_MSG_PATH=$src/messages

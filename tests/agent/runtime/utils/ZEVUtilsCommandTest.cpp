@@ -280,8 +280,8 @@ TEST(ZEVSystemCommand, HowAChildEndedInTheOperatorsWords) {
 // The agent's threads block the stop signals; a program started either way, waited for or
 // watched, begins with none blocked, as any program does.
 TEST(ZEVSystemCommand, BothStartsHandTheProgramNoBlockedSignal) {
-    char pattern[] = "/tmp/zev-mask-XXXXXX";
-    const std::string dir = mkdtemp(pattern);
+    const std::string dir = zevtest::makeTemporaryFolder("zev-mask-");
+    ASSERT_FALSE(dir.empty());
     sigset_t stop, before;
     sigemptyset(&stop);
     sigaddset(&stop, SIGTERM);
