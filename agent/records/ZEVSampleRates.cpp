@@ -27,6 +27,11 @@ void ZEVSample::calculateRates(const ZEVSample* previous) {
     if (ratesCalculated) return;
     const int snapshot = !isIntervalSample();
     if (snapshot) {
+        // A previous sample that is not older (the wall clock stepped back, or both fell
+        // in one second) gives no interval to measure growth over: derive as a first
+        // sample does rather than from a wrapped or empty difference.
+        if (previous != nullptr && sampleTime.seconds() <= previous->sampleTime.seconds())
+            previous = nullptr;
         interval = previous != nullptr
                        ? static_cast<unsigned>(sampleTime.seconds() - previous->sampleTime.seconds())
                        : 0;

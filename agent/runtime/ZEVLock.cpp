@@ -861,6 +861,19 @@ void ZEVLock::deadlockFound(const ZEVThread* current, const ZEVThread* other,
     if (ZEVAgentEnvironment* env = ZEVAgentEnvironment::getEnvironment()) env->diagDump();
 }
 
+namespace {
+// The lines of a lock's dump, written alike from the lock and from a thread's records.
+void dumpNameLine(TAV6_Block& zevTraceBlock_, const void* address, const char* name) {
+    ZEV_TRACE_ALWAYS("      ZEVLock at %p  Lock name = %s", address, name ? name : "Unknown");
+}
+void dumpHolderLine(TAV6_Block& zevTraceBlock_, bool exclusive, unsigned long holderId) {
+    if (exclusive)
+        ZEV_TRACE_ALWAYS("      Lock is held exclusively by threadid %lu", holderId);
+    else
+        ZEV_TRACE_ALWAYS("      Lock is held shared by threadid %lu", holderId);
+}
+}  // namespace
+
 void ZEVLock::diagDump() const {
     ZEV_ENTRY("ZEVLock::diagDump", ZEV_MINOR);
     // The holders are copied first (under the thread table and the state guard), then
@@ -875,16 +888,23 @@ void ZEVLock::diagDump() const {
         exclusive = gatherHolders(holders, env, &waiting);
     }
 
-    ZEV_TRACE_ALWAYS("      ZEVLock at %p  Lock name = %s", static_cast<const void*>(this), name);
+    dumpNameLine(zevTraceBlock_, this, name);
     if (!holders.empty()) {
         if (exclusive) {
-            ZEV_TRACE_ALWAYS("      Lock is held exclusively by threadid %lu", holders[0].printableId);
+            dumpHolderLine(zevTraceBlock_, true, holders[0].printableId);
         } else {
             for (const Holder& holder : holders)
-                ZEV_TRACE_ALWAYS("      Lock is held shared by threadid %lu", holder.printableId);
+                dumpHolderLine(zevTraceBlock_, false, holder.printableId);
         }
         if (waiting != 0) ZEV_TRACE_ALWAYS("      %i threads are waiting for this lock", waiting);
     } else {
         ZEV_TRACE_ALWAYS("      Lock is available");
     }
+}
+
+void ZEVLock::diagDumpRecorded(const ZEVLock* address, const char* name, int mode, unsigned long holderId) {
+    ZEV_ENTRY("ZEVLock::diagDump", ZEV_MINOR);
+    dumpNameLine(zevTraceBlock_, address, name);
+    if (mode == ZEVShared || mode == ZEVExclusive)
+        dumpHolderLine(zevTraceBlock_, mode == ZEVExclusive, holderId);
 }

@@ -60,7 +60,8 @@ enum _WaitRequestType { ZEVWait = 0, ZEVNoWait = 1 };
 
 class ZEVLock : public ZEVCollectable {
 public:
-    // The name is kept by pointer, not copied; null shows as "Unknown".
+    // The name is kept by pointer, not copied; null shows as "Unknown". It must last as long
+    // as the process (a literal): hold records keep it for dumps that may outlive the lock.
     explicit ZEVLock(const char* name = nullptr);
     // Checks nothing: the owner makes sure nobody holds or waits for the lock any more.
     ~ZEVLock() override;
@@ -90,6 +91,12 @@ public:
     virtual void deadlockFound(const ZEVThread* current, const ZEVThread* other,
                                const ZEVLock* lock);
     virtual void diagDump() const;
+    // diagDump's lines as far as a thread's record of a hold or a wait gives them, without
+    // reading the lock at `address` (its holder may have released and destroyed it): the
+    // address and the recorded name, then, for a hold, the holding thread `holderId` in
+    // `mode` (ZEVShared or ZEVExclusive). For a wait (mode -1) the name line alone.
+    static void diagDumpRecorded(const ZEVLock* address, const char* name, int mode,
+                                 unsigned long holderId);
     virtual int getLockLevel() const { return 0; }
 
     static std::atomic<ZEVMutex*> pLockMutex;

@@ -112,7 +112,9 @@ public:
     // placeholder. A shared table's placeholder is the thread's SharedHold of its lock, and so
     // the hold's token; an exclusive table's has no use for its count and grant number.
     // Changed and searched only by the owning thread; a dump from another thread reads the
-    // lock and grant number as they stand, so those are relaxed atomics.
+    // lock and grant number as they stand, so those are relaxed atomics. A placeholder also
+    // keeps the lock's name: such a dump shows the hold from the placeholder alone, never
+    // reading the lock, which its holder may release and destroy meanwhile.
     class HeldLockPlaceholderTable {
     public:
         // The reverse of _LockRequestType's numbering.
@@ -122,19 +124,25 @@ public:
         class HeldLockPlaceholder : public SharedHold {
         public:
             HeldLockPlaceholder() : lock(nullptr) {}
-            // One request; the grant number is in place before the lock shows.
+            // One request; the grant number and the name are in place before the lock shows.
             void set(const ZEVLock* l, std::uint32_t number) {
                 requestCount = 1;
                 setGrantNumber(number);
-                lock.store(l, std::memory_order_relaxed);
+                name.store(l->getName(), std::memory_order_relaxed);
+                lock.store(l, std::memory_order_release);
             }
             bool operator==(const ZEVLock* other) const { return getLock() == other; }
             bool isClear() const { return getLock() == nullptr; }
             void clear() { lock.store(nullptr, std::memory_order_relaxed); }
             const ZEVLock* getLock() const { return lock.load(std::memory_order_relaxed); }
+            // For another thread's dump: the lock as an address only, and its name.
+            const ZEVLock* recordedLock() const { return lock.load(std::memory_order_acquire); }
+            const char* recordedName() const { return name.load(std::memory_order_relaxed); }
 
         private:
             std::atomic<const ZEVLock*> lock;
+            // The lock's name, which lasts as long as the process.
+            std::atomic<const char*> name{nullptr};
         };
 
         class HeldLockPlaceholderIterator {
@@ -198,7 +206,10 @@ public:
         // The lock of the lowest used placeholder, or null.
         const ZEVLock* first() const;
         int getHighIndex() const { return highIndex.load(std::memory_order_relaxed); }
-        void diagDump() const;
+        // The table of `holder`. Its locks are followed (their own dumps) only when `holder`
+        // is the calling thread, whose holds last while it dumps; another thread's holds are
+        // shown as the placeholders recorded them.
+        void diagDump(const ZEVThread& holder) const;
 
     private:
         // Every hold and release of a lock searches the table: the placeholder last added or
@@ -265,6 +276,8 @@ protected:
     ZEVMutex* mutex;
     std::atomic<_ThreadState> state;
     std::atomic<const ZEVLock*> awaitedLock;
+    // The awaited lock's name, for a dump that must not read the lock.
+    std::atomic<const char*> awaitedName{nullptr};
     pthread_t createdId;
     pthread_attr_t attributes;
     int attributesSet;

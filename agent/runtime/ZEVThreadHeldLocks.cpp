@@ -50,16 +50,21 @@ const ZEVLock* Table::first() const {
     return nullptr;
 }
 
-void Table::diagDump() const {
+void Table::diagDump(const ZEVThread& holder) const {
     ZEV_ENTRY("ZEVThread::HeldLockPlaceholderTable::diagDump", ZEV_PRIVATE);
     static const char ShareMessage[] = "   The following lock is held shared";
     static const char ExclMessage[] = "   The following lock is held exclusively";
+    const bool follow = pthread_equal(*holder.getThreadId(), pthread_self()) != 0;
     const int high = get(highIndex);
     for (int i = 0; i <= high; ++i) {
-        const ZEVLock* lock = placeholders[i].getLock();
+        const ZEVLock* lock = placeholders[i].recordedLock();
         if (!lock) continue;
         ZEV_TRACE_ALWAYS("%s", mode == Shared ? ShareMessage : ExclMessage);
-        lock->diagDump();
+        if (follow)
+            lock->diagDump();
+        else
+            ZEVLock::diagDumpRecorded(lock, placeholders[i].recordedName(),
+                                      mode == Shared ? ZEVShared : ZEVExclusive, holder.printableId());
     }
 }
 
@@ -75,7 +80,8 @@ const ZEVLock* Table::HeldLockPlaceholderIterator::next() {
 
 int ZEVThread::waitForUnavailableLock(const ZEVLock& lock, int) {
     ZEV_ENTRY("ZEVThread::waitForUnavailableLock", ZEV_MINOR);
-    awaitedLock.store(&lock, std::memory_order_relaxed);
+    awaitedName.store(lock.getName(), std::memory_order_relaxed);
+    awaitedLock.store(&lock, std::memory_order_release);
     setState(WaitingForLock);
     ZEV_RETURN(1);
 }
@@ -154,11 +160,14 @@ void ZEVThread::freeAllLocks() {
 }
 
 void ZEVThread::diagDumpLocks() const {
+    // A thread marked waiting may be granted the lock, release it and leave the scope it
+    // lived in while the dump reads (a raise out of a request can even leave the mark behind
+    // the lock): the awaited lock is shown from the mark alone.
     if (getState() == WaitingForLock) {
-        if (const ZEVLock* awaited = getAwaitedLock()) {
+        if (const ZEVLock* awaited = awaitedLock.load(std::memory_order_acquire)) {
             TAV6_FUNCTION(tb, "ZEVThread::diagDump", ZEV_MINOR);
             TAV6_Printf(&tb, __LINE__, "   Dump of lock waiting for follows");
-            awaited->diagDump();
+            ZEVLock::diagDumpRecorded(awaited, awaitedName.load(std::memory_order_relaxed), -1, 0);
         }
     }
     Table* exclusive = exclusiveTable.load(std::memory_order_acquire);
@@ -166,7 +175,7 @@ void ZEVThread::diagDumpLocks() const {
     if (exclusive && shared && (exclusive->entries() > 0 || shared->entries() > 0)) {
         TAV6_FUNCTION(tb, "ZEVThread::diagDump", ZEV_MINOR);
         TAV6_Printf(&tb, __LINE__, "   Dump of locks held follows");
-        exclusive->diagDump();
-        shared->diagDump();
+        exclusive->diagDump(*this);
+        shared->diagDump(*this);
     }
 }

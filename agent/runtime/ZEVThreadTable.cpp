@@ -165,6 +165,9 @@ const ZEVRecoverableThread* ZEVThreadTable::findThread(const pthread_t* threadId
 
 void ZEVThreadTable::diagDump() const {
     ZEV_ENTRY_TRACE_ONLY("ZEVThreadTable::diagDump", ZEV_PRIVATE);
+    // A framework thread's object is deleted as soon as it leaves the table: no thread
+    // leaves while its object is being dumped.
+    ZEVMutexHold hold(&mutex);
     int limit = used.load(std::memory_order_acquire);
     for (int i = 0; i < limit; ++i) {
         ZEVRecoverableThread* thread = slots[i].thread.load(std::memory_order_relaxed);

@@ -44,6 +44,7 @@ public:
     const ZEVRecoverableThread* findThread(const pthread_t* threadId) const;
     void lock() { mutex.get(); }
     void release() { mutex.release(); }
+    // Under the table's mutex: no thread leaves the table while the dump reads it.
     void diagDump() const;
     // Calls fn(thread) for each registered thread. The caller holds the table (lock()), so
     // no thread leaves it, and none is deleted, meanwhile.
@@ -68,7 +69,8 @@ private:
     };
     static inline thread_local OwnSlot own = {pthread_t(), -1};
     _ThreadTableEntry* slots;
-    ZEVMutex mutex;
+    // Held by diagDump as well.
+    mutable ZEVMutex mutex;
     int capacity;
     mutable std::atomic<int> lastIndex;
     std::atomic<int> used;

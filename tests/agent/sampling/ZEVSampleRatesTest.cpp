@@ -126,6 +126,43 @@ TEST(ZEVSampleRates, CalculatedOnceUntilReset) {
     EXPECT_EQ(now.getRate(129), 25000);
 }
 
+// A previous sample stamped at or after this one (the wall clock stepped back) gives no
+// interval: the sample derives exactly what a first sample would, never a rate over a
+// wrapped difference.
+TEST(ZEVSampleRates, APreviousSampleNotOlderCountsAsNone) {
+    const struct {
+        const char* name;
+        long long previousOffset;  // seconds after this sample's time
+    } cases[] = {
+        {"clock stepped back an hour", 3600}, {"clock stepped back a second", 1}, {"same second", 0}};
+    const auto fillNow = [](FakeSample& s) {
+        s.saveNumericData(20, TenOClock);
+        fill(s, {{129, 1500}, {372, 7}, {310, 400}, {311, 25}}, {{133, 160.0, 7}});
+    };
+    FakeSample first(snapshotClass());
+    fillNow(first);
+    first.calculateRates(nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeSample now(snapshotClass());
+        FakeSample before(snapshotClass());
+        fillNow(now);
+        before.saveNumericData(20, TenOClock + c.previousOffset);
+        fill(before, {{129, 1200}, {372, 1}, {310, 100}, {311, 5}}, {{133, 100.0, 4}});
+        now.calculateRates(&before);
+        EXPECT_EQ(now.wereRatesCalculated(), 1);
+        EXPECT_EQ(now.getInterval(), 0u);
+        for (const int key : {129, 372, 310, 311, 133}) {
+            SCOPED_TRACE(key);
+            EXPECT_EQ(now.getNumericData(key), first.getNumericData(key));
+            EXPECT_EQ(now.getRate(key), first.getRate(key));
+            EXPECT_EQ(now.getPercent(key), first.getPercent(key));
+        }
+        EXPECT_EQ(now.getRate(129), -1);
+        EXPECT_EQ(now.getNumericData(133), -1);
+    }
+}
+
 TEST(ZEVSampleRates, ResetKeepsTheIntervalOfAnIntervalSample) {
     FakeSample sample(intervalClass());
     sample.saveNumericData(21, 30);

@@ -12,7 +12,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <future>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -320,6 +323,47 @@ TEST(ZEVThreadTableTest, FullTableBlocksInsertsUntilRemovesInArrivalOrder) {
     table.remove(&late1);
     table.remove(&late2);
     EXPECT_EQ(0, table.numThreads());
+}
+
+// A framework thread's object is deleted as soon as the thread leaves its outermost recovery
+// environment. A thread that leaves while the dump of all threads reads its object waits
+// until the dump is done (under ThreadSanitizer a dump that does not hold the table races
+// with that delete, whatever the order the two threads run in).
+TEST(ZEVThreadTableTest, AThreadLeavingDuringTheDumpWaitsForIt) {
+    ZEVAgent agent;
+    std::promise<const ZEVRecoverableThread*> entered;
+    std::promise<void> leave;
+    std::shared_future<void> leaving = leave.get_future().share();
+    std::thread framework([&] {
+        ZEVProtect("ZEVTTHTB", "AThreadLeavingDuringTheDumpWaitsForIt", [&] {
+            entered.set_value(ZEVAgentEnvironment::getActiveThread());
+            leaving.wait();
+        });
+    });
+    const ZEVRecoverableThread* object = entered.get_future().get();
+    ASSERT_NE(nullptr, object);
+    char header[64];
+    std::snprintf(header, sizeof header, "   ZEVThread at %p ", static_cast<const void*>(object));
+    std::vector<std::string> dumped;
+    {
+        TAV6_Capture capture;
+        bool asked = false;
+        // The dump has the object in hand: the thread leaves now, and is not waited for.
+        capture.watch(header, [&](const TAV6_CapturedLine&) {
+            if (!asked) leave.set_value();
+            asked = true;
+        });
+        agent.diagDump();
+        for (const TAV6_CapturedLine& line : capture.lines()) dumped.push_back(line.text);
+    }
+    framework.join();
+    EXPECT_EQ(0, agent.getThreadTable().numThreads());
+    // The leaving thread's part is whole: its header, then its recovery stack.
+    std::size_t at = 0;
+    while (at < dumped.size() && dumped[at].find(header) != 0) ++at;
+    ASSERT_LT(at, dumped.size());
+    ASSERT_LT(at + 1, dumped.size());
+    EXPECT_EQ("   Recovery stack follows", dumped[at + 1]);
 }
 
 TEST(ZEVThreadTableTest, DestructorWaitsItsGraceOnce) {

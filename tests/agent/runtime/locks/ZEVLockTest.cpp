@@ -704,6 +704,102 @@ TEST_F(ZEVLockTest, ThreadDumpShowsTheAwaitedLockAndTheLocksHeld) {
     });
 }
 
+// The dump of all threads (a program fault's, a deadlock's) reads other threads' records
+// while those threads go on. A lock another thread holds or waits for may live on that
+// thread's stack and be released, and go out of scope, between the record's line and the
+// lock's own: the dump shows such a lock as the record keeps it, never reading the lock
+// (under AddressSanitizer a dump that follows it reads a dead stack slot).
+TEST_F(ZEVLockTest, ADumpShowsAnotherThreadsLockFromItsRecord) {
+    const struct {
+        const char* name;
+        _LockRequestType mode;
+        bool waitedFor;
+        const char* recordLine;  // written just before the lock's lines
+        const char* holderLine;  // with the holding thread's id; null: none
+    } cases[] = {
+        {"held exclusively", X, false, "   The following lock is held exclusively",
+         "      Lock is held exclusively by threadid "},
+        {"held shared", S, false, "   The following lock is held shared",
+         "      Lock is held shared by threadid "},
+        {"waited for", X, true, "   Dump of lock waiting for follows", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LockActor holder, other;
+        std::promise<ZEVLock*> made;
+        std::promise<void> otherHolds, end, gone, done;
+        std::shared_future<void> otherHoldsNow = otherHolds.get_future().share();
+        std::shared_future<void> endNow = end.get_future().share();
+        std::shared_future<void> doneNow = done.get_future().share();
+        const _LockRequestType mode = c.mode;
+        const bool waitedFor = c.waitedFor;
+        // The lock lives in a scope of its own; once that is left the holder stays parked in
+        // the same frame, so the lock's slot is out of scope, not yet reused.
+        std::future<int> holding = holder.post([&, mode, waitedFor] {
+            int result = 0;
+            {
+                ZEVLock lock("OnTheStack");
+                if (waitedFor) {
+                    made.set_value(&lock);
+                    otherHoldsNow.wait();
+                    result = lock.get(mode, W);  // waits until the other actor releases
+                } else {
+                    result = lock.get(mode, W);
+                    made.set_value(&lock);
+                    endNow.wait();
+                }
+                lock.release(mode);
+            }
+            gone.set_value();
+            doneNow.wait();
+            return result;
+        });
+        ZEVLock* lock = made.get_future().get();
+        if (waitedFor) {
+            EXPECT_EQ(0, other.call([&] { return lock->get(X, W); }));
+            otherHolds.set_value();
+            EXPECT_TRUE(holder.waitUntilWaitingForLock());
+        }
+        const unsigned long holderId = holder.object()->printableId();
+        // Ends the lock: a release lets the holder have it (waited for) or ends its hold, and
+        // the holder leaves the lock's scope.
+        std::future<void> lockGone = gone.get_future();
+        bool ended = false;
+        auto endTheLock = [&] {
+            if (ended) return;
+            ended = true;
+            if (waitedFor)
+                other.call([&] {
+                    lock->release(X);
+                    return 0;
+                });
+            else
+                end.set_value();
+            lockGone.wait();
+        };
+        std::vector<std::string> texts;
+        {
+            TAV6_Capture capture;
+            capture.watch(c.recordLine, [&](const TAV6_CapturedLine&) { endTheLock(); });
+            environment.diagDump();
+            for (const TAV6_CapturedLine& line : capture.lines()) texts.push_back(line.text);
+        }
+        endTheLock();
+        done.set_value();
+        EXPECT_EQ(0, LockActor::await(std::move(holding)));
+
+        std::size_t at = 0;
+        while (at < texts.size() && texts[at] != c.recordLine) ++at;
+        ASSERT_LT(at + 1, texts.size());
+        EXPECT_EQ(0u, texts[at + 1].find("      ZEVLock at ")) << texts[at + 1];
+        EXPECT_NE(std::string::npos, texts[at + 1].find("  Lock name = OnTheStack")) << texts[at + 1];
+        if (c.holderLine) {
+            ASSERT_LT(at + 2, texts.size());
+            EXPECT_EQ(c.holderLine + std::to_string(holderId), texts[at + 2]);
+        }
+    }
+}
+
 }  // namespace
 
 namespace {

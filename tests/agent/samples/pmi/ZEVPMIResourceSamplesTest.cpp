@@ -103,6 +103,7 @@ TEST(ResourceSamples, PoolWaitingTimeReadsZeroBesideAHoldingTime) {
         SCOPED_TRACE(c.name);
         std::unique_ptr<ZEVPMISample> previous = c.previous ? buildSample(7, c.previous) : nullptr;
         std::unique_ptr<ZEVPMISample> sample = buildSample(7, c.current);
+        if (previous) sample->getTimeOfSample() = ZEVTime(previous->getTimeOfSample().seconds() + 10);
         sample->calculateRates(previous.get());
         EXPECT_EQ(sample->getNumericData(247), c.held);
         EXPECT_EQ(sample->getNumericData(246), c.waited);
