@@ -159,7 +159,7 @@ void ZEVEPMDataCollector::backgroundProcessing() {
         if (attempts++ == 0)
             ZEVLogNumberedMessage(1, __FILE__, "ZEVEPMDataCollector::backgroundProcessing", __LINE__, 101,
                                   getJavaErrorMessage());
-        adminServerStatus.store(StatusStopped, std::memory_order_release);
+        setAdminServerStatus(StatusStopped, false);
         waitForWork(ClientRetrySeconds);
         if (shutdownFlag.load(std::memory_order_acquire)) break;
         lock(ZEVExclusive, ZEVWait);
@@ -175,7 +175,7 @@ void ZEVEPMDataCollector::backgroundProcessing() {
         // Something left the main loop: renew the client's references, then start over
         // with fresh timers.
         handleFatalEPMException();
-        adminServerStatus.store(StatusStopped, std::memory_order_release);
+        setAdminServerStatus(StatusStopped, false);
     }
 
     lock(ZEVExclusive, ZEVWait);

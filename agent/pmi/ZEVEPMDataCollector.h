@@ -101,7 +101,8 @@ public:
     virtual int printJavaException(jthrowable exception, const char* function);
     // 1 for a client exception whose getErrStatus is 0, else 0.
     virtual int isFatalException(jthrowable exception);
-    // After a fatal exception: server statuses from the administrative status, then the
+    // After a fatal exception: server statuses from the administrative status when the cell
+    // reported it (not the Stopped the collector takes after a failure of its own), then the
     // client's getRemoteReferences until it answers or shut-down is asked; requests waiting
     // meanwhile complete with 34.
     virtual void handleFatalEPMException();
@@ -418,8 +419,19 @@ protected:
     std::atomic<unsigned> adminServerProcessId;
     std::atomic<long long> adminServerStartTime;
     std::atomic<int> adminServerOffline;
+    // Whether adminServerStatus is what the cell said (the client's row, or a ping's own fatal
+    // exception) and not what the collector took after a failure of its own: only a status the
+    // cell said is news of the servers. Collector thread only.
+    bool adminServerStatusReported = false;
     RWCString javaErrorMessage;
     int debugJavaException;
+
+    // The administrative server's status, and whether the cell said it (see
+    // adminServerStatusReported). Collector thread only.
+    void setAdminServerStatus(int status, bool reported) {
+        adminServerStatusReported = reported;
+        adminServerStatus.store(status, std::memory_order_release);
+    }
 
 private:
     // The main loop of one recovery frame: true when it ended for shut-down, false when a
