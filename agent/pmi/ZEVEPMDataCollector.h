@@ -2,7 +2,9 @@
 // in-process JVM and the Java PMI client. Other threads hand it collection requests with
 // startProcessing and wait on the request; the thread executes them one at a time in
 // submission order, and between them runs discovery, pings and the client's name-cache
-// refresh on three timers.
+// refresh on three timers. A timer's call that fails ends the loop's frame (the recovery
+// follows); the new frame makes that call again only after a pause that doubles with every
+// failure in a row, up to a minute, so a call that keeps failing does not spin the thread.
 //
 // Variants: one subclass per WebSphere family (3.5, 4.0, 5.x, 6.0, 6.1) answers the class
 // path, the JVM library and the Java names (getClientNames); the family's names table also
@@ -432,6 +434,13 @@ protected:
         adminServerStatusReported = reported;
         adminServerStatus.store(status, std::memory_order_release);
     }
+
+    // The periodic jobs of the main loop, and how long each waits at the start of a frame
+    // because its call ended an earlier one: 0 while it works, then 1 s doubling up to
+    // MaxFailureBackoff with every failure in a row. Collector thread only.
+    enum PeriodicJob { DiscoveryJob, PingJob, RefreshJob, PeriodicJobCount };
+    static constexpr long MaxFailureBackoff = 60;
+    long failureBackoff[PeriodicJobCount] = {0, 0, 0};
 
 private:
     // The main loop of one recovery frame: true when it ended for shut-down, false when a

@@ -105,6 +105,58 @@ TEST_F(ZEVEPMFailingRoundsTest, AFailureThatComesAgainStopsNoRunningServer) {
     EXPECT_EQ(ZEVApplicationServerBase::Running, server("server2")->getStatus());
 }
 
+// A name-cache refresh or a discovery that fails every time, started by one failure elsewhere
+// (a request's fatal exception): the collector thread does not spin. In 30 s of the failure it
+// makes the call five times and serves its requests between, calls the client far fewer than
+// a thousand times in all, files no running server stopped, and once the call works again it
+// is made again.
+struct FailingCall {
+    const char* name;
+    std::string method;
+    const char* attributes;
+    std::string call;  // as the journal shows the periodic call
+};
+const FailingCall FailingCalls[] = {
+    {"NameCacheRefresh", ZEV_PMI_FAMILY == 35 ? "getEpmNameSpaces" : "getPmiNameSpaces", "TimeRefreshNameCache=\"10\"",
+     std::string(ZEV_PMI_FAMILY == 35 ? "getEpmNameSpaces" : "getPmiNameSpaces") + "(null)"},
+    {"Discovery", "getWASInstances", "DiscoverInterval=\"1\"", "getWASInstances()"},
+};
+
+class ZEVEPMFailingCallTest : public ZEVEPMFailingRoundsTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ZEVEPMFailingCallTest, CostsAFewCallsAndStopsNoServer) {
+    const FailingCall& c = FailingCalls[GetParam()];
+    DrivenSteadyClock clock;
+    startAgent("", c.attributes);
+    ASSERT_TRUE(eventually([&] { return agent->appServerCount() == 2; }));
+    ASSERT_TRUE(roundTrip());
+
+    writeScenario("on getContainerSample server1\n  times 1\n  throw 101 0 cell\nend\n"
+                  "on " + c.method + "\n  throw 120 1 cell\nend\n");
+    const std::size_t before = calls().size();
+    const int failingBefore = countCalls(c.call);
+    Request containers(Request::EPMContainerData, "server1");
+    EXPECT_EQ(31u, submit(containers));
+    ASSERT_TRUE(stepUntil(clock, 30, [] { return false; }))
+        << "the collector thread did not come back to its requests; the failing call was made "
+        << countCalls(c.call) - failingBefore << " times";
+    // Made at once after the request's failure, then 1, 3, 7 and 15 s later; the next is due
+    // 31 s later.
+    EXPECT_TRUE(eventually([&] { return countCalls(c.call) >= failingBefore + 5; }));
+    ASSERT_TRUE(roundTrip());
+    EXPECT_EQ(failingBefore + 5, countCalls(c.call));
+    EXPECT_LT(calls().size() - before, 1000u);
+    EXPECT_LE(countLogged("ZEV0018I"), 1);
+    EXPECT_EQ(ZEVApplicationServerBase::Running, server("server1")->getStatus());
+
+    writeScenario("");
+    ASSERT_TRUE(stepUntil(clock, 60, [&] { return countCalls(c.call) > failingBefore + 5; }));
+    EXPECT_EQ(ZEVApplicationServerBase::Running, server("server1")->getStatus());
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryTime, ZEVEPMFailingCallTest, ::testing::Range(0, 2),
+                         [](const ::testing::TestParamInfo<int>& info) { return FailingCalls[info.param].name; });
+
 TEST_F(ZEVEPMDiscoveryTest, TheCellsServersAreDefinedAndConfiguredOnesNotFoundReportedOnce) {
     startAgent("<MonitorAppServer Name=\"server2\" Exclude=\"Yes\"/>\n<MonitorAppServer Name=\"ghost\"/>\n");
     ASSERT_TRUE(eventually([&] { return agent->appServerCount() == 2; }));
