@@ -232,7 +232,9 @@ void ZEVApplicationServerBase::collectAllPMIData(ZEVEPMDataCollector* collector)
             saveSample(sample, ZEVResourceAnchor::NormalSample, intervalId);
     }
     reportTextsCut("a PMI collection", request.getSamplesWithTextsCut(), request.getTextBytesCut());
-    removeObsoleteResourceAnchors(ZEVSample::PMIDataSource, intervalId);
+    // Only a complete collection tells which resources are gone: one that failed delivered
+    // some or none, and what it left out keeps its last samples.
+    if (request.getReturnCode() == 0) removeObsoleteResourceAnchors(ZEVSample::PMIDataSource, intervalId);
     if (serverSample) {
         completeServerSample(serverSample.get());
         saveSample(serverSample.release(), ZEVResourceAnchor::NormalSample, intervalId);
@@ -322,9 +324,11 @@ unsigned ZEVApplicationServerBase::takeSampleFromEPM(const ZEVResourceAnchor* qu
         else
             delete sample;
     }
-    removeObsoleteResourceAnchors(query, intervalId);
+    const unsigned result = request->getReturnCode();
+    // As for the monitor's collections: a failed one marks nothing gone.
+    if (result == 0) removeObsoleteResourceAnchors(query, intervalId);
     finishPoll(ResourceAnchorTable::OtherSourcesBudget);
-    ZEV_RETURN(request->getReturnCode());
+    ZEV_RETURN(result);
 }
 
 // ---- ping and instrumentation levels -----------------------------------------------------

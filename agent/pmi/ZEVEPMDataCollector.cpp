@@ -159,7 +159,7 @@ void ZEVEPMDataCollector::backgroundProcessing() {
         if (attempts++ == 0)
             ZEVLogNumberedMessage(1, __FILE__, "ZEVEPMDataCollector::backgroundProcessing", __LINE__, 101,
                                   getJavaErrorMessage());
-        adminServerStatus.store(StatusStopped, std::memory_order_release);
+        setAdminServerStatus(StatusStopped, false);
         waitForWork(ClientRetrySeconds);
         if (shutdownFlag.load(std::memory_order_acquire)) break;
         lock(ZEVExclusive, ZEVWait);
@@ -175,7 +175,7 @@ void ZEVEPMDataCollector::backgroundProcessing() {
         // Something left the main loop: renew the client's references, then start over
         // with fresh timers.
         handleFatalEPMException();
-        adminServerStatus.store(StatusStopped, std::memory_order_release);
+        setAdminServerStatus(StatusStopped, false);
     }
 
     lock(ZEVExclusive, ZEVWait);
@@ -192,13 +192,23 @@ bool ZEVEPMDataCollector::mainLoop() {
     setDelimiter('\n');
     const LoopIntervals intervals = readIntervals();
     // When each job is next due: discovery and the name refresh at once, the first ping one
-    // interval on.
+    // interval on; a job whose call ended an earlier frame not before its backoff, so that a
+    // call that fails every time is not made again at once, frame after frame.
     unsigned long now = currentSeconds();
-    unsigned long discoveryDue = now;
-    unsigned long pingDue = now + static_cast<unsigned long>(intervals.ping);
-    unsigned long refreshDue = now;
-    auto failed = [](unsigned rc) {
-        if (rc == 0) return false;
+    auto dueAfter = [&](PeriodicJob job, long normal) {
+        return now + static_cast<unsigned long>(std::max(normal, failureBackoff[job]));
+    };
+    unsigned long discoveryDue = dueAfter(DiscoveryJob, 0);
+    unsigned long pingDue = dueAfter(PingJob, intervals.ping);
+    unsigned long refreshDue = dueAfter(RefreshJob, 0);
+    auto failed = [this](PeriodicJob job, unsigned rc) {
+        long& backoff = failureBackoff[job];
+        if (rc == 0) {
+            // The call works again: its rounds are back.
+            backoff = 0;
+            return false;
+        }
+        backoff = backoff == 0 ? 1 : std::min(2 * backoff, MaxFailureBackoff);
         ZEVAgentEnvironment::raiseException(ZEVException(ZEVReturnCode(rc)));
         // Nothing to raise through: leave the loop all the same.
         return true;
@@ -206,21 +216,22 @@ bool ZEVEPMDataCollector::mainLoop() {
     while (!shutdownFlag.load(std::memory_order_acquire)) {
         now = currentSeconds();
         if (now >= discoveryDue) {
-            if (failed(enumerateApplicationServers())) ZEV_RETURN(false);
+            if (failed(DiscoveryJob, enumerateApplicationServers())) ZEV_RETURN(false);
             now = currentSeconds();
             discoveryDue = now + static_cast<unsigned long>(intervals.discover);
-            // A discovery postpones the next ping by a whole interval.
-            pingDue = now + static_cast<unsigned long>(intervals.ping);
+            // A discovery postpones the next ping by a whole interval; a failing ping's pause
+            // stands, when it ends later.
+            pingDue = std::max(pingDue, now + static_cast<unsigned long>(intervals.ping));
         }
         if (now >= pingDue) {
-            if (failed(pingApplicationServers(nullptr))) ZEV_RETURN(false);
+            if (failed(PingJob, pingApplicationServers(nullptr))) ZEV_RETURN(false);
             if (adminServerStatus.load(std::memory_order_acquire) != StatusRunning)
                 determineAdminServerStatus();
             now = currentSeconds();
             pingDue = now + static_cast<unsigned long>(intervals.ping);
         }
         if (now >= refreshDue) {
-            if (failed(refreshNameCache(nullptr))) ZEV_RETURN(false);
+            if (failed(RefreshJob, refreshNameCache(nullptr))) ZEV_RETURN(false);
             now = currentSeconds();
             refreshDue = now + static_cast<unsigned long>(intervals.refresh);
             getPMIInstrumentationLevels(nullptr);

@@ -2,7 +2,9 @@
 // in-process JVM and the Java PMI client. Other threads hand it collection requests with
 // startProcessing and wait on the request; the thread executes them one at a time in
 // submission order, and between them runs discovery, pings and the client's name-cache
-// refresh on three timers.
+// refresh on three timers. A timer's call that fails ends the loop's frame (the recovery
+// follows); the new frame makes that call again only after a pause that doubles with every
+// failure in a row, up to a minute, so a call that keeps failing does not spin the thread.
 //
 // Variants: one subclass per WebSphere family (3.5, 4.0, 5.x, 6.0, 6.1) answers the class
 // path, the JVM library and the Java names (getClientNames); the family's names table also
@@ -101,7 +103,8 @@ public:
     virtual int printJavaException(jthrowable exception, const char* function);
     // 1 for a client exception whose getErrStatus is 0, else 0.
     virtual int isFatalException(jthrowable exception);
-    // After a fatal exception: server statuses from the administrative status, then the
+    // After a fatal exception: server statuses from the administrative status when the cell
+    // reported it (not the Stopped the collector takes after a failure of its own), then the
     // client's getRemoteReferences until it answers or shut-down is asked; requests waiting
     // meanwhile complete with 34.
     virtual void handleFatalEPMException();
@@ -418,8 +421,26 @@ protected:
     std::atomic<unsigned> adminServerProcessId;
     std::atomic<long long> adminServerStartTime;
     std::atomic<int> adminServerOffline;
+    // Whether adminServerStatus is what the cell said (the client's row, or a ping's own fatal
+    // exception) and not what the collector took after a failure of its own: only a status the
+    // cell said is news of the servers. Collector thread only.
+    bool adminServerStatusReported = false;
     RWCString javaErrorMessage;
     int debugJavaException;
+
+    // The administrative server's status, and whether the cell said it (see
+    // adminServerStatusReported). Collector thread only.
+    void setAdminServerStatus(int status, bool reported) {
+        adminServerStatusReported = reported;
+        adminServerStatus.store(status, std::memory_order_release);
+    }
+
+    // The periodic jobs of the main loop, and how long each waits at the start of a frame
+    // because its call ended an earlier one: 0 while it works, then 1 s doubling up to
+    // MaxFailureBackoff with every failure in a row. Collector thread only.
+    enum PeriodicJob { DiscoveryJob, PingJob, RefreshJob, PeriodicJobCount };
+    static constexpr long MaxFailureBackoff = 60;
+    long failureBackoff[PeriodicJobCount] = {0, 0, 0};
 
 private:
     // The main loop of one recovery frame: true when it ended for shut-down, false when a

@@ -402,9 +402,12 @@ void ZEVEPMDataCollector::handleFatalEPMException() {
     ZEV_ENTRY("ZEVEPMDataCollector::handleFatalEPMException", ZEV_PUBLIC);
     int status = adminServerStatus.load(std::memory_order_acquire);
     // A Running or Unknown administrative server says nothing about the servers: marking
-    // them so would make stopped servers Running. The next ping sets them instead.
+    // them so would make stopped servers Running. The next ping sets them instead. Nor does
+    // the Stopped the collector took after its own last failure: the cell never said it, and
+    // a failure that comes again would stop every running server and cut its data collector.
     ZEVEPMServerRegistry* registry = ZEVEPMServerRegistry::current();
-    if (registry && status != StatusRunning && status != -1 && registry->lock(ZEVShared, ZEVWait) == 0) {
+    if (registry && adminServerStatusReported && status != StatusRunning && status != -1 &&
+        registry->lock(ZEVShared, ZEVWait) == 0) {
         std::vector<ZEVEPMServer*> changed;
         registry->forEachEPMServer([status, &changed](ZEVEPMServer& server) {
             if (server.getEPMServerType() == 3 && status == StatusLostContact)
@@ -473,7 +476,7 @@ unsigned ZEVEPMDataCollector::determineAdminServerStatus() {
                              type, cluster);
         adminServerProcessId.store(processId, std::memory_order_release);
         adminServerStartTime.store(startTime, std::memory_order_release);
-        adminServerStatus.store(status, std::memory_order_release);
+        setAdminServerStatus(status, true);
     };
     ZEV_RETURN(ZEV_EPM_FRAMED(body));
 }

@@ -85,8 +85,7 @@ unsigned ZEVEPMDataCollector::statusCall(jmethodID method, const char* serverNam
         printJavaException(exception, self);
         if (!isFatalException(exception)) raiseJavaFailure(ZEVReturnCode::RecoverableJavaExceptionOccurredCollectingPMIData);
         // A ping that fails for good says the administrative server is gone or stopped.
-        if (ping)
-            adminServerStatus.store(getJavaExceptionCode(exception) == 101 ? 6 : 5, std::memory_order_release);
+        if (ping) setAdminServerStatus(getJavaExceptionCode(exception) == 101 ? 6 : 5, true);
         raiseJavaFailure(FatalJava);
     }
     if (!set) return 1;

@@ -170,23 +170,13 @@ CtlAnswer threadPoolsOnceTheyCome(const SimAgentProcess& agent) {
     return answer;
 }
 
-// Whether the PMI collector asked for the administrative server's status after a ping since it
-// last renewed its client's references.
-bool adminStatusReadSinceRenewal(const SimAgentProcess& agent) {
-    const std::vector<std::string> calls = agent.journal();
-    auto call = [](const char* name) {
-        return [name](const std::string& line) { return line.find(name) != std::string::npos; };
-    };
-    const auto renewed = std::find_if(calls.crbegin(), calls.crend(), call("getRemoteReferences(")).base();
-    const auto ping = std::find_if(renewed, calls.cend(), call("pingWASInstances("));
-    return ping != calls.cend() && std::find_if(ping, calls.cend(), call("getAdminServer(")) != calls.cend();
-}
-
 // With PMI taken on demand, a query of the running server1 whose PMI call fails (the client's
 // recoverable or fatal exception, or a runtime exception that is no client exception at all)
-// ends with an ERROR line that names server1, and zevctl exits 1; the next query without the
-// failure answers its rows again. A request the PMI collector took and never served, while it
-// cannot renew its client after a fatal exception, is told the same.
+// ends with an ERROR line that names server1, and zevctl exits 1, also when the failure comes
+// again at once: server1 runs on, and a failed collection takes none of its stored rows for
+// gone (NEW_SAMP 1 answers them); the next query without the failure answers its rows again. A
+// request the PMI collector took and never served, while it cannot renew its client after a
+// fatal exception, is told the same.
 TEST(EndToEndCell, AnOnDemandPmiQueryWhoseCallFailsEndsWithAnError) {
     SimAgentProcess agent(
         SimAgentProcess::Attributes{{"DefaultStatisticInterval", "0"}, {"DefaultMinimumSamplingInterval", "0"}});
@@ -204,22 +194,28 @@ TEST(EndToEndCell, AnOnDemandPmiQueryWhoseCallFailsEndsWithAnError) {
         {"a runtime exception", "on getThreadPoolSample server1\n  foreign the pool list changed meanwhile\nend\n"},
         {"a fatal client exception", "on getThreadPoolSample server1\n  throw 101 0 cell\nend\n"},
     };
+    std::vector<std::string> stored = Server1ThreadPools;
+    stored.insert(stored.end(), {"AND", "PARMA", "EQ", "TOP;NEW_SAMP;1"});
     for (const Failure& failure : failures) {
         SCOPED_TRACE(failure.what);
         agent.scenario(failure.scenario);
-        const CtlAnswer failed = agent.ctl(Server1ThreadPools);
-        EXPECT_EQ(failed.status, 1) << failed.text();
-        EXPECT_EQ(failed.last(), PmiNotCollected) << failed.text();
+        for (int again = 0; again < 3; ++again) {
+            const CtlAnswer failed = agent.ctl(Server1ThreadPools);
+            EXPECT_EQ(failed.status, 1) << failed.text();
+            EXPECT_EQ(failed.last(), PmiNotCollected) << failed.text();
+        }
+        const CtlAnswer kept = agent.ctl(stored);
+        EXPECT_EQ(kept.status, 0) << kept.text();
+        EXPECT_EQ(kept.last(), whole.last()) << kept.text();
         agent.scenario("");
         const CtlAnswer again = threadPoolsOnceTheyCome(agent);
         EXPECT_EQ(again.last(), whole.last()) << again.text() << agent.output();
     }
 
+    EXPECT_EQ(agent.output().find("ZEV0018I"), std::string::npos) << agent.output();
+
     // A fatal exception whose client cannot be renewed: the request behind it is taken and
-    // completed unserved while the collector keeps trying. Until the collector has read the
-    // administrative server's status again since its last renewal it takes that server for
-    // stopped, and every application server with it at the next fatal exception.
-    ASSERT_TRUE(SimAgentProcess::waitFor([&] { return adminStatusReadSinceRenewal(agent); })) << agent.output();
+    // completed unserved while the collector keeps trying.
     agent.scenario("on getThreadPoolSample server1\n  times 1\n  throw 101 0 cell\nend\n"
                    "on getRemoteReferences\n  throw 101 0 cell\nend\n");
     const std::size_t renewals = countLines(agent.journal(), "getRemoteReferences(");

@@ -346,6 +346,89 @@ TEST_F(PMIMonitor, LongTextsOfACollectionAreCutCountedAndReportedOncePerCollecti
     server->release(ZEVShared);
 }
 
+// A collection that did not complete says nothing of what it did not deliver: the stored
+// samples of the other resources stay, as they were, until a complete collection leaves them
+// out. Whatever ended it: the client's recoverable or fatal exception, no local frame, a
+// program fault, a collector without a Java client.
+TEST_F(PMIMonitor, AFailedOnDemandCollectionMarksNothingGone) {
+    std::vector<std::string> delivered;
+    unsigned code = 0;
+    serving = [&](Request& request) {
+        for (const std::string& name : delivered) request.insert(row(2, ContainerRow, name.c_str()));
+        return code;
+    };
+    start("<MonitorAppServer Name=\"server1\" StatisticInterval=\"0\"/>\n");
+    auto server = makeProbe("server1", Server::Running);
+    const ZEVContainerAnchor allContainers("", -1);
+    for (unsigned failure : {61u, 31u, 32u, 5u, 34u}) {
+        SCOPED_TRACE(failure);
+        const std::string kept = "kept" + std::to_string(failure);
+        const ZEVContainerAnchor keptAnchor(kept.c_str(), 0);
+        delivered = {"c1", kept};
+        code = 0;
+        ASSERT_EQ(server->takeSampleFromEPM(&allContainers), 0u);
+        server->lock(ZEVShared);
+        const ZEVSample* stored = filed(*server, keptAnchor)->getLastSample();
+        server->release(ZEVShared);
+        ASSERT_NE(stored, nullptr);
+
+        delivered = {"c1"};
+        code = failure;
+        EXPECT_EQ(server->takeSampleFromEPM(&allContainers), failure);
+        server->lock(ZEVShared);
+        EXPECT_EQ(filed(*server, keptAnchor)->isPendingLogicallyDeleted(), 0);
+        EXPECT_EQ(filed(*server, keptAnchor)->getLastSample(), stored);
+        server->release(ZEVShared);
+
+        code = 0;
+        EXPECT_EQ(server->takeSampleFromEPM(&allContainers), 0u);
+        server->lock(ZEVShared);
+        EXPECT_NE(filed(*server, keptAnchor)->isPendingLogicallyDeleted(), 0);
+        EXPECT_EQ(filed(*server, ZEVContainerAnchor("c1", 0))->isPendingLogicallyDeleted(), 0);
+        server->release(ZEVShared);
+    }
+}
+
+// The same for the monitor's collections of all the server's PMI data.
+TEST_F(PMIMonitor, AFailedBackgroundCollectionMarksNothingGone) {
+    Counter collections;
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool thirdHeld = true;
+    serving = [&](Request& request) {
+        collections.add();
+        const int n = collections.value();
+        request.insert(row(2, ContainerRow, "c1"));
+        if (n == 1) request.insert(row(2, ContainerRow, "c2"));
+        request.insert(row(1, AppServerRow));
+        if (n == 2) return 61u;
+        if (n == 3) {
+            // Held until the test has seen what the failed second collection left.
+            std::unique_lock<std::mutex> hold(mutex);
+            changed.wait(hold, [&] { return !thirdHeld; });
+        }
+        return 0u;
+    };
+    start("<MonitorAppServer Name=\"server1\" StatisticInterval=\"1\"/>\n");
+    auto server = makeProbe("server1", Server::Running);
+    auto letThirdGo = [&] {
+        std::lock_guard<std::mutex> hold(mutex);
+        thirdHeld = false;
+        changed.notify_all();
+    };
+    // A collection is submitted only once the one before it is filed.
+    const bool third = collections.waitFor(3);
+    const ZEVContainerAnchor c2("c2", 0);
+    server->lock(ZEVShared);
+    const ZEVResourceAnchor* kept = filed(*server, c2);
+    const int goneAfterFailure = kept ? kept->isPendingLogicallyDeleted() : -1;
+    server->release(ZEVShared);
+    letThirdGo();
+    ASSERT_TRUE(third);
+    EXPECT_EQ(goneAfterFailure, 0);
+    EXPECT_TRUE(waitUntil(*server, [&] { return filed(*server, c2)->isPendingLogicallyDeleted() != 0; }));
+}
+
 TEST_F(PMIMonitor, WithoutAPMICollectorNothingIsAskedFor) {
     // Fake tasks only: the agent's PMI task is no PMI data collector.
     startAgent("<MonitorAppServer Name=\"server1\" StatisticInterval=\"0\"/>\n");
@@ -427,15 +510,17 @@ TEST_F(PMIMonitor, ModuleLevelsAreKeptByExactModuleName) {
 TEST_F(PMIMonitor, WithoutAJavaClientTheMonitorGoesOnAndTheServerGoesQuickly) {
     start("<MonitorAppServer Name=\"server1\" StatisticInterval=\"1\"/>\n", &installWithoutClient);
     auto server = makeProbe("server1", Server::Running);
-    // Every collection ends with 34 and brings nothing: what was filed is retired, and the
-    // monitor collects again.
+    // Every collection ends with 34 and brings nothing, and the monitor collects again; none of
+    // them was complete, so what was filed stays.
     server->saveSample(row(2, ContainerRow, "c1"), ZEVResourceAnchor::NormalSample, 0);
     const ZEVContainerAnchor c1("c1", 0);
-    ASSERT_TRUE(waitUntil(*server, [&] { return filed(*server, c1)->isPendingLogicallyDeleted() != 0; }));
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (server->getPMIIntervalIdLocked() < 3 && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_GE(server->getPMIIntervalIdLocked(), 3u);
+    server->lock(ZEVShared);
+    EXPECT_EQ(filed(*server, c1)->isPendingLogicallyDeleted(), 0);
+    server->release(ZEVShared);
     EXPECT_EQ(server->ping(), 34u);
     EXPECT_EQ(server->takeSampleFromEPM(&c1), 34u);
     server.reset();

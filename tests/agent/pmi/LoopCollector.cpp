@@ -39,10 +39,18 @@ void LoopCollector::failClientCreations(int n) {
     clientFailures = n;
 }
 
-void LoopCollector::failDiscoveries(int n, unsigned code) {
+void LoopCollector::failCalls(const std::string& slot, int n, unsigned code) {
     std::lock_guard<std::mutex> hold(mutex);
-    discoveryFailures = n;
-    discoveryCode = code;
+    failing[slot] = Failing{n, code};
+}
+
+std::vector<unsigned long> LoopCollector::callTimes(const std::string& slot) {
+    std::lock_guard<std::mutex> hold(mutex);
+    std::vector<unsigned long> times;
+    const std::string prefix = slot + "@";
+    for (const std::string& e : entries)
+        if (e.compare(0, prefix.size(), prefix) == 0) times.push_back(std::stoul(e.substr(prefix.size())));
+    return times;
 }
 
 bool LoopCollector::running() {
@@ -63,14 +71,13 @@ unsigned LoopCollector::createCollectorObject() {
     return 0;
 }
 
-unsigned LoopCollector::enumerateApplicationServers() {
-    note("discover");
+unsigned LoopCollector::periodicCall(const std::string& slot) {
+    note(slot);
     std::lock_guard<std::mutex> hold(mutex);
-    if (discoveryFailures > 0) {
-        --discoveryFailures;
-        return discoveryCode;
-    }
-    return 0;
+    Failing& f = failing[slot];
+    if (f.left <= 0) return 0;
+    --f.left;
+    return f.code;
 }
 
 unsigned LoopCollector::process(EPMCollectionRequest* request, _ShouldMarkRequestComplete mark) {

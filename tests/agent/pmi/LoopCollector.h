@@ -10,6 +10,7 @@
 
 #include <condition_variable>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -30,11 +31,13 @@ public:
     // Lets the loop's sleeps advance the clock this many more times.
     void allowAdvances(int n);
     bool realTime = false;
-    // Code of createJavaVM; codes of the next client creations (then 0); code of the next
-    // discoveries (then 0).
+    // Code of createJavaVM; codes of the next client creations (then 0); code of the next n
+    // calls of a periodic job's slot ("discover", "ping", "refresh"), then 0.
     int createJavaVMResult = 0;
     void failClientCreations(int n);
-    void failDiscoveries(int n, unsigned code);
+    void failCalls(const std::string& slot, int n, unsigned code);
+    // The seconds (since Start) of every call of the slot, in order.
+    std::vector<unsigned long> callTimes(const std::string& slot);
     // Runs inside process() before the request is completed with 0.
     std::function<void(EPMCollectionRequest*)> onProcess;
 
@@ -51,9 +54,9 @@ public:
     unsigned startAsyncProcessHandler() override { note("startAsyncProcessHandler"); return 0; }
     unsigned createCollectorObject() override;
     void setDelimiter(char) override { note("setDelimiter"); }
-    unsigned enumerateApplicationServers() override;
-    unsigned pingApplicationServers(const char*) override { note("ping"); return 0; }
-    unsigned refreshNameCache(const char*) override { note("refresh"); return 0; }
+    unsigned enumerateApplicationServers() override { return periodicCall("discover"); }
+    unsigned pingApplicationServers(const char*) override { return periodicCall("ping"); }
+    unsigned refreshNameCache(const char*) override { return periodicCall("refresh"); }
     unsigned getPMIInstrumentationLevels(const char*) override { note("levels"); return 0; }
     unsigned determineAdminServerStatus() override { note("adminStatus"); return 0; }
     void handleFatalEPMException() override { note("handleFatal"); }
@@ -65,6 +68,11 @@ protected:
 
 private:
     void note(const std::string& slot);
+    unsigned periodicCall(const std::string& slot);
+    struct Failing {
+        int left = 0;
+        unsigned code = 0;
+    };
 
     std::mutex mutex;
     std::condition_variable changed;
@@ -72,7 +80,6 @@ private:
     unsigned long now = Start;
     int advances = 0;
     int clientFailures = 0;
-    int discoveryFailures = 0;
-    unsigned discoveryCode = 0;
+    std::map<std::string, Failing> failing;
     int debugAtCreation = -1;
 };

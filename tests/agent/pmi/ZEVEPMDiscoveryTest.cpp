@@ -8,18 +8,154 @@
 #include "agent/pmi/DiscoverServersRequest.h"
 #include "agent/pmi/EPMEJBCollectionRequest.h"
 #include "agent/runtime/ZEVRecovery.h"
+#include "agent/runtime/ZEVSteadyClock.h"
 #include "tests/support/WallClockStep.h"
 
 #include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 
 namespace {
 
 class ZEVEPMDiscoveryTest : public PmiAgentTest {};
+
+// The agent's steady clock, moved by the test in whole seconds: the collector's rounds come due
+// only as the test says, however long the machine takes.
+class DrivenSteadyClock {
+public:
+    DrivenSteadyClock() {
+        now = 1000000;
+        ZEVSteadyClock::setSource(&read);
+    }
+    ~DrivenSteadyClock() { ZEVSteadyClock::setSource(nullptr); }
+    void advance(unsigned long seconds) { now += seconds; }
+
+private:
+    static unsigned long read() { return now.load(); }
+    static std::atomic<unsigned long> now;
+};
+std::atomic<unsigned long> DrivenSteadyClock::now{0};
+
+// The collector's failing rounds, on a clock the test moves: each step is served by the
+// collector thread once it comes back to its requests.
+class ZEVEPMFailingRoundsTest : public PmiAgentTest {
+protected:
+    // A request of server1's own data, from a thread of its own: true once the collector thread
+    // has come round to serve it. A thread that never does (it keeps making failing calls) is
+    // ended with the agent, whose collector completes what is still queued.
+    bool roundTrip() {
+        std::atomic<bool> done{false};
+        std::thread asker([&] {
+            ZEVProtect("ZEVTEST", "asker", [&] {
+                Request own(Request::EPMAppServerData, "server1");
+                submit(own);
+            });
+            done = true;
+        });
+        const bool served = eventually([&] { return done.load(); });
+        if (!served) agent.reset();
+        asker.join();
+        return served;
+    }
+    // Moves the clock a second at a time, serving a request after each, until the condition
+    // holds or `seconds` have passed; false when the collector stopped coming back.
+    bool stepUntil(DrivenSteadyClock& clock, int seconds, const std::function<bool()>& condition) {
+        for (int second = 0; second < seconds && !condition(); ++second) {
+            clock.advance(1);
+            if (!roundTrip()) return false;
+        }
+        return true;
+    }
+};
+
+// A failure that comes again within one ping interval, after the collector's own recovery
+// took the administrative server for stopped: the cell never said so, and the running servers
+// stay running. A fatal exception of a request, and a ping that fails recoverably, round
+// after round.
+TEST_F(ZEVEPMFailingRoundsTest, AFailureThatComesAgainStopsNoRunningServer) {
+    DrivenSteadyClock clock;
+    startAgent("", "TimeBetweenPings=\"5\"");
+    ASSERT_TRUE(eventually([&] { return agent->appServerCount() == 2; }));
+    ASSERT_EQ(ZEVApplicationServerBase::Running, server("server1")->getStatus());
+    ASSERT_TRUE(roundTrip());
+
+    writeScenario("on getContainerSample server1\n  throw 101 0 cell\nend\n");
+    const int renewals = countCalls("getRemoteReferences(");
+    for (int again = 0; again < 3; ++again) {
+        Request containers(Request::EPMContainerData, "server1");
+        EXPECT_EQ(31u, submit(containers));
+    }
+    // Served behind the last recovery.
+    ASSERT_TRUE(roundTrip());
+    EXPECT_EQ(renewals + 3, countCalls("getRemoteReferences("));
+    EXPECT_EQ(0, countLogged("ZEV0018I"));
+
+    writeScenario("on pingWASInstances\n  throw 120 1 cell\nend\n");
+    const int pings = countCalls("pingWASInstances(null)");
+    ASSERT_TRUE(stepUntil(clock, 120, [&] { return countCalls("pingWASInstances(null)") >= pings + 3; }));
+    // Served behind the recovery of the last failed ping.
+    ASSERT_TRUE(roundTrip());
+    EXPECT_EQ(pings + 3, countCalls("pingWASInstances(null)"));
+    EXPECT_EQ(0, countLogged("ZEV0018I"));
+    EXPECT_EQ(ZEVApplicationServerBase::Running, server("server1")->getStatus());
+    EXPECT_EQ(ZEVApplicationServerBase::Running, server("server2")->getStatus());
+}
+
+// A name-cache refresh or a discovery that fails every time, started by one failure elsewhere
+// (a request's fatal exception): the collector thread does not spin. In 30 s of the failure it
+// makes the call five times and serves its requests between, calls the client far fewer than
+// a thousand times in all, files no running server stopped, and once the call works again it
+// is made again.
+struct FailingCall {
+    const char* name;
+    std::string method;
+    const char* attributes;
+    std::string call;  // as the journal shows the periodic call
+};
+const FailingCall FailingCalls[] = {
+    {"NameCacheRefresh", ZEV_PMI_FAMILY == 35 ? "getEpmNameSpaces" : "getPmiNameSpaces", "TimeRefreshNameCache=\"10\"",
+     std::string(ZEV_PMI_FAMILY == 35 ? "getEpmNameSpaces" : "getPmiNameSpaces") + "(null)"},
+    {"Discovery", "getWASInstances", "DiscoverInterval=\"1\"", "getWASInstances()"},
+};
+
+class ZEVEPMFailingCallTest : public ZEVEPMFailingRoundsTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ZEVEPMFailingCallTest, CostsAFewCallsAndStopsNoServer) {
+    const FailingCall& c = FailingCalls[GetParam()];
+    DrivenSteadyClock clock;
+    startAgent("", c.attributes);
+    ASSERT_TRUE(eventually([&] { return agent->appServerCount() == 2; }));
+    ASSERT_TRUE(roundTrip());
+
+    writeScenario("on getContainerSample server1\n  times 1\n  throw 101 0 cell\nend\n"
+                  "on " + c.method + "\n  throw 120 1 cell\nend\n");
+    const std::size_t before = calls().size();
+    const int failingBefore = countCalls(c.call);
+    Request containers(Request::EPMContainerData, "server1");
+    EXPECT_EQ(31u, submit(containers));
+    ASSERT_TRUE(stepUntil(clock, 30, [] { return false; }))
+        << "the collector thread did not come back to its requests; the failing call was made "
+        << countCalls(c.call) - failingBefore << " times";
+    // Made at once after the request's failure, then 1, 3, 7 and 15 s later; the next is due
+    // 31 s later.
+    EXPECT_TRUE(eventually([&] { return countCalls(c.call) >= failingBefore + 5; }));
+    ASSERT_TRUE(roundTrip());
+    EXPECT_EQ(failingBefore + 5, countCalls(c.call));
+    EXPECT_LT(calls().size() - before, 1000u);
+    EXPECT_LE(countLogged("ZEV0018I"), 1);
+    EXPECT_EQ(ZEVApplicationServerBase::Running, server("server1")->getStatus());
+
+    writeScenario("");
+    ASSERT_TRUE(stepUntil(clock, 60, [&] { return countCalls(c.call) > failingBefore + 5; }));
+    EXPECT_EQ(ZEVApplicationServerBase::Running, server("server1")->getStatus());
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryTime, ZEVEPMFailingCallTest, ::testing::Range(0, 2),
+                         [](const ::testing::TestParamInfo<int>& info) { return FailingCalls[info.param].name; });
 
 TEST_F(ZEVEPMDiscoveryTest, TheCellsServersAreDefinedAndConfiguredOnesNotFoundReportedOnce) {
     startAgent("<MonitorAppServer Name=\"server2\" Exclude=\"Yes\"/>\n<MonitorAppServer Name=\"ghost\"/>\n");

@@ -171,22 +171,59 @@ TEST_F(ZEVEPMLoopTest, AClientThatCannotBeMadeIsReportedOnceAndRequestsGetNotAct
     EXPECT_EQ(0, collector.countOf("process server1@0"));
 }
 
-TEST_F(ZEVEPMLoopTest, AFailureInTheMainLoopRecoversWithFreshTimers) {
+// The new frame's timers are fresh, but the call that ended the last one waits a moment
+// before it is made again.
+TEST_F(ZEVEPMLoopTest, AFailureInTheMainLoopRecoversWithFreshTimersAndTheFailedCallWaits) {
     world.parms().setTimeBetweenPings(20);
     LoopCollector collector;
-    collector.failDiscoveries(1, 31);
+    collector.failCalls("discover", 1, 31);
+    collector.allowAdvances(2);
     ASSERT_EQ(1, collector.startBackgroundThread());
     ASSERT_TRUE(collector.waitForEntry("wait 20"));
     collector.shutdown();
     std::vector<std::string> expected = {"createJavaVM@0", "startAsyncProcessHandler@0",
                                          "createCollectorObject@0", "setDelimiter@0", "discover@0",
-                                         "handleFatal@0", "setDelimiter@0", "discover@0",
-                                         "refresh@0", "levels@0"};
-    std::vector<std::string> got = withoutWaits(collector.journal());
+                                         "handleFatal@0", "setDelimiter@0", "refresh@0", "levels@0",
+                                         "wait 1", "discover@1", "wait 20"};
+    std::vector<std::string> got = collector.journal();
     ASSERT_GE(got.size(), expected.size());
     got.resize(expected.size());
     EXPECT_EQ(expected, got);
     EXPECT_EQ(5, collector.getAdminServerStatus());
+}
+
+// A periodic call that fails every time ends frame after frame; each new frame makes that call
+// again only after a pause that doubles up to a minute, so a failure that lasts costs a call a
+// minute, not a spinning thread. The first call that works brings the job's rounds back.
+TEST_F(ZEVEPMLoopTest, ACallThatKeepsFailingBacksOffUntilItWorksAgain) {
+    struct Case {
+        const char* slot;
+        std::vector<unsigned long> times;  // 8 failing calls, then 3 that work
+    } cases[] = {
+        {"refresh", {0, 1, 3, 7, 15, 31, 63, 123, 183, 193, 203}},
+        {"discover", {0, 1, 3, 7, 15, 31, 63, 123, 183, 243, 303}},
+        // A ping is due an interval after the frame's discovery, or after its pause once that
+        // is longer; a discovery that comes due with it postpones it by an interval.
+        {"ping", {5, 10, 15, 20, 28, 44, 76, 141, 206, 211, 216}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.slot);
+        world.parms().setDiscoverInterval(1);
+        world.parms().setTimeBetweenPings(5);
+        world.parms().setTimeRefreshNameCache(10);
+        LoopCollector collector;
+        collector.failCalls(c.slot, 8, 61);
+        collector.allowAdvances(400);
+        ASSERT_EQ(1, collector.startBackgroundThread());
+        ASSERT_TRUE(collector.waitForEntry(std::string(c.slot) + "@" + std::to_string(c.times.back())));
+        collector.shutdown();
+        std::vector<unsigned long> times = collector.callTimes(c.slot);
+        ASSERT_GE(times.size(), c.times.size());
+        times.resize(c.times.size());
+        EXPECT_EQ(c.times, times);
+        // Every failure still takes the recovery road, and nothing else does.
+        EXPECT_EQ(8u, collector.callTimes("handleFatal").size());
+    }
 }
 
 TEST_F(ZEVEPMLoopTest, ShutdownCompletesEveryQueuedRequestWithNotActive) {
