@@ -11,6 +11,7 @@
 #include "platform/services/TAV6.h"
 #include "tests/platform/framework/FrameworkTestFixture.h"
 #include "tests/support/ConsoleAnswer.h"
+#include "tests/support/RefusedThreads.h"
 #include "tests/support/ServedConsole.h"
 #include "tests/support/SocketText.h"
 
@@ -1188,6 +1189,34 @@ TEST_F(ConsoleServerTest, ABurstOfClientsEachGetsAnAnswerOrTheBusyLine) {
     }
     EXPECT_EQ(answered + busy, Clients);
     EXPECT_GT(answered, 0);
+}
+
+// A connection that gets no thread is told why in one ERROR line before the console closes it,
+// as a client the console is too busy for is: every time, whether or not the client's request
+// has come yet; once threads are back the console serves as before.
+TEST_F(ConsoleServerTest, AClientThatGetsNoThreadReadsWhyInOneLine) {
+    const std::string refusal = "ERROR no thread to serve the request: " + std::string(std::strerror(EAGAIN)) + "\n";
+    {
+        zevtest::RefusedThreads refused;
+        // All are waiting before the console takes any; half have sent their request line.
+        console_->pause(true);
+        std::vector<int> clients;
+        for (int i = 0; i < 8; ++i) {
+            const int fd = i % 2 == 0 ? zevtest::sendRequestLine(console_->path(), "SUBNODES") : connectClient();
+            ASSERT_GE(fd, 0) << i << ": " << std::strerror(errno);
+            clients.push_back(fd);
+        }
+        console_->pause(false);
+        for (int fd : clients) {
+            EXPECT_EQ(zevtest::readUntilClosed(fd, std::chrono::seconds(30)), refusal);
+            ::close(fd);
+        }
+    }
+    const int fd = zevtest::sendRequestLine(console_->path(), "SUBNODES");
+    ASSERT_GE(fd, 0);
+    const std::string answer = zevtest::readUntilClosed(fd, std::chrono::seconds(30));
+    ::close(fd);
+    EXPECT_EQ(zevtest::lastLine(answer).rfind("OK ", 0), 0u) << answer;
 }
 
 TEST_F(ConsoleServerTest, OneDeadlineCoversTheWholeRequestLine) {
