@@ -354,6 +354,12 @@ long long processorTicks(pid_t pid) {
 // waiting client is answered. The agent runs out of descriptors as a process at its limit does:
 // its limit is lowered under the descriptors it holds.
 TEST_F(ConsoleProcessTest, WithNoDescriptorLeftTheConsoleWaitsIdleAndAnswersOnceOneIsBack) {
+    // The agent has loaded its tables and served the road once before its descriptors run out:
+    // the undefined-behaviour checker of a sanitized build needs a descriptor to look at an
+    // object's type the first time it meets one, and takes every type for bad without.
+    std::vector<std::string> out;
+    ASSERT_EQ(zevctl({"TABLES"}, out), 0);
+    ASSERT_EQ(zevctl({"SUBNODES"}, out), 0);
     rlimit before{};
     ASSERT_EQ(prlimit(agent_.pid, RLIMIT_NOFILE, nullptr, &before), 0) << std::strerror(errno);
     // The lowest descriptor the agent has free becomes its limit: every one below is taken. (A
@@ -389,7 +395,6 @@ TEST_F(ConsoleProcessTest, WithNoDescriptorLeftTheConsoleWaitsIdleAndAnswersOnce
     EXPECT_NE(answer.find("SUBNODE srv1:host:ZEVB"), std::string::npos) << answer;
     EXPECT_NE(answer.find("\nOK "), std::string::npos) << answer;
     // The console serves on.
-    std::vector<std::string> out;
     EXPECT_EQ(zevctl({"SUBNODES"}, out), 0);
 }
 

@@ -1198,16 +1198,13 @@ TEST_F(ConsoleServerTest, AClientThatGetsNoThreadReadsWhyInOneLine) {
     const std::string refusal = "ERROR no thread to serve the request: " + std::string(std::strerror(EAGAIN)) + "\n";
     {
         zevtest::RefusedThreads refused;
-        // All are waiting before the console takes any; half have sent their request line.
-        console_->pause(true);
-        std::vector<int> clients;
         for (int i = 0; i < 8; ++i) {
-            const int fd = i % 2 == 0 ? zevtest::sendRequestLine(console_->path(), "SUBNODES") : connectClient();
-            ASSERT_GE(fd, 0) << i << ": " << std::strerror(errno);
-            clients.push_back(fd);
-        }
-        console_->pause(false);
-        for (int fd : clients) {
+            SCOPED_TRACE(i);
+            const int fd = connectClient();
+            ASSERT_GE(fd, 0);
+            // Half of them send their request line, as zevctl does, before or after the console
+            // has closed on them: a send that fails leaves the line to be read all the same.
+            if (i % 2 == 0) (void)!::send(fd, "SUBNODES\n", 9, MSG_NOSIGNAL);
             EXPECT_EQ(zevtest::readUntilClosed(fd, std::chrono::seconds(30)), refusal);
             ::close(fd);
         }
