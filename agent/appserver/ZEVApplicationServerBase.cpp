@@ -154,7 +154,11 @@ int ZEVApplicationServerBase::noteStatus(_AppServerStatus newStatus) {
         // for a server that has stopped, and one that took it before is dropped with the change.
         previous = status.exchange(newStatus);
     }
-    if (newStatus == previous) ZEV_RETURN(0);
+    if (newStatus == previous) {
+        // Each round that files the server running makes again a monitor thread the system refused.
+        if (newStatus == Running) makeRefusedMonitorsAgain();
+        ZEV_RETURN(0);
+    }
     int result = 0;
     const ZEV_Log* log = agentLog();
     if (newStatus == Running) {
@@ -165,6 +169,7 @@ int ZEVApplicationServerBase::noteStatus(_AppServerStatus newStatus) {
             if (startProfilerMonitorOnRunning) startProfilerMonitorThread();
             result = 1;
         }
+        makeRefusedMonitorsAgain();
     } else {
         if (previous == Running && log)
             log->LogError(__FILE__, "ZEVApplicationServerBase::setStatus", __LINE__, 18, getResourceName());

@@ -612,8 +612,13 @@ protected:
     void carryOutNotedChange();
     // Ends the PMI monitor thread; waits.
     void stopEPMMonitorThread();
-    // Makes and starts the PMI monitor thread.
+    // Makes and starts the PMI monitor thread. A thread the system refuses is told once
+    // (message 3) and made again at the next status round that files the server running
+    // (makeRefusedMonitorsAgain), as is a refused profiler monitor.
     void startEPMMonitorThread();
+    void makeRefusedMonitorsAgain();
+    // Message 3 for a monitor thread of this server that the system refused with `error`.
+    void tellMonitorRefused(const char* monitor, int error) const;
     // One request of a Take Action command over the collector connection. `rc` is 21 when
     // there is no connection (nothing sent), else what sendProfilerCollectionRequest answers,
     // a refusal (18) becoming the collector's own code when it gave one; `text` is the
@@ -658,6 +663,9 @@ protected:
     int minimumSamplingInterval = 0;
     int socketReceiveTimeout = 0;
     ZEVRecoverableThread* profilerMonitorThread = nullptr;
+    // Set while the last start of a monitor thread was refused by the system (under serverLock).
+    bool profilerMonitorRefused = false;
+    bool epmMonitorRefused = false;
     ZEVAppServerConfigParms* configParms = nullptr;
     RWCString subnodeName;
     RWCString profilerCollectionTypes;

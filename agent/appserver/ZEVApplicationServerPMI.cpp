@@ -29,6 +29,8 @@
 #include "agent/runtime/ZEVTrace.h"
 #include "agent/samples/pmi/ZEVAppServerSample.h"
 
+#include <cerrno>
+
 #include <cstring>
 #include <memory>
 
@@ -171,13 +173,46 @@ void ZEVApplicationServerBase::startEPMMonitorThread() {
     if (epmMonitorThread) return;
     epmMonitorShutdown = 0;
     epmMonitorEndedEvent.reset();
+    int refusal = ENOMEM;
     ZEVRecoverableThread* thread = new ZEVRecoverableThread(&launchBackgroundEPMMonitor, this, 0, 0);
-    if (!thread) return;
-    epmMonitorThread = thread;
-    if (!thread->start(nullptr)) {
-        epmMonitorThread = nullptr;
-        delete thread;
+    if (thread) {
+        epmMonitorThread = thread;
+        if (thread->start(nullptr)) {
+            refusal = 0;
+        } else {
+            epmMonitorThread = nullptr;
+            refusal = thread->startError();
+            delete thread;
+        }
     }
+    const bool firstRefusal = refusal != 0 && !epmMonitorRefused;
+    epmMonitorRefused = refusal != 0;
+    hold.release();
+    if (firstRefusal) tellMonitorRefused("PMI monitor", refusal);
+}
+
+void ZEVApplicationServerBase::makeRefusedMonitorsAgain() {
+    ZEV_ENTRY("ZEVApplicationServerBase::makeRefusedMonitorsAgain", ZEV_PRIVATE);
+    if (shutDown) return;
+    bool profiler = false;
+    bool pmi = false;
+    {
+        ZEVLockHold hold(serverLock, ZEVShared);
+        profiler = profilerMonitorRefused;
+        pmi = epmMonitorRefused;
+    }
+    if (profiler) startProfilerMonitorThread();
+    if (pmi) startEPMMonitorThread();
+}
+
+void ZEVApplicationServerBase::tellMonitorRefused(const char* monitor, int error) const {
+    const ZEV_Log* log = agentLog();
+    if (!log) return;
+    RWCString what("the ");
+    what.append(monitor);
+    what.append(" of application server ");
+    what.append(getResourceName());
+    log->LogError(__FILE__, "ZEVApplicationServerBase::tellMonitorRefused", __LINE__, 3, 1, what.data(), error);
 }
 
 int ZEVApplicationServerBase::launchBackgroundEPMMonitor(void* server, ZEVThread*) {
@@ -257,6 +292,7 @@ void ZEVApplicationServerBase::stopEPMMonitorThread() {
     ZEV_ENTRY("ZEVApplicationServerBase::stopEPMMonitorThread", ZEV_PUBLIC);
     ZEVLockHold hold(serverLock, ZEVExclusive);
     epmMonitorShutdown = 1;
+    epmMonitorRefused = false;
     bool running = epmMonitorThread != nullptr;
     if (running) epmMonitorWakeEvent.post();
     hold.release();

@@ -12,6 +12,7 @@
 #include "agent/runtime/ZEV_Log.h"
 
 #include <algorithm>
+#include <cerrno>
 
 ZEV_TRACE_UNIT("ZEVSAPMT");
 
@@ -31,6 +32,8 @@ unsigned ZEVApplicationServerBase::startProfilerMonitorThread() {
     lock(ZEVExclusive);
     ZEVRecoverableThread* ended = endedProfilerMonitorThread;
     endedProfilerMonitorThread = nullptr;
+    int refusal = 0;
+    bool firstRefusal = false;
     if (!profilerMonitorThread) {
         ZEVRecoverableThread* thread = new ZEVRecoverableThread(launchBackgroundProfilerMonitor, this, 0, 0);
         if (thread) {
@@ -38,14 +41,20 @@ unsigned ZEVApplicationServerBase::startProfilerMonitorThread() {
             profilerMonitorShutdown = 0;
             if (!thread->start(nullptr)) {
                 profilerMonitorThread = nullptr;
+                refusal = thread->startError();
                 delete thread;
             }
+        } else {
+            refusal = ENOMEM;
         }
+        firstRefusal = refusal != 0 && !profilerMonitorRefused;
+        profilerMonitorRefused = refusal != 0;
     } else {
         wakeupBackgroundProfilerMonitor();
     }
     release(ZEVExclusive);
     reapEndedThread(ended);
+    if (firstRefusal) tellMonitorRefused("profiler monitor", refusal);
     ZEV_RETURN(0u);
 }
 
@@ -64,6 +73,7 @@ void ZEVApplicationServerBase::stopProfilerMonitorThread(int force) {
         return;
     lock(ZEVExclusive);
     profilerMonitorShutdown = 1;
+    profilerMonitorRefused = false;
     ZEVRecoverableThread* running = profilerMonitorThread;
     if (running) profilerMonitorWakeEvent.post();
     release(ZEVExclusive);

@@ -101,7 +101,7 @@ int ZEVAgent::collectorKindForVersion(const char* version) {
     }
 }
 
-ZEVAsynchronousTask* ZEVAgent::startTask(int kind, int port) {
+ZEVAsynchronousTask* ZEVAgent::startTask(int kind, int port, int& missing) {
     ZEV_ENTRY("ZEVAgent::startTask", ZEV_PUBLIC);
     ZEVAgentTasks::Kind taskKind = static_cast<ZEVAgentTasks::Kind>(kind);
     ZEVAsynchronousTask* task = ZEVAgentTasks::create(taskKind, port);
@@ -109,8 +109,18 @@ ZEVAsynchronousTask* ZEVAgent::startTask(int kind, int port) {
         ZEV_TRACE_ERROR("The %s could not be made", ZEVAgentTasks::kindName(taskKind));
         ZEV_RETURN(task);
     }
-    // Each task reports its own trouble; the start's answer is not examined.
+    // A loop that started and reported trouble has told it itself (a PMI data collector without
+    // its JVM serves on without PMI data); one that got no thread would be missing unnoticed.
     task->startBackgroundThread();
+    if (const int error = task->threadStartError()) {
+        ++missing;
+        RWCString what("the ");
+        what.append(ZEVAgentTasks::kindName(taskKind));
+        getLog()->LogError(__FILE__, "ZEVAgent::startTask", __LINE__, 3, 1, what.data(), error);
+        // The PMI data collectors' kinds come first.
+        if (kind < ZEVAgentTasks::LogFileCollector)
+            getLog()->LogError(__FILE__, "ZEVAgent::startTask", __LINE__, 26);
+    }
     ZEV_RETURN(task);
 }
 
@@ -124,19 +134,28 @@ int ZEVAgent::startTasks() {
                            parmFilePath.data());
         ZEV_RETURN(0);
     }
-    epmDataCollector = startTask(collectorKindForVersion(version.data()), 0);
+    int missing = 0;
+    epmDataCollector = startTask(collectorKindForVersion(version.data()), 0, missing);
     if (!epmDataCollector) {
         ZEV_TRACE_ERROR("No PMI data collector for WebSphere version [%s]; the agent cannot start",
                         version.data());
         ZEV_RETURN(0);
     }
-    logFileCollector = startTask(ZEVAgentTasks::LogFileCollector, 0);
+    // Without it no server is ever found: nothing else is started either.
+    if (missing != 0) ZEV_RETURN(0);
+    logFileCollector = startTask(ZEVAgentTasks::LogFileCollector, 0, missing);
     collectorPort = agentParms->getCollectorSessionPort();
     if (collectorPort == 0) collectorPort = 65535;
     // The listener admits collectors through this agent's servers and PMI data collector.
     ZEVProtocol::setAgentAdmission(&collectorAdmission);
-    profilerSocketMonitor = startTask(ZEVAgentTasks::ProfilerSocketMonitor, collectorPort);
-    houseKeeper = startTask(ZEVAgentTasks::HouseKeeper, 0);
+    profilerSocketMonitor = startTask(ZEVAgentTasks::ProfilerSocketMonitor, collectorPort, missing);
+    houseKeeper = startTask(ZEVAgentTasks::HouseKeeper, 0, missing);
+    // An agent without a task it needs would say it started and serve without it for its life:
+    // the start fails, each missing task named, and whoever started it may try again.
+    if (missing != 0) {
+        ZEV_TRACE_ERROR("%d of the agent's tasks got no thread; the agent does not start", missing);
+        ZEV_RETURN(0);
+    }
     AXO_RegisterCommandCallback(CommandPrefix, &ZEVAgent::handleVUCommand);
     // The console shows a command's result with its text.
     ConsoleSession::SetResultDescriber(

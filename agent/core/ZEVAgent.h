@@ -463,9 +463,12 @@ private:
                                     ZEVApplicationServerBase* server);
 
     void startUp(const char* path);
-    // Start-up steps 12 to 14; answers 1 when the agent is initialised.
+    // Start-up steps 12 to 14; answers 1 when the agent is initialised: every task runs.
     int startTasks();
-    static ZEVAsynchronousTask* startTask(int kind, int port);
+    // Makes and starts the task of the kind; null when none could be made. A task whose thread
+    // the system refused is named (message 3, and 26 for the PMI data collector) and counted in
+    // `missing`; it is answered all the same, for the shut-down to delete.
+    ZEVAsynchronousTask* startTask(int kind, int port, int& missing);
     static int exceptionWorkloadHistoricalMax();
 
     ZEVLock agentLock;

@@ -3,6 +3,8 @@
 #include "agent/runtime/ZEVRecoverableThread.h"
 #include "agent/runtime/ZEVTrace.h"
 
+#include <cerrno>
+
 ZEV_TRACE_UNIT("ZEVCASYN");
 
 ZEVAsynchronousTask::ZEVAsynchronousTask()
@@ -59,16 +61,19 @@ int ZEVAsynchronousTask::startBackgroundThread() {
     startupEvent.reset();
     startupReported.store(0, std::memory_order_relaxed);
     startupResult = 0;
+    threadError = 0;
 
     ZEVRecoverableThread* t =
         new ZEVRecoverableThread(launchBackgroundProcessing, this, 0, taskStackSize);
     if (!t) {
+        threadError = ENOMEM;
         release(ZEVExclusive);
         ZEV_RETURN(0);
     }
     thread = t;
     if (!t->start(nullptr)) {
         // No loop will ever report its start-up: do not wait for it.
+        threadError = t->startError() != 0 ? t->startError() : EAGAIN;
         thread = nullptr;
         delete t;
         release(ZEVExclusive);

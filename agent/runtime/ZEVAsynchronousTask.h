@@ -42,6 +42,9 @@ public:
     // Starts the loop and waits for its start-up report: 1 started, 0 failed (also when the
     // thread could not be created).
     virtual int startBackgroundThread();
+    // Why the last start made no thread: the error number the system refused it with (EAGAIN
+    // at its thread limit); 0 when the thread was made, whatever its loop then reported.
+    int threadStartError() const { return threadError; }
     // Stops the loop and returns once it has ended; at once when no loop runs.
     virtual void shutdown();
 
@@ -62,6 +65,8 @@ protected:
     ZEVRecoverableThread* thread;
     // Stack of the loop's thread: 2 MiB.
     std::size_t taskStackSize;
+    // Written by the starter under the task lock, read by it after the start.
+    int threadError = 0;
 
 private:
     // Whether the loop has called startupCompleted in this run.

@@ -114,6 +114,7 @@ int ZEVThread::start(ZEVThreadManager* manager) {
         if (stackSize != 0)
             pthread_attr_setstacksize(&attributes, stackSize);
         int rc = pthread_create(&createdId, &attributes, &ZEVThread::ThreadDispatcher, this);
+        startErrorNumber = rc;
         if (rc == 0) {
             running.store(1, std::memory_order_release);
         } else {

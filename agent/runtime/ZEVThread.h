@@ -51,7 +51,9 @@ public:
     virtual void registerThread() {}
     virtual void deregisterThread() {}
     virtual void callThreadEP();
-    // Starts the system thread; 1 when it was created, else 0 (at once, nothing waits).
+    // Starts the system thread; 1 when it was created, else 0 (at once, nothing waits). A
+    // creation the system refused is logged only through a manager's log: a caller without one
+    // names what could not start itself, with startError.
     virtual int start(ZEVThreadManager* manager);
     virtual int kill();
     // Returns when the thread is not running; any number of threads may wait.
@@ -102,6 +104,9 @@ public:
     _ThreadState getState() const { return state.load(std::memory_order_relaxed); }
     int isRunning() const { return running.load(std::memory_order_acquire); }
     int getExitCode() const { return exitCode; }
+    // The error number with which the system refused the last start (EAGAIN at its thread
+    // limit); 0 when the thread was created or never started.
+    int startError() const { return startErrorNumber; }
     const void* getArgument() const { return argument; }
     const ZEVLock* getAwaitedLock() const { return awaitedLock.load(std::memory_order_relaxed); }
 
@@ -283,6 +288,7 @@ protected:
     int attributesSet;
     pthread_t threadId;
     ZEVThreadManager* threadManager;
+    int startErrorNumber = 0;
     std::atomic<unsigned long> kernelThreadId;
     // Created together with the first grant, owned; a dump from another thread may read them.
     std::atomic<HeldLockPlaceholderTable*> exclusiveTable{nullptr};

@@ -1,6 +1,7 @@
 #include "platform/framework/ConsoleServer.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
@@ -9,6 +10,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 
@@ -35,6 +37,27 @@ const int kMaxRefusing = 32;
 const int kPollMs = 200;
 // How long a refused client may go on sending before the console closes on it.
 const int kDrainMs = 2000;
+// While the system has no descriptor for a waiting connection, accepting pauses this long at
+// first, twice as long after each failure, at most kAcceptPauseMaxMs: the connection stays
+// queued and is served once a descriptor is back, the loop meanwhile costing next to nothing.
+const int kAcceptPauseFirstMs = 50;
+const int kAcceptPauseMaxMs = 1000;
+
+// The failures of accept that a later accept may not meet: the process or the system is out of
+// descriptors or memory for the connection, which stays queued.
+bool shortOfResources(int error) {
+    return error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM;
+}
+
+// Tells a client the console cannot serve why, at once: a fresh connection's buffer takes the
+// line whole, so the send never waits, and the line stays readable after the close, also for a
+// client whose request the close leaves unread.
+void refuseAtOnce(int fd, const std::string& reason) {
+    const std::string line = "ERROR " + reason + "\n";
+    (void)!::send(fd, line.data(), line.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+    ::shutdown(fd, SHUT_WR);
+    ::close(fd);
+}
 
 int millisLeft(Clock::time_point deadline) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
@@ -313,7 +336,8 @@ bool ConsoleServer::Start(const std::string& path, std::string& error) {
 }
 
 template <class Work>
-bool ConsoleServer::startCounted(Work work) {
+int ConsoleServer::startCounted(Work work) {
+    int error = 0;
     try {
         std::thread([this, work] {
             work();
@@ -321,45 +345,68 @@ bool ConsoleServer::startCounted(Work work) {
             --active_;
             idle_.notify_all();
         }).detach();
-        return true;
+        return 0;
+    } catch (const std::system_error& refused) {
+        error = refused.code().value();
     } catch (...) {
-        std::lock_guard<std::mutex> hold(mutex_);
-        --active_;
-        idle_.notify_all();
-        return false;
     }
+    std::lock_guard<std::mutex> hold(mutex_);
+    --active_;
+    idle_.notify_all();
+    return error != 0 ? error : EAGAIN;
+}
+
+int ConsoleServer::AcceptPauseMs() const {
+    if (acceptPauseMs_ == 0)
+        return 0;
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(acceptResumes_ - Clock::now()).count();
+    return left <= 0 ? 0 : left > kAcceptPauseMaxMs ? kAcceptPauseMaxMs : static_cast<int>(left);
 }
 
 void ConsoleServer::AcceptOne() {
-    if (listenFd_ < 0)
+    if (listenFd_ < 0 || AcceptPauseMs() > 0)
         return;
     int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0)
+    if (fd < 0) {
+        const int error = errno;
+        if (shortOfResources(error)) {
+            // The socket stays readable while the connection waits: polled again at once, it
+            // would take a core for as long as the shortage lasts.
+            if (acceptPauseMs_ == 0)
+                traceError("no descriptor for a waiting connection, accepting again once one is back",
+                           std::strerror(error));
+            acceptPauseMs_ = acceptPauseMs_ == 0 ? kAcceptPauseFirstMs : std::min(acceptPauseMs_ * 2, kAcceptPauseMaxMs);
+            acceptResumes_ = Clock::now() + std::chrono::milliseconds(acceptPauseMs_);
+        }
         return;
+    }
+    if (acceptPauseMs_ != 0) {
+        acceptPauseMs_ = 0;
+        traceError("accepting again", "a descriptor is back");
+    }
     bool busy;
     {
         std::lock_guard<std::mutex> hold(mutex_);
         busy = active_ - refusing_ - parked_ >= kMaxConnections || stopping_.load();
         if (busy && refusing_ >= kMaxRefusing) {
-            // A fresh connection's buffer takes the line whole, so the send never waits.
-            static const char line[] = "ERROR the console is busy\n";
-            (void)!::send(fd, line, sizeof line - 1, MSG_DONTWAIT | MSG_NOSIGNAL);
-            ::shutdown(fd, SHUT_WR);
-            ::close(fd);
+            refuseAtOnce(fd, "the console is busy");
             return;
         }
         ++active_;
         if (busy)
             ++refusing_;
     }
-    bool started = busy ? startCounted([this, fd] {
+    const int refused = busy ? startCounted([this, fd] {
         refuse(fd, "the console is busy");
         std::lock_guard<std::mutex> hold(mutex_);
         --refusing_;
     })
-                        : startCounted([this, fd] { serve(fd); });
-    if (!started) {
-        ::close(fd);
+                             : startCounted([this, fd] { serve(fd); });
+    if (refused != 0) {
+        // The client learns why, as a busy one does, rather than reading a connection that
+        // closes without a word.
+        refuseAtOnce(fd, busy ? std::string("the console is busy")
+                              : std::string("no thread to serve the request: ") + std::strerror(refused));
         if (busy) {
             std::lock_guard<std::mutex> hold(mutex_);
             --refusing_;

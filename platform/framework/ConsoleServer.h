@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -59,8 +60,15 @@ public:
     // of two consoles started at once on one path one serves and the other is refused.
     bool Start(const std::string& path, std::string& error);
     int ListenFd() const { return listenFd_; }
-    // Accepts one waiting connection and starts serving it.
+    // Accepts one waiting connection and starts serving it. When the system has no descriptor
+    // (or memory) for it, the connection stays queued and accepting pauses (AcceptPauseMs),
+    // longer after each failure up to a second; the first accept that succeeds ends the pause.
+    // A connection that gets no thread is sent its ERROR line with the reason and closed.
     void AcceptOne();
+    // How long the caller should leave the listening socket alone before AcceptOne (which does
+    // nothing meanwhile): 0 while accepting, else the milliseconds left of the pause. Called on
+    // the accepting thread.
+    int AcceptPauseMs() const;
     // Stops accepting, ends the streams, waits for every connection, removes the socket and
     // the lock file and releases the lock.
     // A command that waits on the product is waited for: the product ends its waits once it
@@ -85,10 +93,10 @@ private:
     void leaveShare(const std::string& share);
     // Sends the ERROR line, ends the writing side, drains briefly and closes.
     void refuse(int fd, const std::string& reason);
-    // Runs `work` on a thread of its own counted in active_; false (nothing started) when no
-    // thread could be made.
+    // Runs `work` on a thread of its own counted in active_; 0, or the error number (nothing
+    // started) when no thread could be made.
     template <class Work>
-    bool startCounted(Work work);
+    int startCounted(Work work);
 
     std::string path_;
     int listenFd_ = -1;
@@ -97,6 +105,9 @@ private:
     std::string lockPath_;
     int lockFd_ = -1;
     std::atomic<bool> stopping_{false};
+    // The accept pause (AcceptOne's thread alone): its length, 0 while accepting, and its end.
+    int acceptPauseMs_ = 0;
+    std::chrono::steady_clock::time_point acceptResumes_{};
     std::mutex mutex_;
     std::condition_variable idle_;
     int active_ = 0;

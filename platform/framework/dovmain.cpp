@@ -80,9 +80,12 @@ int dovmain(int argc, char** argv) {
     while (!FrameworkState::shutdownRequested()) {
         if (state.takeLoopFault())
             throw std::runtime_error("dovmain: a fault asked for by a test");
+        // While the console pauses its accepting (no descriptor for a waiting connection), its
+        // socket stays readable: it is left out of the poll until the pause ends.
+        const int pause = console.AcceptPauseMs();
         pollfd fds[2] = {{wake[0], POLLIN, 0}, {console.ListenFd(), POLLIN, 0}};
-        int count = console.ListenFd() >= 0 ? 2 : 1;
-        int ready = ::poll(fds, static_cast<nfds_t>(count), 1000);
+        int count = console.ListenFd() >= 0 && pause == 0 ? 2 : 1;
+        int ready = ::poll(fds, static_cast<nfds_t>(count), pause > 0 ? pause : 1000);
         if (ready < 0 && errno != EINTR)
             break;
         if (ready > 0 && count == 2 && (fds[1].revents & POLLIN))

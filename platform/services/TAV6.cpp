@@ -28,8 +28,13 @@ struct TraceState {
     std::map<std::string, unsigned> flags;
     unsigned defaultFlags = kDefaultFlags;
 
-    std::mutex outputMutex;  // output descriptor and capture
+    std::mutex outputMutex;  // output descriptor, its losses and capture
     int fd = 2;
+    // What the output refused (a full disk): the lines it did not take whole since it last took
+    // one, why, and whether it ends inside a line.
+    unsigned long long lostLines = 0;
+    int lostError = 0;
+    bool cutLine = false;
     bool capturing = false;
     std::vector<TAV6_CapturedLine> captured;
     std::string watchedText;
@@ -80,16 +85,28 @@ void parseSettings(TraceState& st, const char* settings) {
     }
 }
 
-void writeAll(int fd, const char* data, std::size_t len) {
-    while (len > 0) {
-        ssize_t n = ::write(fd, data, len);
+// Writes what it can of data; answers how much, and sets `error` when that is not all.
+std::size_t writeAll(int fd, const char* data, std::size_t len, int& error) {
+    std::size_t done = 0;
+    while (done < len) {
+        ssize_t n = ::write(fd, data + done, len - done);
         if (n < 0) {
             if (errno == EINTR) continue;
-            return;  // nowhere left to report a failing trace
+            error = errno;
+            return done;
         }
-        data += n;
-        len -= static_cast<std::size_t>(n);
+        if (n == 0) {
+            error = EIO;
+            return done;
+        }
+        done += static_cast<std::size_t>(n);
     }
+    return done;
+}
+
+void writeAll(int fd, const char* data, std::size_t len) {
+    int error = 0;
+    (void)writeAll(fd, data, len, error);  // nowhere left to report a failing trace
 }
 
 // Opens the trace file for appending. The trace may show what the agent holds, so the file
@@ -122,6 +139,8 @@ int openTraceFile(const char* file, const char** why) {
 void openOutput(TraceState& st) {
     if (st.fd > 2) ::close(st.fd);
     st.fd = 2;
+    // A cut line stays with the output it was cut in; lines lost are told in the next one.
+    st.cutLine = false;
     const char* file = std::getenv("ZEV_TRACE_FILE");
     if (file && *file) {
         const char* why = "";
@@ -214,6 +233,44 @@ std::string prefix(const char* component, const char* function, int line, unsign
     return p;
 }
 
+// Writes one line to the output (caller holds outputMutex). A full disk takes part of a line or
+// none: the next line that goes out first ends a cut one and says, once, how many lines were
+// lost, so that no line is glued to a stump and no loss goes unmarked.
+void writeLine(TraceState& st, const std::string& line, unsigned long long tid) {
+    std::string out;
+    if (st.cutLine) out += '\n';
+    std::size_t countEnd = out.size();
+    if (st.lostLines != 0) {
+        char text[160];
+        std::snprintf(text, sizeof text, "%llu trace lines were lost: the trace output refused them (%s)\n",
+                      st.lostLines, std::strerror(st.lostError));
+        out += prefix("TAV6", "trace", 0, tid);
+        out += text;
+        countEnd = out.size();
+    }
+    if (out.empty()) {
+        int error = 0;
+        const std::size_t written = writeAll(st.fd, line.data(), line.size(), error);
+        if (written == line.size()) return;
+        st.cutLine = written > 0;
+        ++st.lostLines;
+        st.lostError = error;
+        return;
+    }
+    out += line;
+    int error = 0;
+    const std::size_t written = writeAll(st.fd, out.data(), out.size(), error);
+    if (written == out.size()) {
+        st.cutLine = false;
+        st.lostLines = 0;
+        return;
+    }
+    if (written > 0) st.cutLine = out[written - 1] != '\n';
+    if (written >= countEnd) st.lostLines = 0;
+    ++st.lostLines;
+    st.lostError = error;
+}
+
 // What takes this thread's lines instead of the output, while a TAV6_ThreadLines lives.
 thread_local TAV6_LineTaker* threadTaker = nullptr;
 
@@ -250,7 +307,7 @@ void emit(const std::vector<PendingLine>& lines) {
                     watched.push_back(st.captured.back());
             } else {
                 full[i] += '\n';
-                writeAll(st.fd, full[i].data(), full[i].size());
+                writeLine(st, full[i], tid);
             }
         }
         if (!watched.empty()) watch = st.watch;

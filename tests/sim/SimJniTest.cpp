@@ -7,7 +7,9 @@
 // of the process shares.
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <jni.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -925,6 +927,39 @@ TEST_F(SUITE, ANullRuleForAnIntMethodIsAScenarioError) {
     EXPECT_EQ(rc, 0);
     EXPECT_NE(err.find("line 3: processConfigRequest returns int, so 'null' cannot answer it"), std::string::npos)
         << err;
+}
+
+// A state file that is there but cannot be read for a moment (the process has no descriptor
+// left) keeps the servers the cell last read from it: server1 stays stopped with no process, and
+// server2 is not made running again, as the cell's built-in servers would have it.
+TEST_F(SUITE, AStateFileThatCannotBeReadKeepsTheServersLastRead) {
+    startStop("stop", "server1");
+    auto known = instances();
+    ASSERT_EQ(known["server1"]["currentStatus"], "5");
+    ASSERT_EQ(known["server2"]["currentStatus"], "5");
+    std::map<std::string, std::map<std::string, std::string>> unreadable;
+    {
+        // The lowest free descriptor becomes the limit: no file can be opened.
+        rlimit before{};
+        ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &before), 0);
+        const int lowestFree = open("/dev/null", O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(lowestFree, 0);
+        close(lowestFree);
+        rlimit none = before;
+        none.rlim_cur = static_cast<rlim_t>(lowestFree);
+        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
+        const int refused = open("/dev/null", O_RDONLY | O_CLOEXEC);
+        unreadable = instances();
+        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &before), 0);
+        ASSERT_LT(refused, 0) << "a descriptor was left";
+    }
+    for (const char* server : {"server1", "server2"}) {
+        SCOPED_TRACE(server);
+        EXPECT_EQ(unreadable[server]["currentStatus"], "5");
+        EXPECT_EQ(unreadable[server]["processId"], "0");
+    }
+    startStop("start", "server1");
+    EXPECT_EQ(instances()["server1"]["currentStatus"], "3");
 }
 
 // A script killed while it holds the state file's lock does not block the next one.

@@ -10,6 +10,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <string>
@@ -34,6 +35,12 @@ public:
                 while (!stopping_) {
                     if (paused_) {
                         std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                        continue;
+                    }
+                    // As the agent's main loop: the socket is left alone while accepting pauses.
+                    const int pause = console_.AcceptPauseMs();
+                    if (pause > 0) {
+                        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(pause, 50)));
                         continue;
                     }
                     pollfd p{console_.ListenFd(), POLLIN, 0};

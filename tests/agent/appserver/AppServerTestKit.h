@@ -126,6 +126,10 @@ public:
     }
     void setProfilerCollectionMask(long long mask) { profilerCollectionMask = mask; }
     void setServerStatus(_AppServerStatus value) { status = value; }
+    bool profilerMonitorRuns() {
+        ZEVLockHold hold(serverLock, ZEVShared);
+        return profilerMonitorThread != nullptr;
+    }
     // Returns once no exchange holds the collector connection (a hand-over's replays have ended).
     void awaitConnectionFree() { ZEVLockHold hold(profilerLock, ZEVExclusive); }
     std::atomic<int> collectionStops{0};

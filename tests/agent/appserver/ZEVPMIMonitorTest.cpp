@@ -31,6 +31,7 @@
 #include "agent/runtime/ZEVLockHold.h"
 #include "agent/samples/pmi/ZEVPMISamples.h"
 #include "platform/services/TAV6.h"
+#include "tests/support/RefusedThreads.h"
 
 #include <gtest/gtest.h>
 
@@ -153,6 +154,59 @@ TEST_F(PMIMonitor, TheFirstCollectionFollowsTheStartAndFilesTheServerSampleLast)
     server->release(ZEVShared);
     EXPECT_EQ(server->runningBackgroundEPMCollection(), 1);
     EXPECT_EQ(collections.value(), 1);
+}
+
+// A server whose monitor threads the system refuses when it is first filed says so (message 3
+// naming it), once, and each round that files it running makes them again: once threads come
+// back its PMI monitor starts (message 8) and collects, and its profiler monitor runs, without
+// a restart of the server or the agent.
+TEST_F(PMIMonitor, MonitorThreadsRefusedAtTheFirstFilingAreMadeAgainAtTheNextRound) {
+    Counter collections;
+    serving = [&](Request& request) {
+        request.insert(row(1, AppServerRow));
+        collections.add();
+        return 0u;
+    };
+    start("<MonitorAppServer Name=\"server1\" StatisticInterval=\"3600\"/>\n");
+    TAV6_Capture capture;
+    std::unique_ptr<ProbeServer> server;
+    {
+        zevtest::RefusedThreads refused;
+        server = makeProbe("server1", Server::Running, static_cast<unsigned>(getpid()));
+    }
+    const char* const told[] = {"in the PMI monitor of application server server1; error code 11",
+                                "in the profiler monitor of application server server1; error code 11"};
+    for (const char* text : told) EXPECT_EQ(capture.count(text), 1u) << text;
+    EXPECT_EQ(server->runningBackgroundEPMCollection(), 0);
+    EXPECT_FALSE(server->profilerMonitorRuns());
+
+    // As the PMI data collector's rounds file it: under the agent lock.
+    auto round = [&] {
+        const ZEVEPMServer::StatusRow running{"server1", static_cast<unsigned>(getpid()), Server::Running, "", "", "",
+                                              -1, 1, ""};
+        agent->lock(ZEVExclusive);
+        server->fileStatusRow(running);
+        agent->release(ZEVExclusive);
+    };
+    {
+        // Still refused: tried again, told no more.
+        zevtest::RefusedThreads refused;
+        const int before = zevtest::threadsRefused();
+        round();
+        EXPECT_EQ(zevtest::threadsRefused() - before, 2);
+    }
+    for (const char* text : told) EXPECT_EQ(capture.count(text), 1u) << text;
+    EXPECT_EQ(server->runningBackgroundEPMCollection(), 0);
+
+    round();
+    EXPECT_EQ(server->runningBackgroundEPMCollection(), 1);
+    EXPECT_TRUE(server->profilerMonitorRuns());
+    ASSERT_TRUE(collections.waitFor(1));
+    EXPECT_EQ(capture.count("ZEV0008I"), 1u);
+    // Refused no more, a round leaves the running threads as they are.
+    round();
+    EXPECT_EQ(capture.count("ZEV0008I"), 1u);
+    EXPECT_EQ(capture.count("ZEV0003E"), 2u);
 }
 
 TEST_F(PMIMonitor, CollectionsRepeatEveryIntervalOnlyWhileRunningAndRetireWhatWentMissing) {

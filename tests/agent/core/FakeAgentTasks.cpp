@@ -1,5 +1,7 @@
 #include "FakeAgentTasks.h"
 
+#include "tests/support/RefusedThreads.h"
+
 #include <atomic>
 #include <mutex>
 #include <string>
@@ -10,6 +12,8 @@ std::mutex journalMutex;
 std::vector<std::string> entries;
 std::string version = "6.1.0.0";
 std::atomic<int> stuckKind{-1};
+// One bit per kind whose tasks get no thread.
+std::atomic<unsigned> refusedKinds{0};
 std::atomic<void (*)(const std::string&)> observer{nullptr};
 
 void record(const std::string& entry) {
@@ -46,6 +50,8 @@ private:
 template <ZEVAgentTasks::Kind K>
 ZEVAsynchronousTask* create(int port) {
     if (K == ZEVAgentTasks::ProfilerSocketMonitor) record("port " + std::to_string(port));
+    // The agent starts the task right after it is made, on this thread.
+    if (refusedKinds.load() & (1u << K)) zevtest::refuseNextThreads(1);
     return new FakeTask(K, stuckKind.load() == K);
 }
 
@@ -68,6 +74,8 @@ void install(const char* wasVersion) {
     ZEVAgentTasks::registerVersionReader(&readVersion);
     setVersion(wasVersion);
     stuckKind.store(-1);
+    refusedKinds.store(0);
+    zevtest::refuseNextThreads(0);
     clearJournal();
 }
 
@@ -79,6 +87,8 @@ void setVersion(const char* wasVersion) {
 }
 
 void makeStuck(ZEVAgentTasks::Kind kind) { stuckKind.store(kind); }
+
+void refuseThread(ZEVAgentTasks::Kind kind) { refusedKinds.fetch_or(1u << kind); }
 
 void setObserver(void (*fn)(const std::string&)) { observer.store(fn); }
 

@@ -190,6 +190,57 @@ TEST_F(AgentStartup, NoCollectorVariantBuiltIsAFailedStart) {
         EXPECT_NE(call.name, "AXO_RegisterCommandCallback");
 }
 
+// A task the system refuses its thread is named (message 3 with the error number, and 26 for
+// the PMI data collector) and the start fails: an agent that said it started would serve
+// without that task for its life. Without its PMI data collector nothing else is started.
+TEST_F(AgentStartup, ATaskRefusedItsThreadIsNamedAndFailsTheStart) {
+    using Kind = ZEVAgentTasks::Kind;
+    struct Case {
+        const char* name;
+        std::vector<Kind> refused;
+        std::vector<std::string> named;
+        std::size_t pmiMessages;
+        std::vector<std::string> started;
+    } cases[] = {
+        {"the log-file collector, the listener and the housekeeper",
+         {ZEVAgentTasks::LogFileCollector, ZEVAgentTasks::ProfilerSocketMonitor, ZEVAgentTasks::HouseKeeper},
+         {"the log-file collector", "the collector listener", "the housekeeper"},
+         0,
+         {"start PMI data collector 6.1"}},
+        {"the listener alone",
+         {ZEVAgentTasks::ProfilerSocketMonitor},
+         {"the collector listener"},
+         0,
+         {"start PMI data collector 6.1", "start log-file collector", "start housekeeper"}},
+        {"the PMI data collector", {ZEVAgentTasks::EPM61DataCollector}, {"the PMI data collector 6.1"}, 1, {}},
+    };
+    const std::string path = goodParms();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FrameworkTest::Reset();
+        FakeAgentTasks::install("6.1.0.0");
+        for (Kind kind : c.refused) FakeAgentTasks::refuseThread(kind);
+        TAV6_Capture capture;
+        auto agent = build(path);
+        EXPECT_EQ(agent->isInitializationOK(), 0);
+        EXPECT_EQ(capture.count("ZEV0003E"), c.named.size());
+        for (const std::string& named : c.named)
+            EXPECT_EQ(capture.count("in " + named + "; error code 11"), 1u) << named;
+        EXPECT_EQ(capture.count("ZEV0026E"), c.pmiMessages);
+        std::vector<std::string> started;
+        for (const std::string& entry : FakeAgentTasks::journal())
+            if (entry.rfind("start ", 0) == 0) started.push_back(entry);
+        EXPECT_EQ(started, c.started);
+        for (const auto& call : FrameworkTest::Calls()) EXPECT_NE(call.name, "AXO_RegisterCommandCallback");
+        // The tasks that did start are stopped with the agent.
+        agent.reset();
+        const std::vector<std::string> journal = FakeAgentTasks::journal();
+        for (const std::string& entry : c.started)
+            EXPECT_NE(std::find(journal.begin(), journal.end(), "shutdown " + entry.substr(6)), journal.end())
+                << entry;
+    }
+}
+
 TEST_F(AgentStartup, CollectorPortZeroReachesTheListenerAs65535) {
     struct Case {
         const char* attribute;
@@ -464,6 +515,13 @@ TEST(AgentExitStatusDeathTest, AnExceptionThatEndsTheFrameworkLoopExits1AndAStop
     } cases[] = {
         {"a stop", [] { AXO_Shutdown(1); }, 0},
         {"an exception in the loop", [] { FrameworkTest::FailLoop(); }, 1},
+        // Stopped at once should it start all the same.
+        {"a task refused its thread",
+         [] {
+             FakeAgentTasks::refuseThread(ZEVAgentTasks::LogFileCollector);
+             AXO_Shutdown(1);
+         },
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -16,6 +16,7 @@
 #include <system_error>
 #include <utility>
 #include <sys/fsuid.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -323,6 +324,78 @@ TEST_F(ConsoleProcessTest, ZevctlQueriesTheAgentWhichStopsCleanlyOnSigterm) {
     EXPECT_EQ(waitExit(agent_.pid), 0);
     stopped_ = true;
     EXPECT_NE(lstat(socket_.c_str(), &st), 0);
+}
+
+// The processor time a process has used so far, in clock ticks (user and system); -1 when its
+// status cannot be read.
+long long processorTicks(pid_t pid) {
+    FILE* file = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+    if (!file)
+        return -1;
+    char text[4096];
+    const size_t n = std::fread(text, 1, sizeof text - 1, file);
+    std::fclose(file);
+    text[n] = '\0';
+    // After the command name's closing parenthesis: state, then fields 4 to 13, then utime and stime.
+    const char* at = std::strrchr(text, ')');
+    if (!at)
+        return -1;
+    char state = 0;
+    unsigned long long skip[10], user = 0, system = 0;
+    if (std::sscanf(at + 1, " %c %llu %llu %llu %llu %llu %llu %llu %llu %llu %llu %llu %llu", &state, &skip[0],
+                    &skip[1], &skip[2], &skip[3], &skip[4], &skip[5], &skip[6], &skip[7], &skip[8], &skip[9], &user,
+                    &system) != 13)
+        return -1;
+    return static_cast<long long>(user + system);
+}
+
+// With no descriptor left for the agent, a client that waits and one that has gone leave its
+// console idle rather than polling a socket that stays readable; once descriptors are back the
+// waiting client is answered. The agent runs out of descriptors as a process at its limit does:
+// its limit is lowered under the descriptors it holds.
+TEST_F(ConsoleProcessTest, WithNoDescriptorLeftTheConsoleWaitsIdleAndAnswersOnceOneIsBack) {
+    // The agent has loaded its tables and served the road once before its descriptors run out:
+    // the undefined-behaviour checker of a sanitized build needs a descriptor to look at an
+    // object's type the first time it meets one, and takes every type for bad without.
+    std::vector<std::string> out;
+    ASSERT_EQ(zevctl({"TABLES"}, out), 0);
+    ASSERT_EQ(zevctl({"SUBNODES"}, out), 0);
+    rlimit before{};
+    ASSERT_EQ(prlimit(agent_.pid, RLIMIT_NOFILE, nullptr, &before), 0) << std::strerror(errno);
+    // The lowest descriptor the agent has free becomes its limit: every one below is taken. (A
+    // limit under the descriptors a poll names would fail the poll itself, which no process at
+    // its limit meets.)
+    const std::string open = "/proc/" + std::to_string(agent_.pid) + "/fd/";
+    rlim_t lowestFree = 0;
+    while (access((open + std::to_string(lowestFree)).c_str(), F_OK) == 0)
+        ++lowestFree;
+    ASSERT_GE(lowestFree, 3u);
+    rlimit none = before;
+    none.rlim_cur = lowestFree;
+    ASSERT_EQ(prlimit(agent_.pid, RLIMIT_NOFILE, &none, nullptr), 0) << std::strerror(errno);
+    const int gone = connectRaw();
+    ASSERT_GE(gone, 0);
+    close(gone);
+    const int waiting = connectRaw();
+    ASSERT_GE(waiting, 0);
+    ASSERT_EQ(send(waiting, "SUBNODES\n", 9, MSG_NOSIGNAL), 9);
+
+    // Under a tenth of a processor over two seconds.
+    const long long start = processorTicks(agent_.pid);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const long long used = processorTicks(agent_.pid) - start;
+    ASSERT_GE(start, 0);
+    EXPECT_LT(used, sysconf(_SC_CLK_TCK) * 2 / 10) << "ticks used while no descriptor was left";
+
+    ASSERT_EQ(prlimit(agent_.pid, RLIMIT_NOFILE, &before, nullptr), 0) << std::strerror(errno);
+    std::string answer, pending, line;
+    while (readLine(waiting, pending, line, 30000))
+        answer += line + "\n";
+    close(waiting);
+    EXPECT_NE(answer.find("SUBNODE srv1:host:ZEVB"), std::string::npos) << answer;
+    EXPECT_NE(answer.find("\nOK "), std::string::npos) << answer;
+    // The console serves on.
+    EXPECT_EQ(zevctl({"SUBNODES"}, out), 0);
 }
 
 // What zevctl says when it is called wrongly or finds no agent: each answer names what to do.

@@ -11,6 +11,7 @@
 #include "platform/services/TAV6.h"
 #include "tests/platform/framework/FrameworkTestFixture.h"
 #include "tests/support/ConsoleAnswer.h"
+#include "tests/support/RefusedThreads.h"
 #include "tests/support/ServedConsole.h"
 #include "tests/support/SocketText.h"
 
@@ -1188,6 +1189,31 @@ TEST_F(ConsoleServerTest, ABurstOfClientsEachGetsAnAnswerOrTheBusyLine) {
     }
     EXPECT_EQ(answered + busy, Clients);
     EXPECT_GT(answered, 0);
+}
+
+// A connection that gets no thread is told why in one ERROR line before the console closes it,
+// as a client the console is too busy for is: every time, whether or not the client's request
+// has come yet; once threads are back the console serves as before.
+TEST_F(ConsoleServerTest, AClientThatGetsNoThreadReadsWhyInOneLine) {
+    const std::string refusal = "ERROR no thread to serve the request: " + std::string(std::strerror(EAGAIN)) + "\n";
+    {
+        zevtest::RefusedThreads refused;
+        for (int i = 0; i < 8; ++i) {
+            SCOPED_TRACE(i);
+            const int fd = connectClient();
+            ASSERT_GE(fd, 0);
+            // Half of them send their request line, as zevctl does, before or after the console
+            // has closed on them: a send that fails leaves the line to be read all the same.
+            if (i % 2 == 0) (void)!::send(fd, "SUBNODES\n", 9, MSG_NOSIGNAL);
+            EXPECT_EQ(zevtest::readUntilClosed(fd, std::chrono::seconds(30)), refusal);
+            ::close(fd);
+        }
+    }
+    const int fd = zevtest::sendRequestLine(console_->path(), "SUBNODES");
+    ASSERT_GE(fd, 0);
+    const std::string answer = zevtest::readUntilClosed(fd, std::chrono::seconds(30));
+    ::close(fd);
+    EXPECT_EQ(zevtest::lastLine(answer).rfind("OK ", 0), 0u) << answer;
 }
 
 TEST_F(ConsoleServerTest, OneDeadlineCoversTheWholeRequestLine) {

@@ -1,16 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
 #include "platform/services/TAV6.h"
+#include "tests/support/TemporaryFolder.h"
 
 TAV6_UNIT("ZEVTTEST")
 
@@ -270,6 +274,61 @@ TEST_F(Trace, TraceFileIsARegularFileOfTheAgentsUserAlone) {
     struct stat st;
     ASSERT_EQ(::stat(target.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0644u);
+    std::string command = "rm -rf '" + dir + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+}
+
+// The lines of a file, without their line ends.
+std::vector<std::string> fileLines(const std::string& path) {
+    std::vector<std::string> lines;
+    std::istringstream text(fileText(path));
+    for (std::string line; std::getline(text, line);) lines.push_back(line);
+    return lines;
+}
+
+// A disk that fills takes part of a line and then none: the first line written once there is
+// room again is not glued to the stump but starts a line of its own, after one line that says how
+// many were lost and why. The disk fills as a file at the process's size limit does: the write
+// that reaches the limit is cut short, later ones fail.
+TEST_F(Trace, ALineCutByAFullDiskIsEndedAndTheLinesLostAreCountedOnce) {
+    const std::string dir = zevtest::makeTemporaryFolder("zevtracefull");
+    ASSERT_FALSE(dir.empty());
+    const std::string path = dir + "/trace";
+    ::setenv("ZEV_TRACE_FILE", path.c_str(), 1);
+    TAV6_Reload();
+    TAV6_Printf(&probeBlock, __LINE__, "%s", "before the disk filled");
+    struct stat written {};
+    ASSERT_EQ(::stat(path.c_str(), &written), 0);
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    rlimit full = before;
+    full.rlim_cur = static_cast<rlim_t>(written.st_size) + 40;
+    void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
+    for (int i = 1; i <= 4; ++i) TAV6_Printf(&probeBlock, __LINE__, "lost line %d", i);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &before), 0);
+    std::signal(SIGXFSZ, previous);
+    TAV6_Printf(&probeBlock, __LINE__, "%s", "after the disk had room again");
+    TAV6_Printf(&probeBlock, __LINE__, "%s", "and the next");
+    ::unsetenv("ZEV_TRACE_FILE");
+    TAV6_Reload();
+
+    const std::vector<std::string> lines = fileLines(path);
+    ASSERT_EQ(lines.size(), 5u) << fileText(path);
+    const std::regex stamp("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3} ");
+    for (const std::string& line : lines)
+        EXPECT_EQ(std::distance(std::sregex_iterator(line.begin(), line.end(), stamp), std::sregex_iterator()), 1)
+            << "one line, one stamp: " << line;
+    EXPECT_NE(lines[0].find("before the disk filled"), std::string::npos);
+    // The stump of the first line lost, ended: 40 bytes of it.
+    EXPECT_EQ(lines[1].size(), 40u) << lines[1];
+    EXPECT_EQ(lines[1].find("lost line"), std::string::npos) << lines[1];
+    EXPECT_NE(lines[2].find("4 trace lines were lost: the trace output refused them (" +
+                            std::string(std::strerror(EFBIG)) + ")"),
+              std::string::npos)
+        << lines[2];
+    EXPECT_NE(lines[3].find("after the disk had room again"), std::string::npos);
+    EXPECT_NE(lines[4].find("and the next"), std::string::npos);
     std::string command = "rm -rf '" + dir + "'";
     EXPECT_EQ(std::system(command.c_str()), 0);
 }

@@ -25,7 +25,8 @@ import java.util.Set;
  * kill) is reported stopped, as a real cell reports it. A server that the state file names but
  * the cell does not know joins the cell. Once the file exists it is the cell's whole record of
  * its application servers: one it does not name has never been started there and is reported
- * stopped with process id 0 (without the file, as before any script ran, both run). The file is
+ * stopped with process id 0 (without the file, as before any script ran, both run). A file that is
+ * there but cannot be read for a moment keeps the servers the cell last read from it. The file is
  * the system property "zev.standin.state", else logs/zevsim.state below the instance directory
  * (6.x) or the installation directory.
  */
@@ -79,6 +80,8 @@ public final class Cell {
     private final int family;
     private final long created = System.currentTimeMillis();
     private final Map<String, Map<String, Integer>> levels = new LinkedHashMap<>();
+    /** The state file's lines as last read; null before a read or once the file is gone. */
+    private List<String> lastState;
 
     private Cell(int family) {
         this.family = family;
@@ -169,14 +172,23 @@ public final class Cell {
             }
         }
         Path state = stateFile();
-        if (state == null || !Files.isReadable(state)) {
+        if (state == null) {
             return out;
         }
         List<String> lines;
         try {
             lines = Files.readAllLines(state, StandardCharsets.UTF_8);
-        } catch (IOException e) {
+            lastState = lines;
+        } catch (NoSuchFileException e) {
+            lastState = null;
             return out;
+        } catch (IOException | SecurityException e) {
+            // A file that is there but cannot be read now (no descriptor left, say) has not
+            // changed the cell: it answers the servers it last read, not its built-in ones.
+            if (lastState == null) {
+                return out;
+            }
+            lines = lastState;
         }
         Set<String> recorded = new HashSet<>();
         for (String line : lines) {
