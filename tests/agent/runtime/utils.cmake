@@ -1,12 +1,14 @@
 # Key/value sets, masks, the quoted-string parser, files and properties files, pipes and
 # child processes, and the thread manager. Once-per-process settings get executables of
-# their own.
+# their own. RefusedCalls.cpp gives the utilities' program a fork and a pthread_create of its
+# own, to refuse a child or a thread on demand.
 set(ZEV_UTILS_TEST_DIR ${CMAKE_CURRENT_LIST_DIR}/utils)
 
 zev_test(zev_utils_test
   SOURCES ${ZEV_UTILS_TEST_DIR}/ZEVUtilsTextTest.cpp
           ${ZEV_UTILS_TEST_DIR}/ZEVUtilsFileTest.cpp
           ${ZEV_UTILS_TEST_DIR}/ZEVUtilsCommandTest.cpp
+          ${CMAKE_SOURCE_DIR}/tests/support/RefusedCalls.cpp
   DEPS zev_runtime)
 if(TARGET zev_utils_test)
   # The child program the system-command tests start.
