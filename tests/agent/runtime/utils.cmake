@@ -21,6 +21,12 @@ if(TARGET zev_utils_test)
     ZEV_UTILS_CHILD_NAME="$<TARGET_FILE_NAME:zev_utils_child>")
 endif()
 
+# Scripts watched from many threads, and the shut-down's end of the watching.
+zev_test(zev_system_command_race_test
+  SOURCES ${ZEV_UTILS_TEST_DIR}/ZEVSystemCommandRaceTest.cpp
+  DEPS zev_runtime
+  LABELS tsan)
+
 zev_test(zev_utils_thread_manager_test
   SOURCES ${ZEV_UTILS_TEST_DIR}/ZEVThreadManagerTest.cpp
   DEPS zev_runtime
