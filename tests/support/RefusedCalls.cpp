@@ -3,6 +3,7 @@
 
 #include "tests/support/Interposed.h"
 
+#include <fcntl.h>
 #include <pthread.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -39,6 +40,19 @@ RefusedCalls::RefusedCalls(Call call) {
 RefusedCalls::~RefusedCalls() { armed.store(0, std::memory_order_release); }
 
 int RefusedCalls::refused() const { return refusals.load(); }
+
+NoDescriptors::NoDescriptors() {
+    if (getrlimit(RLIMIT_NOFILE, &before) != 0) return;
+    struct rlimit low = before;
+    low.rlim_cur = 64;
+    lowered = setrlimit(RLIMIT_NOFILE, &low) == 0;
+    for (int fd; lowered && (fd = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) taken.push_back(fd);
+}
+
+NoDescriptors::~NoDescriptors() {
+    for (int fd : taken) close(fd);
+    if (lowered) setrlimit(RLIMIT_NOFILE, &before);
+}
 
 }  // namespace zevtest
 

@@ -44,7 +44,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -328,22 +327,14 @@ TEST_P(TreeProcessControl, AStopOrRecycleThatCannotRunHoldsNothing) {
             unsigned rc = 0;
             {
                 std::unique_ptr<zevtest::RefusedCalls> refusal;
-                struct rlimit limit {};
-                std::vector<int> taken;
+                std::unique_ptr<zevtest::NoDescriptors> noDescriptors;
                 if (c.refused >= 0) {
                     refusal = std::make_unique<zevtest::RefusedCalls>(static_cast<zevtest::RefusedCalls::Call>(c.refused));
                 } else if (c.refused == -1) {
-                    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
-                    struct rlimit low = limit;
-                    low.rlim_cur = 64;
-                    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
-                    for (int fd; (fd = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) taken.push_back(fd);
+                    noDescriptors = std::make_unique<zevtest::NoDescriptors>();
+                    ASSERT_TRUE(noDescriptors->refusing());
                 }
                 rc = c.recycle ? server->recycleAppServer() : server->stopAppServer();
-                if (c.refused == -1) {
-                    for (int fd : taken) close(fd);
-                    setrlimit(RLIMIT_NOFILE, &limit);
-                }
             }
             EXPECT_EQ(rc, 43u);
             const std::string cause = ZEVCommandCause::take();

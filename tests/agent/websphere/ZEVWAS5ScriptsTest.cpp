@@ -9,6 +9,7 @@
 #include "agent/runtime/ZEVSystemCommand.h"
 #include "agent/websphere/ZEVWAS5ConfigServices.h"
 #include "tests/support/SimulatedTree.h"
+#include "tests/support/ToldScriptEnds.h"
 
 #include <gtest/gtest.h>
 
@@ -37,35 +38,7 @@ bool scriptsReaped() {
     return ZEVSystemCommand::watched().empty();
 }
 
-// What the watchers of starts and stops were told, in words, held in shared ownership: a script
-// reaped after a case has gone on writes into nothing of the case's frame.
-class ToldEnds {
-public:
-    ZEVEPMConfigServices::ScriptEnded watcher() const {
-        std::shared_ptr<State> into = state_;
-        return [into](const ZEVSystemCommand::End& end) {
-            std::lock_guard<std::mutex> hold(into->mutex);
-            into->told.emplace_back(ZEVSystemCommand::describeEnd("it", end.waitStatus).data());
-            into->said.emplace_back(end.lastWords.data());
-        };
-    }
-    std::vector<std::string> told() const {
-        std::lock_guard<std::mutex> hold(state_->mutex);
-        return state_->told;
-    }
-    std::vector<std::string> said() const {
-        std::lock_guard<std::mutex> hold(state_->mutex);
-        return state_->said;
-    }
-
-private:
-    struct State {
-        std::mutex mutex;
-        std::vector<std::string> told;
-        std::vector<std::string> said;
-    };
-    std::shared_ptr<State> state_ = std::make_shared<State>();
-};
+using zevtest::ToldScriptEnds;
 
 struct Layout {
     const char* name;
@@ -259,7 +232,7 @@ TEST_P(ZEVWAS5ScriptsTest, TheWatcherOfAStartOrStopIsToldHowItsScriptEnded) {
                 fs::permissions(script, fs::perms::owner_all);
             }
             fs::remove(pidFile);
-            ToldEnds ends;
+            ToldScriptEnds ends;
             bool runs = false;
             ASSERT_EQ(0u, static_cast<unsigned>(road.control(*services, "server1", ends.watcher(), runs)));
             EXPECT_TRUE(runs);
@@ -270,7 +243,7 @@ TEST_P(ZEVWAS5ScriptsTest, TheWatcherOfAStartOrStopIsToldHowItsScriptEnded) {
             }
             if (fs::exists(pidFile)) kill(std::stoi(read(pidFile)), SIGKILL);
         }
-        ToldEnds ends;
+        ToldScriptEnds ends;
         bool runs = false;
         EXPECT_EQ(road.refused, static_cast<unsigned>(road.control(*services, "-x", ends.watcher(), runs)));
         EXPECT_TRUE(scriptsReaped());

@@ -8,6 +8,7 @@
 #include "platform/services/TAV6.h"
 #include "tests/support/RefusedCalls.h"
 #include "tests/support/TemporaryFolder.h"
+#include "tests/support/ToldScriptEnds.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,6 @@
 #include <cstdlib>
 #include <string>
 #include <pthread.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -46,36 +46,7 @@ std::string awaitLine(const std::string& path) {
     return text;
 }
 
-// What a watcher of runWatched was told, in words ("it ended with exit status 0"). The watcher
-// holds what it writes in shared ownership: a child that ends after the test has gone on writes
-// into nothing of the test's frames.
-class TellingWatcher {
-public:
-    ZEVSystemCommand::Watcher watch() {
-        std::shared_ptr<Told> into = told_;
-        return [into](const ZEVSystemCommand::End& end) {
-            std::lock_guard<std::mutex> hold(into->mutex);
-            into->words.emplace_back(ZEVSystemCommand::describeEnd("it", end.waitStatus).data());
-            into->said.emplace_back(end.lastWords.data());
-        };
-    }
-    std::vector<std::string> told() const {
-        std::lock_guard<std::mutex> hold(told_->mutex);
-        return told_->words;
-    }
-    std::vector<std::string> said() const {
-        std::lock_guard<std::mutex> hold(told_->mutex);
-        return told_->said;
-    }
-
-private:
-    struct Told {
-        std::mutex mutex;
-        std::vector<std::string> words;
-        std::vector<std::string> said;
-    };
-    std::shared_ptr<Told> told_ = std::make_shared<Told>();
-};
+using zevtest::ToldScriptEnds;
 
 // Waits until every watched child has been reaped and its watcher told (bounded, so that a
 // fault fails instead of hanging).
@@ -191,9 +162,9 @@ TEST(ZEVSystemCommand, AFolderRelativeToTheAgentsRuns) {
     std::string parent = full.substr(0, full.rfind('/')), leaf = full.substr(full.rfind('/') + 1);
     ASSERT_EQ(chdir(parent.c_str()), 0);
     ZEVSystemCommand command(leaf.c_str(), childProgram(), "zevchild pwd");
-    TellingWatcher watcher;
+    ToldScriptEnds watcher;
     const unsigned watched = ZEVSystemCommand::runWatched(leaf.c_str(), childProgram(),
-                                                          std::vector<RWCString>{"zevchild", "echo"}, watcher.watch());
+                                                          std::vector<RWCString>{"zevchild", "echo"}, watcher.watcher());
     ASSERT_EQ(chdir(before), 0);
     ASSERT_EQ(command.start(), 0u);
     RWCString out;
@@ -258,9 +229,9 @@ TEST(ZEVSystemCommand, AProgramThatCannotBeRunIsRefusedWithItsCause) {
         SCOPED_TRACE(c.program);
         for (bool watched : {false, true}) {
             ZEVCommandCause::take();
-            TellingWatcher watcher;
+            ToldScriptEnds watcher;
             if (watched) {
-                EXPECT_EQ(ZEVSystemCommand::runWatched(dir.c_str(), c.program, {c.program}, watcher.watch()), 43u);
+                EXPECT_EQ(ZEVSystemCommand::runWatched(dir.c_str(), c.program, {c.program}, watcher.watcher()), 43u);
             } else {
                 ZEVSystemCommand command(dir.c_str(), c.program, std::vector<RWCString>{c.program});
                 EXPECT_EQ(command.start(), 43u);
@@ -310,8 +281,8 @@ TEST(ZEVSystemCommand, AWatchedChildIsReapedAndItsWatcherToldHowItEnded) {
     ASSERT_TRUE(watchedReaped());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TellingWatcher watcher;
-        ASSERT_EQ(ZEVSystemCommand::runWatched("/bin", "sh", c.arguments, watcher.watch()), 0u);
+        ToldScriptEnds watcher;
+        ASSERT_EQ(ZEVSystemCommand::runWatched("/bin", "sh", c.arguments, watcher.watcher()), 0u);
         if (std::string(c.name) == "ends well") {
             // Still running: nothing is told until it ends.
             EXPECT_EQ(ZEVSystemCommand::watched().size(), 1u);
@@ -366,8 +337,8 @@ TEST(ZEVSystemCommand, AScriptsEndIsToldWhateverItLeavesHoldingItsOutput) {
         const std::vector<RWCString> arguments{"sh", "-c", script.c_str()};
         std::vector<std::string> told;
         if (watched) {
-            TellingWatcher watcher;
-            ASSERT_EQ(ZEVSystemCommand::runWatched("/bin", "sh", arguments, watcher.watch()), 0u);
+            ToldScriptEnds watcher;
+            ASSERT_EQ(ZEVSystemCommand::runWatched("/bin", "sh", arguments, watcher.watcher()), 0u);
             EXPECT_TRUE(within(60, [&] { return !watcher.told().empty(); }));
             told = watcher.told();
             if (!told.empty()) {
@@ -459,27 +430,18 @@ TEST(ZEVSystemCommand, AThreadAForkOrDescriptorsRefusedStartNothing) {
         for (int attempt = 0; attempt < 2; ++attempt) {
             TAV6_Capture capture;
             ZEVCommandCause::take();
-            TellingWatcher watcher;
+            ToldScriptEnds watcher;
             unsigned rc = 0;
             {
                 std::unique_ptr<zevtest::RefusedCalls> refusal;
-                struct rlimit before {};
-                std::vector<int> taken;
+                std::unique_ptr<zevtest::NoDescriptors> noDescriptors;
                 if (c.refused >= 0) {
                     refusal = std::make_unique<zevtest::RefusedCalls>(static_cast<zevtest::RefusedCalls::Call>(c.refused));
                 } else {
-                    // A low limit, and every descriptor below it taken.
-                    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &before), 0);
-                    struct rlimit low = before;
-                    low.rlim_cur = 64;
-                    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
-                    for (int fd; (fd = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) taken.push_back(fd);
+                    noDescriptors = std::make_unique<zevtest::NoDescriptors>();
+                    ASSERT_TRUE(noDescriptors->refusing());
                 }
-                rc = ZEVSystemCommand::runWatched("/bin", "sh", {"sh", "-c", "exit 0"}, watcher.watch());
-                if (c.refused < 0) {
-                    for (int fd : taken) close(fd);
-                    setrlimit(RLIMIT_NOFILE, &before);
-                }
+                rc = ZEVSystemCommand::runWatched("/bin", "sh", {"sh", "-c", "exit 0"}, watcher.watcher());
             }
             EXPECT_EQ(rc, 43u);
             EXPECT_EQ(ZEVCommandCause::take().rfind(std::string("/bin/sh could not ") + c.cause, 0), 0u);
@@ -489,8 +451,8 @@ TEST(ZEVSystemCommand, AThreadAForkOrDescriptorsRefusedStartNothing) {
             EXPECT_TRUE(ZEVSystemCommand::watched().empty());
             EXPECT_TRUE(watcher.told().empty());
         }
-        TellingWatcher watcher;
-        ASSERT_EQ(ZEVSystemCommand::runWatched("/bin", "sh", {"sh", "-c", "exit 0"}, watcher.watch()), 0u);
+        ToldScriptEnds watcher;
+        ASSERT_EQ(ZEVSystemCommand::runWatched("/bin", "sh", {"sh", "-c", "exit 0"}, watcher.watcher()), 0u);
         EXPECT_TRUE(watchedReaped());
         EXPECT_EQ(watcher.told(), std::vector<std::string>{"it ended with exit status 0"});
     }
@@ -503,10 +465,10 @@ TEST(ZEVSystemCommand, AtTheShutDownNoWatcherIsToldAndTheTraceSaysWhichScriptsRu
     ASSERT_FALSE(dir.empty());
     ASSERT_TRUE(watchedReaped());
     const std::string go = dir + "/go";
-    TellingWatcher watcher;
+    ToldScriptEnds watcher;
     ASSERT_EQ(ZEVSystemCommand::runWatched("/bin", "sh",
                                            {"sh", "-c", ("while [ ! -e " + go + " ]; do sleep 0.02; done; exit 1").c_str()},
-                                           watcher.watch()),
+                                           watcher.watcher()),
               0u);
     const std::vector<ZEVSystemCommand::Watched> running = ZEVSystemCommand::watched();
     ASSERT_EQ(running.size(), 1u);
@@ -524,8 +486,8 @@ TEST(ZEVSystemCommand, AtTheShutDownNoWatcherIsToldAndTheTraceSaysWhichScriptsRu
     EXPECT_TRUE(watchedReaped());
     EXPECT_TRUE(watcher.told().empty());
     // A script started after it (another agent in the same process) is watched again.
-    TellingWatcher next;
-    ASSERT_EQ(ZEVSystemCommand::runWatched("/bin", "sh", {"sh", "-c", "exit 2"}, next.watch()), 0u);
+    ToldScriptEnds next;
+    ASSERT_EQ(ZEVSystemCommand::runWatched("/bin", "sh", {"sh", "-c", "exit 2"}, next.watcher()), 0u);
     EXPECT_TRUE(watchedReaped());
     EXPECT_EQ(next.told(), std::vector<std::string>{"it ended with exit status 2"});
     std::system(("rm -rf " + dir).c_str());
@@ -588,8 +550,8 @@ TEST(ZEVSystemCommand, BothStartsHandTheProgramNoBlockedSignal) {
 
 TEST(ZEVSystemCommand, AWatchedProgramNameThatIsRefusedStartsNothingAndTellsNothing) {
     ASSERT_TRUE(watchedReaped());
-    TellingWatcher watcher;
-    EXPECT_EQ(ZEVSystemCommand::runWatched("/bin", "../sh", std::vector<RWCString>{"sh"}, watcher.watch()), 43u);
+    ToldScriptEnds watcher;
+    EXPECT_EQ(ZEVSystemCommand::runWatched("/bin", "../sh", std::vector<RWCString>{"sh"}, watcher.watcher()), 43u);
     EXPECT_TRUE(ZEVSystemCommand::watched().empty());
     EXPECT_TRUE(watcher.told().empty());
 }
