@@ -19,6 +19,6 @@ public:
     static const int MaxPipes = 256;
 
     static void take(int readEnd);
-    // The pipes being read now (tests).
+    // The pipes being read now.
     static int held();
 };

@@ -527,11 +527,16 @@ std::vector<ZEVSystemCommand::Watched> ZEVSystemCommand::watched() {
 
 void ZEVSystemCommand::endWatching() {
     ZEV_ENTRY("ZEVSystemCommand::endWatching", ZEV_PUBLIC);
-    WatchedChildren& children = watchedChildren();
-    std::lock_guard<std::mutex> hold(children.mutex);
-    ++children.generation;
+    {
+        // Taken while no watcher tells: one telling now has ended once this is held.
+        WatchedChildren& children = watchedChildren();
+        std::lock_guard<std::mutex> hold(children.mutex);
+        ++children.generation;
+    }
     // A server's script outlives the agent, as the server does: it is left to end by itself.
-    for (const Watched& child : children.running)
+    for (const Watched& child : watched())
         ZEV_TRACE_ALWAYS("%s (process %i) still runs at the shut-down: it is left running, and its end is not told",
                          child.path.data(), child.processId);
+    if (const int held = ZEVLeftoverOutput::held())
+        ZEV_TRACE_ALWAYS("%i outputs of ended scripts are still held by processes they started", held);
 }

@@ -100,14 +100,15 @@ public:
     static unsigned runWatched(const char* directory, const char* program,
                                const std::vector<RWCString>& argumentVector, const Watcher& watcher,
                                const std::function<void()>& started = nullptr);
-    // A child runWatched started that has not yet ended.
+    // A child runWatched started that has not yet ended; the shut-down traces them.
     struct Watched {
         int processId;
         RWCString path;
     };
     static std::vector<Watched> watched();
     // The shut-down's first step: the watchers of the children running now are never told (their
-    // threads reap them and end), and each such child is traced and left running.
+    // threads reap them and end), and each such child is traced and left running, as is the count
+    // of outputs that processes of ended children still hold (ZEVLeftoverOutput).
     static void endWatching();
 
     // The argument vector of an argument string: split at each single blank; a text that
