@@ -192,10 +192,12 @@ bool ZEVApplicationServerBase::withheldForOperatorStop(_AppServerStatus reported
            ZEVSteadyClock::seconds() < record.patienceEnds;
 }
 
-ZEVApplicationServerBase::OperatorStop::OperatorStop(ZEVApplicationServerBase& stopped) : server(stopped) {
+ZEVApplicationServerBase::OperatorStop::OperatorStop(ZEVApplicationServerBase& stopped) : server(stopped) {}
+
+void ZEVApplicationServerBase::OperatorStop::begin() {
     OperatorStopRecord& record = *server.operatorStop;
     std::lock_guard<std::mutex> hold(record.mutex);
-    number = ++record.number;
+    number->store(++record.number);
     record.phase = StopCommandUnderWay;
     record.process = server.processId.load();
     server.status = StopRequested;
@@ -209,7 +211,7 @@ unsigned ZEVApplicationServerBase::OperatorStop::done(unsigned rc) {
     OperatorStopRecord& record = *server.operatorStop;
     std::lock_guard<std::mutex> hold(record.mutex);
     ended = true;
-    if (record.phase != StopCommandUnderWay || record.number != number) return rc;
+    if (record.phase != StopCommandUnderWay || record.number != number->load()) return rc;
     // A command that failed says nothing of the process: what the rounds report stands.
     if (rc == 0) {
         record.phase = StopCommandAnswered;
@@ -220,31 +222,36 @@ unsigned ZEVApplicationServerBase::OperatorStop::done(unsigned rc) {
     return rc;
 }
 
-void ZEVApplicationServerBase::OperatorStop::scriptFailed() const { server.operatorStop->endFailedStop(number); }
+void ZEVApplicationServerBase::OperatorStop::endRecord() const {
+    if (const unsigned stop = number->load()) server.operatorStop->endFailedStop(stop);
+}
 
-std::function<void()> ZEVApplicationServerBase::OperatorStop::scriptFailedLater() const {
+std::function<void()> ZEVApplicationServerBase::OperatorStop::endRecordLater() const {
     std::shared_ptr<OperatorStopRecord> record = server.operatorStop;
-    const unsigned stop = number;
-    return [record, stop] { record->endFailedStop(stop); };
+    std::shared_ptr<std::atomic<unsigned>> stop = number;
+    return [record, stop] {
+        if (const unsigned begun = stop->load()) record->endFailedStop(begun);
+    };
 }
 
 void ZEVApplicationServerBase::tellFailedScript(const char* command, const char* server, const char* script,
-                                                int waitStatus, const char* then) {
-    RWCString cause = ZEVSystemCommand::describeEnd(script, waitStatus);
+                                                const ZEVSystemCommand::End& end, const char* then) {
+    RWCString cause = ZEVSystemCommand::describeEnd(script, end.waitStatus);
+    if (end.lastWords.length() > 0) cause += RWCString(" and said \"") + end.lastWords + "\"";
     if (then && *then) cause += RWCString("; ") + then;
     ZEVLogNumberedMessage(1, __FILE__, "ZEVApplicationServerBase::tellFailedScript", __LINE__, 72, command,
                           cause.data(), server);
 }
 
-std::function<void(int)> ZEVApplicationServerBase::scriptWatcher(const char* command, const char* script,
-                                                                 std::function<void()> failed) const {
+ZEVSystemCommand::Watcher ZEVApplicationServerBase::scriptWatcher(const char* command, const char* script,
+                                                                  std::function<void()> failed) const {
     const std::string name(getResourceName());
     const std::string what(command);
     const std::string which(script);
-    return [name, what, which, failed](int waitStatus) {
-        if (waitStatus == 0) return;
+    return [name, what, which, failed](const ZEVSystemCommand::End& end) {
+        if (end.waitStatus == 0) return;
         if (failed) failed();
-        tellFailedScript(what.c_str(), name.c_str(), which.c_str(), waitStatus);
+        tellFailedScript(what.c_str(), name.c_str(), which.c_str(), end);
     };
 }
 

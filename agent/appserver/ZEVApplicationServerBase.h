@@ -56,6 +56,7 @@
 #include "agent/runtime/ZEVLock.h"
 #include "agent/runtime/ZEVMutex.h"
 #include "agent/runtime/ZEVReturnCode.h"
+#include "agent/runtime/ZEVSystemCommand.h"
 #include "agent/runtime/ZEVTime.h"
 #include "platform/rw/RWCString.h"
 #include "platform/rw/RWDlistCollectables.h"
@@ -312,7 +313,8 @@ public:
     // (opened without following a link and without blocking) whose summary names this server
     // and whose last record is the end marker "##" (69; a file gone by then counts as
     // deleted). 78 with message 70 when it cannot be opened, 42 with 70 when it cannot be
-    // removed, the cause in an operator's words (ZEVTraceFileError); 107 with 70 when its
+    // removed (the cause also told to the command, ZEVCommandCause, for message 72), the cause
+    // in an operator's words (ZEVTraceFileError); 107 with 70 when its
     // summary cannot be read, with 76 when it names another server; 163 with 132 when it is
     // empty or not properly closed; a read failure's code with 133. Only a deleted file is
     // touched.
@@ -556,46 +558,51 @@ protected:
     // a server that runs, and notes what a stop voids; answers as setStatus does. A status that
     // would undo the operator's stop under way (OperatorStop) is not filed: 0, nothing logged.
     int noteStatus(_AppServerStatus newStatus);
-    // The operator's stop of the server's process (StopAppSvr, RecycleAppSvr), from its command
-    // to the process's end. Made as the command begins, it marks the server StopRequested (a
-    // plain assignment: the status change's steps do not run), and the status rounds (pings,
-    // discoveries, DiscoverServers) leave that status as it is: while the command is under way
-    // whatever they report, and once the command has answered OK a Running of the process being
-    // stopped, for StopPatienceSeconds, while it ends; a start asked for meanwhile changes none of
-    // this. Another process, another status once the command has answered, a command that failed,
-    // a stop script that ended in failure (scriptFailed) or the patience's end let them file again.
-    // done() ends the command with its code and answers it; a command that ends without it (it
-    // raised) counts as failed.
+    // The operator's stop of the server's process (StopAppSvr, RecycleAppSvr), from the moment
+    // its stop runs to the process's end. Made as the command begins, it changes nothing until
+    // begin(), which the command calls once the stop runs (its script's process made, or the
+    // scripting client's files written): a stop that never ran holds nothing. begin() marks the
+    // server StopRequested (a plain assignment: the status change's steps do not run), and the
+    // status rounds (pings, discoveries, DiscoverServers) leave that status as it is: while the
+    // command is under way whatever they report, and once the command has answered OK a Running
+    // of the process being stopped, for StopPatienceSeconds, while it ends; a start asked for
+    // meanwhile changes none of this. Another process, another status once the command has
+    // answered, a command that failed, the end of the record (endRecord, for a stop script that
+    // failed) or the patience's end let them file again. done() ends the command with its code
+    // and answers it; a command that ends without it (it raised) counts as failed.
     class OperatorStop {
     public:
         explicit OperatorStop(ZEVApplicationServerBase& server);
         ~OperatorStop();
         OperatorStop(const OperatorStop&) = delete;
         OperatorStop& operator=(const OperatorStop&) = delete;
+        void begin();
         unsigned done(unsigned rc);
-        // The stop's script failed, so it may have stopped nothing: this stop's record ends (never
-        // a later stop's, which has a record of its own) and the status rounds file what they
-        // find. scriptFailedLater is the same for a watcher of a script that goes on after the
-        // command: it may run on any thread, also once the server is gone.
-        void scriptFailed() const;
-        std::function<void()> scriptFailedLater() const;
+        // Ends this stop's record (never a later stop's, which has a record of its own), so that
+        // the status rounds file what they find: its script failed and may have stopped nothing.
+        // endRecordLater is the same for a watcher of a script that goes on after the command: it
+        // may run on any thread, also once the server is gone, and ends nothing before begin().
+        void endRecord() const;
+        std::function<void()> endRecordLater() const;
 
     private:
         ZEVApplicationServerBase& server;
-        unsigned number;
+        // 0 until begin().
+        const std::shared_ptr<std::atomic<unsigned>> number = std::make_shared<std::atomic<unsigned>>(0);
         bool ended = false;
     };
     // The operator is told of a script of a command (StartAppSvr, StopAppSvr, RecycleAppSvr)
     // that did not end well (a wait status other than 0): message 72 for `command` and the
-    // server named, its cause how `script` ended (ZEVSystemCommand::describeEnd) and, after it,
-    // `then` when given. It needs nothing of a server object: any thread may tell it.
-    static void tellFailedScript(const char* command, const char* server, const char* script, int waitStatus,
-                                 const char* then = nullptr);
+    // server named, its cause how `script` ended (ZEVSystemCommand::describeEnd), what it last
+    // said when it said something and, after it, `then` when given. It needs nothing of a server
+    // object: any thread may tell it.
+    static void tellFailedScript(const char* command, const char* server, const char* script,
+                                 const ZEVSystemCommand::End& end, const char* then = nullptr);
     // The watcher of such a script that goes on after its command has answered: a script that did
     // not end well runs `failed` (when given) and is told as above. It may be called on any
     // thread, also once the server is gone.
-    std::function<void(int waitStatus)> scriptWatcher(const char* command, const char* script,
-                                                      std::function<void()> failed = nullptr) const;
+    ZEVSystemCommand::Watcher scriptWatcher(const char* command, const char* script,
+                                            std::function<void()> failed = nullptr) const;
     // The first step of a new process id: publishes it. The variants that hold a collector
     // connection also note that the connection and the collections of the old process are void.
     virtual void noteProcessId(unsigned processId);

@@ -95,14 +95,16 @@ unsigned ZEVApplicationServer::startAppServer() {
 unsigned ZEVApplicationServer::stopAppServer() {
     ZEV_ENTRY("ZEVApplicationServer::stopAppServer", ZEV_PUBLIC);
     OperatorStop stop(*this);
-    dropConnectionForStop();
     const char* hostName = "";
     ZEVEPMConfigServices* services = configServices(hostName);
-    // A stop script that goes on after the answer may still fail: the stop is then over.
-    ZEV_RETURN(stop.done(services ? static_cast<unsigned>(services->stopAppServerWatchingScript(
-                                        getResourceName(), hostName,
-                                        scriptWatcher(StopCommandText, StopScriptText, stop.scriptFailedLater())))
-                                  : NotActive));
+    if (!services) ZEV_RETURN(stop.done(NotActive));
+    // Only a stop that runs holds the server and cuts its collector; a stop script that goes on
+    // after the answer may still fail, and the stop is then over.
+    ZEV_RETURN(stop.done(static_cast<unsigned>(services->stopAppServerWatchingScript(
+        getResourceName(), hostName, scriptWatcher(StopCommandText, StopScriptText, stop.endRecordLater()), [&] {
+            stop.begin();
+            dropConnectionForStop();
+        }))));
 }
 
 unsigned ZEVApplicationServer::recycleAppServer() {
@@ -183,11 +185,10 @@ unsigned ZEVApplicationServerV5::setupProfiler(int wla, int verboseGC, const cha
 unsigned ZEVApplicationServerV5::recycleAppServer() {
     ZEV_ENTRY("ZEVApplicationServerV5::recycleAppServer", ZEV_PUBLIC);
     OperatorStop stop(*this);
-    dropConnectionForStop();
     ZEV_RETURN(stop.done(runRecycleScripts(stop)));
 }
 
-unsigned ZEVApplicationServerV5::runRecycleScripts(const OperatorStop& operatorStop) {
+unsigned ZEVApplicationServerV5::runRecycleScripts(OperatorStop& operatorStop) {
     ZEV_ENTRY("ZEVApplicationServerV5::runRecycleScripts", ZEV_PRIVATE);
     ZEVEPMDataCollector* collector = getEPMDataCollector();
     if (!collector) ZEV_RETURN(NotActive);
@@ -199,17 +200,27 @@ unsigned ZEVApplicationServerV5::runRecycleScripts(const OperatorStop& operatorS
     const char* version = collector->getWASVersion();
     RWCString bin(version && version[0] == '6' ? collector->getWASInstancePath() : collector->getDefaultWASPath());
     bin += "/bin";
-    // The stop runs to its end before the start, as the two steps of one recycle.
+    // Both scripts are looked at before anything runs: a recycle that could not start its server
+    // does not stop it.
+    for (const char* script : {"stopServer.sh", "startServer.sh"})
+        if (ZEVSystemCommand::checkRunnable(bin.data(), script) != 0)
+            ZEV_RETURN(static_cast<unsigned>(ZEVReturnCode::UnableStartNewProcess));
+    // The stop runs to its end before the start, as the two steps of one recycle; its end is the
+    // script's own, whatever it leaves running on its output.
     ZEVSystemCommand stop(bin.data(), "stopServer.sh", std::vector<RWCString>{bin + "/stopServer.sh", name});
     unsigned rc = stop.start();
     if (rc != 0) ZEV_RETURN(rc);
+    // Only a stop that runs holds the server and cuts its collector.
+    operatorStop.begin();
+    dropConnectionForStop();
     const int stopStatus = stop.finish();
     // A stop script that failed may have stopped nothing: the status rounds file what they find
     // again, and the operator is told. The start still follows, as the recycle's two steps
     // always run: a server that was not running is started all the same.
     if (stopStatus != 0) {
-        operatorStop.scriptFailed();
-        tellFailedScript(RecycleCommandText, name, StopScriptText, stopStatus, "the start script is run all the same");
+        operatorStop.endRecord();
+        tellFailedScript(RecycleCommandText, name, StopScriptText, ZEVSystemCommand::End{stopStatus, stop.lastWords()},
+                         "the start script is run all the same");
     }
     // The start is not waited for: the next PMI status rows report the new process, and a start
     // script that fails (the server runs already) is told.

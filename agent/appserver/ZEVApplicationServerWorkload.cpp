@@ -13,6 +13,7 @@
 #include "agent/protocol/ZEVStartTrace.h"
 #include "agent/protocol/ZEVStopTrace.h"
 #include "agent/runtime/ZEVAgentEnvironment.h"
+#include "agent/runtime/ZEVCommandCause.h"
 #include "agent/runtime/ZEVTrace.h"
 
 #include <fcntl.h>
@@ -36,7 +37,7 @@ const unsigned NotConnected = ZEVReturnCode::RequestedProfilingNotActiveNotConne
 const unsigned NotSent = ZEVReturnCode::UnableTransmitRequestSocketInterfaceClosed;
 const unsigned CannotOpen = ZEVReturnCode::UnableOpenInputPropertiesFile;
 // No code says a file could not be removed: this one keeps a delete that failed apart from an
-// open that did (message 70 tells the cause).
+// open that did, and the command is told the cause (messages 70 and 72 say it).
 const unsigned NotDeleted = ZEVReturnCode::UnableOpenRequestedFile;
 
 const char* orEmpty(const char* text) { return text ? text : ""; }
@@ -48,7 +49,13 @@ std::atomic<ZEVApplicationServerBase::TraceSummaryReader> summaryReader{nullptr}
 FILE* openTraceFile(const char* path, struct stat& status) {
     int fd = open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return nullptr;
-    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    if (fstat(fd, &status) != 0) {
+        const int error = errno;
+        close(fd);
+        errno = error;
+        return nullptr;
+    }
+    if (!S_ISREG(status.st_mode)) {
         close(fd);
         errno = EINVAL;
         return nullptr;
@@ -280,7 +287,9 @@ unsigned ZEVApplicationServerBase::processDeleteAppTrace(int traceId) {
     if (unlink(path.data()) != 0 && errno != ENOENT) {
         const int error = errno;
         ZEV_TRACE_ERROR("Unable to delete %s, errno %i", path.data(), error);
-        ZEV_SERVER_MESSAGE(1, function, 70, path.data(), ZEVTraceFileError::words(error).c_str());
+        const std::string words = ZEVTraceFileError::words(error);
+        ZEV_SERVER_MESSAGE(1, function, 70, path.data(), words.c_str());
+        ZEVCommandCause::tell(("the trace file " + std::string(path.data()) + " could not be removed: " + words).c_str());
         ZEV_RETURN(NotDeleted);
     }
     ZEV_SERVER_MESSAGE(0, function, 69, path.data());

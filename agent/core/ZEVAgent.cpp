@@ -6,6 +6,7 @@
 #include "agent/runtime/ZEVAgentEnvironment.h"
 #include "agent/runtime/ZEVAgentTasks.h"
 #include "agent/runtime/ZEVShutdownWatchdog.h"
+#include "agent/runtime/ZEVSystemCommand.h"
 #include "agent/records/ZEVSample.h"
 #include "agent/runtime/ZEVAgentFrameworkComponentTrace.h"
 #include "agent/runtime/ZEVAgentFrameworkComponentTraceEntry.h"
@@ -176,6 +177,9 @@ int ZEVAgent::exceptionWorkloadHistoricalMax() {
 ZEVAgent::~ZEVAgent() {
     ZEV_ENTRY("ZEVAgent::~ZEVAgent", ZEV_PUBLIC);
     ZEVShutdownWatchdog watchdog;
+    // A script's watcher tells the agent's parts of its end: none is told once they begin to go.
+    // The scripts themselves run on, as the servers they start outlive the agent.
+    ZEVSystemCommand::endWatching();
     ConsoleSession::SetAnswerFallback(std::string(), nullptr);
     // The collectors work on the servers' behalf: they stop before the servers go.
     watchdog.step("stopping the PMI data collector");

@@ -152,7 +152,10 @@ const ZEVAgent::CommandRow ZEVAgent::CommandTable[] = {
      [](ZEVQuotedStringParser& p, ZEVApplicationServerBase* s) {
          return withProcessServer(p, s, &ZEVAgent::handleAppServerStartCommand);
      },
-     "", "StartAppSvr", ""},
+     "", "StartAppSvr",
+     "runs server1's start script; pasted in this order, while server1 runs, the script refuses to start it "
+     "again: RESULT 0 all the same, then ZEV0072E with the script's own words once the script has ended (StopAppSvr "
+     "first, and the start brings server1 back)"},
     {"StopAppSvr",
      [](ZEVQuotedStringParser& p, ZEVApplicationServerBase* s) {
          return withProcessServer(p, s, &ZEVAgent::handleAppServerStopCommand);

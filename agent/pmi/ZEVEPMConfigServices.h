@@ -14,6 +14,7 @@
 
 #include "agent/runtime/ZEVFile.h"
 #include "agent/runtime/ZEVReturnCode.h"
+#include "agent/runtime/ZEVSystemCommand.h"
 #include "platform/rw/RWCString.h"
 
 #include <jni.h>
@@ -74,8 +75,12 @@ public:
     virtual ZEVReturnCode stopAppServer(const char* server, const char* node) = 0;
     // Told, on a thread of the services' own, how a start or stop script that goes on after
     // its call has answered ended: its wait status as the system gives it (0: exit status 0;
-    // ZEVSystemCommand::describeEnd words it).
-    typedef std::function<void(int waitStatus)> ScriptEnded;
+    // ZEVSystemCommand::describeEnd words it) and what it last said.
+    typedef ZEVSystemCommand::Watcher ScriptEnded;
+    // Runs on the caller's thread once a stop runs (its script's process is made, or the
+    // scripting client's files are written), before the services wait for it or answer; never
+    // for a stop that could not run.
+    typedef std::function<void()> StopRuns;
     // The start of startAppServer and the stop of stopAppServer; when the script goes on after
     // the answer (0), `ended` is told how it ended. Services that wait for their tools, or start
     // none, answer as startAppServer and stopAppServer and never call it: their answer says how
@@ -86,8 +91,9 @@ public:
         return startAppServer(server, node);
     }
     virtual ZEVReturnCode stopAppServerWatchingScript(const char* server, const char* node,
-                                                      const ScriptEnded& ended) {
+                                                      const ScriptEnded& ended, const StopRuns& runs) {
         (void)ended;
+        if (runs) runs();
         return stopAppServer(server, node);
     }
     // Restarts the applications matching the comma-separated masks and adds the name of each

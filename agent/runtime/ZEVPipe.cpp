@@ -151,6 +151,12 @@ unsigned ZEVPipe::closeReadEnd() {
     ZEV_RETURN(destroy(&readEnd));
 }
 
+int ZEVPipe::releaseReadEnd() {
+    const int end = readEnd;
+    readEnd = 0;
+    return end;
+}
+
 unsigned ZEVPipe::closeWriteEnd() {
     ZEV_ENTRY("ZEVPipe::closeWriteEnd", ZEV_PUBLIC);
     ZEV_RETURN(destroy(&writeEnd));

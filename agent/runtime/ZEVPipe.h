@@ -21,6 +21,8 @@ public:
     unsigned Write(const RWCString* text);
     unsigned closeReadEnd();
     unsigned closeWriteEnd();
+    // The read end, which the caller now owns (0 when it was not open); the pipe forgets it.
+    int releaseReadEnd();
     // Closes *end when it is open and sets it to 0; 44 when the close failed.
     unsigned destroy(int* end);
 

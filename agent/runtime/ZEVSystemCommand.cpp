@@ -1,6 +1,8 @@
 #include "agent/runtime/ZEVSystemCommand.h"
 
+#include "agent/runtime/ZEVCommandCause.h"
 #include "agent/runtime/ZEVJavaProperty.h"
+#include "agent/runtime/ZEVLeftoverOutput.h"
 #include "agent/runtime/ZEVReturnCode.h"
 #include "agent/runtime/ZEVTrace.h"
 
@@ -10,31 +12,21 @@
 #include <csignal>
 #include <cstring>
 #include <poll.h>
+#include <pthread.h>
+#include <sys/syscall.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <string>
-#include <thread>
 
 ZEV_TRACE_UNIT("ZEVCSYCO");
 
 namespace {
-// Writes the text with write(2) alone: the child of a multi-threaded process may only use
-// async-signal-safe calls, so it never goes through the message log or the trace.
-void childReport(int fd, const char* prefix, int errorNumber) {
-    char number[16];
-    int pos = static_cast<int>(sizeof number);
-    unsigned value = static_cast<unsigned>(errorNumber < 0 ? -errorNumber : errorNumber);
-    do {
-        number[--pos] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value != 0 && pos > 0);
-    ssize_t ignored = write(fd, prefix, std::strlen(prefix));
-    ignored = write(fd, number + pos, sizeof number - static_cast<std::size_t>(pos));
-    ignored = write(fd, "\n", 1);
-    (void)ignored;
-}
+
+const unsigned CannotRun = ZEVReturnCode::UnableStartNewProcess;
 
 // What a child does between fork and execv. Everything is prepared before fork: the child only
 // calls async-signal-safe functions.
@@ -46,12 +38,9 @@ struct ChildSetUp {
     int standard[3];
     // The parent's ends of pipes, which the child must not hold; -1 for none.
     int parentEnds[2];
-    // Where a failed dup2 or execv is reported (its text and errno), before the child ends
-    // with 127. Every other descriptor the child holds is close-on-exec.
+    // Where a failed dup2 or execv leaves its errno, before the child ends with 127. It is
+    // close-on-exec, as every other descriptor the child holds: a run program closes it.
     int reportDescriptor;
-    void (*report)(int fd, const char* text, int errorNumber);
-    const char* dupFailure;
-    const char* execFailure;
 };
 
 [[noreturn]] void runChild(const ChildSetUp& child) {
@@ -59,12 +48,17 @@ struct ChildSetUp {
     sigset_t none;
     sigemptyset(&none);
     pthread_sigmask(SIG_SETMASK, &none, nullptr);
+    // A session of its own: the agent's terminal closing, or a signal to the agent's process
+    // group, never reaches the program nor the server it starts.
+    setsid();
     for (int fd : child.parentEnds)
         if (fd >= 0)
             close(fd);
     for (int target = 0; target < 3; ++target) {
         if (child.standard[target] >= 0 && dup2(child.standard[target], target) < 0) {
-            child.report(child.reportDescriptor, child.dupFailure, errno);
+            const int error = errno;
+            ssize_t ignored = write(child.reportDescriptor, &error, sizeof error);
+            (void)ignored;
             _exit(127);
         }
     }
@@ -72,20 +66,11 @@ struct ChildSetUp {
         // The program path does not depend on the working directory; run it anyway.
     }
     execv(child.path, child.argv);
-    child.report(child.reportDescriptor, child.execFailure, errno);
+    const int error = errno;
+    ssize_t ignored = write(child.reportDescriptor, &error, sizeof error);
+    (void)ignored;
     _exit(127);
 }
-
-int decodeStatus(int status) {
-    if (WIFEXITED(status))
-        return WEXITSTATUS(status);
-    if (WIFSIGNALED(status))
-        return 128 + WTERMSIG(status);
-    return -1;
-}
-}  // namespace
-
-namespace {
 
 // The parameter file may name WebSphere's folders relative to the agent's working directory,
 // like every other file the agent reads; the child changes into its folder before it runs the
@@ -97,19 +82,127 @@ RWCString absoluteFolder(const char* dir) {
     return RWCString(here) + "/" + dir;
 }
 
+RWCString errorWords(int errorNumber) {
+    char buffer[128];
+    return RWCString(strerror_r(errorNumber, buffer, sizeof buffer));
+}
+
+// 43, the cause "<path> could not <verb>: <words>" told to the command and traced.
+unsigned refused(const RWCString& path, const char* verb, const RWCString& words) {
+    ZEV_ENTRY("ZEVSystemCommand::refused", ZEV_RESTRICTED);
+    const RWCString cause = path + " could not " + verb + ": " + words;
+    ZEV_TRACE_ERROR("%s", cause.data());
+    ZEVCommandCause::tell(cause.data());
+    ZEV_RETURN(CannotRun);
+}
+
+// Keeps the last KeptBytes of a stream (trimmed only now and then, so that appending stays cheap).
+void keep(RWCString& text, const char* data, std::size_t length) {
+    text.append(data, length);
+    const std::size_t kept = ZEVSystemCommand::KeptBytes;
+    if (text.length() > 4 * kept) text = RWCString(text.data() + text.length() - kept, kept);
+}
+
+void trim(RWCString& text) {
+    const std::size_t kept = ZEVSystemCommand::KeptBytes;
+    if (text.length() > kept) text = RWCString(text.data() + text.length() - kept, kept);
+}
+
+// The last line of the text that holds more than blanks, control characters made blanks, cut
+// to `most` characters; "" when there is none.
+std::string lastLine(const RWCString& text, std::size_t most) {
+    const char* data = text.data();
+    std::size_t end = text.length();
+    for (;;) {
+        std::size_t begin = end;
+        while (begin > 0 && data[begin - 1] != '\n') --begin;
+        std::string line;
+        for (std::size_t i = begin; i < end; ++i) {
+            const unsigned char c = static_cast<unsigned char>(data[i]);
+            line.push_back(c < 0x20 || c == 0x7F ? ' ' : static_cast<char>(c));
+        }
+        const std::size_t first = line.find_first_not_of(' ');
+        if (first != std::string::npos) {
+            line = line.substr(first, line.find_last_not_of(' ') - first + 1);
+            if (line.size() > most) line = line.substr(0, most - 3) + "...";
+            return line;
+        }
+        if (begin == 0) return std::string();
+        end = begin - 1;
+    }
+}
+
+// The children runWatched started, and the shut-down's mark. Never destroyed: a watcher's
+// thread may end while the process's static objects go.
+struct WatchedChildren {
+    std::mutex mutex;
+    // Raised by endWatching: a watch of an earlier one tells nothing.
+    unsigned generation = 0;
+    std::vector<ZEVSystemCommand::Watched> running;
+};
+
+WatchedChildren& watchedChildren() {
+    static WatchedChildren* const children = new WatchedChildren;
+    return *children;
+}
+
+// One child runWatched started, handed to its thread, which owns it once told to go.
+struct Watch {
+    ZEVSystemCommand* command = nullptr;
+    ZEVSystemCommand::Watcher watcher;
+    int processId = 0;
+    unsigned generation = 0;
+    std::mutex mutex;
+    std::condition_variable changed;
+    enum { Waiting, Watching, NothingRuns } state = Waiting;
+
+    void tell(decltype(state) next) {
+        std::lock_guard<std::mutex> hold(mutex);
+        state = next;
+        changed.notify_all();
+    }
+};
+
+void* watchChild(void* argument) {
+    Watch* watch = static_cast<Watch*>(argument);
+    {
+        std::unique_lock<std::mutex> hold(watch->mutex);
+        watch->changed.wait(hold, [watch] { return watch->state != Watch::Waiting; });
+    }
+    if (watch->state == Watch::Watching) {
+        watch->command->stop();
+        WatchedChildren& children = watchedChildren();
+        std::lock_guard<std::mutex> hold(children.mutex);
+        for (auto at = children.running.begin(); at != children.running.end(); ++at) {
+            if (at->processId != watch->processId) continue;
+            children.running.erase(at);
+            break;
+        }
+        // Once the shut-down has begun the agent's parts may be going: nothing is told. Held
+        // while the watcher runs, so that the shut-down waits for a watcher telling now.
+        if (watch->generation == children.generation) {
+            const int waitStatus = watch->command->finish();
+            if (watch->watcher) watch->watcher(ZEVSystemCommand::End{waitStatus, watch->command->lastWords()});
+        }
+    }
+    delete watch->command;
+    delete watch;
+    return nullptr;
+}
+
 }  // namespace
 
 ZEVSystemCommand::ZEVSystemCommand(const char* dir, const char* prog, const char* args)
     : processId(0), directory(absoluteFolder(dir)), program(prog ? prog : ""),
-      arguments(args ? args : ""), vectorGiven(false), outputRc(ZEVReturnCode::Success),
-      errorRc(ZEVReturnCode::Success), started(0), exitStatus(-1), waitStatus(-1) {
+      path(directory + "/" + program), arguments(args ? args : ""), vectorGiven(false),
+      processDescriptor(-1), started(0), waitStatus(-1) {
     ZEV_ENTRY("ZEVSystemCommand::ZEVSystemCommand", ZEV_MINOR);
 }
 
 ZEVSystemCommand::ZEVSystemCommand(const char* dir, const char* prog, const std::vector<RWCString>& args)
-    : processId(0), directory(absoluteFolder(dir)), program(prog ? prog : ""), argumentVector(args),
-      vectorGiven(true), outputRc(ZEVReturnCode::Success), errorRc(ZEVReturnCode::Success), started(0),
-      exitStatus(-1), waitStatus(-1) {
+    : processId(0), directory(absoluteFolder(dir)), program(prog ? prog : ""),
+      path(directory + "/" + program), argumentVector(args), vectorGiven(true), processDescriptor(-1),
+      started(0), waitStatus(-1) {
     ZEV_ENTRY("ZEVSystemCommand::ZEVSystemCommand", ZEV_MINOR);
 }
 
@@ -151,16 +244,19 @@ std::vector<RWCString> ZEVSystemCommand::splitArguments(const char* text) {
     return vector;
 }
 
-int ZEVSystemCommand::programAllowed() {
-    ZEV_ENTRY("ZEVSystemCommand::programAllowed", ZEV_MINOR);
-    if (!isValidProgramName(program.data()) || directory.isNull() ||
-        directory.length() != std::strlen(directory.data())) {
-        ZEV_TRACE_ERROR("Program name refused: %s", program.data());
-        ZEVPipe::logSystemCallFailure(__FILE__, "ZEVSystemCommand::start", __LINE__, "execv",
-                                      EINVAL);
-        return 0;
+unsigned ZEVSystemCommand::checkRunnable(const char* dir, const char* prog) {
+    ZEV_ENTRY("ZEVSystemCommand::checkRunnable", ZEV_PUBLIC);
+    const RWCString folder = absoluteFolder(dir);
+    const RWCString path = folder + "/" + (prog ? prog : "");
+    if (!isValidProgramName(prog) || folder.isNull() || folder.length() != std::strlen(folder.data())) {
+        ZEVPipe::logSystemCallFailure(__FILE__, "ZEVSystemCommand::start", __LINE__, "execv", EINVAL);
+        ZEV_RETURN(refused(path, "be run", "it is not a simple program name"));
     }
-    return 1;
+    struct stat status;
+    if (::stat(path.data(), &status) != 0) ZEV_RETURN(refused(path, "be run", errorWords(errno)));
+    if (!S_ISREG(status.st_mode)) ZEV_RETURN(refused(path, "be run", "it is not a regular file"));
+    if (::access(path.data(), X_OK) != 0) ZEV_RETURN(refused(path, "be run", errorWords(errno)));
+    ZEV_RETURN(0u);
 }
 
 void ZEVSystemCommand::childArguments(std::vector<RWCString>& texts, std::vector<char*>& argv) const {
@@ -173,48 +269,61 @@ void ZEVSystemCommand::childArguments(std::vector<RWCString>& texts, std::vector
 
 unsigned ZEVSystemCommand::start() {
     ZEV_ENTRY("ZEVSystemCommand::start", ZEV_PUBLIC);
-    const unsigned failed = ZEVReturnCode::UnableStartNewProcess;
-    if (started || !programAllowed())
-        ZEV_RETURN(failed);
+    if (started) ZEV_RETURN(refused(path, "be started", "it was started already"));
+    started = 1;
+    if (checkRunnable(directory.data(), program.data()) != 0) ZEV_RETURN(CannotRun);
+    // The pipes log their own failure (message 30).
     int outWrite = standardOutput.getWriteEnd();
     int errWrite = standardError.getWriteEnd();
     int outRead = standardOutput.getReadEnd();
     int errRead = standardError.getReadEnd();
     if (outWrite == 0 || errWrite == 0 || outRead == 0 || errRead == 0)
-        ZEV_RETURN(failed);
+        ZEV_RETURN(refused(path, "be started", "no pipe could be made for its output"));
+    ZEVPipe report;
+    if (report.getWriteEnd() == 0) ZEV_RETURN(refused(path, "be started", "no pipe could be made for its output"));
 
-    RWCString path = directory + "/" + program;
     ZEV_TRACE_FLOW("%s>%s", directory.data(), path.data());
-
     // Everything the child needs is made here: after fork it may not allocate.
     std::vector<RWCString> texts;
     std::vector<char*> argv;
     childArguments(texts, argv);
-    RWCString execFailure = "Unable to run " + path + ": execv failed, errno=";
-    const char* dupFailure = "Unable to set up the child's output: dup2 failed, errno=";
     ZEV_TRACE_FLOW("Std Output <%i,%i> Std Error <%i,%i>", outWrite, 1, errWrite, 2);
-
     // The write ends are close-on-exec: after execv the child holds them only as 1 and 2.
     const ChildSetUp setUp{path.data(), argv.data(), directory.data(), {-1, outWrite, errWrite},
-                           {outRead, errRead},  errWrite,   &childReport,      dupFailure,
-                           execFailure.data()};
+                           {outRead, errRead}, report.getWriteEnd()};
 
-    started = 1;
     pid_t pid = fork();
     if (pid == 0)
         runChild(setUp);
     if (pid < 0) {
-        processId = -1;
-        ZEVPipe::logSystemCallFailure(__FILE__, "ZEVSystemCommand::start", __LINE__, "fork",
-                                      errno);
-        ZEV_RETURN(failed);
+        const int error = errno;
+        ZEVPipe::logSystemCallFailure(__FILE__, "ZEVSystemCommand::start", __LINE__, "fork", error);
+        ZEV_RETURN(refused(path, "be started", errorWords(error)));
     }
-    processId = static_cast<int>(pid);
-    ZEV_TRACE_FLOW("Parent continues");
-    // Only the child and its descendants hold the write ends now, so end of file comes
-    // when they have all closed them.
+    report.closeWriteEnd();
     standardOutput.closeWriteEnd();
     standardError.closeWriteEnd();
+    // The report pipe ends when the program runs (close-on-exec) or carries why it could not.
+    int error = 0;
+    std::size_t got = 0;
+    while (got < sizeof error) {
+        const ssize_t n = read(report.getReadEnd(), reinterpret_cast<char*>(&error) + got, sizeof error - got);
+        if (n > 0) got += static_cast<std::size_t>(n);
+        else if (n == 0 || errno != EINTR) break;
+    }
+    if (got == sizeof error) {
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        standardOutput.closeReadEnd();
+        standardError.closeReadEnd();
+        ZEV_RETURN(refused(path, "be run", errorWords(error)));
+    }
+    processId = static_cast<int>(pid);
+    // A descriptor that polls readable once the child has ended; without one (an older system, or
+    // no descriptor to spare) the end is looked for between reads.
+    processDescriptor = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    ZEV_TRACE_FLOW("Parent continues");
     ZEV_RETURN(static_cast<unsigned>(ZEVReturnCode::Success));
 }
 
@@ -222,124 +331,134 @@ void ZEVSystemCommand::pump(int timeoutMs) {
     struct Stream {
         ZEVPipe* pipe;
         RWCString* text;
-        unsigned* rc;
-    } streams[2] = {{&standardOutput, &outputText, &outputRc},
-                    {&standardError, &errorText, &errorRc}};
-    struct pollfd fds[2];
-    Stream* owners[2];
+    } streams[2] = {{&standardOutput, &outputText}, {&standardError, &errorText}};
+    struct pollfd fds[3];
+    Stream* owners[3] = {};
     nfds_t count = 0;
     for (Stream& stream : streams) {
-        // A pipe still holding its write end belongs to a child not started: nothing comes.
-        if (stream.pipe->getReadEnd() != 0 && stream.pipe->getWriteEnd() == 0) {
-            fds[count].fd = stream.pipe->getReadEnd();
-            fds[count].events = POLLIN;
-            fds[count].revents = 0;
-            owners[count] = &stream;
-            ++count;
-        }
+        if (stream.pipe->getReadEnd() == 0) continue;
+        fds[count] = {stream.pipe->getReadEnd(), POLLIN, 0};
+        owners[count++] = &stream;
     }
-    if (count == 0)
-        return;
-    int ready = poll(fds, count, timeoutMs);
-    if (ready <= 0)
+    if (processDescriptor >= 0) fds[count++] = {processDescriptor, POLLIN, 0};
+    if (poll(fds, count, timeoutMs) <= 0)
         return;  // timeout, or EINTR: the caller loops
     for (nfds_t i = 0; i < count; ++i) {
-        if (fds[i].revents == 0)
-            continue;
+        if (fds[i].revents == 0 || !owners[i]) continue;
         Stream& stream = *owners[i];
         char buffer[4096];
         ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
         if (got > 0) {
-            stream.text->append(buffer, static_cast<std::size_t>(got));
+            keep(*stream.text, buffer, static_cast<std::size_t>(got));
         } else if (got == 0) {
             stream.pipe->closeReadEnd();
         } else if (errno != EINTR && errno != EAGAIN) {
-            ZEVPipe::logSystemCallFailure(__FILE__, "ZEVSystemCommand::pump", __LINE__, "read",
-                                          errno);
-            *stream.rc = ZEVReturnCode::BrokenPipe;
+            ZEVPipe::logSystemCallFailure(__FILE__, "ZEVSystemCommand::pump", __LINE__, "read", errno);
             stream.pipe->closeReadEnd();
         }
     }
 }
 
-void ZEVSystemCommand::collect() {
-    while ((standardOutput.getReadEnd() != 0 && standardOutput.getWriteEnd() == 0) ||
-           (standardError.getReadEnd() != 0 && standardError.getWriteEnd() == 0))
-        pump(-1);
+bool ZEVSystemCommand::reaped() {
+    int status = 0;
+    const pid_t done = waitpid(processId, &status, WNOHANG);
+    if (done == 0 || (done < 0 && errno == EINTR)) return false;
+    // Else ended, or no such child any more (reaped elsewhere).
+    waitStatus = done == processId ? status : -1;
+    processId = 0;
+    return true;
+}
+
+void ZEVSystemCommand::release() {
+    ZEV_ENTRY("ZEVSystemCommand::release", ZEV_PRIVATE);
+    // What the child wrote before it ended is in the pipes now; what comes later is a
+    // leftover process's, and it is not waited for. Bounded, against a writer faster than this.
+    for (ZEVPipe* pipe : {&standardOutput, &standardError}) {
+        const int fd = pipe->getReadEnd();
+        if (fd == 0) continue;
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+        RWCString& text = pipe == &standardOutput ? outputText : errorText;
+        bool atEnd = false;
+        for (int reads = 0; !atEnd && reads < 64; ++reads) {
+            char buffer[4096];
+            const ssize_t got = read(fd, buffer, sizeof buffer);
+            if (got > 0)
+                keep(text, buffer, static_cast<std::size_t>(got));
+            else if (got < 0 && errno == EAGAIN)
+                break;
+            else if (got == 0 || errno != EINTR)
+                atEnd = true;
+        }
+        if (atEnd) {
+            pipe->closeReadEnd();
+        } else {
+            ZEV_TRACE_DETAIL("A process %s started still holds its output", path.data());
+            ZEVLeftoverOutput::take(pipe->releaseReadEnd());
+        }
+    }
+    trim(outputText);
+    trim(errorText);
+    if (processDescriptor >= 0) close(processDescriptor);
+    processDescriptor = -1;
 }
 
 unsigned ZEVSystemCommand::stop() {
     ZEV_ENTRY("ZEVSystemCommand::stop", ZEV_PUBLIC);
     if (processId > 0) {
         ZEV_TRACE_FLOW("Waiting for process %i to finish", processId);
-        for (;;) {
-            int status = 0;
-            pid_t done = waitpid(processId, &status, WNOHANG);
-            if (done == processId) {
-                exitStatus = decodeStatus(status);
-                waitStatus = status;
-                break;
-            }
-            if (done < 0 && errno != EINTR)
-                break;  // no such child any more (reaped elsewhere)
-            if (done == 0) {
-                bool draining = (standardOutput.getReadEnd() != 0) ||
-                                (standardError.getReadEnd() != 0);
-                if (draining) {
-                    // Keep the pipes moving while the child runs, so it cannot block on a
-                    // full pipe while we wait for it; what it wrote is kept for the getters.
-                    pump(50);
-                } else {
-                    done = waitpid(processId, &status, 0);
-                    if (done == processId) {
-                        exitStatus = decodeStatus(status);
-                        waitStatus = status;
-                        break;
-                    }
-                    if (done < 0 && errno != EINTR)
-                        break;
+        while (!reaped()) {
+            if (processDescriptor >= 0) {
+                pump(-1);
+            } else if (standardOutput.getReadEnd() != 0 || standardError.getReadEnd() != 0) {
+                // No descriptor tells the end: it is looked for between reads.
+                pump(50);
+            } else {
+                int status = 0;
+                const pid_t done = waitpid(processId, &status, 0);
+                if (done == processId || (done < 0 && errno != EINTR)) {
+                    waitStatus = done == processId ? status : -1;
+                    processId = 0;
+                    break;
                 }
             }
         }
-        processId = 0;
+        release();
     }
     ZEV_RETURN(static_cast<unsigned>(ZEVReturnCode::Success));
 }
 
 unsigned ZEVSystemCommand::getOutput(RWCString* text) {
     ZEV_ENTRY("ZEVSystemCommand::getOutput", ZEV_PUBLIC);
-    collect();
+    stop();
     ZEV_TRACE_FLOW("Standard output:\n%s", ZEVJavaProperty::traceableText(outputText.data()).data());
-    if (text)
-        text->append(outputText);
-    outputText = RWCString();
-    unsigned rc = outputRc;
-    ZEV_RETURN(rc);
+    if (text) text->append(outputText);
+    ZEV_RETURN(static_cast<unsigned>(ZEVReturnCode::Success));
 }
 
 unsigned ZEVSystemCommand::getError(RWCString* text) {
     ZEV_ENTRY("ZEVSystemCommand::getError", ZEV_PUBLIC);
-    collect();
+    stop();
     ZEV_TRACE_FLOW("Standard error:\n%s", ZEVJavaProperty::traceableText(errorText.data()).data());
-    if (text)
-        text->append(errorText);
-    errorText = RWCString();
-    unsigned rc = errorRc;
-    ZEV_RETURN(rc);
+    if (text) text->append(errorText);
+    ZEV_RETURN(static_cast<unsigned>(ZEVReturnCode::Success));
+}
+
+RWCString ZEVSystemCommand::lastWords() const {
+    std::string words = lastLine(errorText, MaxLastWords);
+    if (words.empty()) words = lastLine(outputText, MaxLastWords);
+    return RWCString(words.c_str());
 }
 
 int ZEVSystemCommand::finish() {
     ZEV_ENTRY("ZEVSystemCommand::finish", ZEV_PUBLIC);
     stop();
-    RWCString error;
-    getError(&error);
-    const RWCString path = directory + "/" + program;
     // A failure is traced as an error: a child nobody waits for has no caller to answer it, and
     // a start the program refused (the server runs already) is to be seen.
     const unsigned bit = waitStatus != 0 ? TAV6_ERROR : TAV6_DETAIL;
     ZEV_TRACE_IF(bit, "%s", describeEnd(path.data(), waitStatus).data());
-    if (error.length() > 0)
-        ZEV_TRACE_IF(bit, "%s wrote on standard error:\n%s", path.data(), error.data());
+    if (errorText.length() > 0)
+        ZEV_TRACE_IF(bit, "%s wrote on standard error (its last %u bytes at most):\n%s", path.data(), KeptBytes,
+                     ZEVJavaProperty::traceableText(errorText.data()).data());
     ZEV_RETURN(waitStatus);
 }
 
@@ -352,30 +471,72 @@ RWCString ZEVSystemCommand::describeEnd(const char* what, int waitStatus) {
     return text + " ended in a way that is not known";
 }
 
-namespace {
-std::atomic<int> watched{0};
-}  // namespace
-
 unsigned ZEVSystemCommand::runWatched(const char* dir, const char* prog, const std::vector<RWCString>& args,
-                                      const Watcher& watcher) {
+                                      const Watcher& watcher, const std::function<void()>& started) {
     ZEV_ENTRY("ZEVSystemCommand::runWatched", ZEV_PUBLIC);
     auto* command = new ZEVSystemCommand(dir, prog, args);
-    const unsigned rc = command->start();
-    if (rc != 0) {
+    // Refused before the thread is asked for: the cause told is then the program's.
+    if (checkRunnable(command->directory.data(), command->program.data()) != 0) {
         delete command;
-        ZEV_RETURN(rc);
+        ZEV_RETURN(CannotRun);
     }
-    ZEV_TRACE_DETAIL("Started %s/%s, process %i", command->directory.data(), command->program.data(),
-                     command->getProcessId());
-    ++watched;
-    std::thread([command, watcher] {
-        const int status = command->finish();
+    // The thread first: a child nobody could watch would be left unreaped.
+    auto* watch = new Watch;
+    watch->command = command;
+    watch->watcher = watcher;
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+    pthread_t thread;
+    const int threadError = pthread_create(&thread, &attributes, &watchChild, watch);
+    pthread_attr_destroy(&attributes);
+    if (threadError != 0) {
+        ZEVPipe::logSystemCallFailure(__FILE__, "ZEVSystemCommand::runWatched", __LINE__, "pthread_create",
+                                      threadError);
+        const RWCString path = command->path;
         delete command;
-        if (watcher)
-            watcher(status);
-        --watched;
-    }).detach();
+        delete watch;
+        ZEV_RETURN(refused(path, "be watched", "no thread could be made for it: " + errorWords(threadError)));
+    }
+    if (command->start() != 0) {
+        watch->tell(Watch::NothingRuns);
+        ZEV_RETURN(CannotRun);
+    }
+    watch->processId = command->getProcessId();
+    ZEV_TRACE_DETAIL("Started %s, process %i", command->path.data(), watch->processId);
+    {
+        WatchedChildren& children = watchedChildren();
+        std::lock_guard<std::mutex> hold(children.mutex);
+        watch->generation = children.generation;
+        children.running.push_back({watch->processId, command->path});
+    }
+    // The watcher is told only after `started` has run, even when the child ends first.
+    struct Go {
+        Watch* watch;
+        ~Go() { watch->tell(Watch::Watching); }
+    } go{watch};
+    if (started) started();
     ZEV_RETURN(static_cast<unsigned>(ZEVReturnCode::Success));
 }
 
-int ZEVSystemCommand::watchedRunning() { return watched.load(); }
+std::vector<ZEVSystemCommand::Watched> ZEVSystemCommand::watched() {
+    WatchedChildren& children = watchedChildren();
+    std::lock_guard<std::mutex> hold(children.mutex);
+    return children.running;
+}
+
+void ZEVSystemCommand::endWatching() {
+    ZEV_ENTRY("ZEVSystemCommand::endWatching", ZEV_PUBLIC);
+    {
+        // Taken while no watcher tells: one telling now has ended once this is held.
+        WatchedChildren& children = watchedChildren();
+        std::lock_guard<std::mutex> hold(children.mutex);
+        ++children.generation;
+    }
+    // A server's script outlives the agent, as the server does: it is left to end by itself.
+    for (const Watched& child : watched())
+        ZEV_TRACE_ALWAYS("%s (process %i) still runs at the shut-down: it is left running, and its end is not told",
+                         child.path.data(), child.processId);
+    if (const int held = ZEVLeftoverOutput::held())
+        ZEV_TRACE_ALWAYS("%i outputs of ended scripts are still held by processes they started", held);
+}

@@ -84,42 +84,36 @@ int ZEVWAS5ConfigServices::isArgumentName(const char* name) {
     return isScriptingName(name) && name[0] != '-' && !std::strchr(name, '/');
 }
 
-int ZEVWAS5ConfigServices::scriptsRunning() { return ZEVSystemCommand::watchedRunning(); }
-
 ZEVReturnCode ZEVWAS5ConfigServices::runServerScript(const RWCString& bin, const char* script, const char* server,
-                                                     bool wait, const ScriptEnded& ended) {
+                                                     bool wait, const ScriptEnded& ended, const StopRuns& runs) {
     ZEV_ENTRY("ZEVWAS5ConfigServices::runServerScript", ZEV_RESTRICTED);
-    RWCString path = bin + "/" + script;
-    // A script that is not there or not executable is reported now, not only in its child's
-    // exit status.
-    if (bin.length() == 0 || ::access(path.data(), X_OK) != 0) {
-        ZEV_TRACE_ERROR("Unable to run %s", path.data());
-        ZEV_RETURN(ZEVReturnCode(ZEVReturnCode::UnableStartNewProcess));
-    }
     std::vector<RWCString> arguments{RWCString(script)};
     if (server) arguments.push_back(RWCString(server));
-    if (!wait) ZEV_RETURN(ZEVReturnCode(ZEVSystemCommand::runWatched(bin.data(), script, arguments, ended)));
+    if (!wait)
+        ZEV_RETURN(ZEVReturnCode(ZEVSystemCommand::runWatched(bin.data(), script, arguments, ended, runs)));
     ZEVSystemCommand command(bin.data(), script, arguments);
     if (command.start() != 0) ZEV_RETURN(ZEVReturnCode(ZEVReturnCode::UnableStartNewProcess));
-    ZEV_TRACE_DETAIL("Started %s, process %i", path.data(), command.getProcessId());
+    ZEV_TRACE_DETAIL("Started %s, process %i", command.getPath().data(), command.getProcessId());
     command.finish();
     ZEV_RETURN(ZEVReturnCode());
 }
 
 ZEVReturnCode ZEVWAS5ConfigServices::control(const char* script, const char* server, unsigned refused,
-                                             const ScriptEnded& ended) {
+                                             const ScriptEnded& ended, const StopRuns& runs) {
     ZEV_ENTRY("ZEVWAS5ConfigServices::control", ZEV_RESTRICTED);
     if (!isArgumentName(server)) ZEV_RETURN(ZEVReturnCode(refused));
     RWCString instance(getWASInstancePath());
     const char* version = getFullWASVersion();
-    if (version[0] == '6') ZEV_RETURN(runServerScript(instance + "/bin", script, server, false, ended));
-    if (instance.length() == 0)
-        ZEV_RETURN(runServerScript(RWCString(getDefaultWASPath()) + "/bin", script, server, false, ended));
+    if (version[0] == '6') ZEV_RETURN(runServerScript(instance + "/bin", script, server, false, ended, runs));
+    const RWCString bin = RWCString(getDefaultWASPath()) + "/bin";
+    if (instance.length() == 0) ZEV_RETURN(runServerScript(bin, script, server, false, ended, runs));
     // The instance's environment script runs to its end first, then the server script of the
-    // installation in the background.
+    // installation in the background; a server script that cannot be run runs neither.
+    if (ZEVSystemCommand::checkRunnable(bin.data(), script) != 0)
+        ZEV_RETURN(ZEVReturnCode(ZEVReturnCode::UnableStartNewProcess));
     ZEVReturnCode rc = runServerScript(instance + "/bin", "setupCmdLine.sh", nullptr, true);
     if (rc.bad()) ZEV_RETURN(rc);
-    ZEV_RETURN(runServerScript(RWCString(getDefaultWASPath()) + "/bin", script, server, false, ended));
+    ZEV_RETURN(runServerScript(bin, script, server, false, ended, runs));
 }
 
 ZEVReturnCode ZEVWAS5ConfigServices::startAppServer(const char* server, const char*) {
@@ -131,17 +125,17 @@ ZEVReturnCode ZEVWAS5ConfigServices::startAppServerWatchingScript(const char* se
                                                                   const ScriptEnded& ended) {
     ZEV_ENTRY("ZEVWAS5ConfigServices::startAppServerWatchingScript", ZEV_PUBLIC);
     ZEV_RETURN(control("startServer.sh", server,
-                       ZEVReturnCode::InvalidApplicationServerNamePassedStartAppServerCommand, ended));
+                       ZEVReturnCode::InvalidApplicationServerNamePassedStartAppServerCommand, ended, nullptr));
 }
 
 ZEVReturnCode ZEVWAS5ConfigServices::stopAppServer(const char* server, const char*) {
     ZEV_ENTRY("ZEVWAS5ConfigServices::stopAppServer", ZEV_PUBLIC);
-    ZEV_RETURN(stopAppServerWatchingScript(server, nullptr, nullptr));
+    ZEV_RETURN(stopAppServerWatchingScript(server, nullptr, nullptr, nullptr));
 }
 
 ZEVReturnCode ZEVWAS5ConfigServices::stopAppServerWatchingScript(const char* server, const char*,
-                                                                 const ScriptEnded& ended) {
+                                                                 const ScriptEnded& ended, const StopRuns& runs) {
     ZEV_ENTRY("ZEVWAS5ConfigServices::stopAppServerWatchingScript", ZEV_PUBLIC);
     ZEV_RETURN(control("stopServer.sh", server, ZEVReturnCode::InvalidApplicationServerNamePassedStopAppServerCommand,
-                       ended));
+                       ended, runs));
 }

@@ -7,17 +7,17 @@
 // which owns the JNI environment.
 //
 // Scripts run as child processes with an argument vector, never through a shell; the server
-// name is one argument. Start and stop return once the script has started: a thread of its own
-// reaps the script (ZEVSystemCommand::runWatched), traces how it ended and its standard error,
-// tells the watcher of the start or stop (startAppServerWatchingScript,
-// stopAppServerWatchingScript) how the script ended, and ends when the script and whatever
-// inherited its output have closed it.
+// name is one argument, and each script runs in a session of its own. Start and stop return once
+// the script runs: a thread of its own reaps the script (ZEVSystemCommand::runWatched), traces
+// how it ended and the end of its standard error, and tells the watcher of the start or stop
+// (startAppServerWatchingScript, stopAppServerWatchingScript) how it ended and what it last
+// said, when the script itself ends, whatever processes it started do with its output.
 //
 // Return codes: set-up 109 for a refused server or control-file name, 34 without a client,
 // an environment or a Java version, 32 when no local frame can be pushed, 31 when a method is
 // missing or a Java call throws (the exception is described and cleared), else the answer of
 // "processConfigRequest". Start and stop: 39 or 40 for a refused name, 43 when a script cannot
-// be started, else OK.
+// be run (nothing runs, the cause is told to the command: ZEVCommandCause), else OK.
 #pragma once
 
 #include "agent/websphere/ZEVWASConfigServices.h"
@@ -35,24 +35,22 @@ public:
     ZEVReturnCode startAppServerWatchingScript(const char* server, const char* node,
                                                const ScriptEnded& ended) override;
     ZEVReturnCode stopAppServerWatchingScript(const char* server, const char* node,
-                                              const ScriptEnded& ended) override;
+                                              const ScriptEnded& ended, const StopRuns& runs) override;
 
     // 1 when the name may be a script's argument: a scripting name (see isScriptingName)
     // that neither starts with "-" nor holds "/".
     static int isArgumentName(const char* name);
-    // The scripts started in the background and not yet reaped, in this process (the
-    // recycle's start among them: ZEVSystemCommand::watchedRunning).
-    static int scriptsRunning();
 
 private:
     // Runs <bin>/<script> <server>: with `wait`, until it ends (how it ended traced); else in
-    // the background, reaped by a thread of its own, which then tells `ended` (when set) the
-    // wait status. 43 when it cannot be started.
+    // the background (ZEVSystemCommand::runWatched, `runs` called once it runs), watched by a
+    // thread of its own, which then tells `ended` (when set) how it ended. 43 when it cannot be
+    // run, the cause told.
     static ZEVReturnCode runServerScript(const RWCString& bin, const char* script, const char* server, bool wait,
-                                         const ScriptEnded& ended = nullptr);
+                                         const ScriptEnded& ended = nullptr, const StopRuns& runs = nullptr);
     // The start or stop of a server by the version and the instance path.
-    ZEVReturnCode control(const char* script, const char* server, unsigned refused,
-                          const ScriptEnded& ended = nullptr);
+    ZEVReturnCode control(const char* script, const char* server, unsigned refused, const ScriptEnded& ended,
+                          const StopRuns& runs);
 
     jclass clientClass_ = nullptr;
     jobject clientObject_ = nullptr;

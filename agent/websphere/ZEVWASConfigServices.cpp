@@ -377,13 +377,13 @@ int ZEVWASConfigServices::isControlFileName(const char* name) {
     return isScriptingName(name);
 }
 
-ZEVReturnCode ZEVWASConfigServices::runScript(const RWCString& commands, RWCString* output) {
+ZEVReturnCode ZEVWASConfigServices::runScript(const RWCString& commands, RWCString* output, const StopRuns& runs) {
     ZEV_ENTRY("ZEVWASConfigServices::runScript", ZEV_RESTRICTED);
     ZEVWSCP client(this);
     client.setAdminServerPortNumber(getAdminServerBootstrapPort());
     ZEVReturnCode rc = client.start();
     if (rc.OK()) rc = client.execute(commands.data());
-    if (rc.OK()) rc = client.stop();
+    if (rc.OK()) rc = client.stop(runs);
     if (output) *output = client.getStdOut(0);
     ZEV_RETURN(rc);
 }
@@ -449,10 +449,16 @@ ZEVReturnCode ZEVWASConfigServices::startAppServer(const char* server, const cha
 
 ZEVReturnCode ZEVWASConfigServices::stopAppServer(const char* server, const char* node) {
     ZEV_ENTRY("ZEVWASConfigServices::stopAppServer", ZEV_PUBLIC);
+    ZEV_RETURN(stopAppServerWatchingScript(server, node, nullptr, nullptr));
+}
+
+ZEVReturnCode ZEVWASConfigServices::stopAppServerWatchingScript(const char* server, const char* node,
+                                                                const ScriptEnded&, const StopRuns& runs) {
+    ZEV_ENTRY("ZEVWASConfigServices::stopAppServerWatchingScript", ZEV_PUBLIC);
     if (!isScriptingName(server) || !isScriptingName(node))
         ZEV_RETURN(ZEVReturnCode(ZEVReturnCode::InvalidApplicationServerNamePassedStopAppServerCommand));
     RWCString command = RWCString("ApplicationServer stop {/Node:") + node + "/ApplicationServer:" + server + "/}";
-    ZEV_RETURN(runScript(command, nullptr));
+    ZEV_RETURN(runScript(command, nullptr, runs));
 }
 
 ZEVReturnCode ZEVWASConfigServices::restartApplications(const char*, const char*, const char*,

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <csignal>
 #include <string>
 
 ZEV_TRACE_UNIT("ZEVCWSCM");
@@ -86,7 +87,7 @@ ZEVReturnCode ZEVWSCP::execute(const char* command) {
     ZEV_RETURN(unwritten_);
 }
 
-ZEVReturnCode ZEVWSCP::stop() {
+ZEVReturnCode ZEVWSCP::stop(const std::function<void()>& runs) {
     ZEV_ENTRY("ZEVWSCP::stop", ZEV_PUBLIC);
     if (!requested_) ZEV_RETURN(ZEVReturnCode());
     requested_ = false;
@@ -97,6 +98,7 @@ ZEVReturnCode ZEVWSCP::stop() {
     Runner runner = registeredRunner.load(std::memory_order_acquire);
     if (!runner) ZEV_RETURN(ZEVReturnCode(ZEVReturnCode::TheJavaProcessAsynchronousHandlerNotAvailable));
     Result result;
+    if (runs) runs();
     ZEVReturnCode rc;
     rc = runner(CommandType, commandLine_.data(), CommandMode, result);
     if (rc.bad()) ZEV_RETURN(rc);
@@ -105,6 +107,11 @@ ZEVReturnCode ZEVWSCP::stop() {
     if (result_.exitCode != 0) {
         ZEV_TRACE_DETAIL("WSCP ended with status %i; standard error:\n%s", result_.exitCode,
                          ZEVJavaProperty::traceableText(result_.standardError.data()).data());
+        // The command runner gives a process ended by signal N the status 128 + N, as a shell does.
+        if (result_.exitCode > 128 && result_.exitCode < 128 + NSIG) {
+            const std::string cause = "the scripting client was ended by signal " + std::to_string(result_.exitCode - 128);
+            ZEVCommandCause::tell(cause.c_str());
+        }
         ZEV_RETURN(ZEVReturnCode(ZEVReturnCode::UnexpectedOutputReceivedWSCP));
     }
     ZEV_RETURN(rc);

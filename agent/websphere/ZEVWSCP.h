@@ -12,7 +12,8 @@
 // written whole); execute answers them for the command file (OK before start); stop answers
 // 77, running nothing, when the command file could not be written whole, 84 when no command
 // runner is registered, 61 when the runner met a Java exception, 80 when the client ended
-// with a non-zero status (its standard error is traced), else OK. A 77 is told to the
+// with a non-zero status (its standard error is traced; one ended by a signal is told as such,
+// ZEVCommandCause), else OK. A 77 is told to the
 // operator as the agent's temporary file that could not be written (ZEVCommandCause).
 //
 // Locking: an object is used by one thread; setRunner is called at start-up or by tests
@@ -23,6 +24,8 @@
 #include "agent/runtime/ZEVPropertiesFile.h"
 #include "agent/runtime/ZEVReturnCode.h"
 #include "platform/rw/RWCString.h"
+
+#include <functional>
 
 class ZEVWASConfigServices;
 
@@ -48,7 +51,8 @@ public:
     ZEVReturnCode start();
     // Writes the command as one record of the command file; nothing before start.
     ZEVReturnCode execute(const char* command);
-    ZEVReturnCode stop();
+    // `runs`, when set, is called once the files are written whole, just before the run.
+    ZEVReturnCode stop(const std::function<void()>& runs = nullptr);
     // The output texts of the last completed run (refresh is kept for the callers' form:
     // stop has already taken both).
     const char* getStdOut(int refresh = 0);

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -34,9 +35,11 @@ namespace {
 
 // server1's subnode: its alias, the agent id and the version-5 servers' suffix (sim/zev.xml).
 const char* const Shop = "shop:demo:ZEV5";
-// What the agent says of a StartAppSvr whose script the cell refused: server1 runs already.
+// What the agent says of a StartAppSvr whose script the cell refused (server1 runs already), up
+// to the process id the script names.
 const char* const StartRefused = "ZEV0072E Take Action command StartAppSvr failed for application server server1: "
-                                 "the start script ended with exit status 1.";
+                                 "the start script ended with exit status 1 and said \"SIMS0005E: Server server1 is "
+                                 "already running with process id ";
 
 std::map<std::string, std::string> serverRow(const SimAgentProcess& agent, const std::string& server) {
     auto rows = agent.query({"ZEVAPPSRV"}).where("server_nam", server);
@@ -50,7 +53,16 @@ int actionResult(const SimAgentProcess& agent, const std::string& command) {
     return line.rfind("RESULT ", 0) == 0 && line != "RESULT none" ? std::stoi(line.substr(7)) : -1;
 }
 
-bool processRuns(pid_t pid) { return pid > 0 && kill(pid, 0) == 0; }
+// A process that has ended but that nobody has reaped (an orphan, where the system's first process
+// reaps none) runs no more.
+bool processRuns(pid_t pid) {
+    if (pid <= 0 || kill(pid, 0) != 0) return false;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const std::size_t name = line.rfind(')');
+    return name == std::string::npos || name + 2 >= line.size() || line[name + 2] != 'Z';
+}
 
 // The kinds of sample a background poll of server1's collector files, by the names the agent's
 // poll trace gives them ("Collection Sample Type <name> with <n> samples"). Heap (13), class heap
@@ -481,7 +493,7 @@ TEST(EndToEndDemo, AStopWhoseScriptFailsGivesTheServerBackWithTheNextStatusRound
     const auto asked = std::chrono::steady_clock::now();
     EXPECT_EQ(actionResult(agent, "StopAppSvr"), 0) << agent.output();
     const std::string failed = "ZEV0072E Take Action command StopAppSvr failed for application server server1: "
-                               "the stop script ended with exit status 2.";
+                               "the stop script ended with exit status 2 and said \"";
     EXPECT_TRUE(SimAgentProcess::waitFor([&] { return agent.output().find(failed) != std::string::npos; },
                                          std::chrono::seconds(30)))
         << agent.output();
@@ -582,9 +594,8 @@ TEST(EndToEndDemo, AStartTheCellRefusesWhileTheStoppedProcessStillRunsIsTold) {
                          "server1."),
               std::string::npos)
         << since;
-    // The script's own words are in the agent's trace of how it ended.
-    EXPECT_NE(since.find("Server server1 is already running with process id " + std::to_string(running)),
-              std::string::npos)
+    // The script's own words are in message 72.
+    EXPECT_NE(since.find(StartRefused + std::to_string(running) + "; it is not started again.\"."), std::string::npos)
         << since;
     EXPECT_TRUE(SimAgentProcess::waitFor([&] { return !processRuns(running); }, std::chrono::seconds(60)));
     EXPECT_TRUE(SimAgentProcess::waitFor([&] { return serverRow(agent, "server1")["status"] == "5"; },
@@ -900,6 +911,17 @@ TEST(EndToEndDemo, EveryHelpActionsExamplePastedInItsOrderAnswersResult0) {
             EXPECT_TRUE(std::filesystem::exists(agent.traceFile(earlier))) << earlier;
             for (const std::string& copy : copies) EXPECT_TRUE(std::filesystem::exists(agent.traceFile(copy))) << copy;
         }
+        if (word == "StartAppSvr" && running) {
+            // The script refuses a server that runs, as the example's words say.
+            EXPECT_TRUE(SimAgentProcess::waitFor([&] { return agent.output().find(StartRefused) != std::string::npos; },
+                                                 std::chrono::seconds(60)))
+                << agent.output();
+            const std::string help = agent.ctl({"HELP", "ACTIONS"}).text();
+            const std::size_t line = help.find("StartAppSvr");
+            ASSERT_NE(line, std::string::npos) << help;
+            EXPECT_NE(help.substr(line, help.find("StopAppSvr", line) - line).find("ZEV0072E"), std::string::npos)
+                << help;
+        }
         if (word == "StopAppSvr") running = false;
         if (word == "StartAppSvr") running = true;
         if (word == "RecycleAppSvr") {
@@ -908,6 +930,171 @@ TEST(EndToEndDemo, EveryHelpActionsExamplePastedInItsOrderAnswersResult0) {
         }
     }
     expectCleanStop(agent);
+}
+
+// ---- the scripts the agent runs for server1 --------------------------------------------------
+
+// The agent's resident size in KiB.
+long residentKib(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string word;
+    long kib = 0;
+    while (status >> word)
+        if (word == "VmRSS:" && status >> kib) return kib;
+    return 0;
+}
+
+// A script of the cell's bin replaced by one that runs `before` and then the cell's own under
+// another name (the copy's script may be a link to the source's, never written through); the
+// destructor puts the cell's back.
+class WrappedScript {
+public:
+    WrappedScript(const SimAgentProcess& agent, const std::string& script, const std::string& before)
+        : bin(agent.stateLock().parent_path().parent_path() / "bin"), name(script) {
+        std::filesystem::rename(bin / name, bin / ("cell-" + name));
+        std::ofstream(bin / name) << "#!/bin/sh\n" << before << "\nexec \"$(dirname -- \"$0\")/cell-" << name
+                                  << "\" \"$@\"\n";
+        std::filesystem::permissions(bin / name, std::filesystem::perms::owner_all);
+    }
+    ~WrappedScript() {
+        std::filesystem::remove(bin / name);
+        std::filesystem::rename(bin / ("cell-" + name), bin / name);
+    }
+    std::filesystem::path path() const { return bin / name; }
+
+private:
+    std::filesystem::path bin;
+    std::string name;
+};
+
+// The process id a script's child wrote into a file (0 until it has).
+pid_t writtenPid(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    pid_t pid = 0;
+    return in >> pid ? pid : 0;
+}
+
+// A start script that fails while a child it started in the background keeps its output (as
+// nohup does when the output is a pipe) is told when the script ends: message 72 comes while that
+// child runs on, far longer than the test waits for it.
+TEST(EndToEndDemo, AStartScriptThatFailsLeavingAChildOnItsOutputIsToldWhenItEnds) {
+    SimAgentProcess agent;
+    pid_t running = 0;
+    ASSERT_TRUE(startedWithServer1Admitted(agent, running));
+    const std::filesystem::path child = agent.folder() / "left-behind";
+    WrappedScript start(agent, "startServer.sh", "( sleep 600 ) &\necho $! > '" + child.string() + "'");
+    const std::size_t before = agent.output().size();
+    const auto asked = std::chrono::steady_clock::now();
+    EXPECT_EQ(actionResult(agent, "StartAppSvr"), 0) << agent.output();
+    const bool told = SimAgentProcess::waitFor(
+        [&] { return agent.output().find(StartRefused, before) != std::string::npos; }, std::chrono::seconds(120));
+    const pid_t left = writtenPid(child);
+    EXPECT_TRUE(told) << agent.output().substr(before);
+    EXPECT_TRUE(processRuns(left)) << "told while the child still holds the output";
+    std::printf("told %lld ms after StartAppSvr\n",
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                           std::chrono::steady_clock::now() - asked)
+                                           .count()));
+    if (left > 0) kill(left, SIGKILL);
+    expectCleanStop(agent);
+}
+
+// RecycleAppSvr whose stop script stops server1 and leaves a child holding its output answers
+// when the script ends, the start following at once: while the child runs on, the recycle has
+// answered and the restarted server1 runs. Its start script leaves a child writing 1 MiB a second
+// for 20 s on its output: the writer finishes, neither blocked nor ended, and the agent keeps
+// none of it (its resident size grows by less than 8 MiB meanwhile).
+TEST(EndToEndDemo, ARecyclesScriptsEndWhenTheyEndWhateverTheirChildrenDoWithTheirOutput) {
+    SimAgentProcess agent;
+    pid_t running = 0;
+    ASSERT_TRUE(startedWithServer1Admitted(agent, running));
+    const std::filesystem::path child = agent.folder() / "stop-left-behind", wrote = agent.folder() / "writer-done";
+    WrappedScript stop(agent, "stopServer.sh", "( sleep 600 ) &\necho $! > '" + child.string() + "'");
+    WrappedScript start(agent, "startServer.sh",
+                        "( i=0; while [ $i -lt 20 ]; do head -c 1048576 /dev/zero || exit 1; sleep 1; i=$((i + 1)); "
+                        "done; : > '" + wrote.string() + "' ) &");
+    const long residentBefore = residentKib(agent.pid());
+    CtlAnswer answer;
+    std::atomic<bool> answered{false};
+    std::thread recycle([&] {
+        answer = agent.ctl({"ACTION", Shop, "admin", "RecycleAppSvr"}, std::chrono::seconds(300));
+        answered = true;
+    });
+    // While the stop's child holds the output, the recycle answers and the start runs.
+    long residentMost = residentBefore;
+    const bool restarted = SimAgentProcess::waitFor(
+        [&] {
+            residentMost = std::max(residentMost, residentKib(agent.pid()));
+            const pid_t now = agent.serverProcess("server1");
+            return answered && processRuns(now) && now != running;
+        },
+        std::chrono::seconds(120));
+    const pid_t left = writtenPid(child);
+    const bool childRan = processRuns(left);
+    if (!restarted && left > 0) kill(left, SIGKILL);  // lets a recycle that waits for it go on
+    recycle.join();
+    EXPECT_TRUE(restarted) << agent.output();
+    EXPECT_TRUE(childRan) << "answered while the stop's child still holds the output";
+    EXPECT_EQ(answer.lines.empty() ? "" : answer.lines.front(), "RESULT 0 OK") << answer.text();
+    // The writer's 20 MiB: finished, and not kept.
+    EXPECT_TRUE(SimAgentProcess::waitFor(
+        [&] {
+            residentMost = std::max(residentMost, residentKib(agent.pid()));
+            return std::filesystem::exists(wrote);
+        },
+        std::chrono::seconds(180)));
+    std::printf("the agent's resident size grew by %ld KiB at most\n", residentMost - residentBefore);
+    EXPECT_LT(residentMost - residentBefore, 8 * 1024);
+    if (left > 0) kill(left, SIGKILL);
+    expectCleanStop(agent);
+}
+
+// RecycleAppSvr whose start script cannot be run is refused before anything runs: a non-zero
+// result, message 72 naming the script and why, and server1 left running with its collector.
+TEST(EndToEndDemo, ARecycleWhoseStartScriptCannotBeRunLeavesTheServerRunning) {
+    SimAgentProcess agent;
+    pid_t running = 0;
+    ASSERT_TRUE(startedWithServer1Admitted(agent, running));
+    WrappedScript start(agent, "startServer.sh", "");
+    std::filesystem::permissions(start.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    const std::size_t before = agent.output().size();
+    EXPECT_EQ(actionResult(agent, "RecycleAppSvr"), 43) << agent.output();
+    const std::string since = agent.output().substr(before);
+    EXPECT_NE(since.find("ZEV0072E Take Action command RecycleAppSvr failed for application server server1: " +
+                         start.path().string() + " could not be run: Permission denied."),
+              std::string::npos)
+        << since;
+    EXPECT_EQ(since.find("stopServer.sh"), std::string::npos) << since;
+    EXPECT_TRUE(processRuns(running));
+    EXPECT_EQ(serverRow(agent, "server1")["status"], "3") << agent.ctl({"QUERY", "ZEVAPPSRV"}).text();
+    EXPECT_TRUE(collectorAvailable(agent)) << agent.ctl({"QUERY", "ZEVAPPSRV"}).text();
+    std::filesystem::permissions(start.path(), std::filesystem::perms::owner_all);
+    expectCleanStop(agent);
+}
+
+// The agent runs as a job of an interactive shell, leading its process group. The server
+// RecycleAppSvr restarts runs in a session of its own: a hang-up of the agent's process group
+// ends the agent and leaves the server running.
+TEST(EndToEndDemo, AServerTheRecycleRestartedOutlivesAHangUpOfTheAgentsProcessGroup) {
+    SimAgentProcess agent;
+    agent.leadOwnProcessGroup();
+    pid_t running = 0;
+    ASSERT_TRUE(startedWithServer1Admitted(agent, running));
+    EXPECT_EQ(actionResult(agent, "RecycleAppSvr"), 0) << agent.output();
+    pid_t restarted = 0;
+    ASSERT_TRUE(SimAgentProcess::waitFor(
+        [&] {
+            restarted = agent.serverProcess("server1");
+            return processRuns(restarted) && restarted != running && collectorAvailable(agent) &&
+                   serverRow(agent, "server1")["pid"] == std::to_string(restarted);
+        },
+        std::chrono::seconds(180)))
+        << agent.ctl({"QUERY", "ZEVAPPSRV"}).text();
+    ASSERT_EQ(getpgid(agent.pid()), agent.pid());
+    ASSERT_EQ(kill(-agent.pid(), SIGHUP), 0);
+    EXPECT_TRUE(SimAgentProcess::waitFor([&] { return !agent.running(); }, std::chrono::seconds(120)))
+        << agent.output();
+    EXPECT_TRUE(processRuns(restarted)) << "the restarted server outlived the hang-up";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/CollectorStandIn.h"
 #include "tests/support/SimulatedTree.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -101,8 +102,9 @@ unsigned short freePort() {
 // Runs argv with extra environment in `cwd`, standard output and error both into `out` (a
 // descriptor, or ChildLaunch::Pipe).
 Child spawn(const std::vector<std::string>& args, const std::vector<std::string>& env, const fs::path& cwd, int out,
-            ChildLaunch::Hangup hangup = ChildLaunch::Hangup::AsInherited) {
+            ChildLaunch::Hangup hangup = ChildLaunch::Hangup::AsInherited, bool ownProcessGroup = false) {
     ChildLaunch launch;
+    launch.ownProcessGroup = ownProcessGroup;
     launch.args = args;
     launch.env = env;
     launch.cwd = cwd.string();
@@ -222,8 +224,12 @@ void expectCleanStop(SimAgentProcess& agent, int signal) {
 }
 
 SimAgentProcess::SimAgentProcess(const Attributes& overrides, const ServerAttributes& serverOverrides) {
-    char pattern[] = "/tmp/zev-e2e-XXXXXX";
-    root = mkdtemp(pattern);
+    // Where the caller keeps temporary files; /tmp where that is too deep for the console's socket.
+    root = zevtest::makeTemporaryFolder("zev-e2e-", "logs/zevagent.sock");
+    if (root.empty()) {
+        ADD_FAILURE() << "no folder could be made for the agent";
+        return;
+    }
     const fs::path sim = ZEV_SIM_DIR;
     // The trees the agent, the Java client and the scripts write to are private copies: the
     // state file and scripts log of the installation tree, the product home's logs.
@@ -332,7 +338,8 @@ std::vector<std::string> SimAgentProcess::environment() const {
 
 bool SimAgentProcess::start(ChildLaunch::Hangup hangup) {
     int out = open((root / "agent.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    Child started = spawn({ZEV_E2E_AGENT, (root / "zev.xml").string()}, environment(), root, out, hangup);
+    Child started = spawn({ZEV_E2E_AGENT, (root / "zev.xml").string()}, environment(), root, out, hangup,
+                          ownProcessGroup);
     close(out);
     child = started.pid;
     if (child <= 0) {

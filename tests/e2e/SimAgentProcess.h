@@ -152,6 +152,9 @@ public:
     // stepTimeOfDay sets its time of day `seconds` off the system's (negative: behind), as a
     // step of the system clock would, within a tenth of a second; its steady clock goes on.
     void preloadTimeOfDaySteps() { timeOfDaySteps = true; }
+    // Before start: the agent leads a process group of its own, as a job of an interactive shell
+    // does, so that the test can signal the group (kill(-pid(), ...)) and not itself.
+    void leadOwnProcessGroup() { ownProcessGroup = true; }
     void stepTimeOfDay(long long seconds) const;
     // The application trace files ("zev<id>.trc") in the agent's trace folder, its logs
     // folder (the parameter file sets no AppTraceDirectory), by id; and the file of one id.
@@ -176,6 +179,7 @@ private:
     std::vector<std::string> startedServers;
     bool readFailures = false;
     bool timeOfDaySteps = false;
+    bool ownProcessGroup = false;
     unsigned short port = 0;
     pid_t child = -1;
     // How the agent ended, once running() found it ended, for a report.

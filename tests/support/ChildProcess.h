@@ -45,6 +45,9 @@ struct ChildLaunch {
     // (as nohup starts a program).
     enum class Hangup { AsInherited, Default, Ignored };
     Hangup hangup = Hangup::AsInherited;
+    // The child leads a process group of its own (as a job of an interactive shell does), so a
+    // test may signal that group without signalling itself.
+    bool ownProcessGroup = false;
 };
 
 inline Child launchChild(const ChildLaunch& launch) {
@@ -91,6 +94,7 @@ inline Child launchChild(const ChildLaunch& launch) {
                                 setresuid(launch.uid, launch.uid, launch.uid) != 0))
             fail('u');
         if (!launch.cwd.empty() && chdir(launch.cwd.c_str()) != 0) fail('d');
+        if (launch.ownProcessGroup && setpgid(0, 0) != 0) fail('g');
         if (launch.hangup != ChildLaunch::Hangup::AsInherited) {
             struct sigaction action {};
             action.sa_handler = launch.hangup == ChildLaunch::Hangup::Ignored ? SIG_IGN : SIG_DFL;
@@ -130,6 +134,7 @@ inline Child launchChild(const ChildLaunch& launch) {
     case 'd': step = "cannot enter " + launch.cwd + " to run " + program; break;
     case 'o': step = "cannot redirect the output of " + program; break;
     case 's': step = "cannot set SIGHUP's action for " + program; break;
+    case 'g': step = "cannot make a process group for " + program; break;
     default: step = "cannot run " + program; break;
     }
     if (launch.uid != 0 && report[0] != 'u') step += " as user " + std::to_string(launch.uid);

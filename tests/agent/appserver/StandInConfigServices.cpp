@@ -91,7 +91,7 @@ bool StandInConfigServices::endStopScript(std::size_t stop, int waitStatus) {
         watcher = settings.stopWatchers[stop];
     }
     if (!watcher) return false;
-    watcher(waitStatus);
+    watcher(ZEVSystemCommand::End{waitStatus, RWCString()});
     return true;
 }
 
@@ -120,17 +120,20 @@ ZEVReturnCode StandInConfigServices::startAppServer(const char* server, const ch
 }
 
 ZEVReturnCode StandInConfigServices::stopAppServer(const char* server, const char* node) {
-    return stopAppServerWatchingScript(server, node, nullptr);
+    return stopAppServerWatchingScript(server, node, nullptr, nullptr);
 }
 
 ZEVReturnCode StandInConfigServices::stopAppServerWatchingScript(const char* server, const char* node,
-                                                                 const ScriptEnded& ended) {
+                                                                 const ScriptEnded& ended, const StopRuns& runs) {
     std::function<void()> meanwhile;
+    bool ran;
     {
         std::lock_guard<std::mutex> hold(settings.mutex);
         settings.stopWatchers.push_back(ended);
         meanwhile = settings.whileStopRuns;
+        ran = settings.rc == 0;
     }
+    if (ran && runs) runs();
     if (meanwhile) meanwhile();
     return ZEVReturnCode(record(std::string("stop ") + server + " " + node));
 }

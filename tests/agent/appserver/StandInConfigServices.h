@@ -33,7 +33,8 @@ public:
     // "setup|clone[ env] <host> <server> <port> <wla> <gc> <file>".
     static std::vector<std::string> journal();
     // Tells the watcher of the stop numbered `stop` (0 = the first since install) that its
-    // script ended with the wait status `waitStatus` (ZEVEPMConfigServices::ScriptEnded);
+    // script ended with the wait status `waitStatus` (ZEVEPMConfigServices::ScriptEnded), having
+    // said nothing;
     // false when that stop had none.
     static bool endStopScript(std::size_t stop, int waitStatus);
     // The stops asked for since install: the number the next one gets.
@@ -53,8 +54,10 @@ public:
                                         int gc, const char* file) override;
     ZEVReturnCode startAppServer(const char* server, const char* node) override;
     ZEVReturnCode stopAppServer(const char* server, const char* node) override;
-    ZEVReturnCode stopAppServerWatchingScript(const char* server, const char* node,
-                                              const ScriptEnded& ended) override;
+    // A stop answered 0 runs: `runs` is called before it records itself; one answered with
+    // another code never ran.
+    ZEVReturnCode stopAppServerWatchingScript(const char* server, const char* node, const ScriptEnded& ended,
+                                              const StopRuns& runs) override;
     ZEVReturnCode restartApplications(const char* masks, const char* server, const char* node,
                                       RWCollection* restarted) override;
 };

@@ -15,6 +15,8 @@
 #include "agent/pmi/EPMConfigurationSetupRequest.h"
 #include "agent/pmi/RestartAppsRequest.h"
 #include "agent/pmi/ZEVEPMConfigServices.h"
+#include "agent/runtime/ZEVCommandCause.h"
+#include "agent/runtime/ZEVSystemCommand.h"
 #include "agent/websphere/ZEVWAS5ConfigServices.h"
 #include "agent/websphere/ZEVWASConfigServices.h"
 #include "agent/websphere/ZEVWSCP.h"
@@ -24,6 +26,7 @@
 #include "platform/services/TAV6.h"
 #include "tests/agent/core/FakeAgentTasks.h"
 #include "tests/support/FullTemporaryFolder.h"
+#include "tests/support/RefusedCalls.h"
 #include "tests/support/SimulatedTree.h"
 
 #include <gtest/gtest.h>
@@ -32,12 +35,15 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -102,7 +108,7 @@ protected:
         ASSERT_NE(FakePMICollector::current(), nullptr);
     }
     void TearDown() override {
-        for (int i = 0; i < 3000 && ZEVWAS5ConfigServices::scriptsRunning() > 0; ++i)
+        for (int i = 0; i < 3000 && !ZEVSystemCommand::watched().empty(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         AppServerAgent::TearDown();
     }
@@ -139,12 +145,12 @@ TEST_P(TreeProcessControl, StartAndStopChangeTheServersState) {
     auto server = makeProbe("server1", ZEVApplicationServerBase::Running);
     EXPECT_EQ(server->startAppServer(), 0u);
     EXPECT_STREQ(server->getWorkloadParms(), "");
-    ASSERT_TRUE(eventually([&] { return ZEVWAS5ConfigServices::scriptsRunning() == 0; }));
+    ASSERT_TRUE(eventually([&] { return ZEVSystemCommand::watched().empty(); }));
     EXPECT_NE(state().find("server1 3 "), std::string::npos) << state();
 
     EXPECT_EQ(server->stopAppServer(), 0u);
     EXPECT_EQ(server->getStatus(), ZEVApplicationServerBase::StopRequested);
-    ASSERT_TRUE(eventually([&] { return ZEVWAS5ConfigServices::scriptsRunning() == 0; }));
+    ASSERT_TRUE(eventually([&] { return ZEVSystemCommand::watched().empty(); }));
     EXPECT_NE(state().find("server1 5 "), std::string::npos) << state();
 }
 
@@ -180,11 +186,13 @@ TEST_P(TreeProcessControl, AStopScriptThatFailsEndsTheStopAndSaysSo) {
         const char* said;  // message 72's text from the command's name on
         std::size_t starts;  // startServer.sh runs seen in all, this case's included
     } cases[] = {
-        {"StopAppSvr", false, "StopAppSvr failed for application server server1: the stop script ended with exit status 1.",
+        {"StopAppSvr", false,
+         "StopAppSvr failed for application server server1: the stop script ended with exit status 1 and said "
+         "\"server1 cannot be reached\".",
          0},
         {"RecycleAppSvr", true,
-         "RecycleAppSvr failed for application server server1: the stop script ended with exit status 1; the start "
-         "script is run all the same.",
+         "RecycleAppSvr failed for application server server1: the stop script ended with exit status 1 and said "
+         "\"server1 cannot be reached\"; the start script is run all the same.",
          1},
     };
     for (const Case& c : cases) {
@@ -194,7 +202,7 @@ TEST_P(TreeProcessControl, AStopScriptThatFailsEndsTheStopAndSaysSo) {
         TAV6_Capture capture;
         EXPECT_EQ(c.recycle ? server->recycleAppServer() : server->stopAppServer(), 0u);
         EXPECT_EQ(server->getStatus(), Server::StopRequested);
-        ASSERT_TRUE(eventually([&] { return ZEVWAS5ConfigServices::scriptsRunning() == 0; }));
+        ASSERT_TRUE(eventually([&] { return ZEVSystemCommand::watched().empty(); }));
         EXPECT_EQ(capture.count("ZEV0072E"), 1u);
         for (const TAV6_CapturedLine& line : capture.lines()) {
             if (line.full.find("ZEV0072E") == std::string::npos) continue;
@@ -229,6 +237,8 @@ TEST_P(TreeProcessControl, AStopScriptThatFailsEndsTheStopAndSaysSo) {
 TEST_P(TreeProcessControl, AStartScriptThatFailsIsToldWithMessage72) {
     using Server = ZEVApplicationServerBase;
     const std::string failing = "#!/bin/sh\necho \"Server $1 is already running\" >&2\nexit 1\n";
+    // The reason on standard output, as some scripts give it.
+    const std::string failingOnItsOutput = "#!/bin/sh\necho \"Server $1 is already running\"\nexit 1\n";
     const std::string killed = "#!/bin/sh\nkill -KILL $$\n";
     struct Case {
         const char* name;
@@ -239,15 +249,21 @@ TEST_P(TreeProcessControl, AStartScriptThatFailsIsToldWithMessage72) {
     } cases[] = {
         {"StartAppSvr with the cell's script", false, nullptr, false, {}},
         {"StartAppSvr whose script fails", false, &failing, false,
-         {"StartAppSvr failed for application server server1: the start script ended with exit status 1."}},
+         {"StartAppSvr failed for application server server1: the start script ended with exit status 1 and said "
+          "\"Server server1 is already running\"."}},
+        {"StartAppSvr whose script says why on its output", false, &failingOnItsOutput, false,
+         {"StartAppSvr failed for application server server1: the start script ended with exit status 1 and said "
+          "\"Server server1 is already running\"."}},
         {"StartAppSvr whose script is ended by a signal", false, &killed, false,
          {"StartAppSvr failed for application server server1: the start script was ended by signal 9."}},
         {"RecycleAppSvr whose start script fails", true, &failing, false,
-         {"RecycleAppSvr failed for application server server1: the start script ended with exit status 1."}},
+         {"RecycleAppSvr failed for application server server1: the start script ended with exit status 1 and said "
+          "\"Server server1 is already running\"."}},
         {"RecycleAppSvr whose stop and start scripts fail", true, &failing, true,
-         {"RecycleAppSvr failed for application server server1: the stop script ended with exit status 1; the start "
-          "script is run all the same.",
-          "RecycleAppSvr failed for application server server1: the start script ended with exit status 1."}},
+         {"RecycleAppSvr failed for application server server1: the stop script ended with exit status 1 and said "
+          "\"Server server1 is already running\"; the start script is run all the same.",
+          "RecycleAppSvr failed for application server server1: the start script ended with exit status 1 and said "
+          "\"Server server1 is already running\"."}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -258,7 +274,7 @@ TEST_P(TreeProcessControl, AStartScriptThatFailsIsToldWithMessage72) {
         {
             TAV6_Capture capture;
             EXPECT_EQ(c.recycle ? server->recycleAppServer() : server->startAppServer(), 0u);
-            ASSERT_TRUE(eventually([&] { return ZEVWAS5ConfigServices::scriptsRunning() == 0; }));
+            ASSERT_TRUE(eventually([&] { return ZEVSystemCommand::watched().empty(); }));
             for (const TAV6_CapturedLine& line : capture.lines()) {
                 const std::size_t at = line.full.find("ZEV0072E Take Action command ");
                 if (at != std::string::npos) said.push_back(line.full.substr(at + 29));
@@ -268,6 +284,111 @@ TEST_P(TreeProcessControl, AStartScriptThatFailsIsToldWithMessage72) {
         // The server is left to the status rounds: the recycle's stop is as it always is.
         EXPECT_EQ(server->getStatus(), c.recycle ? Server::StopRequested : Server::Running);
     }
+}
+
+// A stop that never ran holds nothing: with no child to be had (fork refused), no thread to
+// watch it, no descriptor for its pipes, or a script that may not be run, StopAppSvr and
+// RecycleAppSvr answer 43, the cause told, and leave the server running with its collector
+// connection; RecycleAppSvr refuses a start script that cannot be run before it stops
+// anything. Once the system gives again, the stop runs. Each refusal is tried twice.
+TEST_P(TreeProcessControl, AStopOrRecycleThatCannotRunHoldsNothing) {
+    using Server = ZEVApplicationServerBase;
+    struct Case {
+        const char* name;
+        bool recycle;
+        int refused;                 // a RefusedCalls::Call, -1 for descriptors, -2 for none
+        const char* unrunnable;      // a script made not executable, or null
+        const char* cause;           // how the cause told ends
+    } cases[] = {
+        {"StopAppSvr, fork refused", false, zevtest::RefusedCalls::Fork, nullptr,
+         " could not be started: Resource temporarily unavailable"},
+        {"RecycleAppSvr, fork refused", true, zevtest::RefusedCalls::Fork, nullptr,
+         " could not be started: Resource temporarily unavailable"},
+        {"StopAppSvr, thread refused", false, zevtest::RefusedCalls::ThreadCreate, nullptr,
+         "stopServer.sh could not be watched: no thread could be made for it: Resource temporarily unavailable"},
+        {"StopAppSvr, no descriptor", false, -1, nullptr,
+         " could not be started: no pipe could be made for its output"},
+        {"RecycleAppSvr, no descriptor", true, -1, nullptr,
+         " could not be started: no pipe could be made for its output"},
+        {"RecycleAppSvr whose start script cannot be run", true, -2, "startServer.sh",
+         "startServer.sh could not be run: Permission denied"},
+        {"StopAppSvr whose stop script cannot be run", false, -2, "stopServer.sh",
+         "stopServer.sh could not be run: Permission denied"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.unrunnable) replaceScript(c.unrunnable, "#!/bin/sh\nexit 0\n");
+        const fs::path unrunnable = c.unrunnable ? logs().parent_path() / "bin" / c.unrunnable : fs::path();
+        if (c.unrunnable) fs::permissions(unrunnable, fs::perms::owner_read | fs::perms::owner_write);
+        auto server = makeProbe("server1", Server::Running, 4242);
+        const std::string before = scripts();
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            ZEVCommandCause::take();
+            unsigned rc = 0;
+            {
+                std::unique_ptr<zevtest::RefusedCalls> refusal;
+                std::unique_ptr<zevtest::NoDescriptors> noDescriptors;
+                if (c.refused >= 0) {
+                    refusal = std::make_unique<zevtest::RefusedCalls>(static_cast<zevtest::RefusedCalls::Call>(c.refused));
+                } else if (c.refused == -1) {
+                    noDescriptors = std::make_unique<zevtest::NoDescriptors>();
+                    ASSERT_TRUE(noDescriptors->refusing());
+                }
+                rc = c.recycle ? server->recycleAppServer() : server->stopAppServer();
+            }
+            EXPECT_EQ(rc, 43u);
+            const std::string cause = ZEVCommandCause::take();
+            EXPECT_NE(cause.find(c.cause), std::string::npos) << cause;
+            EXPECT_EQ(server->getStatus(), Server::Running);
+            EXPECT_EQ(server->socketDrops.load(), 0);
+            int status = 0;
+            EXPECT_EQ(waitpid(-1, &status, WNOHANG), -1) << "no child was left to reap";
+            EXPECT_EQ(scripts(), before) << "nothing ran";
+            // The next status round finds server1 as it was: nothing to tell.
+            TAV6_Capture capture;
+            server->fileStatusRow({"server1", 4242, Server::Running, "", "", "", 0, 1, ""});
+            server->settleStatusChange();
+            EXPECT_EQ(server->getStatus(), Server::Running);
+            EXPECT_EQ(capture.count("ZEV0017I"), 0u);
+        }
+        if (c.unrunnable) fs::permissions(unrunnable, fs::perms::owner_all);
+        const int started = openForWork();
+        EXPECT_EQ(c.recycle ? server->recycleAppServer() : server->stopAppServer(), 0u);
+        EXPECT_EQ(server->getStatus(), Server::StopRequested);
+        EXPECT_EQ(server->socketDrops.load(), 1);
+        ASSERT_TRUE(eventually([&] { return ZEVSystemCommand::watched().empty(); }));
+        // The cell's own start script writes its records last (a replaced one writes none).
+        if (c.recycle && !c.unrunnable) {
+            EXPECT_TRUE(eventually([&] { return openForWork() > started; }));
+        }
+    }
+}
+
+// A recycle's stop that leaves a child holding its output ends when the script does: the start
+// follows at once, while the child runs on far longer than the test waits; the start script,
+// as the stop script, runs in a session of its own.
+TEST_P(TreeProcessControl, ARecyclesStopIsOverWhenItsScriptEnds) {
+    const std::string left = (w / "left-behind").string();
+    replaceScript("stopServer.sh", "#!/bin/sh\nsleep 300 &\necho $! > '" + left +
+                                       "'\necho \"$1 stopped\"\nexit 0\n");
+    replaceScript("startServer.sh", "#!/bin/sh\nset -- $(cat /proc/$$/stat)\necho \"$1 $6\" > '" + left +
+                                        ".start.part'\nmv '" + left + ".start.part' '" + left + ".start'\n");
+    auto server = makeProbe("server1", ZEVApplicationServerBase::Running, 4242);
+    auto recycled = std::async(std::launch::async, [&] { return server->recycleAppServer(); });
+    const bool answered = recycled.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+    const std::string child = readFile(left);
+    if (!answered && !child.empty()) kill(std::stoi(child), SIGKILL);  // lets the recycle end
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(recycled.get(), 0u);
+    ASSERT_FALSE(child.empty());
+    EXPECT_EQ(kill(std::stoi(child), 0), 0) << "the stop's child ran on";
+    kill(std::stoi(child), SIGKILL);
+    ASSERT_TRUE(eventually([&] { return fs::exists(left + ".start"); }));
+    int process = 0, session = 0;
+    ASSERT_EQ(std::sscanf(readFile(left + ".start").c_str(), "%d %d", &process, &session), 2);
+    EXPECT_EQ(session, process);
+    EXPECT_NE(session, static_cast<int>(getsid(0)));
+    ASSERT_TRUE(eventually([&] { return ZEVSystemCommand::watched().empty(); }));
 }
 
 TEST_P(TreeProcessControl, ANameThatCouldBeShellSyntaxRunsNothing) {
@@ -452,7 +573,9 @@ TEST_F(ClassicTreeProcessControl, EachCommandAnswersHowItsScriptingClientRunWent
         {"StartAppSvr whose client fails", "StartAppSvr", "#!/bin/sh\necho 'wscp: no server' >&2\nexit 1\n",
          nullptr, 80, clientFailed, 1, nullptr, Server::Running},
         {"StartAppSvr whose client is ended by a signal", "StartAppSvr", "#!/bin/sh\nkill -KILL $$\n", nullptr, 80,
-         clientFailed, 1, nullptr, Server::Running},
+         "the scripting client was ended by signal 9", 1, nullptr, Server::Running},
+        {"StopAppSvr whose client is ended by a signal", "StopAppSvr", "#!/bin/sh\nkill -TERM $$\n", nullptr, 80,
+         "the scripting client was ended by signal 15", 1, nullptr, Server::Running},
         {"StopAppSvr whose properties file is not written", "StopAppSvr", nullptr, ".PROPS", 77, fileNotWritten, 0,
          nullptr, Server::Running},
         {"StopAppSvr whose command file is not written", "StopAppSvr", nullptr, ".TMP", 77, fileNotWritten, 0,
@@ -511,6 +634,9 @@ TEST_F(ClassicTreeProcessControl, EachCommandAnswersHowItsScriptingClientRunWent
                                            " failed for application server server1: " + c.cause + ".";
         EXPECT_EQ(said, std::vector<std::string>{text});
         EXPECT_EQ(ScriptRunner::lines().size(), c.runs);
+        // Only a stop whose client ran holds server1 before the next round.
+        EXPECT_EQ(server->getStatus(), std::string(c.command) != "StartAppSvr" && c.runs > 0 ? Server::StopRequested
+                                                                                             : Server::Running);
         if (c.state) {
             EXPECT_NE(readFile(stateFile()).find(c.state), std::string::npos) << readFile(stateFile());
         } else {
@@ -641,7 +767,7 @@ TEST_F(ServicesRoute, AStopAskedForStaysUntilItsProcessHasEnded) {
          Server::Running, 1, 0},
         {"another process runs", 0, false, nullptr, {{77, Server::Running}, {78, Server::Running}}, Server::Running, 1,
          0},
-        {"the stop's command failed", 80, false, nullptr, {{77, Server::Running}}, Server::Running, 1, 0},
+        {"the stop's command failed", 80, false, nullptr, {{77, Server::Running}}, Server::Running, 0, 0},
         {"a start was asked for", 0, false, [](ZEVApplicationServer& s, std::size_t) { s.startAppServer(); },
          {{77, Server::Running}, {77, Server::Running}}, Server::StopRequested, 0, 0},
         {"a start was asked for and its process runs", 0, false,
@@ -686,7 +812,8 @@ TEST_F(ServicesRoute, AStopAskedForStaysUntilItsProcessHasEnded) {
         TAV6_Capture capture;
         EXPECT_EQ(server.stopAppServer(), c.stopRc);
         StandInConfigServices::whileStopRuns(nullptr);
-        EXPECT_EQ(server.getStatus(), Server::StopRequested);
+        // A stop that never ran holds nothing.
+        EXPECT_EQ(server.getStatus(), c.stopRc == 0 ? Server::StopRequested : Server::Running);
         if (c.meanwhile) c.meanwhile(server, stop);
         for (const Row& row : c.rows) {
             server.fileStatusRow({"server1", row.pid, row.status, "", "", "", 0, 1, ""});
@@ -711,12 +838,16 @@ TEST_F(ServicesRoute, WithoutAPMIDataCollectorNothingCanBeReached) {
     auto server = makeProbe("server1", ZEVApplicationServerBase::Running);
     EXPECT_EQ(server->startAppServer(), 34u);
     EXPECT_EQ(server->stopAppServer(), 34u);
-    EXPECT_EQ(server->getStatus(), ZEVApplicationServerBase::StopRequested);
+    // No stop could run: the server is neither held nor cut off from its collector.
+    EXPECT_EQ(server->getStatus(), ZEVApplicationServerBase::Running);
+    EXPECT_EQ(server->socketDrops.load(), 0);
     EXPECT_EQ(server->ZEVApplicationServer::restartApps("Shop", "server1", "h"), 34u);
     EXPECT_EQ(server->restartApps("Shop", "server1", "h"), 34u);
     EXPECT_EQ(server->ZEVApplicationServer::setupProfiler(1, 1, nullptr), 34u);
     EXPECT_EQ(server->setupProfiler(1, 1, nullptr), 34u);
     EXPECT_EQ(server->recycleAppServer(), 34u);
+    EXPECT_EQ(server->getStatus(), ZEVApplicationServerBase::Running);
+    EXPECT_EQ(server->socketDrops.load(), 0);
     EXPECT_TRUE(StandInConfigServices::journal().empty());
 }
 

@@ -261,6 +261,9 @@ TEST_F(ServerListUnderStall, AStoppedServersStalledPollHoldsUpNeitherQueriesNorH
 // collector has been silent long enough for a status change to take it for stalled, drops the
 // connection and answers.
 TEST_F(ServerListUnderStall, AStopAskedForWhileAPollStallsCutsItAtOnce) {
+    // Its stop answers at once, as WebSphere's script that goes on in the background does: only a
+    // stop that runs cuts anything.
+    StandInConfigServices::install("6.1.0.0");
     start("0");
     const ZEVApplicationServer::ChangeBounds bounds{10000, 20000, 30};
     ZEVApplicationServer::setChangeBounds(bounds);
@@ -284,6 +287,7 @@ TEST_F(ServerListUnderStall, AStopAskedForWhileAPollStallsCutsItAtOnce) {
     EXPECT_LT(took, bounds.stalledExchangeMillis / 2);
     EXPECT_EQ(server1.isConnectedWithProfiler(), 0);
     EXPECT_TRUE(stalled->peer.seesEndOfStream(Patient));
+    StandInConfigServices::uninstall();
 }
 
 // In one status round the cell reports server4 stopped and server5 running in another process,

@@ -45,9 +45,9 @@ public:
     ZEVReturnCode stopAppServer(const char* server, const char* node) override {
         return real->stopAppServer(server, node);
     }
-    ZEVReturnCode stopAppServerWatchingScript(const char* server, const char* node,
-                                              const ScriptEnded& ended) override {
-        return real->stopAppServerWatchingScript(server, node, ended);
+    ZEVReturnCode stopAppServerWatchingScript(const char* server, const char* node, const ScriptEnded& ended,
+                                              const StopRuns& runs) override {
+        return real->stopAppServerWatchingScript(server, node, ended, runs);
     }
     ZEVReturnCode restartApplications(const char* masks, const char* server, const char* node,
                                       RWCollection* restarted) override {

@@ -1,12 +1,14 @@
 # Key/value sets, masks, the quoted-string parser, files and properties files, pipes and
 # child processes, and the thread manager. Once-per-process settings get executables of
-# their own.
+# their own. RefusedCalls.cpp gives the utilities' program a fork and a pthread_create of its
+# own, to refuse a child or a thread on demand.
 set(ZEV_UTILS_TEST_DIR ${CMAKE_CURRENT_LIST_DIR}/utils)
 
 zev_test(zev_utils_test
   SOURCES ${ZEV_UTILS_TEST_DIR}/ZEVUtilsTextTest.cpp
           ${ZEV_UTILS_TEST_DIR}/ZEVUtilsFileTest.cpp
           ${ZEV_UTILS_TEST_DIR}/ZEVUtilsCommandTest.cpp
+          ${CMAKE_SOURCE_DIR}/tests/support/RefusedCalls.cpp
   DEPS zev_runtime)
 if(TARGET zev_utils_test)
   # The child program the system-command tests start.
@@ -18,6 +20,12 @@ if(TARGET zev_utils_test)
     ZEV_UTILS_CHILD_DIR="$<TARGET_FILE_DIR:zev_utils_child>"
     ZEV_UTILS_CHILD_NAME="$<TARGET_FILE_NAME:zev_utils_child>")
 endif()
+
+# Scripts watched from many threads, and the shut-down's end of the watching.
+zev_test(zev_system_command_race_test
+  SOURCES ${ZEV_UTILS_TEST_DIR}/ZEVSystemCommandRaceTest.cpp
+  DEPS zev_runtime
+  LABELS tsan)
 
 zev_test(zev_utils_thread_manager_test
   SOURCES ${ZEV_UTILS_TEST_DIR}/ZEVThreadManagerTest.cpp

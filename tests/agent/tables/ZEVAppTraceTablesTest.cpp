@@ -8,6 +8,7 @@
 #include "TraceFileFaults.h"
 #include "tests/support/ConsoleAnswer.h"
 
+#include "agent/runtime/ZEVCommandCause.h"
 #include "agent/tables/ZEVAppTraceTables.h"
 #include "agent/tables/ZEVEventsQueue.h"
 #include "agent/tables/ZEVThreadsQueue.h"
@@ -625,10 +626,31 @@ TEST_F(AppTraceTables, DeleteTraceOfASummaryThatCannotBeReadSaysWhatHappened) {
                                       "summary data from the requested application trace file.");
 }
 
+// DeleteTrace of a file whose status cannot be taken says why, not that it is no regular file.
+TEST_F(AppTraceTables, DeleteTraceOfAFileWhoseStatusCannotBeTakenSaysWhy) {
+    auto server = makeServer("server1", ZEVApplicationServerBase::Running);
+    const std::string path = tracePath("zev46.trc");
+    writeTrace("zev46.trc", Summary + "##\n");
+    const std::string notOpened = "ZEV0070E Application trace file " + path + " could not be opened, read or deleted: ";
+    for (const auto& c : {std::make_pair(EIO, "the disk reported an input/output error."),
+                          std::make_pair(ENOMEM, "the system has no memory to spare.")}) {
+        SCOPED_TRACE(std::strerror(c.first));
+        const std::size_t before = messages().size();
+        {
+            TraceFileFaults::Failing failing(TraceFileFaults::Status, path, 0, c.first);
+            EXPECT_EQ(server->processDeleteAppTrace(46), 78u);
+        }
+        const std::vector<std::string> logged = messages();
+        EXPECT_EQ(std::vector<std::string>(logged.begin() + static_cast<std::ptrdiff_t>(before), logged.end()),
+                  std::vector<std::string>{notOpened + c.second});
+        EXPECT_TRUE(fs::exists(path));
+    }
+}
+
 // DeleteTrace of a finished trace of this server whose file cannot be removed (a read-only or
 // refused folder, a file in use, a network folder gone stale) keeps it and says why: message 70
-// with the cause in an operator's words, no 69, and a result that is no success; the
-// trace-files table still lists it. A file the system says is gone already is as deleted as one
+// with the cause in an operator's words, the command told the same for its message 72, no 69,
+// and a result that is no success; the trace-files table still lists it. A file the system says is gone already is as deleted as one
 // removed. Without the fault the same trace is deleted.
 TEST_F(AppTraceTables, DeleteTraceOfATraceThatCannotBeRemovedKeepsItAndSaysWhy) {
     auto server = makeServer("server1", ZEVApplicationServerBase::Running);
@@ -652,6 +674,7 @@ TEST_F(AppTraceTables, DeleteTraceOfATraceThatCannotBeRemovedKeepsItAndSaysWhy) 
         SCOPED_TRACE(std::strerror(c.error));
         writeTrace("zev45.trc", Summary + traceRecord("t", "1", 3) + "##\n");
         const std::size_t before = messages().size();
+        ZEVCommandCause::take();
         {
             TraceFileFaults::Failing failing(TraceFileFaults::Unlink, path, 0, c.error);
             EXPECT_EQ(server->processDeleteAppTrace(45), c.rc);
@@ -660,7 +683,14 @@ TEST_F(AppTraceTables, DeleteTraceOfATraceThatCannotBeRemovedKeepsItAndSaysWhy) 
         const std::vector<std::string> logged = messages();
         EXPECT_EQ(std::vector<std::string>(logged.begin() + static_cast<std::ptrdiff_t>(before), logged.end()),
                   std::vector<std::string>{c.logged});
-        if (c.rc == 0) continue;
+        const std::string cause = ZEVCommandCause::take();
+        if (c.rc == 0) {
+            EXPECT_EQ(cause, "");
+            continue;
+        }
+        // The same words as message 70's.
+        EXPECT_EQ(cause, "the trace file " + path + " could not be removed: " +
+                             c.logged.substr(notDeleted.size(), c.logged.size() - notDeleted.size() - 1));
         EXPECT_TRUE(fs::exists(path));
         EXPECT_EQ(zevtest::consoleAnswer("QUERY ZEVAPPTF").back(), "OK 1 rows");
     }

@@ -49,7 +49,8 @@ unsigned ScriptRunner::run(int, const char* commandLine, int, ZEVWSCP::Result& r
     int status = child.pid > 0 ? zevtest::waitChild(child.pid) : 127;
     result.standardOutput = slurp(outName).c_str();
     result.standardError = child.pid > 0 ? slurp(errName).c_str() : child.error.c_str();
-    result.exitCode = status >= 1000 ? 128 : status;
+    // As the Java command runner gives it: a process ended by signal N ends with 128 + N.
+    result.exitCode = status >= 1000 ? 128 + (status - 1000) : status;
     unlink(outName);
     unlink(errName);
     return 0;

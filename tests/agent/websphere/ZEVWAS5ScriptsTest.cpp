@@ -5,20 +5,25 @@
 #include "PmiTestWorld.h"
 #include "WebSphereTestFiles.h"
 
+#include "agent/runtime/ZEVCommandCause.h"
 #include "agent/runtime/ZEVSystemCommand.h"
 #include "agent/websphere/ZEVWAS5ConfigServices.h"
 #include "tests/support/SimulatedTree.h"
+#include "tests/support/ToldScriptEnds.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <signal.h>
 
 namespace fs = std::filesystem;
 
@@ -28,10 +33,12 @@ std::string read(const fs::path& path) { return readWholeFile(path.string()); }
 
 // Waits until every started script has been reaped (bounded, so a fault fails instead of hanging).
 bool scriptsReaped() {
-    for (int i = 0; i < 3000 && ZEVWAS5ConfigServices::scriptsRunning() > 0; ++i)
+    for (int i = 0; i < 3000 && !ZEVSystemCommand::watched().empty(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return ZEVWAS5ConfigServices::scriptsRunning() == 0;
+    return ZEVSystemCommand::watched().empty();
 }
+
+using zevtest::ToldScriptEnds;
 
 struct Layout {
     const char* name;
@@ -117,14 +124,46 @@ TEST_P(ZEVWAS5ScriptsTest, RefusedNamesRunNothing) {
         EXPECT_EQ(39u, static_cast<unsigned>(services->startAppServer(bad, "node1")));
         EXPECT_EQ(40u, static_cast<unsigned>(services->stopAppServer(bad, "node1")));
     }
-    EXPECT_EQ(0, ZEVWAS5ConfigServices::scriptsRunning());
+    EXPECT_TRUE(ZEVSystemCommand::watched().empty());
     EXPECT_FALSE(fs::exists(serverLogs() / "zevsim-scripts.log"));
 }
 
-TEST_P(ZEVWAS5ScriptsTest, AMissingScriptCannotStart) {
-    fs::remove(w / GetParam().serverTree / "bin" / "stopServer.sh");
-    EXPECT_EQ(43u, static_cast<unsigned>(services->stopAppServer("server1", "node1")));
-    EXPECT_EQ(0, ZEVWAS5ConfigServices::scriptsRunning());
+// A script that is missing or may not be run is refused before anything runs (the instance's
+// environment script neither), the command told which script and why; a stop that never ran
+// never says it runs.
+TEST_P(ZEVWAS5ScriptsTest, AScriptThatCannotBeRunIsRefusedBeforeAnythingRuns) {
+    const struct {
+        const char* name;
+        bool remove;
+        const char* cause;
+    } cases[] = {
+        {"missing", true, "could not be run: No such file or directory"},
+        {"not executable", false, "could not be run: Permission denied"},
+    };
+    const fs::path bin = w / GetParam().serverTree / "bin";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* script : {"stopServer.sh", "startServer.sh"}) {
+            const fs::path path = bin / script;
+            fs::remove(path);
+            if (!c.remove) {
+                std::ofstream(path) << "#!/bin/sh\nexit 0\n";
+                fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+            }
+        }
+        bool runs = false;
+        ZEVCommandCause::take();
+        EXPECT_EQ(43u, static_cast<unsigned>(
+                           services->stopAppServerWatchingScript("server1", "node1", nullptr, [&] { runs = true; })));
+        EXPECT_EQ(ZEVCommandCause::take(), (bin / "stopServer.sh").string() + " " + c.cause);
+        EXPECT_FALSE(runs);
+        EXPECT_EQ(43u, static_cast<unsigned>(services->startAppServer("server1", "node1")));
+        EXPECT_EQ(ZEVCommandCause::take(), (bin / "startServer.sh").string() + " " + c.cause);
+        EXPECT_TRUE(ZEVSystemCommand::watched().empty());
+        if (GetParam().environmentScript) {
+            EXPECT_FALSE(fs::exists(instance / "logs" / "zevsim-scripts.log"));
+        }
+    }
 }
 
 TEST_P(ZEVWAS5ScriptsTest, StartReturnsWhileTheScriptRuns) {
@@ -135,64 +174,81 @@ TEST_P(ZEVWAS5ScriptsTest, StartReturnsWhileTheScriptRuns) {
                                             << "' ]; do sleep 0.05; done\necho \"$1\" > '" << done.string() << "'\n";
     fs::permissions(script, fs::perms::owner_all);
     ASSERT_EQ(0u, static_cast<unsigned>(services->startAppServer("server1", "node1")));
-    EXPECT_EQ(1, ZEVWAS5ConfigServices::scriptsRunning());
+    EXPECT_EQ(1u, ZEVSystemCommand::watched().size());
     EXPECT_FALSE(fs::exists(done));
     std::ofstream(go) << "";
     ASSERT_TRUE(scriptsReaped());
     EXPECT_EQ("server1\n", read(done));
 }
 
-// A start or stop answers once its script has started; the watcher it was given is told, once,
-// how the script ended (in words: ZEVSystemCommand::describeEnd): the simulated cell's own
-// script, one that fails, one ended by a signal. A start or stop refused before anything runs
-// tells it nothing.
+// A start or stop answers once its script runs; the watcher it was given is told, once, how
+// the script ended (in words: ZEVSystemCommand::describeEnd) and what it last said: the
+// simulated cell's own script, one that fails, one ended by a signal, one that leaves a child
+// holding its output for far longer than the test waits. A stop says it runs once its script
+// runs, before it answers. A start or stop refused before anything runs tells it nothing.
 TEST_P(ZEVWAS5ScriptsTest, TheWatcherOfAStartOrStopIsToldHowItsScriptEnded) {
-    typedef ZEVReturnCode (ZEVWAS5ConfigServices::*Control)(const char*, const char*,
-                                                            const ZEVEPMConfigServices::ScriptEnded&);
+    typedef ZEVReturnCode (*Control)(ZEVWAS5ConfigServices&, const char*, const ZEVEPMConfigServices::ScriptEnded&,
+                                     bool& runs);
     struct Road {
         const char* script;
         Control control;
         unsigned refused;
     } roads[] = {
-        {"stopServer.sh", &ZEVWAS5ConfigServices::stopAppServerWatchingScript, 40},
-        {"startServer.sh", &ZEVWAS5ConfigServices::startAppServerWatchingScript, 39},
+        {"stopServer.sh",
+         [](ZEVWAS5ConfigServices& s, const char* server, const ZEVEPMConfigServices::ScriptEnded& ended, bool& runs) {
+             return s.stopAppServerWatchingScript(server, "node1", ended, [&runs] { runs = true; });
+         },
+         40},
+        {"startServer.sh",
+         [](ZEVWAS5ConfigServices& s, const char* server, const ZEVEPMConfigServices::ScriptEnded& ended, bool& runs) {
+             runs = true;
+             return s.startAppServerWatchingScript(server, "node1", ended);
+         },
+         39},
     };
+    const std::string pidFile = (w / "left-behind").string();
     struct Case {
         const char* name;
-        const char* body;  // of the script; null: the tree's own
+        std::string body;  // of the script; empty: the tree's own
         std::vector<std::string> told;
+        const char* said;  // what it last said; null: whatever the cell's script says
     } cases[] = {
-        {"the cell's script", nullptr, {"it ended with exit status 0"}},
+        {"the cell's script", "", {"it ended with exit status 0"}, nullptr},
         {"a script that fails", "#!/bin/sh\necho \"$1 cannot be reached\" >&2\nexit 1\n",
-         {"it ended with exit status 1"}},
-        {"a script ended by a signal", "#!/bin/sh\nkill -KILL $$\n", {"it was ended by signal 9"}},
+         {"it ended with exit status 1"}, "server1 cannot be reached"},
+        {"a script ended by a signal", "#!/bin/sh\nkill -KILL $$\n", {"it was ended by signal 9"}, ""},
+        {"a script that leaves a child on its output",
+         "#!/bin/sh\nsleep 300 &\necho $! > '" + pidFile + "'\necho 'Server is already running'\nexit 1\n",
+         {"it ended with exit status 1"}, "Server is already running"},
     };
     for (const Road& road : roads) {
         const fs::path script = w / GetParam().serverTree / "bin" / road.script;
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(road.script) + ": " + c.name);
-            if (c.body) {
+            if (!c.body.empty()) {
                 // Replaced, never written through: the copy's script may be a link to the source's.
                 fs::remove(script);
                 std::ofstream(script) << c.body;
                 fs::permissions(script, fs::perms::owner_all);
             }
-            std::mutex mutex;
-            std::vector<std::string> told;
-            const ZEVEPMConfigServices::ScriptEnded watcher = [&](int waitStatus) {
-                std::lock_guard<std::mutex> hold(mutex);
-                told.emplace_back(ZEVSystemCommand::describeEnd("it", waitStatus).data());
-            };
-            ASSERT_EQ(0u, static_cast<unsigned>(((*services).*road.control)("server1", "node1", watcher)));
+            fs::remove(pidFile);
+            ToldScriptEnds ends;
+            bool runs = false;
+            ASSERT_EQ(0u, static_cast<unsigned>(road.control(*services, "server1", ends.watcher(), runs)));
+            EXPECT_TRUE(runs);
             ASSERT_TRUE(scriptsReaped());
-            std::lock_guard<std::mutex> hold(mutex);
-            EXPECT_EQ(told, c.told);
+            EXPECT_EQ(ends.told(), c.told);
+            if (c.said) {
+                EXPECT_EQ(ends.said(), std::vector<std::string>{c.said});
+            }
+            if (fs::exists(pidFile)) kill(std::stoi(read(pidFile)), SIGKILL);
         }
-        bool called = false;
-        EXPECT_EQ(road.refused,
-                  static_cast<unsigned>(((*services).*road.control)("-x", "node1", [&](int) { called = true; })));
+        ToldScriptEnds ends;
+        bool runs = false;
+        EXPECT_EQ(road.refused, static_cast<unsigned>(road.control(*services, "-x", ends.watcher(), runs)));
         EXPECT_TRUE(scriptsReaped());
-        EXPECT_FALSE(called);
+        EXPECT_TRUE(ends.told().empty());
+        EXPECT_TRUE(road.refused == 39 || !runs);
     }
 }
 

@@ -1,11 +1,22 @@
 // Pipes and child processes, with a real child program built beside the tests.
+#include "agent/runtime/ZEVAgentEnvironment.h"
+#include "agent/runtime/ZEVCommandCause.h"
+#include "agent/runtime/ZEVLeftoverOutput.h"
 #include "agent/runtime/ZEVPipe.h"
+#include "agent/runtime/ZEVPropertiesFile.h"
 #include "agent/runtime/ZEVSystemCommand.h"
+#include "platform/services/TAV6.h"
+#include "tests/support/RefusedCalls.h"
 #include "tests/support/TemporaryFolder.h"
+#include "tests/support/ToldScriptEnds.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <fcntl.h>
+#include <functional>
+#include <future>
+#include <memory>
 #include <mutex>
 #include <csignal>
 #include <cstdio>
@@ -35,30 +46,29 @@ std::string awaitLine(const std::string& path) {
     return text;
 }
 
-// What a watcher of runWatched was told, in words ("it ended with exit status 0").
-class TellingWatcher {
-public:
-    ZEVSystemCommand::Watcher watch() {
-        return [this](int waitStatus) {
-            std::lock_guard<std::mutex> hold(mutex);
-            words.emplace_back(ZEVSystemCommand::describeEnd("it", waitStatus).data());
-        };
-    }
-    std::vector<std::string> told() {
-        std::lock_guard<std::mutex> hold(mutex);
-        return words;
-    }
-
-private:
-    std::mutex mutex;
-    std::vector<std::string> words;
-};
+using zevtest::ToldScriptEnds;
 
 // Waits until every watched child has been reaped and its watcher told (bounded, so that a
 // fault fails instead of hanging).
 bool watchedReaped() {
-    for (int i = 0; i < 3000 && ZEVSystemCommand::watchedRunning() > 0; ++i) usleep(10000);
-    return ZEVSystemCommand::watchedRunning() == 0;
+    for (int i = 0; i < 3000 && !ZEVSystemCommand::watched().empty(); ++i) usleep(10000);
+    return ZEVSystemCommand::watched().empty();
+}
+
+// Waits for a condition for at most `seconds`: far less than the children of a case live, so a
+// condition met within it was met before they ended, on any machine.
+bool within(int seconds, const std::function<bool()>& condition) {
+    for (int i = 0; i < seconds * 100; ++i) {
+        if (condition()) return true;
+        usleep(10000);
+    }
+    return condition();
+}
+
+// The process id a child wrote into a file, 0 until it has.
+pid_t writtenProcess(const std::string& path) {
+    const std::string line = awaitLine(path);
+    return line.empty() ? 0 : static_cast<pid_t>(std::atoi(line.c_str()));
 }
 
 std::vector<std::string> split(const char* arguments) {
@@ -114,14 +124,11 @@ TEST(ZEVSystemCommand, CapturesOutputErrorAndArguments) {
     EXPECT_EQ(command.getOutput(&out), 0u);
     EXPECT_EQ(command.getError(&err), 0u);
     EXPECT_EQ(command.stop(), 0u);
-    EXPECT_EQ(command.getExitStatus(), 0);
+    EXPECT_EQ(command.finish(), 0);
     EXPECT_EQ(command.getProcessId(), 0);
     EXPECT_EQ(std::string(out.data()), "kept:0:[zevchild]\n1:[echo]\n2:[a]\n3:[b]\n4:[ c d]\n");
     EXPECT_EQ(std::string(err.data()), "to stderr\n");
-
-    RWCString more;
-    EXPECT_EQ(command.getOutput(&more), 0u);  // everything was handed out already
-    EXPECT_TRUE(more.isNull());
+    EXPECT_EQ(std::string(command.lastWords().data()), "to stderr");
 }
 
 TEST(ZEVSystemCommand, AGivenVectorKeepsEachArgumentWhole) {
@@ -155,55 +162,87 @@ TEST(ZEVSystemCommand, AFolderRelativeToTheAgentsRuns) {
     std::string parent = full.substr(0, full.rfind('/')), leaf = full.substr(full.rfind('/') + 1);
     ASSERT_EQ(chdir(parent.c_str()), 0);
     ZEVSystemCommand command(leaf.c_str(), childProgram(), "zevchild pwd");
-    TellingWatcher watcher;
+    ToldScriptEnds watcher;
     const unsigned watched = ZEVSystemCommand::runWatched(leaf.c_str(), childProgram(),
-                                                          std::vector<RWCString>{"zevchild", "echo"}, watcher.watch());
+                                                          std::vector<RWCString>{"zevchild", "echo"}, watcher.watcher());
     ASSERT_EQ(chdir(before), 0);
     ASSERT_EQ(command.start(), 0u);
     RWCString out;
     command.getOutput(&out);
-    command.stop();
+    EXPECT_EQ(command.finish(), 0);
     EXPECT_EQ(std::string(out.data()), expected);
-    EXPECT_EQ(command.getExitStatus(), 0);
     EXPECT_EQ(watched, 0u);
     EXPECT_TRUE(watchedReaped());
     EXPECT_EQ(watcher.told(), std::vector<std::string>{"it ended with exit status 0"});
 }
 
-TEST(ZEVSystemCommand, BothStreamsDrainTogether) {
-    // 1 MiB on standard error first would block a child whose reader waits on standard
-    // output alone.
-    ZEVSystemCommand command(childDirectory(), childProgram(), "zevchild flood");
-    ASSERT_EQ(command.start(), 0u);
-    RWCString out, err;
-    EXPECT_EQ(command.getOutput(&out), 0u);
-    EXPECT_EQ(command.getError(&err), 0u);
-    command.stop();
-    EXPECT_EQ(out.length(), 1024u * 1024u);
-    EXPECT_EQ(err.length(), 1024u * 1024u);
-    EXPECT_EQ(command.getExitStatus(), 3);
+// 1 MiB on standard error first would block a child whose reader waits on standard output
+// alone; of each stream only its last bytes are kept, read or not.
+TEST(ZEVSystemCommand, BothStreamsDrainTogetherAndOnlyTheirEndsAreKept) {
+    for (bool read : {true, false}) {
+        SCOPED_TRACE(read ? "read" : "stopped without reading");
+        ZEVSystemCommand command(childDirectory(), childProgram(), "zevchild flood");
+        ASSERT_EQ(command.start(), 0u);
+        RWCString out, err;
+        if (read) {
+            EXPECT_EQ(command.getOutput(&out), 0u);
+            EXPECT_EQ(command.getError(&err), 0u);
+        }
+        EXPECT_EQ(command.stop(), 0u);
+        EXPECT_EQ(WEXITSTATUS(command.finish()), 3);
+        out = RWCString();
+        err = RWCString();
+        command.getOutput(&out);
+        command.getError(&err);
+        EXPECT_EQ(std::string(out.data(), out.length()), std::string(ZEVSystemCommand::KeptBytes, 'o'));
+        EXPECT_EQ(std::string(err.data(), err.length()), std::string(ZEVSystemCommand::KeptBytes, 'e'));
+    }
 }
 
-TEST(ZEVSystemCommand, StopWithoutReadingDoesNotHang) {
-    ZEVSystemCommand command(childDirectory(), childProgram(), "zevchild flood");
-    ASSERT_EQ(command.start(), 0u);
-    EXPECT_EQ(command.stop(), 0u);
-    EXPECT_EQ(command.getExitStatus(), 3);
-    RWCString err;
-    command.getError(&err);
-    EXPECT_EQ(err.length(), 1024u * 1024u);
-}
-
-TEST(ZEVSystemCommand, ExecFailureShowsInErrorAndStatus) {
-    ZEVSystemCommand command(childDirectory(), "no-such-program", "no-such-program arg");
-    ASSERT_EQ(command.start(), 0u);
-    RWCString out, err;
-    command.getOutput(&out);
-    command.getError(&err);
-    command.stop();
-    EXPECT_TRUE(out.isNull());
-    EXPECT_NE(std::string(err.data()).find("execv failed, errno=2"), std::string::npos) << err.data();
-    EXPECT_EQ(command.getExitStatus(), 127);
+// A program that cannot be run is refused before anything runs, the cause told in the
+// operator's words; so is one the system refuses to execute after the checks (a script whose
+// interpreter is missing).
+TEST(ZEVSystemCommand, AProgramThatCannotBeRunIsRefusedWithItsCause) {
+    const std::string dir = zevtest::makeTemporaryFolder("zev-unrunnable-");
+    ASSERT_FALSE(dir.empty());
+    const auto write = [&](const char* name, const char* text, mode_t mode) {
+        const std::string path = dir + "/" + name;
+        FILE* file = std::fopen(path.c_str(), "w");
+        ASSERT_NE(file, nullptr);
+        std::fputs(text, file);
+        std::fclose(file);
+        ASSERT_EQ(chmod(path.c_str(), mode), 0);
+    };
+    write("not-executable.sh", "#!/bin/sh\nexit 0\n", 0600);
+    write("no-interpreter.sh", "#!/nonexistent-zev-interpreter\nexit 0\n", 0700);
+    ASSERT_EQ(mkdir((dir + "/a-folder").c_str(), 0700), 0);
+    const struct {
+        const char* program;
+        const char* cause;  // after the program's path
+    } cases[] = {
+        {"no-such-program", " could not be run: No such file or directory"},
+        {"not-executable.sh", " could not be run: Permission denied"},
+        {"a-folder", " could not be run: it is not a regular file"},
+        {"no-interpreter.sh", " could not be run: No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.program);
+        for (bool watched : {false, true}) {
+            ZEVCommandCause::take();
+            ToldScriptEnds watcher;
+            if (watched) {
+                EXPECT_EQ(ZEVSystemCommand::runWatched(dir.c_str(), c.program, {c.program}, watcher.watcher()), 43u);
+            } else {
+                ZEVSystemCommand command(dir.c_str(), c.program, std::vector<RWCString>{c.program});
+                EXPECT_EQ(command.start(), 43u);
+                EXPECT_EQ(command.finish(), -1);
+            }
+            EXPECT_EQ(ZEVCommandCause::take(), dir + "/" + c.program + c.cause);
+            EXPECT_TRUE(watchedReaped());
+            EXPECT_TRUE(watcher.told().empty());
+        }
+    }
+    std::system(("rm -rf " + dir).c_str());
 }
 
 TEST(ZEVSystemCommand, SecondStartAndNeverStarted) {
@@ -219,35 +258,34 @@ TEST(ZEVSystemCommand, SecondStartAndNeverStarted) {
 }
 
 // A watched child runs on after runWatched has answered; once it has ended, the thread that
-// reaped it tells the watcher its wait status, once, whatever it wrote meanwhile and however it
-// ended.
+// reaped it tells the watcher its wait status and its last words, once, whatever it wrote
+// meanwhile and however it ended.
 TEST(ZEVSystemCommand, AWatchedChildIsReapedAndItsWatcherToldHowItEnded) {
     const std::string dir = zevtest::makeTemporaryFolder("zev-watched-");
     ASSERT_FALSE(dir.empty());
     const std::string go = dir + "/go";
     const struct {
         const char* name;
-        const char* directory;
-        const char* program;
         std::vector<RWCString> arguments;
         const char* told;
+        const char* said;
     } cases[] = {
-        {"ends well", "/bin", "sh", {"sh", "-c", ("while [ ! -e " + go + " ]; do sleep 0.02; done").c_str()},
-         "it ended with exit status 0"},
-        {"fails", "/bin", "sh", {"sh", "-c", "echo started; echo 'cannot go on' >&2; exit 3"},
-         "it ended with exit status 3"},
-        {"ended by a signal", "/bin", "sh", {"sh", "-c", "kill -KILL $$"}, "it was ended by signal 9"},
-        {"a program that cannot run", "/nonexistent-dir-of-zev-tests", "prog", {"prog"},
-         "it ended with exit status 127"},
+        {"ends well", {"sh", "-c", ("while [ ! -e " + go + " ]; do sleep 0.02; done").c_str()},
+         "it ended with exit status 0", ""},
+        {"fails", {"sh", "-c", "echo started; echo 'cannot go on' >&2; echo >&2; exit 3"},
+         "it ended with exit status 3", "cannot go on"},
+        {"says it on its output", {"sh", "-c", "echo 'Server server1 is already running'; exit 1"},
+         "it ended with exit status 1", "Server server1 is already running"},
+        {"ended by a signal", {"sh", "-c", "kill -KILL $$"}, "it was ended by signal 9", ""},
     };
     ASSERT_TRUE(watchedReaped());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TellingWatcher watcher;
-        ASSERT_EQ(ZEVSystemCommand::runWatched(c.directory, c.program, c.arguments, watcher.watch()), 0u);
+        ToldScriptEnds watcher;
+        ASSERT_EQ(ZEVSystemCommand::runWatched("/bin", "sh", c.arguments, watcher.watcher()), 0u);
         if (std::string(c.name) == "ends well") {
             // Still running: nothing is told until it ends.
-            EXPECT_EQ(ZEVSystemCommand::watchedRunning(), 1);
+            EXPECT_EQ(ZEVSystemCommand::watched().size(), 1u);
             EXPECT_TRUE(watcher.told().empty());
             FILE* created = std::fopen(go.c_str(), "w");
             ASSERT_NE(created, nullptr);
@@ -255,7 +293,203 @@ TEST(ZEVSystemCommand, AWatchedChildIsReapedAndItsWatcherToldHowItEnded) {
         }
         EXPECT_TRUE(watchedReaped());
         EXPECT_EQ(watcher.told(), std::vector<std::string>{c.told});
+        EXPECT_EQ(watcher.said(), std::vector<std::string>{c.said});
     }
+    std::system(("rm -rf " + dir).c_str());
+}
+
+// What a script last said, for message 72: the last line of its standard error that holds more
+// than blanks, else its standard output's, on one line and bounded.
+TEST(ZEVSystemCommand, TheLastWordsAreOneBoundedLine) {
+    const std::string longLine(300, 'x');
+    const struct {
+        const char* name;
+        std::string script;
+        std::string said;
+    } cases[] = {
+        {"standard error first", "echo out; echo 'first' >&2; printf 'last  \\r\\n\\n  \\n' >&2", "last"},
+        {"else standard output", "echo 'one'; printf 'two\\tparts\\n'", "two parts"},
+        {"nothing", "exit 1", ""},
+        {"a line without its end", "printf 'no newline' >&2", "no newline"},
+        {"too long", "echo " + longLine + " >&2", std::string(ZEVSystemCommand::MaxLastWords - 3, 'x') + "..."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZEVSystemCommand command("/bin", "sh", std::vector<RWCString>{"sh", "-c", c.script.c_str()});
+        ASSERT_EQ(command.start(), 0u);
+        command.finish();
+        EXPECT_EQ(std::string(command.lastWords().data()), c.said);
+    }
+}
+
+// A script that leaves a child holding its output ends when it ends: told at once, watched or
+// waited for, while the child runs on far longer than the test waits. The child is neither
+// blocked nor ended by the agent: what it still writes is read and dropped, and only the end of
+// what the script wrote is kept.
+TEST(ZEVSystemCommand, AScriptsEndIsToldWhateverItLeavesHoldingItsOutput) {
+    const std::string dir = zevtest::makeTemporaryFolder("zev-leftover-");
+    ASSERT_FALSE(dir.empty());
+    ASSERT_TRUE(watchedReaped());
+    for (bool watched : {true, false}) {
+        SCOPED_TRACE(watched ? "watched" : "waited for");
+        const std::string pidFile = dir + "/child" + (watched ? "-watched" : "-waited");
+        const std::string script = "sleep 300 & echo $! > " + pidFile + "; echo 'cannot start' >&2; exit 1";
+        const std::vector<RWCString> arguments{"sh", "-c", script.c_str()};
+        std::vector<std::string> told;
+        if (watched) {
+            ToldScriptEnds watcher;
+            ASSERT_EQ(ZEVSystemCommand::runWatched("/bin", "sh", arguments, watcher.watcher()), 0u);
+            EXPECT_TRUE(within(60, [&] { return !watcher.told().empty(); }));
+            told = watcher.told();
+            if (!told.empty()) {
+                EXPECT_EQ(watcher.said(), std::vector<std::string>{"cannot start"});
+            }
+        } else {
+            auto command = std::make_shared<ZEVSystemCommand>("/bin", "sh", arguments);
+            ASSERT_EQ(command->start(), 0u);
+            auto ended = std::async(std::launch::async, [command] { return command->finish(); });
+            if (ended.wait_for(std::chrono::seconds(60)) == std::future_status::ready) {
+                told.emplace_back(ZEVSystemCommand::describeEnd("it", ended.get()).data());
+            } else {
+                kill(writtenProcess(pidFile), SIGKILL);  // lets the command end
+            }
+        }
+        EXPECT_EQ(told, std::vector<std::string>{"it ended with exit status 1"});
+        const pid_t child = writtenProcess(pidFile);
+        ASSERT_GT(child, 0);
+        EXPECT_EQ(kill(child, 0), 0) << "the child ran on";
+        EXPECT_GE(ZEVLeftoverOutput::held(), 1);
+        kill(child, SIGKILL);
+    }
+    EXPECT_TRUE(within(60, [] { return ZEVLeftoverOutput::held() == 0; }));
+
+    // 24 MiB written after the script has ended: the writer finishes, neither blocked on a full
+    // pipe nor ended by a closed one, and the command keeps only the script's own last bytes.
+    const std::string done = dir + "/done";
+    const std::string script = "(head -c 25165824 /dev/zero && echo ok > " + done + ") & echo the end; exit 0";
+    ZEVSystemCommand command("/bin", "sh", std::vector<RWCString>{"sh", "-c", script.c_str()});
+    ASSERT_EQ(command.start(), 0u);
+    EXPECT_EQ(command.finish(), 0);
+    RWCString out;
+    command.getOutput(&out);
+    EXPECT_LE(out.length(), ZEVSystemCommand::KeptBytes);
+    EXPECT_EQ(awaitLine(done), "ok\n");
+    EXPECT_TRUE(within(60, [] { return ZEVLeftoverOutput::held() == 0; }));
+    std::system(("rm -rf " + dir).c_str());
+}
+
+// Each program runs in a session of its own, waited for or watched: a signal to the agent's
+// process group or the hang-up of its terminal never reaches it.
+TEST(ZEVSystemCommand, EachProgramRunsInASessionOfItsOwn) {
+    const std::string dir = zevtest::makeTemporaryFolder("zev-session-");
+    ASSERT_FALSE(dir.empty());
+    for (bool watched : {false, true}) {
+        SCOPED_TRACE(watched ? "watched" : "waited for");
+        const std::string seen = dir + (watched ? "/watched" : "/waited");
+        // Fields 1 and 6 of the shell's own stat line: its process id and its session.
+        const std::string script = "set -- $(cat /proc/$$/stat); echo \"$1 $6\" > " + seen + ".part; mv " + seen +
+                                   ".part " + seen;
+        const std::vector<RWCString> arguments{"sh", "-c", script.c_str()};
+        if (watched) {
+            ASSERT_EQ(ZEVSystemCommand::runWatched("/bin", "sh", arguments, nullptr), 0u);
+        } else {
+            ZEVSystemCommand command("/bin", "sh", arguments);
+            ASSERT_EQ(command.start(), 0u);
+            EXPECT_EQ(command.finish(), 0);
+        }
+        const std::string line = awaitLine(seen);
+        int process = 0, session = 0;
+        ASSERT_EQ(std::sscanf(line.c_str(), "%d %d", &process, &session), 2) << line;
+        EXPECT_EQ(session, process) << "it leads a session";
+        EXPECT_NE(session, static_cast<int>(getsid(0)));
+        EXPECT_TRUE(watchedReaped());
+    }
+    std::system(("rm -rf " + dir).c_str());
+}
+
+// Nothing is started that cannot be watched or has no pipe: a thread, a fork or descriptors the
+// system refuses answer 43 with the cause, start no child and leave nothing to reap; once the
+// system gives them again, programs run as before.
+TEST(ZEVSystemCommand, AThreadAForkOrDescriptorsRefusedStartNothing) {
+    ASSERT_TRUE(watchedReaped());
+    const struct {
+        const char* name;
+        int refused;  // a RefusedCalls::Call, or -1 for descriptors
+        const char* cause;  // after "/bin/sh could not "
+        const char* logged;
+    } cases[] = {
+        {"thread", zevtest::RefusedCalls::ThreadCreate, "be watched: no thread could be made for it: ",
+         "ZEV0030E Operation failed: pthread_create: errno=11"},
+        {"fork", zevtest::RefusedCalls::Fork, "be started: Resource temporarily unavailable",
+         "ZEV0030E Operation failed: fork: errno=11"},
+        {"descriptors", -1, "be started: no pipe could be made for its output", "ZEV0030E Operation failed: pipe: errno=24"},
+    };
+    ZEVAgentEnvironment environment;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            TAV6_Capture capture;
+            ZEVCommandCause::take();
+            ToldScriptEnds watcher;
+            unsigned rc = 0;
+            {
+                std::unique_ptr<zevtest::RefusedCalls> refusal;
+                std::unique_ptr<zevtest::NoDescriptors> noDescriptors;
+                if (c.refused >= 0) {
+                    refusal = std::make_unique<zevtest::RefusedCalls>(static_cast<zevtest::RefusedCalls::Call>(c.refused));
+                } else {
+                    noDescriptors = std::make_unique<zevtest::NoDescriptors>();
+                    ASSERT_TRUE(noDescriptors->refusing());
+                }
+                rc = ZEVSystemCommand::runWatched("/bin", "sh", {"sh", "-c", "exit 0"}, watcher.watcher());
+            }
+            EXPECT_EQ(rc, 43u);
+            EXPECT_EQ(ZEVCommandCause::take().rfind(std::string("/bin/sh could not ") + c.cause, 0), 0u);
+            EXPECT_GE(capture.count(c.logged), 1u);
+            int status = 0;
+            EXPECT_EQ(waitpid(-1, &status, WNOHANG), -1) << "no child was left to reap";
+            EXPECT_TRUE(ZEVSystemCommand::watched().empty());
+            EXPECT_TRUE(watcher.told().empty());
+        }
+        ToldScriptEnds watcher;
+        ASSERT_EQ(ZEVSystemCommand::runWatched("/bin", "sh", {"sh", "-c", "exit 0"}, watcher.watcher()), 0u);
+        EXPECT_TRUE(watchedReaped());
+        EXPECT_EQ(watcher.told(), std::vector<std::string>{"it ended with exit status 0"});
+    }
+}
+
+// The agent's shut-down ends the watching: a script that ends afterwards is told to nobody,
+// and the trace names each one still running, which is left to run.
+TEST(ZEVSystemCommand, AtTheShutDownNoWatcherIsToldAndTheTraceSaysWhichScriptsRun) {
+    const std::string dir = zevtest::makeTemporaryFolder("zev-shutdown-");
+    ASSERT_FALSE(dir.empty());
+    ASSERT_TRUE(watchedReaped());
+    const std::string go = dir + "/go";
+    ToldScriptEnds watcher;
+    ASSERT_EQ(ZEVSystemCommand::runWatched("/bin", "sh",
+                                           {"sh", "-c", ("while [ ! -e " + go + " ]; do sleep 0.02; done; exit 1").c_str()},
+                                           watcher.watcher()),
+              0u);
+    const std::vector<ZEVSystemCommand::Watched> running = ZEVSystemCommand::watched();
+    ASSERT_EQ(running.size(), 1u);
+    {
+        TAV6_Capture capture;
+        ZEVSystemCommand::endWatching();
+        EXPECT_EQ(capture.count("/bin/sh (process " + std::to_string(running[0].processId) +
+                                ") still runs at the shut-down: it is left running"),
+                  1u);
+    }
+    EXPECT_EQ(kill(running[0].processId, 0), 0);
+    FILE* created = std::fopen(go.c_str(), "w");
+    ASSERT_NE(created, nullptr);
+    std::fclose(created);
+    EXPECT_TRUE(watchedReaped());
+    EXPECT_TRUE(watcher.told().empty());
+    // A script started after it (another agent in the same process) is watched again.
+    ToldScriptEnds next;
+    ASSERT_EQ(ZEVSystemCommand::runWatched("/bin", "sh", {"sh", "-c", "exit 2"}, next.watcher()), 0u);
+    EXPECT_TRUE(watchedReaped());
+    EXPECT_EQ(next.told(), std::vector<std::string>{"it ended with exit status 2"});
     std::system(("rm -rf " + dir).c_str());
 }
 
@@ -305,8 +539,7 @@ TEST(ZEVSystemCommand, BothStartsHandTheProgramNoBlockedSignal) {
                       0u);
         } else {
             ASSERT_EQ(command.start(), 0u);
-            EXPECT_EQ(command.stop(), 0u);
-            EXPECT_EQ(command.getExitStatus(), 0);
+            EXPECT_EQ(command.finish(), 0);
         }
         EXPECT_EQ(awaitLine(seen), "0000000000000000\n");
         EXPECT_TRUE(watchedReaped());
@@ -317,9 +550,9 @@ TEST(ZEVSystemCommand, BothStartsHandTheProgramNoBlockedSignal) {
 
 TEST(ZEVSystemCommand, AWatchedProgramNameThatIsRefusedStartsNothingAndTellsNothing) {
     ASSERT_TRUE(watchedReaped());
-    TellingWatcher watcher;
-    EXPECT_EQ(ZEVSystemCommand::runWatched("/bin", "../sh", std::vector<RWCString>{"sh"}, watcher.watch()), 43u);
-    EXPECT_EQ(ZEVSystemCommand::watchedRunning(), 0);
+    ToldScriptEnds watcher;
+    EXPECT_EQ(ZEVSystemCommand::runWatched("/bin", "../sh", std::vector<RWCString>{"sh"}, watcher.watcher()), 43u);
+    EXPECT_TRUE(ZEVSystemCommand::watched().empty());
     EXPECT_TRUE(watcher.told().empty());
 }
 
@@ -356,13 +589,6 @@ TEST(ZEVPipe, WriteWithoutReaderReportsBrokenPipe) {
     EXPECT_EQ(pipe.Write(&message), 44u);
 }
 
-}  // namespace
-
-#include "agent/runtime/ZEVAgentEnvironment.h"
-#include "agent/runtime/ZEVPropertiesFile.h"
-#include "platform/services/TAV6.h"
-
-namespace {
 
 // Failures reach the operator as numbered messages through the environment's log.
 TEST(ZEVUtilsMessages, OpenAndSystemCallFailuresAreLogged) {

@@ -1,0 +1,78 @@
+// The program's own fork and pthread_create (RefusedCalls.h).
+#include "tests/support/RefusedCalls.h"
+
+#include "tests/support/Interposed.h"
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+
+namespace {
+
+// The refused call plus one, or 0.
+std::atomic<int> armed{0};
+std::atomic<int> refusals{0};
+
+bool refusing(zevtest::RefusedCalls::Call call) {
+    if (armed.load(std::memory_order_acquire) != call + 1) return false;
+    ++refusals;
+    return true;
+}
+
+using Fork = pid_t (*)();
+using ThreadCreate = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
+std::atomic<Fork> realFork{nullptr};
+std::atomic<ThreadCreate> realThreadCreate{nullptr};
+
+}  // namespace
+
+namespace zevtest {
+
+RefusedCalls::RefusedCalls(Call call) {
+    refusals.store(0);
+    armed.store(call + 1, std::memory_order_release);
+}
+
+RefusedCalls::~RefusedCalls() { armed.store(0, std::memory_order_release); }
+
+int RefusedCalls::refused() const { return refusals.load(); }
+
+NoDescriptors::NoDescriptors() {
+    if (getrlimit(RLIMIT_NOFILE, &before) != 0) return;
+    struct rlimit low = before;
+    low.rlim_cur = 64;
+    lowered = setrlimit(RLIMIT_NOFILE, &low) == 0;
+    for (int fd; lowered && (fd = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) taken.push_back(fd);
+}
+
+NoDescriptors::~NoDescriptors() {
+    for (int fd : taken) close(fd);
+    if (lowered) setrlimit(RLIMIT_NOFILE, &before);
+}
+
+}  // namespace zevtest
+
+extern "C" pid_t fork() {
+    if (refusing(zevtest::RefusedCalls::Fork)) {
+        errno = EAGAIN;
+        return -1;
+    }
+    Fork real = zevtest::nextDefinition(realFork, "fork");
+    if (!real) {
+        errno = ENOSYS;
+        return -1;
+    }
+    return real();
+}
+
+extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*start)(void*),
+                              void* argument) {
+    if (refusing(zevtest::RefusedCalls::ThreadCreate)) return EAGAIN;
+    ThreadCreate real = zevtest::nextDefinition(realThreadCreate, "pthread_create");
+    if (!real) return ENOSYS;
+    return real(thread, attributes, start, argument);
+}
