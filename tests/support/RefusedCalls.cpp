@@ -1,4 +1,8 @@
 // The program's own fork and pthread_create (RefusedCalls.h).
+
+// These definitions replace the C library's functions: no header may make them inline.
+#undef _FORTIFY_SOURCE
+
 #include "tests/support/RefusedCalls.h"
 
 #include "tests/support/Interposed.h"
@@ -28,6 +32,19 @@ using ThreadCreate = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*)
 std::atomic<Fork> realFork{nullptr};
 std::atomic<ThreadCreate> realThreadCreate{nullptr};
 
+// RefusedThreads standing, and single thread refusals still to come.
+std::atomic<int> everyCreation{0};
+std::atomic<int> nextCreations{0};
+std::atomic<int> threadRefusals{0};
+
+// Takes one of the single thread refusals, when one is left.
+bool takeOneThread() {
+    int left = nextCreations.load();
+    while (left > 0)
+        if (nextCreations.compare_exchange_weak(left, left - 1)) return true;
+    return false;
+}
+
 }  // namespace
 
 namespace zevtest {
@@ -40,6 +57,14 @@ RefusedCalls::RefusedCalls(Call call) {
 RefusedCalls::~RefusedCalls() { armed.store(0, std::memory_order_release); }
 
 int RefusedCalls::refused() const { return refusals.load(); }
+
+RefusedThreads::RefusedThreads() { ++everyCreation; }
+
+RefusedThreads::~RefusedThreads() { --everyCreation; }
+
+void refuseNextThreads(int count) { nextCreations.store(count > 0 ? count : 0); }
+
+int threadsRefused() { return threadRefusals.load(); }
 
 NoDescriptors::NoDescriptors() {
     if (getrlimit(RLIMIT_NOFILE, &before) != 0) return;
@@ -72,6 +97,10 @@ extern "C" pid_t fork() {
 extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*start)(void*),
                               void* argument) {
     if (refusing(zevtest::RefusedCalls::ThreadCreate)) return EAGAIN;
+    if (everyCreation.load() > 0 || takeOneThread()) {
+        ++threadRefusals;
+        return EAGAIN;
+    }
     ThreadCreate real = zevtest::nextDefinition(realThreadCreate, "pthread_create");
     if (!real) return ENOSYS;
     return real(thread, attributes, start, argument);

@@ -4,7 +4,11 @@
 // other call goes to the next definition (the sanitizer's, else the C library's) unchanged.
 // NoDescriptors leaves the process no descriptor to open, for real.
 //
-// One refusal at a time, armed by the object's life; it may be armed and read from any thread.
+// One RefusedCalls at a time, armed by the object's life; it may be armed and read from any
+// thread. RefusedThreads and refuseNextThreads refuse thread creations alongside it.
+//
+// Why not a thread or process limit: RLIMIT_NPROC counts every process of the user and binds no
+// root, so a test cannot make it refuse exactly the threads or children it means to.
 #pragma once
 
 #include <sys/resource.h>
@@ -40,5 +44,19 @@ public:
     // The calls refused since the object was made.
     int refused() const;
 };
+
+// While one stands, every thread creation is refused (std::thread included).
+class RefusedThreads {
+public:
+    RefusedThreads();
+    ~RefusedThreads();
+    RefusedThreads(const RefusedThreads&) = delete;
+    RefusedThreads& operator=(const RefusedThreads&) = delete;
+};
+
+// The next `count` thread creations (of any thread) are refused; 0 disarms.
+void refuseNextThreads(int count);
+// The thread creations refused by RefusedThreads and refuseNextThreads since the program began.
+int threadsRefused();
 
 }  // namespace zevtest

@@ -31,7 +31,7 @@
 #include "agent/runtime/ZEVLockHold.h"
 #include "agent/samples/pmi/ZEVPMISamples.h"
 #include "platform/services/TAV6.h"
-#include "tests/support/RefusedThreads.h"
+#include "tests/support/RefusedCalls.h"
 
 #include <gtest/gtest.h>
 

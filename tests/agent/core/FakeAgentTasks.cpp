@@ -1,6 +1,6 @@
 #include "FakeAgentTasks.h"
 
-#include "tests/support/RefusedThreads.h"
+#include "tests/support/RefusedCalls.h"
 
 #include <atomic>
 #include <mutex>

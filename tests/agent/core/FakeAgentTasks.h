@@ -20,7 +20,7 @@ void setVersion(const char* wasVersion);
 // The task of this kind made after the call never ends its loop.
 void makeStuck(ZEVAgentTasks::Kind kind);
 // The tasks of this kind made after the call get no thread: the system refuses its creation, as
-// at its thread limit (tests/support/RefusedThreads.h). install() forgets these.
+// at its thread limit (tests/support/RefusedCalls.h). install() forgets these.
 void refuseThread(ZEVAgentTasks::Kind kind);
 // Called when a fake task is made (kind), shut down or deleted, with the journal entry.
 void setObserver(void (*observer)(const std::string& entry));

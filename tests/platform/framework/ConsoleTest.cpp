@@ -11,7 +11,7 @@
 #include "platform/services/TAV6.h"
 #include "tests/platform/framework/FrameworkTestFixture.h"
 #include "tests/support/ConsoleAnswer.h"
-#include "tests/support/RefusedThreads.h"
+#include "tests/support/RefusedCalls.h"
 #include "tests/support/ServedConsole.h"
 #include "tests/support/SocketText.h"
 
