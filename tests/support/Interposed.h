@@ -15,12 +15,18 @@
 namespace zevtest {
 
 // The next definition of `name` after the program's own (the sanitizer's, else the C
-// library's), looked up once into `slot`; null when there is none.
+// library's), looked up once into `slot`; null when there is none. A sanitizer's runtime linked
+// into the program itself (clang's) stands behind the program's own definition, not after it:
+// its interceptor is taken by its own name, so that the sanitizer still sees the call (a thread
+// it never saw made would hold memory it takes for leaked).
 template <class Function>
 Function nextDefinition(std::atomic<Function>& slot, const char* name) {
     Function found = slot.load(std::memory_order_acquire);
     if (!found) {
-        found = reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+        char interceptor[96];
+        std::snprintf(interceptor, sizeof interceptor, "__interceptor_%s", name);
+        found = reinterpret_cast<Function>(dlsym(RTLD_DEFAULT, interceptor));
+        if (!found) found = reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
         slot.store(found, std::memory_order_release);
     }
     return found;
