@@ -32,7 +32,11 @@ struct Reader {
                 std::lock_guard<std::mutex> hold(mutex);
                 for (int fd : pipes) fds.push_back({fd, POLLIN, 0});
             }
-            if (poll(fds.data(), fds.size(), -1) < 0) continue;  // EINTR
+            if (poll(fds.data(), fds.size(), -1) < 0) {
+                // Short of memory, say: try again shortly rather than at once, for ever.
+                if (errno != EINTR) usleep(100 * 1000);
+                continue;
+            }
             char buffer[65536];
             if (fds[0].revents != 0) {
                 while (read(wake[0], buffer, sizeof buffer) > 0) {

@@ -130,8 +130,6 @@ private:
     // Once the child has ended: what the pipes hold now is read, then each pipe is closed at
     // its end or handed to the leftover reader.
     void release();
-    // 43, the cause "<path> could not <verb>: <words>" told and traced.
-    unsigned refuse(const char* verb, const RWCString& words);
 
     int processId;
     RWCString directory;
