@@ -78,8 +78,8 @@ public:
     // ZEVSystemCommand::describeEnd words it) and what it last said.
     typedef ZEVSystemCommand::Watcher ScriptEnded;
     // Runs on the caller's thread once a stop runs (its script's process is made, or the
-    // scripting client's files are written), before the services wait for it or answer; never
-    // for a stop that could not run.
+    // command runner has taken the scripting client's command, its files written whole), before
+    // the services wait for it or answer; never for a stop that could not run.
     typedef std::function<void()> StopRuns;
     // The start of startAppServer and the stop of stopAppServer; when the script goes on after
     // the answer (0), `ended` is told how it ended. Services that wait for their tools, or start

@@ -505,6 +505,18 @@ void installClassicTreeServices() {
     ZEVWSCP::setRunner(&ScriptRunner::run);
 }
 
+// A server of the earlier class that counts the drops of its collector connection.
+class CountingClassicServer : public ZEVApplicationServer {
+public:
+    using ZEVApplicationServer::ZEVApplicationServer;
+    ~CountingClassicServer() override { stopMonitors(); }
+    void shutdownSocket() override {
+        ++socketDrops;
+        ZEVApplicationServer::shutdownSocket();
+    }
+    std::atomic<int> socketDrops{0};
+};
+
 // The agent on a copy of the 4.0 tree, whose server1 the test's Take Action commands reach
 // through the agent's own dispatcher, as the framework delivers them.
 class ClassicTreeProcessControl : public AppServerAgent {
@@ -523,8 +535,8 @@ protected:
                    "TakeActionAuthUsers=\"admin\" WASAppServerRoot=\"" + w.string() + "\" WASInstanceRoot=\"\"",
                    &installClassicTreeServices);
         ASSERT_NE(FakePMICollector::current(), nullptr);
-        server = new ZEVApplicationServer("server1", ZEVApplicationServerBase::Running,
-                                          ZEVApplicationServerBase::MonitoredServerType, Pid, "", "", 0);
+        server = new CountingClassicServer("server1", ZEVApplicationServerBase::Running,
+                                           ZEVApplicationServerBase::MonitoredServerType, Pid, "", "", 0);
         server->init();
         agent->defineNewAppServer(server);
         subnode = server->getSubnodeName();
@@ -542,7 +554,7 @@ protected:
     }
 
     fs::path w;
-    ZEVApplicationServer* server = nullptr;  // the agent's
+    CountingClassicServer* server = nullptr;  // the agent's
     std::string subnode;
 };
 
@@ -552,7 +564,8 @@ protected:
 // full, a run whose properties or command file is not written whole is not made: the command
 // answers 77 and message 72 says the agent's temporary file could not be written; the cell is
 // left as it was (no state recorded), and a stop not run leaves the next status round to file
-// the process it finds running, as a stop that ran keeps it StopRequested while it ends.
+// the process it finds running, as a stop that ran keeps it StopRequested while it ends. A
+// start, whatever became of it, leaves server1's profiler and workload data collection on.
 TEST_F(ClassicTreeProcessControl, EachCommandAnswersHowItsScriptingClientRunWent) {
     using Server = ZEVApplicationServerBase;
     const std::string fileNotWritten = "the agent's temporary file could not be written";
@@ -653,6 +666,42 @@ TEST_F(ClassicTreeProcessControl, EachCommandAnswersHowItsScriptingClientRunWent
     for (const auto& entry : fs::directory_iterator("/tmp"))
         EXPECT_NE(entry.path().filename().string().rfind("ZEV_" + std::to_string(getpid()) + "_", 0), 0u)
             << entry.path();
+}
+
+// A stop whose scripting client the command runner cannot run (it refuses the command, or is not
+// there) never ran: StopAppSvr and RecycleAppSvr answer the runner's code with message 72, and
+// server1 stays Running with its collector connection, at once and after the next status round.
+// Each refusal is tried twice. Once the runner runs the client again, the stop holds server1.
+TEST_F(ClassicTreeProcessControl, AStopWhoseScriptingClientCannotBeRunHoldsNothing) {
+    using Server = ZEVApplicationServerBase;
+    const unsigned JavaException = ZEVReturnCode::RecoverableJavaExceptionOccurredCollectingPMIData;
+    const unsigned NoRunner = ZEVReturnCode::TheJavaProcessAsynchronousHandlerNotAvailable;
+    for (const char* command : {"StopAppSvr", "RecycleAppSvr"}) {
+        for (unsigned refused : {JavaException, NoRunner}) {
+            SCOPED_TRACE(std::string(command) + " refused with " + std::to_string(refused));
+            ScriptRunner::forcedAnswer() = refused;
+            for (int attempt = 0; attempt < 2; ++attempt) {
+                TAV6_Capture capture;
+                const FrameworkTest::CommandResult outcome = FrameworkTest::Command(command, "admin", subnode);
+                EXPECT_TRUE(outcome.delivered);
+                EXPECT_EQ(outcome.result, static_cast<long>(refused));
+                EXPECT_EQ(capture.count("ZEV0072E Take Action command " + std::string(command) +
+                                        " failed for application server server1"),
+                          1u);
+                EXPECT_EQ(server->getStatus(), Server::Running);
+                EXPECT_EQ(server->socketDrops.load(), 0);
+                statusRound(Server::Running);
+                EXPECT_EQ(server->getStatus(), Server::Running);
+                EXPECT_EQ(capture.count("ZEV0017I"), 0u);
+            }
+        }
+    }
+    EXPECT_FALSE(fs::exists(stateFile())) << readFile(stateFile());
+    ScriptRunner::forcedAnswer() = 0;
+    EXPECT_EQ(FrameworkTest::Command("StopAppSvr", "admin", subnode).result, 0);
+    EXPECT_EQ(server->getStatus(), Server::StopRequested);
+    EXPECT_EQ(server->socketDrops.load(), 1);
+    EXPECT_NE(readFile(stateFile()).find("server1 5 "), std::string::npos) << readFile(stateFile());
 }
 
 // ---- start, stop and the restart of applications through the configuration services ------
