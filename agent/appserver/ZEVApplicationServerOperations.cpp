@@ -79,17 +79,17 @@ unsigned ZEVApplicationServer::startAppServer() {
     ZEV_ENTRY("ZEVApplicationServer::startAppServer", ZEV_PUBLIC);
     // A stop asked for before stays as it is: the process it stops may still be ending, and the
     // one started comes with a process id of its own, which the status rounds file at once.
+    // The server's data collection stays as it is too: a start that starts nothing (the server
+    // runs already, its script cannot be run) leaves the running process collecting, and a new
+    // process voids the old one's collection once its id is filed, its collector switching it on
+    // again at its admission.
     const char* hostName = "";
     ZEVEPMConfigServices* services = configServices(hostName);
     // A start script that goes on after the answer may still fail (the server runs already):
     // the operator is told.
-    unsigned rc = services ? static_cast<unsigned>(services->startAppServerWatchingScript(
-                                 getResourceName(), hostName, scriptWatcher(StartCommandText, StartScriptText)))
-                           : NotActive;
-    // The new process brings a new collector; its PMI status row brings the new status.
-    workloadDataFlag = 0;
-    profilerDataFlag = 0;
-    ZEV_RETURN(rc);
+    ZEV_RETURN(services ? static_cast<unsigned>(services->startAppServerWatchingScript(
+                              getResourceName(), hostName, scriptWatcher(StartCommandText, StartScriptText)))
+                        : NotActive);
 }
 
 unsigned ZEVApplicationServer::stopAppServer() {

@@ -391,6 +391,66 @@ TEST_P(TreeProcessControl, ARecyclesStopIsOverWhenItsScriptEnds) {
     ASSERT_TRUE(eventually([&] { return ZEVSystemCommand::watched().empty(); }));
 }
 
+// A start that starts nothing leaves the server's data collection as it was: server1 runs and
+// its collector's profiler and workload data are switched on; StartAppSvr whose script the cell
+// refuses (the server runs already), whose script cannot be run, or that gets no child leaves both
+// on, also once the script's end is told and a status round finds the same process. A start that
+// brings a new process voids the old one's collection once the new process id is filed.
+TEST_P(TreeProcessControl, AStartThatStartsNothingKeepsTheServersDataCollection) {
+    using Server = ZEVApplicationServerBase;
+    const std::string refusing = "#!/bin/sh\necho \"Server $1 is already running\" >&2\nexit 1\n";
+    const std::string starting = "#!/bin/sh\nexit 0\n";
+    struct Case {
+        const char* name;
+        const std::string* script;
+        bool unrunnable;
+        bool forkRefused;
+        unsigned rc;
+    } cases[] = {
+        {"the cell refuses a running server", &refusing, false, false, 0},
+        {"the script cannot be run", &starting, true, false, 43},
+        {"no child to be had", &starting, false, true, 43},
+    };
+    const fs::path script = logs().parent_path() / "bin" / "startServer.sh";
+    const auto collecting = [](ProbeServer& server) {
+        server.setProfilerCollectionMask(0x800);
+        server.startedCollectingProfilerData(1);
+        server.startedCollectingWorkloadData(1);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        replaceScript("startServer.sh", *c.script);
+        if (c.unrunnable) fs::permissions(script, fs::perms::owner_read | fs::perms::owner_write);
+        auto server = makeProbe("server1", Server::Running, 4242);
+        collecting(*server);
+        {
+            std::unique_ptr<zevtest::RefusedCalls> refusal;
+            if (c.forkRefused) refusal = std::make_unique<zevtest::RefusedCalls>(zevtest::RefusedCalls::Fork);
+            EXPECT_EQ(server->startAppServer(), c.rc);
+        }
+        ASSERT_TRUE(eventually([&] { return ZEVSystemCommand::watched().empty(); }));
+        server->fileStatusRow({"server1", 4242, Server::Running, "", "", "", 0, 1, ""});
+        server->settleStatusChange();
+        EXPECT_EQ(server->getStatus(), Server::Running);
+        EXPECT_EQ(server->collectingProfilerData(), 1);
+        EXPECT_EQ(server->collectingWorkloadData(), 1);
+        if (c.unrunnable) fs::permissions(script, fs::perms::owner_all);
+    }
+    // The start runs well: the collection is the old process's until the new one is filed.
+    replaceScript("startServer.sh", starting);
+    auto server = makeProbe("server1", Server::Running, 4242);
+    collecting(*server);
+    EXPECT_EQ(server->startAppServer(), 0u);
+    ASSERT_TRUE(eventually([&] { return ZEVSystemCommand::watched().empty(); }));
+    EXPECT_EQ(server->collectingProfilerData(), 1);
+    EXPECT_EQ(server->collectingWorkloadData(), 1);
+    server->fileStatusRow({"server1", 4343, Server::Running, "", "", "", 0, 1, ""});
+    server->settleStatusChange();
+    EXPECT_EQ(server->getProcessId(), 4343u);
+    EXPECT_EQ(server->collectingProfilerData(), 0);
+    EXPECT_EQ(server->collectingWorkloadData(), 0);
+}
+
 TEST_P(TreeProcessControl, ANameThatCouldBeShellSyntaxRunsNothing) {
     auto server = makeProbe("a;touch x", ZEVApplicationServerBase::Running);
     EXPECT_EQ(server->recycleAppServer(), 40u);
@@ -614,6 +674,8 @@ TEST_F(ClassicTreeProcessControl, EachCommandAnswersHowItsScriptingClientRunWent
             std::ofstream(client) << c.client;
             fs::permissions(client, fs::perms::owner_all);
         }
+        server->startedCollectingProfilerData(1);
+        server->startedCollectingWorkloadData(1);
         FrameworkTest::CommandResult outcome;
         std::vector<std::string> said;
         {
@@ -650,6 +712,10 @@ TEST_F(ClassicTreeProcessControl, EachCommandAnswersHowItsScriptingClientRunWent
         // Only a stop whose client ran holds server1 before the next round.
         EXPECT_EQ(server->getStatus(), std::string(c.command) != "StartAppSvr" && c.runs > 0 ? Server::StopRequested
                                                                                              : Server::Running);
+        if (std::string(c.command) == "StartAppSvr") {
+            EXPECT_EQ(server->collectingProfilerData(), 1);
+            EXPECT_EQ(server->collectingWorkloadData(), 1);
+        }
         if (c.state) {
             EXPECT_NE(readFile(stateFile()).find(c.state), std::string::npos) << readFile(stateFile());
         } else {
