@@ -96,6 +96,19 @@ public:
         if (runs) runs();
         return stopAppServer(server, node);
     }
+    // The recycle of a server by its start and stop tools: the stop, `runs` called once it runs;
+    // when it ran, the start, `ended` told as by startAppServerWatchingScript. Services whose
+    // tools are scripts the agent starts look at both scripts before anything runs (43, nothing
+    // run, when either cannot be), run the stop to its end and, when it failed, tell `stopFailed`
+    // how it ended before they start the server all the same. Services that wait for their tools
+    // answer the stop's failure instead, and never call `stopFailed`.
+    virtual ZEVReturnCode recycleAppServerWatchingScripts(const char* server, const char* node, const StopRuns& runs,
+                                                          const ScriptEnded& stopFailed, const ScriptEnded& ended) {
+        (void)stopFailed;
+        const ZEVReturnCode rc = stopAppServerWatchingScript(server, node, nullptr, runs);
+        if (rc.bad()) return rc;
+        return startAppServerWatchingScript(server, node, ended);
+    }
     // Restarts the applications matching the comma-separated masks and adds the name of each
     // restarted one to `restarted` (elements owned by the caller); 0 or a return code.
     virtual ZEVReturnCode restartApplications(const char* masks, const char* server, const char* node,

@@ -81,7 +81,8 @@ const Layout Layouts[] = {
     {"V6103", "was61", "6.1.0.0", "6.1.0.3", "profiles/AppSrv01", "profiles/AppSrv01"},
     {"V60", "was60", "6.0.2.5", "6.0", "profiles/AppSrv01", "profiles/AppSrv01"},
     {"V51", "was51", "5.1.1.3", "5.1", "", ""},
-    // StartAppSvr and StopAppSvr run the instance's setupCmdLine.sh first; the recycle does not.
+    // StartAppSvr, StopAppSvr and each of the recycle's two scripts run the instance's
+    // setupCmdLine.sh first.
     {"V51Instance", "was51", "5.1.1.3", "5.1", "instances/inst1", ""},
 };
 
@@ -170,6 +171,18 @@ TEST_P(TreeProcessControl, TheRecycleStopsThenStartsWithTheScriptsOfItsBin) {
     // The other directory's scripts never ran.
     fs::path other = *GetParam().scriptsTree ? w / "logs" : w / "profiles" / "none";
     EXPECT_FALSE(fs::exists(other / "zevsim-scripts.log"));
+    // A version 5 instance's environment script runs before each of the two, as before StartAppSvr
+    // and StopAppSvr; no other tree's runs on its own.
+    EXPECT_EQ(log.find("setupCmdLine.sh"), std::string::npos) << log;
+    const Layout& layout = GetParam();
+    if (*layout.instance && !*layout.scriptsTree) {
+        const std::string setup = readFile(w / layout.instance / "logs" / "zevsim-scripts.log");
+        std::size_t runs = 0;
+        for (std::size_t at = setup.find(" setupCmdLine.sh\n"); at != std::string::npos;
+             at = setup.find(" setupCmdLine.sh\n", at + 1))
+            ++runs;
+        EXPECT_EQ(runs, 2u) << setup;
+    }
 }
 
 // The tree's stop script fails and stops nothing. StopAppSvr answers once the script has
