@@ -276,8 +276,8 @@ unsigned ZEVSystemCommand::checkRunnable(const char* dir, const char* prog) {
         const char* const why = "it is not a simple program name";
         const ZEVAgentEnvironment* environment = ZEVAgentEnvironment::getEnvironment();
         if (const ZEV_Log* log = environment ? environment->getLog() : nullptr)
-            log->LogMessage(__FILE__, "ZEVSystemCommand::checkRunnable", __LINE__, 30, (path + " could not be run").data(),
-                            why);
+            log->LogMessage(__FILE__, "ZEVSystemCommand::checkRunnable", __LINE__, 30,
+                            (path + " could not be run").data(), why);
         ZEV_RETURN(refused(path, "be run", why));
     }
     struct stat status;

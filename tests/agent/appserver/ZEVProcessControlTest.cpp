@@ -408,7 +408,8 @@ TEST_P(TreeProcessControl, ARecyclesStopIsOverWhenItsScriptEnds) {
 // its collector's profiler and workload data are switched on; StartAppSvr whose script the cell
 // refuses (the server runs already), whose script cannot be run, or that gets no child leaves both
 // on, also once the script's end is told and a status round finds the same process. A start that
-// brings a new process voids the old one's collection once the new process id is filed.
+// brings a new process voids the old one's collection once the new process id is filed. Each
+// start that starts nothing is tried twice.
 TEST_P(TreeProcessControl, AStartThatStartsNothingKeepsTheServersDataCollection) {
     using Server = ZEVApplicationServerBase;
     const std::string refusing = "#!/bin/sh\necho \"Server $1 is already running\" >&2\nexit 1\n";
@@ -436,17 +437,19 @@ TEST_P(TreeProcessControl, AStartThatStartsNothingKeepsTheServersDataCollection)
         if (c.unrunnable) fs::permissions(script, fs::perms::owner_read | fs::perms::owner_write);
         auto server = makeProbe("server1", Server::Running, 4242);
         collecting(*server);
-        {
-            std::unique_ptr<zevtest::RefusedCalls> refusal;
-            if (c.forkRefused) refusal = std::make_unique<zevtest::RefusedCalls>(zevtest::RefusedCalls::Fork);
-            EXPECT_EQ(server->startAppServer(), c.rc);
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            {
+                std::unique_ptr<zevtest::RefusedCalls> refusal;
+                if (c.forkRefused) refusal = std::make_unique<zevtest::RefusedCalls>(zevtest::RefusedCalls::Fork);
+                EXPECT_EQ(server->startAppServer(), c.rc);
+            }
+            ASSERT_TRUE(eventually([&] { return ZEVSystemCommand::watched().empty(); }));
+            server->fileStatusRow({"server1", 4242, Server::Running, "", "", "", 0, 1, ""});
+            server->settleStatusChange();
+            EXPECT_EQ(server->getStatus(), Server::Running);
+            EXPECT_EQ(server->collectingProfilerData(), 1);
+            EXPECT_EQ(server->collectingWorkloadData(), 1);
         }
-        ASSERT_TRUE(eventually([&] { return ZEVSystemCommand::watched().empty(); }));
-        server->fileStatusRow({"server1", 4242, Server::Running, "", "", "", 0, 1, ""});
-        server->settleStatusChange();
-        EXPECT_EQ(server->getStatus(), Server::Running);
-        EXPECT_EQ(server->collectingProfilerData(), 1);
-        EXPECT_EQ(server->collectingWorkloadData(), 1);
         if (c.unrunnable) fs::permissions(script, fs::perms::owner_all);
     }
     // The start runs well: the collection is the old process's until the new one is filed.

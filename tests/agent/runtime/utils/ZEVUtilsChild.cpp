@@ -37,7 +37,8 @@ int main(int argc, char** argv) {
     if (std::strcmp(mode, "held") == 0) {
         // Looked at before anything here opens one.
         struct rlimit limit;
-        const long bound = getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < 1048576 ? long(limit.rlim_cur) : 1048576;
+        const bool known = getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < 1048576;
+        const long bound = known ? static_cast<long>(limit.rlim_cur) : 1048576;
         std::string held = "held:";
         for (long fd = 3; fd < bound; ++fd)
             if (fcntl(static_cast<int>(fd), F_GETFD) != -1) held += " " + std::to_string(fd);
