@@ -149,9 +149,10 @@ public:
     // once its stop runs (OperatorStop::begin), stop marks the server StopRequested, which the
     // status rounds leave while its process ends, and drops its collector connection, cutting
     // an exchange under way at once: a stop that could not run holds nothing. A stop script
-    // that goes on after the answer and then fails ends that and logs 72; start clears the
-    // workload and profiler flags and leaves a stop asked for as it is, and a start script that
-    // goes on after the answer and then fails logs 72. The recycle stops, then waits for
+    // that goes on after the answer and then fails ends that and logs 72; start leaves the
+    // data collection and a stop asked for as they are (a new process voids the old one's
+    // collection once its id is filed), and a start script that goes on after the answer and
+    // then fails logs 72. The recycle stops, then waits for
     // status Stopped (at most RecycleWaits sleeps of RecycleWaitSeconds, each followed by a PMI
     // ping) and starts; 53 when the server did not stop, the stop's code when it failed.
     virtual unsigned startAppServer();

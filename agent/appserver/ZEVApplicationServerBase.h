@@ -561,7 +561,8 @@ protected:
     // The operator's stop of the server's process (StopAppSvr, RecycleAppSvr), from the moment
     // its stop runs to the process's end. Made as the command begins, it changes nothing until
     // begin(), which the command calls once the stop runs (its script's process made, or the
-    // scripting client's files written): a stop that never ran holds nothing. begin() marks the
+    // scripting client's command taken by the command runner): a stop that never ran holds
+    // nothing. begin() marks the
     // server StopRequested (a plain assignment: the status change's steps do not run), and the
     // status rounds (pings, discoveries, DiscoverServers) leave that status as it is: while the
     // command is under way whatever they report, and once the command has answered OK a Running

@@ -2,8 +2,8 @@
 // recycle, restart of applications, thread kill and JVM dump, and the collector set-up, for
 // both server classes.
 //
-// No shell runs: WebSphere's tools are reached through the configuration services, and the
-// recycle of version 5 and later starts the scripts itself with an argument vector.
+// No shell runs: WebSphere's tools are reached through the configuration services, the recycle
+// of version 5 and later too.
 #include "agent/appserver/ZEVApplicationServer.h"
 #include "agent/appserver/ZEVApplicationServerV5.h"
 
@@ -25,7 +25,6 @@
 #include <atomic>
 #include <cstring>
 #include <memory>
-#include <vector>
 
 ZEV_TRACE_UNIT("ZEVSASOP");
 
@@ -79,17 +78,17 @@ unsigned ZEVApplicationServer::startAppServer() {
     ZEV_ENTRY("ZEVApplicationServer::startAppServer", ZEV_PUBLIC);
     // A stop asked for before stays as it is: the process it stops may still be ending, and the
     // one started comes with a process id of its own, which the status rounds file at once.
+    // The server's data collection stays as it is too: a start that starts nothing (the server
+    // runs already, its script cannot be run) leaves the running process collecting, and a new
+    // process voids the old one's collection once its id is filed, its collector switching it on
+    // again at its admission.
     const char* hostName = "";
     ZEVEPMConfigServices* services = configServices(hostName);
     // A start script that goes on after the answer may still fail (the server runs already):
     // the operator is told.
-    unsigned rc = services ? static_cast<unsigned>(services->startAppServerWatchingScript(
-                                 getResourceName(), hostName, scriptWatcher(StartCommandText, StartScriptText)))
-                           : NotActive;
-    // The new process brings a new collector; its PMI status row brings the new status.
-    workloadDataFlag = 0;
-    profilerDataFlag = 0;
-    ZEV_RETURN(rc);
+    ZEV_RETURN(services ? static_cast<unsigned>(services->startAppServerWatchingScript(
+                              getResourceName(), hostName, scriptWatcher(StartCommandText, StartScriptText)))
+                        : NotActive);
 }
 
 unsigned ZEVApplicationServer::stopAppServer() {
@@ -190,43 +189,30 @@ unsigned ZEVApplicationServerV5::recycleAppServer() {
 
 unsigned ZEVApplicationServerV5::runRecycleScripts(OperatorStop& operatorStop) {
     ZEV_ENTRY("ZEVApplicationServerV5::runRecycleScripts", ZEV_PRIVATE);
-    ZEVEPMDataCollector* collector = getEPMDataCollector();
-    if (!collector) ZEV_RETURN(NotActive);
+    const char* hostName = "";
+    ZEVEPMConfigServices* services = configServices(hostName);
+    if (!services) ZEV_RETURN(NotActive);
     const char* name = getResourceName();
     if (!isScriptArgument(name)) {
         ZEV_TRACE_ERROR("Server name refused for the recycle: %s", name);
         ZEV_RETURN(static_cast<unsigned>(ZEVReturnCode::InvalidApplicationServerNamePassedStopAppServerCommand));
     }
-    const char* version = collector->getWASVersion();
-    RWCString bin(version && version[0] == '6' ? collector->getWASInstancePath() : collector->getDefaultWASPath());
-    bin += "/bin";
-    // Both scripts are looked at before anything runs: a recycle that could not start its server
-    // does not stop it.
-    for (const char* script : {"stopServer.sh", "startServer.sh"})
-        if (ZEVSystemCommand::checkRunnable(bin.data(), script) != 0)
-            ZEV_RETURN(static_cast<unsigned>(ZEVReturnCode::UnableStartNewProcess));
-    // The stop runs to its end before the start, as the two steps of one recycle; its end is the
-    // script's own, whatever it leaves running on its output.
-    ZEVSystemCommand stop(bin.data(), "stopServer.sh", std::vector<RWCString>{bin + "/stopServer.sh", name});
-    unsigned rc = stop.start();
-    if (rc != 0) ZEV_RETURN(rc);
-    // Only a stop that runs holds the server and cuts its collector.
-    operatorStop.begin();
-    dropConnectionForStop();
-    const int stopStatus = stop.finish();
-    // A stop script that failed may have stopped nothing: the status rounds file what they find
-    // again, and the operator is told. The start still follows, as the recycle's two steps
-    // always run: a server that was not running is started all the same.
-    if (stopStatus != 0) {
-        operatorStop.endRecord();
-        tellFailedScript(RecycleCommandText, name, StopScriptText, ZEVSystemCommand::End{stopStatus, stop.lastWords()},
-                         "the start script is run all the same");
-    }
-    // The start is not waited for: the next PMI status rows report the new process, and a start
-    // script that fails (the server runs already) is told.
-    ZEV_RETURN(ZEVSystemCommand::runWatched(bin.data(), "startServer.sh",
-                                            std::vector<RWCString>{bin + "/startServer.sh", name},
-                                            scriptWatcher(RecycleCommandText, StartScriptText)));
+    // The stop and the start run as StopAppSvr and StartAppSvr run them. Only a stop that runs
+    // holds the server and cuts its collector. A stop script that failed may have stopped
+    // nothing: the status rounds file what they find again, and the operator is told; the start
+    // still follows, as the recycle's two steps always run. A start script that fails once the
+    // recycle has answered (the server runs already) is told.
+    ZEV_RETURN(static_cast<unsigned>(services->recycleAppServerWatchingScripts(
+        name, hostName,
+        [&] {
+            operatorStop.begin();
+            dropConnectionForStop();
+        },
+        [&](const ZEVSystemCommand::End& end) {
+            operatorStop.endRecord();
+            tellFailedScript(RecycleCommandText, name, StopScriptText, end, "the start script is run all the same");
+        },
+        scriptWatcher(RecycleCommandText, StartScriptText))));
 }
 
 unsigned ZEVApplicationServerV5::restartApps(const char* applications, const char* serverName,

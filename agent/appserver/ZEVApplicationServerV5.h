@@ -22,17 +22,18 @@ public:
     // The set-up as a request the PMI data collector's thread carries out: its completion
     // code, 0 when the collector makes no request, 34 without a collector.
     unsigned setupProfiler(int wla, int verboseGC, const char* instrFileName) override;
-    // Runs "<bin>/stopServer.sh <name>" to its end and starts "<bin>/startServer.sh <name>"
-    // without waiting for it, bin being the instance's for version 6, else the installation's;
-    // once the stop script runs, marks the server StopRequested and drops its collector
+    // Through the configuration services, as StopAppSvr and StartAppSvr run them (a version 5
+    // instance's setupCmdLine.sh first): runs "<bin>/stopServer.sh <name>" to its end and starts
+    // "<bin>/startServer.sh <name>" without waiting for it, bin being the instance's for version
+    // 6, else the installation's; once the stop script runs, marks the server StopRequested and drops its collector
     // connection (cutting an exchange under way at once). No shell runs; each script runs in a
     // session of its own, and a script's end is its own, whatever it leaves running. A stop
     // script that fails ends the stop (the status rounds file what they find) and is told with
     // message 72, with what it last said; the start runs all the same. A start script that fails
     // once the recycle has answered is told with message 72. 0 once the start script runs; 40 for
     // a name that cannot be a script argument, 43 when either script cannot be run (nothing runs
-    // then, the cause told), 34 without a PMI data collector; 43 also when the start script
-    // cannot be started after the stop.
+    // then, the cause told), 34 without a PMI data collector or configuration services; 43 also
+    // when the start script cannot be started after the stop.
     unsigned recycleAppServer() override;
     // The restart as a request the PMI data collector's thread carries out with the Java
     // client, for the named server and node: its completion code (messages 97 and 131 come

@@ -78,8 +78,8 @@ public:
     // ZEVSystemCommand::describeEnd words it) and what it last said.
     typedef ZEVSystemCommand::Watcher ScriptEnded;
     // Runs on the caller's thread once a stop runs (its script's process is made, or the
-    // scripting client's files are written), before the services wait for it or answer; never
-    // for a stop that could not run.
+    // command runner has taken the scripting client's command, its files written whole), before
+    // the services wait for it or answer; never for a stop that could not run.
     typedef std::function<void()> StopRuns;
     // The start of startAppServer and the stop of stopAppServer; when the script goes on after
     // the answer (0), `ended` is told how it ended. Services that wait for their tools, or start
@@ -95,6 +95,19 @@ public:
         (void)ended;
         if (runs) runs();
         return stopAppServer(server, node);
+    }
+    // The recycle of a server by its start and stop tools: the stop, `runs` called once it runs;
+    // when it ran, the start, `ended` told as by startAppServerWatchingScript. Services whose
+    // tools are scripts the agent starts look at both scripts before anything runs (43, nothing
+    // run, when either cannot be), run the stop to its end and, when it failed, tell `stopFailed`
+    // how it ended before they start the server all the same. Services that wait for their tools
+    // answer the stop's failure instead, and never call `stopFailed`.
+    virtual ZEVReturnCode recycleAppServerWatchingScripts(const char* server, const char* node, const StopRuns& runs,
+                                                          const ScriptEnded& stopFailed, const ScriptEnded& ended) {
+        (void)stopFailed;
+        const ZEVReturnCode rc = stopAppServerWatchingScript(server, node, nullptr, runs);
+        if (rc.bad()) return rc;
+        return startAppServerWatchingScript(server, node, ended);
     }
     // Restarts the applications matching the comma-separated masks and adds the name of each
     // restarted one to `restarted` (elements owned by the caller); 0 or a return code.

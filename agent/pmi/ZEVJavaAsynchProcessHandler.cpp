@@ -36,6 +36,42 @@ bool readJavaString(JNIEnv* env, jstring text, RWCString& out) {
 }
 }  // namespace
 
+void ZEVJavaAsynchProcessHandler::ZEVJavaAsynchProcessRequest::holdRun() {
+    std::lock_guard<std::mutex> hold(runMutex);
+    runStep = Held;
+}
+
+bool ZEVJavaAsynchProcessHandler::ZEVJavaAsynchProcessRequest::awaitTaken() {
+    std::unique_lock<std::mutex> hold(runMutex);
+    runChanged.wait(hold, [this] { return runStep == Taken || runStep == Ended; });
+    return runStep == Taken;
+}
+
+void ZEVJavaAsynchProcessHandler::ZEVJavaAsynchProcessRequest::letRun(bool run) {
+    std::lock_guard<std::mutex> hold(runMutex);
+    runStep = run ? Go : Cancelled;
+    runChanged.notify_all();
+}
+
+bool ZEVJavaAsynchProcessHandler::ZEVJavaAsynchProcessRequest::takeToRun() {
+    std::unique_lock<std::mutex> hold(runMutex);
+    if (runStep == NotHeld) return true;
+    runStep = Taken;
+    runChanged.notify_all();
+    runChanged.wait(hold, [this] { return runStep == Go || runStep == Cancelled; });
+    return runStep == Go;
+}
+
+void ZEVJavaAsynchProcessHandler::ZEVJavaAsynchProcessRequest::setComplete(const ZEVReturnCode& code) {
+    {
+        // Told before the completion: the submitter may delete the request once that is made.
+        std::lock_guard<std::mutex> hold(runMutex);
+        if (runStep != NotHeld) runStep = Ended;
+        runChanged.notify_all();
+    }
+    EPMAsynchronousCollectionRequest::setComplete(code);
+}
+
 ZEVJavaAsynchProcessHandler::ZEVJavaAsynchProcessHandler(ZEVEPMDataCollector* owner)
     : env(nullptr), processClass(nullptr), collector(owner), current(nullptr), framePushed(false) {}
 
@@ -165,7 +201,11 @@ unsigned ZEVJavaAsynchProcessHandler::process(ZEVJavaAsynchProcessRequest* reque
             object = env->NewObject(processClass, ids[Init], static_cast<jint>(request->getType()),
                                     static_cast<jint>(request->getMode()), command);
         }
-        if (!threw() && object) {
+        const bool made = !threw() && object;
+        if (made && !request->takeToRun()) {
+            ZEV_TRACE_DETAIL("Command not run: its submitter held it back");
+            rc = ZEVReturnCode::TheJavaProcessAsynchronousHandlerNotAvailable;
+        } else if (made) {
             request->setProcessRC(env->CallIntMethod(object, ids[Process]));
             if (!threw()) {
                 auto output = static_cast<jstring>(env->CallObjectMethod(object, ids[GetReturnText]));

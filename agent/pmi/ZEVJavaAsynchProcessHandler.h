@@ -16,7 +16,13 @@
 // Return codes: startProcessing answers 84 when the thread does not run; a request completes
 // with 0 once the command ran to its end (whatever the Java process answered), 61 when a
 // method is missing or a Java exception cut the command short, or when a raise interrupted
-// its pass, and 84 when it was still queued at shut-down or destruction.
+// its pass, and 84 when it was still queued at shut-down or destruction, or its submitter
+// held it back (holdRun, letRun(false)).
+//
+// A submitter that must act once the command is about to run, and only then, holds the run:
+// the runner's thread, once the Java object of the command is made, tells it (awaitTaken) and
+// waits for its word (letRun) before it runs the command. A command whose object cannot be
+// made is never taken.
 #pragma once
 
 #include "agent/pmi/EPMAsynchronousCollectionRequest.h"
@@ -26,6 +32,9 @@
 #include "platform/rw/RWSlistCollectables.h"
 
 #include <jni.h>
+
+#include <condition_variable>
+#include <mutex>
 
 class ZEVEPMDataCollector;
 
@@ -39,6 +48,18 @@ public:
 
         ZEVJavaAsynchProcessRequest(_CommandType type, const char* command, _CommandMode mode)
             : commandType(type), commandMode(mode), commandString(command ? command : "") {}
+
+        // Before submission: the runner waits for letRun once it has taken the command.
+        void holdRun();
+        // The submitter's side of a held run: true once the runner has taken the command and
+        // waits; false when the request completed without that. Then letRun says whether the
+        // command runs; it must follow every true.
+        bool awaitTaken();
+        void letRun(bool run);
+        // The runner's side, once the command's object is made: true when it may run (at once
+        // when the run is not held).
+        bool takeToRun();
+        void setComplete(const ZEVReturnCode& code) override;
 
         _CommandType getType() const { return commandType; }
         _CommandMode getMode() const { return commandMode; }
@@ -57,6 +78,11 @@ public:
         RWCString returnString;
         RWCString errorString;
         int processRC = 0;
+        // The held run's steps, under runMutex.
+        enum RunStep { NotHeld, Held, Taken, Go, Cancelled, Ended };
+        std::mutex runMutex;
+        std::condition_variable runChanged;
+        RunStep runStep = NotHeld;
     };
 
     // Environment null, empty queue; the collector is borrowed.

@@ -1,5 +1,6 @@
 #include "agent/runtime/ZEVSystemCommand.h"
 
+#include "agent/runtime/ZEVAgentEnvironment.h"
 #include "agent/runtime/ZEVCommandCause.h"
 #include "agent/runtime/ZEVJavaProperty.h"
 #include "agent/runtime/ZEVLeftoverOutput.h"
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <poll.h>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -36,12 +38,30 @@ struct ChildSetUp {
     const char* directory;
     // The descriptor that becomes standard input, output and error; -1 keeps the inherited one.
     int standard[3];
-    // The parent's ends of pipes, which the child must not hold; -1 for none.
-    int parentEnds[2];
     // Where a failed dup2 or execv leaves its errno, before the child ends with 127. It is
-    // close-on-exec, as every other descriptor the child holds: a run program closes it.
+    // close-on-exec: a run program closes it.
     int reportDescriptor;
+    // Above every descriptor the agent may hold: where closing one by one stops.
+    int descriptorBound;
 };
+
+// Closes descriptors first..last (those below `bound` when the system cannot close a range).
+// Async-signal-safe: the child calls it between fork and execv.
+void closeRange(unsigned first, unsigned last, int bound) {
+    if (first > last) return;
+#ifdef SYS_close_range
+    if (syscall(SYS_close_range, first, last, 0) == 0) return;
+#endif
+    for (unsigned fd = first; fd <= last && fd < static_cast<unsigned>(bound); ++fd) close(static_cast<int>(fd));
+}
+
+// The highest descriptor number the agent may hold, plus one, taken before fork.
+int descriptorBound() {
+    struct rlimit limit;
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur > INT_MAX)
+        return 65536;
+    return static_cast<int>(limit.rlim_cur);
+}
 
 [[noreturn]] void runChild(const ChildSetUp& child) {
     // The agent's threads block the stop signals; the program starts with none blocked.
@@ -51,9 +71,6 @@ struct ChildSetUp {
     // A session of its own: the agent's terminal closing, or a signal to the agent's process
     // group, never reaches the program nor the server it starts.
     setsid();
-    for (int fd : child.parentEnds)
-        if (fd >= 0)
-            close(fd);
     for (int target = 0; target < 3; ++target) {
         if (child.standard[target] >= 0 && dup2(child.standard[target], target) < 0) {
             const int error = errno;
@@ -62,6 +79,12 @@ struct ChildSetUp {
             _exit(127);
         }
     }
+    // The program holds its standard streams and nothing else of the agent's: the hosted JVM
+    // opens descriptors without close-on-exec, and a server started here may outlive the agent.
+    // The report descriptor (above 2, as every pipe's) stays until execv closes it.
+    const unsigned report = static_cast<unsigned>(child.reportDescriptor);
+    closeRange(3, report - 1, child.descriptorBound);
+    closeRange(report + 1, ~0U, child.descriptorBound);
     if (chdir(child.directory) != 0) {
         // The program path does not depend on the working directory; run it anyway.
     }
@@ -249,8 +272,13 @@ unsigned ZEVSystemCommand::checkRunnable(const char* dir, const char* prog) {
     const RWCString folder = absoluteFolder(dir);
     const RWCString path = folder + "/" + (prog ? prog : "");
     if (!isValidProgramName(prog) || folder.isNull() || folder.length() != std::strlen(folder.data())) {
-        ZEVPipe::logSystemCallFailure(__FILE__, "ZEVSystemCommand::start", __LINE__, "execv", EINVAL);
-        ZEV_RETURN(refused(path, "be run", "it is not a simple program name"));
+        // Refused here, before any call of the system: the message says so.
+        const char* const why = "it is not a simple program name";
+        const ZEVAgentEnvironment* environment = ZEVAgentEnvironment::getEnvironment();
+        if (const ZEV_Log* log = environment ? environment->getLog() : nullptr)
+            log->LogMessage(__FILE__, "ZEVSystemCommand::checkRunnable", __LINE__, 30,
+                            (path + " could not be run").data(), why);
+        ZEV_RETURN(refused(path, "be run", why));
     }
     struct stat status;
     if (::stat(path.data(), &status) != 0) ZEV_RETURN(refused(path, "be run", errorWords(errno)));
@@ -288,9 +316,9 @@ unsigned ZEVSystemCommand::start() {
     std::vector<char*> argv;
     childArguments(texts, argv);
     ZEV_TRACE_FLOW("Std Output <%i,%i> Std Error <%i,%i>", outWrite, 1, errWrite, 2);
-    // The write ends are close-on-exec: after execv the child holds them only as 1 and 2.
-    const ChildSetUp setUp{path.data(), argv.data(), directory.data(), {-1, outWrite, errWrite},
-                           {outRead, errRead}, report.getWriteEnd()};
+    // Every descriptor above 2 is closed in the child: after execv it holds the pipes only as 1 and 2.
+    const ChildSetUp setUp{path.data(), argv.data(), directory.data(), {-1, outWrite, errWrite}, report.getWriteEnd(),
+                           descriptorBound()};
 
     pid_t pid = fork();
     if (pid == 0)

@@ -85,35 +85,66 @@ int ZEVWAS5ConfigServices::isArgumentName(const char* name) {
 }
 
 ZEVReturnCode ZEVWAS5ConfigServices::runServerScript(const RWCString& bin, const char* script, const char* server,
-                                                     bool wait, const ScriptEnded& ended, const StopRuns& runs) {
+                                                     ZEVSystemCommand::End* waited, const ScriptEnded& ended,
+                                                     const StopRuns& runs) {
     ZEV_ENTRY("ZEVWAS5ConfigServices::runServerScript", ZEV_RESTRICTED);
     std::vector<RWCString> arguments{RWCString(script)};
     if (server) arguments.push_back(RWCString(server));
-    if (!wait)
+    if (!waited)
         ZEV_RETURN(ZEVReturnCode(ZEVSystemCommand::runWatched(bin.data(), script, arguments, ended, runs)));
     ZEVSystemCommand command(bin.data(), script, arguments);
     if (command.start() != 0) ZEV_RETURN(ZEVReturnCode(ZEVReturnCode::UnableStartNewProcess));
     ZEV_TRACE_DETAIL("Started %s, process %i", command.getPath().data(), command.getProcessId());
-    command.finish();
+    if (runs) runs();
+    waited->waitStatus = command.finish();
+    waited->lastWords = command.lastWords();
     ZEV_RETURN(ZEVReturnCode());
 }
 
+RWCString ZEVWAS5ConfigServices::serverScriptFolder() const {
+    return RWCString(getFullWASVersion()[0] == '6' ? getWASInstancePath() : getDefaultWASPath()) + "/bin";
+}
+
 ZEVReturnCode ZEVWAS5ConfigServices::control(const char* script, const char* server, unsigned refused,
-                                             const ScriptEnded& ended, const StopRuns& runs) {
+                                             const ScriptEnded& ended, const StopRuns& runs,
+                                             ZEVSystemCommand::End* waited) {
     ZEV_ENTRY("ZEVWAS5ConfigServices::control", ZEV_RESTRICTED);
     if (!isArgumentName(server)) ZEV_RETURN(ZEVReturnCode(refused));
-    RWCString instance(getWASInstancePath());
-    const char* version = getFullWASVersion();
-    if (version[0] == '6') ZEV_RETURN(runServerScript(instance + "/bin", script, server, false, ended, runs));
-    const RWCString bin = RWCString(getDefaultWASPath()) + "/bin";
-    if (instance.length() == 0) ZEV_RETURN(runServerScript(bin, script, server, false, ended, runs));
-    // The instance's environment script runs to its end first, then the server script of the
-    // installation in the background; a server script that cannot be run runs neither.
-    if (ZEVSystemCommand::checkRunnable(bin.data(), script) != 0)
-        ZEV_RETURN(ZEVReturnCode(ZEVReturnCode::UnableStartNewProcess));
-    ZEVReturnCode rc = runServerScript(instance + "/bin", "setupCmdLine.sh", nullptr, true);
+    const RWCString bin = serverScriptFolder();
+    const RWCString instance(getWASInstancePath());
+    if (getFullWASVersion()[0] != '6' && instance.length() != 0) {
+        // The instance's environment script runs to its end first, then the server script of the
+        // installation; a server script that cannot be run runs neither.
+        if (ZEVSystemCommand::checkRunnable(bin.data(), script) != 0)
+            ZEV_RETURN(ZEVReturnCode(ZEVReturnCode::UnableStartNewProcess));
+        ZEVSystemCommand::End environment{-1, RWCString()};
+        const ZEVReturnCode rc = runServerScript(instance + "/bin", "setupCmdLine.sh", nullptr, &environment);
+        if (rc.bad()) ZEV_RETURN(rc);
+    }
+    ZEV_RETURN(runServerScript(bin, script, server, waited, ended, runs));
+}
+
+ZEVReturnCode ZEVWAS5ConfigServices::recycleAppServerWatchingScripts(const char* server, const char*,
+                                                                     const StopRuns& runs,
+                                                                     const ScriptEnded& stopFailed,
+                                                                     const ScriptEnded& ended) {
+    ZEV_ENTRY("ZEVWAS5ConfigServices::recycleAppServerWatchingScripts", ZEV_PUBLIC);
+    const unsigned refused = ZEVReturnCode::InvalidApplicationServerNamePassedStopAppServerCommand;
+    if (!isArgumentName(server)) ZEV_RETURN(ZEVReturnCode(refused));
+    // Both scripts are looked at before anything runs: a recycle that could not start its server
+    // does not stop it.
+    const RWCString bin = serverScriptFolder();
+    for (const char* script : {"stopServer.sh", "startServer.sh"})
+        if (ZEVSystemCommand::checkRunnable(bin.data(), script) != 0)
+            ZEV_RETURN(ZEVReturnCode(ZEVReturnCode::UnableStartNewProcess));
+    // The stop runs to its end before the start, as the two steps of one recycle; its end is the
+    // script's own, whatever it leaves running on its output.
+    ZEVSystemCommand::End stopEnd{-1, RWCString()};
+    const ZEVReturnCode rc = control("stopServer.sh", server, refused, nullptr, runs, &stopEnd);
     if (rc.bad()) ZEV_RETURN(rc);
-    ZEV_RETURN(runServerScript(bin, script, server, false, ended, runs));
+    if (stopEnd.waitStatus != 0 && stopFailed) stopFailed(stopEnd);
+    // The start is not waited for: the next PMI status rows report the new process.
+    ZEV_RETURN(control("startServer.sh", server, refused, ended, nullptr));
 }
 
 ZEVReturnCode ZEVWAS5ConfigServices::startAppServer(const char* server, const char*) {

@@ -20,6 +20,7 @@
 // be run (nothing runs, the cause is told to the command: ZEVCommandCause), else OK.
 #pragma once
 
+#include "agent/runtime/ZEVSystemCommand.h"
 #include "agent/websphere/ZEVWASConfigServices.h"
 
 class ZEVWAS5ConfigServices : public ZEVWASConfigServices {
@@ -36,21 +37,30 @@ public:
                                                const ScriptEnded& ended) override;
     ZEVReturnCode stopAppServerWatchingScript(const char* server, const char* node,
                                               const ScriptEnded& ended, const StopRuns& runs) override;
+    // The stop and the start as stopAppServer and startAppServer run them (the instance's
+    // environment script first, where they run it), the stop to its end: 40 for a refused name,
+    // 43 when either server script cannot be run (nothing runs then).
+    ZEVReturnCode recycleAppServerWatchingScripts(const char* server, const char* node, const StopRuns& runs,
+                                                  const ScriptEnded& stopFailed, const ScriptEnded& ended) override;
 
     // 1 when the name may be a script's argument: a scripting name (see isScriptingName)
     // that neither starts with "-" nor holds "/".
     static int isArgumentName(const char* name);
 
 private:
-    // Runs <bin>/<script> <server>: with `wait`, until it ends (how it ended traced); else in
-    // the background (ZEVSystemCommand::runWatched, `runs` called once it runs), watched by a
-    // thread of its own, which then tells `ended` (when set) how it ended. 43 when it cannot be
-    // run, the cause told.
-    static ZEVReturnCode runServerScript(const RWCString& bin, const char* script, const char* server, bool wait,
-                                         const ScriptEnded& ended = nullptr, const StopRuns& runs = nullptr);
-    // The start or stop of a server by the version and the instance path.
+    // Runs <bin>/<script> <server>, `runs` (when set) called once it runs: with `waited`, until
+    // it ends (how it ended traced, and kept there); else in the background
+    // (ZEVSystemCommand::runWatched), watched by a thread of its own, which then tells `ended`
+    // (when set) how it ended. 43 when it cannot be run, the cause told.
+    static ZEVReturnCode runServerScript(const RWCString& bin, const char* script, const char* server,
+                                         ZEVSystemCommand::End* waited, const ScriptEnded& ended = nullptr,
+                                         const StopRuns& runs = nullptr);
+    // The folder of the server scripts: the instance's for version 6, else the installation's.
+    RWCString serverScriptFolder() const;
+    // The start or stop of a server by the version and the instance path; `waited` as for
+    // runServerScript.
     ZEVReturnCode control(const char* script, const char* server, unsigned refused, const ScriptEnded& ended,
-                          const StopRuns& runs);
+                          const StopRuns& runs, ZEVSystemCommand::End* waited = nullptr);
 
     jclass clientClass_ = nullptr;
     jobject clientObject_ = nullptr;

@@ -118,7 +118,8 @@ public:
     // else the run's code.
     ZEVReturnCode startAppServer(const char* server, const char* node) override;
     ZEVReturnCode stopAppServer(const char* server, const char* node) override;
-    // The stop, `runs` called once the client's files are written, just before it runs.
+    // The stop, `runs` called once the client's files are written and the command runner has
+    // taken its command, just before it runs; never when the client does not run.
     ZEVReturnCode stopAppServerWatchingScript(const char* server, const char* node, const ScriptEnded& ended,
                                               const StopRuns& runs) override;
     // Restarts the applications whose names match the comma-separated masks; the base
@@ -148,7 +149,8 @@ protected:
                        const char* server, int enable, int verboseGC, const char* controlFile);
     // One scripting-client run of the commands (one per line) at the bootstrap port; its
     // standard output into `output` when given. The run's code (ZEVWSCP): a run whose files
-    // could not be written whole is not made; `runs`, when set, is called just before the run.
+    // could not be written whole is not made; `runs`, when set, is called just before the
+    // client runs (ZEVWSCP::stop).
     ZEVReturnCode runScript(const RWCString& commands, RWCString* output, const StopRuns& runs = nullptr);
     // Stores the JVM version as getJavaVersion would (for callers that know it already).
     void storeJavaVersion(const char* version) { javaVersion_ = version ? version : ""; }

@@ -98,9 +98,8 @@ ZEVReturnCode ZEVWSCP::stop(const std::function<void()>& runs) {
     Runner runner = registeredRunner.load(std::memory_order_acquire);
     if (!runner) ZEV_RETURN(ZEVReturnCode(ZEVReturnCode::TheJavaProcessAsynchronousHandlerNotAvailable));
     Result result;
-    if (runs) runs();
     ZEVReturnCode rc;
-    rc = runner(CommandType, commandLine_.data(), CommandMode, result);
+    rc = runner(CommandType, commandLine_.data(), CommandMode, result, runs);
     if (rc.bad()) ZEV_RETURN(rc);
     result_ = result;
     ZEV_TRACE_DETAIL("WSCP standard output:\n%s", ZEVJavaProperty::traceableText(result_.standardOutput.data()).data());

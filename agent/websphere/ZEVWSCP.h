@@ -37,9 +37,12 @@ public:
         RWCString standardError;
         int exitCode = 0;
     };
-    // (command type, command line, command mode, result): OK once the process has ended,
-    // 61 when the runner met a Java exception, 84 when it is not available.
-    typedef unsigned (*Runner)(int type, const char* commandLine, int mode, Result& result);
+    // (command type, command line, command mode, result, runs): OK once the process has ended,
+    // 61 when the runner met a Java exception, 84 when it is not available. `runs`, when set,
+    // is called on the caller's thread once the runner has taken the command and before the
+    // process is started; never when the runner could not take it.
+    typedef unsigned (*Runner)(int type, const char* commandLine, int mode, Result& result,
+                               const std::function<void()>& runs);
     static void setRunner(Runner runner);
 
     explicit ZEVWSCP(ZEVWASConfigServices* services);
@@ -51,7 +54,8 @@ public:
     ZEVReturnCode start();
     // Writes the command as one record of the command file; nothing before start.
     ZEVReturnCode execute(const char* command);
-    // `runs`, when set, is called once the files are written whole, just before the run.
+    // `runs`, when set, is called once the files are written whole and the runner has taken
+    // the client's command, just before the client runs; never for a client that does not run.
     ZEVReturnCode stop(const std::function<void()>& runs = nullptr);
     // The output texts of the last completed run (refresh is kept for the callers' form:
     // stop has already taken both).

@@ -9,14 +9,19 @@
 
 #include "agent/websphere/ZEVWSCP.h"
 
+#include <functional>
+
 class ZEVEPMDataCollector;
 
 class ZEVWSCPCommandRunner {
 public:
     // The runner that the configuration services' registration hands ZEVWSCP::setRunner:
     // through the agent's own collector.
-    static unsigned run(int type, const char* commandLine, int mode, ZEVWSCP::Result& result);
-    // The same through the given collector (null: 84).
+    static unsigned run(int type, const char* commandLine, int mode, ZEVWSCP::Result& result,
+                        const std::function<void()>& runs);
+    // The same through the given collector (null: 84). `runs`, when set, is called on this
+    // thread once the runner's thread has made the command's Java object, and the command runs
+    // only after it has returned; a raise in it runs nothing (the request is let go first).
     static unsigned runWith(ZEVEPMDataCollector* collector, int type, const char* commandLine,
-                            int mode, ZEVWSCP::Result& result);
+                            int mode, ZEVWSCP::Result& result, const std::function<void()>& runs = nullptr);
 };

@@ -6,7 +6,9 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <linux/kcmp.h>
 #include <sys/file.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -1095,6 +1097,119 @@ TEST(EndToEndDemo, AServerTheRecycleRestartedOutlivesAHangUpOfTheAgentsProcessGr
     EXPECT_TRUE(SimAgentProcess::waitFor([&] { return !agent.running(); }, std::chrono::seconds(120)))
         << agent.output();
     EXPECT_TRUE(processRuns(restarted)) << "the restarted server outlived the hang-up";
+}
+
+// The tables that server1's collector fills with its profiler and workload data.
+const char* const CollectorDataTables[] = {"ZEVTHREAD", "ZEVMETHD", "ZEVCONTN", "ZEVHEAP",  "ZEVWKLDD", "ZEVWLDS2",
+                                           "ZEVWLEX2",  "ZEVHTTPS", "ZEVDATAS", "ZEVMQSAC", "ZEVMETHS", "ZEVTGSUM",
+                                           "ZEVIFWDT",  "ZEVMCCMS", "ZEVMCMW",  "ZEVMCDCM", "ZEVMCDWL"};
+
+// StartAppSvr of the running server1, HELP ACTIONS' own example (RESULT 0, then message 72 as
+// the cell refuses a server that runs), and StartAppSvr whose script cannot be run (43) start
+// nothing: server1 keeps its process, its collector is polled on for every kind it files, and
+// each table of its collector's data has rows of server1 after as before.
+TEST(EndToEndDemo, AStartThatStartsNothingLeavesServer1sDataCollectionAsItWas) {
+    SimAgentProcess agent;
+    pid_t running = 0;
+    ASSERT_TRUE(startedWithServer1Admitted(agent, running));
+    auto registered = integerColumns(agent);
+    const auto tablesWithRows = [&] {
+        std::set<std::string> tables;
+        for (const char* table : CollectorDataTables)
+            if (registered.count(table) && hasServer1Row(agent, table, registered[table])) tables.insert(table);
+        return tables;
+    };
+    std::set<std::string> all;
+    for (const char* table : CollectorDataTables)
+        if (registered.count(table)) all.insert(table);
+    ASSERT_FALSE(all.empty());
+    ASSERT_TRUE(SimAgentProcess::waitFor([&] { return tablesWithRows() == all; }, std::chrono::seconds(180)))
+        << agent.output();
+    const auto startsNothing = [&](int expected, const std::string& told) {
+        const std::size_t before = agent.output().size();
+        EXPECT_EQ(actionResult(agent, "StartAppSvr"), expected) << agent.output().substr(before);
+        EXPECT_TRUE(SimAgentProcess::waitFor(
+            [&] { return agent.output().find(told, before) != std::string::npos; }, std::chrono::seconds(60)))
+            << agent.output().substr(before);
+        // Every kind is filed again after the start was told, and the tables show it.
+        const auto counts = filingCounts(agent);
+        EXPECT_TRUE(SimAgentProcess::waitFor([&] { return filedEveryKind(agent, counts); }, std::chrono::seconds(60)))
+            << missingKinds(agent, counts) << "\n" << agent.output().substr(before);
+        EXPECT_EQ(tablesWithRows(), all);
+        EXPECT_EQ(serverRow(agent, "server1")["pid"], std::to_string(running));
+        EXPECT_EQ(agent.serverProcesses("server1"), std::vector<pid_t>{running});
+    };
+    {
+        SCOPED_TRACE("the cell refuses a running server");
+        startsNothing(0, StartRefused + std::to_string(running));
+    }
+    {
+        SCOPED_TRACE("the script cannot be run");
+        WrappedScript start(agent, "startServer.sh", "");
+        std::filesystem::permissions(start.path(),
+                                     std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        startsNothing(43, "ZEV0072E Take Action command StartAppSvr failed for application server server1: " +
+                              start.path().string() + " could not be run: Permission denied.");
+        std::filesystem::permissions(start.path(), std::filesystem::perms::owner_all);
+    }
+    expectCleanStop(agent);
+}
+
+// Whether the two descriptors are one open file (the system's kcmp); where the system does not
+// tell, sockets and pipes are compared by what they are.
+bool sameOpenFile(pid_t one, int oneFd, const std::string& oneTarget, pid_t other, int otherFd,
+                  const std::string& otherTarget) {
+    const long same = syscall(SYS_kcmp, one, other, KCMP_FILE, oneFd, otherFd);
+    if (same >= 0) return same == 0;
+    const bool unnamed = oneTarget.rfind("socket:", 0) == 0 || oneTarget.rfind("pipe:", 0) == 0;
+    return unnamed && oneTarget == otherTarget;
+}
+
+// A process's descriptors and what each names.
+std::map<int, std::string> descriptors(pid_t pid) {
+    std::map<int, std::string> held;
+    std::error_code failed;
+    const std::filesystem::path folder = "/proc/" + std::to_string(pid) + "/fd";
+    for (const auto& entry : std::filesystem::directory_iterator(folder, failed)) {
+        std::error_code unread;
+        const std::filesystem::path target = std::filesystem::read_symlink(entry.path(), unread);
+        held[std::stoi(entry.path().filename().string())] = unread ? std::string("?") : target.string();
+    }
+    return held;
+}
+
+// server1's process that StartAppSvr started after StopAppSvr holds its standard input, output
+// and error and no other descriptor that the agent holds (its hosted JVM's sockets, pipes and
+// files among them).
+TEST(EndToEndDemo, AServerTheAgentStartsHoldsNoDescriptorOfTheAgents) {
+    SimAgentProcess agent;
+    pid_t running = 0;
+    ASSERT_TRUE(startedWithServer1Admitted(agent, running));
+    EXPECT_EQ(actionResult(agent, "StopAppSvr"), 0) << agent.output();
+    ASSERT_TRUE(SimAgentProcess::waitFor([&] { return agent.serverProcesses("server1").empty(); },
+                                         std::chrono::seconds(60)));
+    EXPECT_EQ(actionResult(agent, "StartAppSvr"), 0) << agent.output();
+    pid_t started = 0;
+    ASSERT_TRUE(SimAgentProcess::waitFor(
+        [&] {
+            started = agent.serverProcess("server1");
+            return started != running && processRuns(started) && collectorAvailable(agent) &&
+                   serverRow(agent, "server1")["pid"] == std::to_string(started);
+        },
+        std::chrono::seconds(180)))
+        << agent.ctl({"QUERY", "ZEVAPPSRV"}).text();
+    const std::map<int, std::string> agents = descriptors(agent.pid()), servers = descriptors(started);
+    ASSERT_FALSE(agents.empty());
+    ASSERT_FALSE(servers.empty());
+    std::string shared;
+    for (const auto& [fd, target] : servers) {
+        if (fd <= 2) continue;
+        for (const auto& [agentFd, agentTarget] : agents)
+            if (sameOpenFile(started, fd, target, agent.pid(), agentFd, agentTarget))
+                shared += " " + std::to_string(fd) + " (" + target + ", the agent's " + std::to_string(agentFd) + ")";
+    }
+    EXPECT_EQ(shared, "") << "server1's process " << started << " holds the agent's descriptors";
+    expectCleanStop(agent);
 }
 
 }  // namespace

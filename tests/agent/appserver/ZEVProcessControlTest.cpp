@@ -81,7 +81,8 @@ const Layout Layouts[] = {
     {"V6103", "was61", "6.1.0.0", "6.1.0.3", "profiles/AppSrv01", "profiles/AppSrv01"},
     {"V60", "was60", "6.0.2.5", "6.0", "profiles/AppSrv01", "profiles/AppSrv01"},
     {"V51", "was51", "5.1.1.3", "5.1", "", ""},
-    // StartAppSvr and StopAppSvr run the instance's setupCmdLine.sh first; the recycle does not.
+    // StartAppSvr, StopAppSvr and each of the recycle's two scripts run the instance's
+    // setupCmdLine.sh first.
     {"V51Instance", "was51", "5.1.1.3", "5.1", "instances/inst1", ""},
 };
 
@@ -170,6 +171,18 @@ TEST_P(TreeProcessControl, TheRecycleStopsThenStartsWithTheScriptsOfItsBin) {
     // The other directory's scripts never ran.
     fs::path other = *GetParam().scriptsTree ? w / "logs" : w / "profiles" / "none";
     EXPECT_FALSE(fs::exists(other / "zevsim-scripts.log"));
+    // A version 5 instance's environment script runs before each of the two, as before StartAppSvr
+    // and StopAppSvr; no other tree's runs on its own.
+    EXPECT_EQ(log.find("setupCmdLine.sh"), std::string::npos) << log;
+    const Layout& layout = GetParam();
+    if (*layout.instance && !*layout.scriptsTree) {
+        const std::string setup = readFile(w / layout.instance / "logs" / "zevsim-scripts.log");
+        std::size_t runs = 0;
+        for (std::size_t at = setup.find(" setupCmdLine.sh\n"); at != std::string::npos;
+             at = setup.find(" setupCmdLine.sh\n", at + 1))
+            ++runs;
+        EXPECT_EQ(runs, 2u) << setup;
+    }
 }
 
 // The tree's stop script fails and stops nothing. StopAppSvr answers once the script has
@@ -391,6 +404,69 @@ TEST_P(TreeProcessControl, ARecyclesStopIsOverWhenItsScriptEnds) {
     ASSERT_TRUE(eventually([&] { return ZEVSystemCommand::watched().empty(); }));
 }
 
+// A start that starts nothing leaves the server's data collection as it was: server1 runs and
+// its collector's profiler and workload data are switched on; StartAppSvr whose script the cell
+// refuses (the server runs already), whose script cannot be run, or that gets no child leaves both
+// on, also once the script's end is told and a status round finds the same process. A start that
+// brings a new process voids the old one's collection once the new process id is filed. Each
+// start that starts nothing is tried twice.
+TEST_P(TreeProcessControl, AStartThatStartsNothingKeepsTheServersDataCollection) {
+    using Server = ZEVApplicationServerBase;
+    const std::string refusing = "#!/bin/sh\necho \"Server $1 is already running\" >&2\nexit 1\n";
+    const std::string starting = "#!/bin/sh\nexit 0\n";
+    struct Case {
+        const char* name;
+        const std::string* script;
+        bool unrunnable;
+        bool forkRefused;
+        unsigned rc;
+    } cases[] = {
+        {"the cell refuses a running server", &refusing, false, false, 0},
+        {"the script cannot be run", &starting, true, false, 43},
+        {"no child to be had", &starting, false, true, 43},
+    };
+    const fs::path script = logs().parent_path() / "bin" / "startServer.sh";
+    const auto collecting = [](ProbeServer& server) {
+        server.setProfilerCollectionMask(0x800);
+        server.startedCollectingProfilerData(1);
+        server.startedCollectingWorkloadData(1);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        replaceScript("startServer.sh", *c.script);
+        if (c.unrunnable) fs::permissions(script, fs::perms::owner_read | fs::perms::owner_write);
+        auto server = makeProbe("server1", Server::Running, 4242);
+        collecting(*server);
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            {
+                std::unique_ptr<zevtest::RefusedCalls> refusal;
+                if (c.forkRefused) refusal = std::make_unique<zevtest::RefusedCalls>(zevtest::RefusedCalls::Fork);
+                EXPECT_EQ(server->startAppServer(), c.rc);
+            }
+            ASSERT_TRUE(eventually([&] { return ZEVSystemCommand::watched().empty(); }));
+            server->fileStatusRow({"server1", 4242, Server::Running, "", "", "", 0, 1, ""});
+            server->settleStatusChange();
+            EXPECT_EQ(server->getStatus(), Server::Running);
+            EXPECT_EQ(server->collectingProfilerData(), 1);
+            EXPECT_EQ(server->collectingWorkloadData(), 1);
+        }
+        if (c.unrunnable) fs::permissions(script, fs::perms::owner_all);
+    }
+    // The start runs well: the collection is the old process's until the new one is filed.
+    replaceScript("startServer.sh", starting);
+    auto server = makeProbe("server1", Server::Running, 4242);
+    collecting(*server);
+    EXPECT_EQ(server->startAppServer(), 0u);
+    ASSERT_TRUE(eventually([&] { return ZEVSystemCommand::watched().empty(); }));
+    EXPECT_EQ(server->collectingProfilerData(), 1);
+    EXPECT_EQ(server->collectingWorkloadData(), 1);
+    server->fileStatusRow({"server1", 4343, Server::Running, "", "", "", 0, 1, ""});
+    server->settleStatusChange();
+    EXPECT_EQ(server->getProcessId(), 4343u);
+    EXPECT_EQ(server->collectingProfilerData(), 0);
+    EXPECT_EQ(server->collectingWorkloadData(), 0);
+}
+
 TEST_P(TreeProcessControl, ANameThatCouldBeShellSyntaxRunsNothing) {
     auto server = makeProbe("a;touch x", ZEVApplicationServerBase::Running);
     EXPECT_EQ(server->recycleAppServer(), 40u);
@@ -505,6 +581,18 @@ void installClassicTreeServices() {
     ZEVWSCP::setRunner(&ScriptRunner::run);
 }
 
+// A server of the earlier class that counts the drops of its collector connection.
+class CountingClassicServer : public ZEVApplicationServer {
+public:
+    using ZEVApplicationServer::ZEVApplicationServer;
+    ~CountingClassicServer() override { stopMonitors(); }
+    void shutdownSocket() override {
+        ++socketDrops;
+        ZEVApplicationServer::shutdownSocket();
+    }
+    std::atomic<int> socketDrops{0};
+};
+
 // The agent on a copy of the 4.0 tree, whose server1 the test's Take Action commands reach
 // through the agent's own dispatcher, as the framework delivers them.
 class ClassicTreeProcessControl : public AppServerAgent {
@@ -523,8 +611,8 @@ protected:
                    "TakeActionAuthUsers=\"admin\" WASAppServerRoot=\"" + w.string() + "\" WASInstanceRoot=\"\"",
                    &installClassicTreeServices);
         ASSERT_NE(FakePMICollector::current(), nullptr);
-        server = new ZEVApplicationServer("server1", ZEVApplicationServerBase::Running,
-                                          ZEVApplicationServerBase::MonitoredServerType, Pid, "", "", 0);
+        server = new CountingClassicServer("server1", ZEVApplicationServerBase::Running,
+                                           ZEVApplicationServerBase::MonitoredServerType, Pid, "", "", 0);
         server->init();
         agent->defineNewAppServer(server);
         subnode = server->getSubnodeName();
@@ -542,7 +630,7 @@ protected:
     }
 
     fs::path w;
-    ZEVApplicationServer* server = nullptr;  // the agent's
+    CountingClassicServer* server = nullptr;  // the agent's
     std::string subnode;
 };
 
@@ -552,7 +640,8 @@ protected:
 // full, a run whose properties or command file is not written whole is not made: the command
 // answers 77 and message 72 says the agent's temporary file could not be written; the cell is
 // left as it was (no state recorded), and a stop not run leaves the next status round to file
-// the process it finds running, as a stop that ran keeps it StopRequested while it ends.
+// the process it finds running, as a stop that ran keeps it StopRequested while it ends. A
+// start, whatever became of it, leaves server1's profiler and workload data collection on.
 TEST_F(ClassicTreeProcessControl, EachCommandAnswersHowItsScriptingClientRunWent) {
     using Server = ZEVApplicationServerBase;
     const std::string fileNotWritten = "the agent's temporary file could not be written";
@@ -601,6 +690,8 @@ TEST_F(ClassicTreeProcessControl, EachCommandAnswersHowItsScriptingClientRunWent
             std::ofstream(client) << c.client;
             fs::permissions(client, fs::perms::owner_all);
         }
+        server->startedCollectingProfilerData(1);
+        server->startedCollectingWorkloadData(1);
         FrameworkTest::CommandResult outcome;
         std::vector<std::string> said;
         {
@@ -637,6 +728,10 @@ TEST_F(ClassicTreeProcessControl, EachCommandAnswersHowItsScriptingClientRunWent
         // Only a stop whose client ran holds server1 before the next round.
         EXPECT_EQ(server->getStatus(), std::string(c.command) != "StartAppSvr" && c.runs > 0 ? Server::StopRequested
                                                                                              : Server::Running);
+        if (std::string(c.command) == "StartAppSvr") {
+            EXPECT_EQ(server->collectingProfilerData(), 1);
+            EXPECT_EQ(server->collectingWorkloadData(), 1);
+        }
         if (c.state) {
             EXPECT_NE(readFile(stateFile()).find(c.state), std::string::npos) << readFile(stateFile());
         } else {
@@ -653,6 +748,42 @@ TEST_F(ClassicTreeProcessControl, EachCommandAnswersHowItsScriptingClientRunWent
     for (const auto& entry : fs::directory_iterator("/tmp"))
         EXPECT_NE(entry.path().filename().string().rfind("ZEV_" + std::to_string(getpid()) + "_", 0), 0u)
             << entry.path();
+}
+
+// A stop whose scripting client the command runner cannot run (it refuses the command, or is not
+// there) never ran: StopAppSvr and RecycleAppSvr answer the runner's code with message 72, and
+// server1 stays Running with its collector connection, at once and after the next status round.
+// Each refusal is tried twice. Once the runner runs the client again, the stop holds server1.
+TEST_F(ClassicTreeProcessControl, AStopWhoseScriptingClientCannotBeRunHoldsNothing) {
+    using Server = ZEVApplicationServerBase;
+    const unsigned JavaException = ZEVReturnCode::RecoverableJavaExceptionOccurredCollectingPMIData;
+    const unsigned NoRunner = ZEVReturnCode::TheJavaProcessAsynchronousHandlerNotAvailable;
+    for (const char* command : {"StopAppSvr", "RecycleAppSvr"}) {
+        for (unsigned refused : {JavaException, NoRunner}) {
+            SCOPED_TRACE(std::string(command) + " refused with " + std::to_string(refused));
+            ScriptRunner::forcedAnswer() = refused;
+            for (int attempt = 0; attempt < 2; ++attempt) {
+                TAV6_Capture capture;
+                const FrameworkTest::CommandResult outcome = FrameworkTest::Command(command, "admin", subnode);
+                EXPECT_TRUE(outcome.delivered);
+                EXPECT_EQ(outcome.result, static_cast<long>(refused));
+                EXPECT_EQ(capture.count("ZEV0072E Take Action command " + std::string(command) +
+                                        " failed for application server server1"),
+                          1u);
+                EXPECT_EQ(server->getStatus(), Server::Running);
+                EXPECT_EQ(server->socketDrops.load(), 0);
+                statusRound(Server::Running);
+                EXPECT_EQ(server->getStatus(), Server::Running);
+                EXPECT_EQ(capture.count("ZEV0017I"), 0u);
+            }
+        }
+    }
+    EXPECT_FALSE(fs::exists(stateFile())) << readFile(stateFile());
+    ScriptRunner::forcedAnswer() = 0;
+    EXPECT_EQ(FrameworkTest::Command("StopAppSvr", "admin", subnode).result, 0);
+    EXPECT_EQ(server->getStatus(), Server::StopRequested);
+    EXPECT_EQ(server->socketDrops.load(), 1);
+    EXPECT_NE(readFile(stateFile()).find("server1 5 "), std::string::npos) << readFile(stateFile());
 }
 
 // ---- start, stop and the restart of applications through the configuration services ------

@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <stdexcept>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -272,6 +273,66 @@ TEST_F(ZEVJavaRunnerJvmTest, TheCommandTextReachesTheClassUnchangedAndNoShellRun
     scenario("on <init> echo\n  foreign refused\nend\n");
     EXPECT_EQ(JavaException, ZEVWSCPCommandRunner::runWith(collector.get(), 1, "/bin/echo x", 1, result));
     EXPECT_EQ(NotAvailable, ZEVWSCPCommandRunner::runWith(nullptr, 1, "/bin/echo x", 1, result));
+}
+
+// A submitter that must act once the scripting client is about to run (a stop holds its server
+// then) is told on its own thread once the runner has made the command's object, and the command
+// runs only after it has acted; a command whose object cannot be made, or that finds no runner,
+// never tells it. One whose act raises runs nothing, and the runner serves the next command.
+TEST_F(ZEVJavaRunnerJvmTest, TheScriptingClientsSubmitterIsToldOnlyOfACommandAboutToRun) {
+    start();
+    const std::thread::id submitter = std::this_thread::get_id();
+    struct Told {
+        int times = 0;
+        std::vector<std::string> callsThen;
+        bool onTheSubmittersThread = false;
+    };
+    const auto telling = [&](Told& told) {
+        return [&told, &submitter, this] {
+            ++told.times;
+            told.callsThen = runnerCalls();
+            told.onTheSubmittersThread = std::this_thread::get_id() == submitter;
+        };
+    };
+    ZEVWSCP::Result result;
+    {
+        Told told;
+        EXPECT_EQ(0u, ZEVWSCPCommandRunner::runWith(collector.get(), 1, "/bin/echo ran", 1, result, telling(told)));
+        EXPECT_STREQ("ran\n", result.standardOutput.data());
+        EXPECT_EQ(1, told.times);
+        EXPECT_TRUE(told.onTheSubmittersThread);
+        ASSERT_FALSE(told.callsThen.empty());
+        EXPECT_EQ("<init>(1, 1, \"/bin/echo ran\")", told.callsThen.back());
+        std::vector<std::string> calls = runnerCalls();
+        ASSERT_GT(calls.size(), told.callsThen.size());
+        EXPECT_EQ("process()", calls[told.callsThen.size()]);
+    }
+    {
+        scenario("on <init> echo\n  foreign refused\nend\n");
+        Told told;
+        EXPECT_EQ(JavaException,
+                  ZEVWSCPCommandRunner::runWith(collector.get(), 1, "/bin/echo never", 1, result, telling(told)));
+        EXPECT_EQ(0, told.times);
+        Told none;
+        EXPECT_EQ(NotAvailable, ZEVWSCPCommandRunner::runWith(nullptr, 1, "/bin/echo x", 1, result, telling(none)));
+        EXPECT_EQ(0, none.times);
+        scenario("");
+    }
+    {
+        const std::size_t before = runnerCalls().size();
+        bool raised = false;
+        try {
+            ZEVWSCPCommandRunner::runWith(collector.get(), 1, "/bin/echo held", 1, result,
+                                          [] { throw std::runtime_error("the hold failed"); });
+        } catch (const std::runtime_error&) {
+            raised = true;
+        }
+        EXPECT_TRUE(raised);
+        std::vector<std::string> calls = runnerCalls();
+        for (std::size_t i = before; i < calls.size(); ++i) EXPECT_NE("process()", calls[i]);
+        EXPECT_EQ(0u, ZEVWSCPCommandRunner::runWith(collector.get(), 1, "/bin/echo next", 1, result));
+        EXPECT_STREQ("next\n", result.standardOutput.data());
+    }
 }
 
 TEST_F(ZEVJavaRunnerJvmTest, WithoutTheCommandClassTheRunnerDoesNotStartAndPMIGoesOn) {

@@ -32,9 +32,11 @@ unsigned& ScriptRunner::forcedAnswer() {
     return answer;
 }
 
-unsigned ScriptRunner::run(int, const char* commandLine, int, ZEVWSCP::Result& result) {
+unsigned ScriptRunner::run(int, const char* commandLine, int, ZEVWSCP::Result& result,
+                           const std::function<void()>& runs) {
     lines().push_back(commandLine);
     if (forcedAnswer()) return forcedAnswer();
+    if (runs) runs();
     zevtest::ChildLaunch launch;
     std::istringstream in(commandLine);
     for (std::string word; in >> word;) launch.args.push_back(word);

@@ -23,6 +23,8 @@
 #include <cstdlib>
 #include <string>
 #include <pthread.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -407,6 +409,46 @@ TEST(ZEVSystemCommand, EachProgramRunsInASessionOfItsOwn) {
     std::system(("rm -rf " + dir).c_str());
 }
 
+// A program holds its standard input, output and error and no other descriptor of the agent's,
+// waited for or watched: neither one opened without close-on-exec (as the hosted JVM opens its
+// own), a listening or a connected socket, nor the ends of an earlier program's pipes.
+TEST(ZEVSystemCommand, AProgramHoldsOnlyItsStandardStreams) {
+    int plain[2];
+    ASSERT_EQ(pipe(plain), 0);
+    const int listening = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(listening, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    // Bound to an abstract name of the system's choosing.
+    ASSERT_EQ(bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof(sa_family_t)), 0);
+    ASSERT_EQ(listen(listening, 1), 0);
+    int connected[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, connected), 0);
+    // An earlier program still running: its command holds the read ends of its pipes.
+    ZEVSystemCommand earlier("/bin", "sleep", std::vector<RWCString>{"sleep", "30"});
+    ASSERT_EQ(earlier.start(), 0u);
+    for (bool watched : {false, true}) {
+        SCOPED_TRACE(watched ? "watched" : "waited for");
+        const std::vector<RWCString> arguments{childProgram(), "held"};
+        if (watched) {
+            ToldScriptEnds watcher;
+            ASSERT_EQ(ZEVSystemCommand::runWatched(childDirectory(), childProgram(), arguments, watcher.watcher()), 0u);
+            EXPECT_TRUE(watchedReaped());
+            EXPECT_EQ(watcher.said(), std::vector<std::string>{"held:"});
+        } else {
+            ZEVSystemCommand command(childDirectory(), childProgram(), arguments);
+            ASSERT_EQ(command.start(), 0u);
+            EXPECT_EQ(command.finish(), 0);
+            RWCString out;
+            command.getOutput(&out);
+            EXPECT_EQ(std::string(out.data()), "held:\n");
+        }
+    }
+    kill(earlier.getProcessId(), SIGKILL);
+    earlier.finish();
+    for (int fd : {plain[0], plain[1], listening, connected[0], connected[1]}) close(fd);
+}
+
 // Nothing is started that cannot be watched or has no pipe: a thread, a fork or descriptors the
 // system refuses answer 43 with the cause, start no child and leave nothing to reap; once the
 // system gives them again, programs run as before.
@@ -603,7 +645,11 @@ TEST(ZEVUtilsMessages, OpenAndSystemCallFailuresAreLogged) {
         EXPECT_EQ(refused.start(), 43u);
     }
     EXPECT_EQ(capture.count("ZEV0083E The properties file login.props could not be opened."), 1u);
-    EXPECT_EQ(capture.count("ZEV0030E Operation failed: execv: errno=22"), 1u);
+    // A name refused before any call of the system is said as such.
+    EXPECT_EQ(capture.count("ZEV0030E Operation failed: " + std::string(childDirectory()) +
+                            "/-x could not be run: it is not a simple program name."),
+              1u);
+    EXPECT_EQ(capture.count("execv"), 0u);
 }
 
 }  // namespace
