@@ -822,11 +822,25 @@ std::string newTrace(const std::set<std::string>& before, const std::set<std::st
     return added.size() == 1 ? added.front() : std::string();
 }
 
+// Whether the folder gives `a` before `b` when read, as the agent reads it for ZEVAPPTF.
+bool folderListsBefore(const std::filesystem::path& folder, const std::string& a, const std::string& b) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name == a) return true;
+        if (name == b) return false;
+    }
+    return false;
+}
+
 // ZEVAPPTF lists trace files in the folder's order, so a DeleteTrace that took the first row of
 // server1 deleted whichever trace the folder gave first. So that the DeleteTrace example is seen
 // to choose by start and not by place, an older finished trace of server1 is to be listed before
 // `newest`: when the folder gives `newest` first, a copy of the trace `older` stands in under a
 // free name that the folder gives before it. The id of the copy, if one was made, goes to `copies`.
+// Where the folder orders its entries by a hash of the name, few names may come before `newest`,
+// so every free id is tried against the folder itself (cheap) and only a hit is asked of the
+// agent. Where no free name at all comes first, no copy is made: the example still has to delete
+// `newest`, it just cannot show here that the place did not choose it.
 bool listOlderTraceFirst(const SimAgentProcess& agent, const std::string& newest, const std::string& older,
                          std::vector<std::string>& copies) {
     auto firstListed = [&] {
@@ -834,19 +848,22 @@ bool listOlderTraceFirst(const SimAgentProcess& agent, const std::string& newest
         return rows.empty() ? std::string() : rows.front()["trace_id"];
     };
     if (firstListed() != newest) return true;
+    const std::filesystem::path folder = agent.traceFile(newest).parent_path();
+    const std::string newestName = agent.traceFile(newest).filename().string();
     const std::set<std::string> taken = agent.traceIds();
-    for (int id = 1, tried = 0; id <= 3600 && tried < 100; ++id) {
+    for (int id = 1; id <= 3600; ++id) {
         const std::string name = std::to_string(id);
         if (taken.count(name)) continue;
-        ++tried;
         std::filesystem::copy_file(agent.traceFile(older), agent.traceFile(name));
-        if (firstListed() != newest) {
-            copies.push_back(name);
-            return true;
+        if (folderListsBefore(folder, agent.traceFile(name).filename().string(), newestName)) {
+            if (firstListed() != newest) {
+                copies.push_back(name);
+                return true;
+            }
         }
         std::filesystem::remove(agent.traceFile(name));
     }
-    return false;
+    return firstListed() == newest;
 }
 
 // Every example HELP ACTIONS prints, pasted as it shows it into a shell after "zevctl ACTION
