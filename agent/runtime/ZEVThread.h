@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <pthread.h>
+#include <string>
 
 class ZEVEvent;
 class ZEVLock;
@@ -112,6 +113,9 @@ public:
 
     // The text of a state value, "Unknown" beyond the table.
     static const char* stateText(int value);
+    // Why the system refused a thread with `error`, as an operator reads it: the system's text,
+    // and for EAGAIN the limit that is reached.
+    static std::string refusalCause(int error);
 
     // The locks a thread holds in one mode: 50 placeholders. Nested holds of one lock take one
     // placeholder. A shared table's placeholder is the thread's SharedHold of its lock, and so
