@@ -21,6 +21,16 @@ const char* const StTable[] = {"Waiting to run",    "Running",   "Paused",   "Wa
 const int NumStateTableEntries = sizeof(StTable) / sizeof(StTable[0]);
 }  // namespace
 
+int ZEVThread::startDetached(void* (*routine)(void*), void* argument) {
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+    pthread_t thread;
+    const int error = pthread_create(&thread, &attributes, routine, argument);
+    pthread_attr_destroy(&attributes);
+    return error;
+}
+
 std::string ZEVThread::refusalCause(int error) {
     char buffer[128];
     std::string cause = strerror_r(error, buffer, sizeof buffer);

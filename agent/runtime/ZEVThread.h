@@ -113,6 +113,10 @@ public:
 
     // The text of a state value, "Unknown" beyond the table.
     static const char* stateText(int value);
+    // Starts a detached system thread outside the agent's thread objects, for a helper that
+    // registers nowhere and that nobody waits for: 0, or the error number the system refused
+    // it with.
+    static int startDetached(void* (*routine)(void*), void* argument);
     // Why the system refused a thread with `error`, as an operator reads it: the system's text,
     // and for EAGAIN the limit that is reached.
     static std::string refusalCause(int error);
