@@ -208,11 +208,8 @@ void ZEVApplicationServerBase::makeRefusedMonitorsAgain() {
 void ZEVApplicationServerBase::tellMonitorRefused(const char* monitor, int error) const {
     const ZEV_Log* log = agentLog();
     if (!log) return;
-    RWCString what("the ");
-    what.append(monitor);
-    what.append(" of application server ");
-    what.append(getResourceName());
-    log->LogError(__FILE__, "ZEVApplicationServerBase::tellMonitorRefused", __LINE__, 3, 1, what.data(), error);
+    log->LogError(__FILE__, "ZEVApplicationServerBase::tellMonitorRefused", __LINE__, 3, 1,
+                  ZEVThread::refusedThreadName(monitor, getResourceName()).c_str(), error);
 }
 
 int ZEVApplicationServerBase::launchBackgroundEPMMonitor(void* server, ZEVThread*) {

@@ -116,9 +116,8 @@ ZEVAsynchronousTask* ZEVAgent::startTask(int kind, int port, int& missing) {
     task->startBackgroundThread();
     if (const int error = task->threadStartError()) {
         ++missing;
-        RWCString what("the ");
-        what.append(ZEVAgentTasks::kindName(taskKind));
-        getLog()->LogError(__FILE__, "ZEVAgent::startTask", __LINE__, 3, 1, what.data(), error);
+        getLog()->LogError(__FILE__, "ZEVAgent::startTask", __LINE__, 3, 1,
+                           ZEVThread::refusedThreadName(ZEVAgentTasks::kindName(taskKind)).c_str(), error);
         // The message gives the number alone.
         ZEV_TRACE_ERROR("The %s got no thread: %s; the agent does not start", ZEVAgentTasks::kindName(taskKind),
                         ZEVThread::refusalCause(error).c_str());

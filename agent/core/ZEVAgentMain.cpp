@@ -204,7 +204,8 @@ int ZEVAgentMain(int argc, char** argv) {
         if (const int refused = signals.start()) {
             // With nobody to take them the stop signals would stay blocked: the agent could be
             // stopped by SIGKILL alone. It does not start, as when a task of its own got no thread.
-            agent->getLog()->LogError(__FILE__, "ZEVAgentMain", __LINE__, 3, 1, "the thread that takes the stop signals",
+            agent->getLog()->LogError(__FILE__, "ZEVAgentMain", __LINE__, 3, 1,
+                                      ZEVThread::refusedThreadName("thread that takes the stop signals").c_str(),
                                       refused);
             ZEV_TRACE_ERROR("No thread to take the stop signals: %s; the agent does not start",
                             ZEVThread::refusalCause(refused).c_str());

@@ -39,6 +39,12 @@ std::string ZEVThread::refusalCause(int error) {
     return cause;
 }
 
+std::string ZEVThread::refusedThreadName(const char* thread, const char* server) {
+    std::string name = std::string("the ") + (thread ? thread : "");
+    if (server) name.append(" of application server ").append(server);
+    return name;
+}
+
 unsigned long ZEVThread::callerPrintableId() {
     thread_local unsigned long id = static_cast<unsigned long>(::syscall(SYS_gettid));
     return id;

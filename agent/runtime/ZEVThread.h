@@ -120,6 +120,9 @@ public:
     // Why the system refused a thread with `error`, as an operator reads it: the system's text,
     // and for EAGAIN the limit that is reached.
     static std::string refusalCause(int error);
+    // What message 3 says a refused thread is in: "the <thread>", and for a thread of an
+    // application server " of application server <server>" after it.
+    static std::string refusedThreadName(const char* thread, const char* server = nullptr);
 
     // The locks a thread holds in one mode: 50 placeholders. Nested holds of one lock take one
     // placeholder. A shared table's placeholder is the thread's SharedHold of its lock, and so
