@@ -170,7 +170,7 @@ void ZEVApplicationServerBase::completeServerSample(ZEVAppServerSample* sample) 
 void ZEVApplicationServerBase::startEPMMonitorThread() {
     ZEV_ENTRY("ZEVApplicationServerBase::startEPMMonitorThread", ZEV_PUBLIC);
     ZEVLockHold hold(serverLock, ZEVExclusive);
-    if (epmMonitorThread) return;
+    if (epmMonitorThread || shutDown) return;
     epmMonitorShutdown = 0;
     epmMonitorEndedEvent.reset();
     int refusal = ENOMEM;
@@ -193,11 +193,12 @@ void ZEVApplicationServerBase::startEPMMonitorThread() {
 
 void ZEVApplicationServerBase::makeRefusedMonitorsAgain() {
     ZEV_ENTRY("ZEVApplicationServerBase::makeRefusedMonitorsAgain", ZEV_PRIVATE);
-    if (shutDown) return;
     bool profiler = false;
     bool pmi = false;
     {
+        // A shut-down that begins after this finds the monitors made: the makers look again.
         ZEVLockHold hold(serverLock, ZEVShared);
+        if (shutDown) return;
         profiler = profilerMonitorRefused;
         pmi = epmMonitorRefused;
     }
