@@ -6,6 +6,7 @@
 #include "agent/config/ZEVConfigSource.h"
 #include "agent/runtime/ZEVAgentEnvironment.h"
 #include "agent/runtime/ZEVAgentTasks.h"
+#include "agent/runtime/ZEVLockHold.h"
 #include "agent/runtime/ZEVRecoverableThread.h"
 #include "agent/runtime/ZEVRecovery.h"
 #include "agent/runtime/ZEVSystemCommand.h"
@@ -99,8 +100,13 @@ ZEVApplicationServerBase::~ZEVApplicationServerBase() {
 
 void ZEVApplicationServerBase::shutdown() {
     ZEV_ENTRY("ZEVApplicationServerBase::shutdown", ZEV_PUBLIC);
-    if (shutDown) return;
-    shutDown = 1;
+    {
+        // Under the lock the monitors are made under: none is made after this, so the stops
+        // below stop every monitor there will be.
+        ZEVLockHold hold(serverLock, ZEVExclusive);
+        if (shutDown) return;
+        shutDown = 1;
+    }
     cutBlockedExchange();
     endStatusChangeSettler();
     stopProfilerMonitorThread(1);

@@ -170,7 +170,7 @@ void ZEVApplicationServerBase::completeServerSample(ZEVAppServerSample* sample) 
 void ZEVApplicationServerBase::startEPMMonitorThread() {
     ZEV_ENTRY("ZEVApplicationServerBase::startEPMMonitorThread", ZEV_PUBLIC);
     ZEVLockHold hold(serverLock, ZEVExclusive);
-    if (epmMonitorThread) return;
+    if (epmMonitorThread || shutDown) return;
     epmMonitorShutdown = 0;
     epmMonitorEndedEvent.reset();
     int refusal = ENOMEM;
@@ -193,11 +193,12 @@ void ZEVApplicationServerBase::startEPMMonitorThread() {
 
 void ZEVApplicationServerBase::makeRefusedMonitorsAgain() {
     ZEV_ENTRY("ZEVApplicationServerBase::makeRefusedMonitorsAgain", ZEV_PRIVATE);
-    if (shutDown) return;
     bool profiler = false;
     bool pmi = false;
     {
+        // A shut-down that begins after this finds the monitors made: the makers look again.
         ZEVLockHold hold(serverLock, ZEVShared);
+        if (shutDown) return;
         profiler = profilerMonitorRefused;
         pmi = epmMonitorRefused;
     }
@@ -208,11 +209,8 @@ void ZEVApplicationServerBase::makeRefusedMonitorsAgain() {
 void ZEVApplicationServerBase::tellMonitorRefused(const char* monitor, int error) const {
     const ZEV_Log* log = agentLog();
     if (!log) return;
-    RWCString what("the ");
-    what.append(monitor);
-    what.append(" of application server ");
-    what.append(getResourceName());
-    log->LogError(__FILE__, "ZEVApplicationServerBase::tellMonitorRefused", __LINE__, 3, 1, what.data(), error);
+    log->LogError(__FILE__, "ZEVApplicationServerBase::tellMonitorRefused", __LINE__, 3, 1,
+                  ZEVThread::refusedThreadName(monitor, getResourceName()).c_str(), error);
 }
 
 int ZEVApplicationServerBase::launchBackgroundEPMMonitor(void* server, ZEVThread*) {

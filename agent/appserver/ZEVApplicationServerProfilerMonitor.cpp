@@ -34,7 +34,9 @@ unsigned ZEVApplicationServerBase::startProfilerMonitorThread() {
     endedProfilerMonitorThread = nullptr;
     int refusal = 0;
     bool firstRefusal = false;
-    if (!profilerMonitorThread) {
+    if (shutDown) {
+        // Its shut-down has stopped the monitor, or is about to: none is made after it.
+    } else if (!profilerMonitorThread) {
         ZEVRecoverableThread* thread = new ZEVRecoverableThread(launchBackgroundProfilerMonitor, this, 0, 0);
         if (thread) {
             profilerMonitorThread = thread;

@@ -7,6 +7,7 @@
 #include "agent/runtime/ZEVAgentTasks.h"
 #include "agent/runtime/ZEVShutdownWatchdog.h"
 #include "agent/runtime/ZEVSystemCommand.h"
+#include "agent/runtime/ZEVThread.h"
 #include "agent/records/ZEVSample.h"
 #include "agent/runtime/ZEVAgentFrameworkComponentTrace.h"
 #include "agent/runtime/ZEVAgentFrameworkComponentTraceEntry.h"
@@ -115,9 +116,11 @@ ZEVAsynchronousTask* ZEVAgent::startTask(int kind, int port, int& missing) {
     task->startBackgroundThread();
     if (const int error = task->threadStartError()) {
         ++missing;
-        RWCString what("the ");
-        what.append(ZEVAgentTasks::kindName(taskKind));
-        getLog()->LogError(__FILE__, "ZEVAgent::startTask", __LINE__, 3, 1, what.data(), error);
+        getLog()->LogError(__FILE__, "ZEVAgent::startTask", __LINE__, 3, 1,
+                           ZEVThread::refusedThreadName(ZEVAgentTasks::kindName(taskKind)).c_str(), error);
+        // The message gives the number alone.
+        ZEV_TRACE_ERROR("The %s got no thread: %s; the agent does not start", ZEVAgentTasks::kindName(taskKind),
+                        ZEVThread::refusalCause(error).c_str());
         // The PMI data collectors' kinds come first.
         if (kind < ZEVAgentTasks::LogFileCollector)
             getLog()->LogError(__FILE__, "ZEVAgent::startTask", __LINE__, 26);
@@ -153,10 +156,7 @@ int ZEVAgent::startTasks() {
     houseKeeper = startTask(ZEVAgentTasks::HouseKeeper, 0, missing);
     // An agent without a task it needs would say it started and serve without it for its life:
     // the start fails, each missing task named, and whoever started it may try again.
-    if (missing != 0) {
-        ZEV_TRACE_ERROR("%d of the agent's tasks got no thread; the agent does not start", missing);
-        ZEV_RETURN(0);
-    }
+    if (missing != 0) ZEV_RETURN(0);
     AXO_RegisterCommandCallback(CommandPrefix, &ZEVAgent::handleVUCommand);
     // The console shows a command's result with its text.
     ConsoleSession::SetResultDescriber(

@@ -22,16 +22,20 @@
 #include "agent/core/ZEVAgent.h"
 
 #include "agent/runtime/ZEVLock.h"
+#include "agent/runtime/ZEVThread.h"
 #include "agent/runtime/ZEVTrace.h"
 #include "platform/framework/AXO.h"
 #include "platform/framework/dovmain.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <pthread.h>
 #include <signal.h>
 #include <string>
+#include <system_error>
 #include <thread>
 
 ZEV_TRACE_UNIT("ZEVCMAIN");
@@ -61,12 +65,24 @@ sigset_t stopSignals(bool hangupStops) {
 // flight, which must not wait on a collector that does not answer.
 class SignalThread {
 public:
-    SignalThread(ZEVAgent& agent, const sigset_t& signals) : agent(agent), set(signals), thread(&SignalThread::run, this) {}
+    SignalThread(ZEVAgent& agent, const sigset_t& signals) : agent(agent), set(signals) {}
     ~SignalThread() {
+        if (!thread.joinable()) return;
         finished.store(true);
         // Wakes the sigwait; the thread sees `finished` and ends without stopping anything.
         pthread_kill(thread.native_handle(), SIGTERM);
         thread.join();
+    }
+    // 0, or the error number the system refused the thread with (at its thread limit).
+    int start() {
+        try {
+            thread = std::thread(&SignalThread::run, this);
+            return 0;
+        } catch (const std::system_error& refused) {
+            return refused.code().value() != 0 ? refused.code().value() : EAGAIN;
+        } catch (const std::bad_alloc&) {
+            return ENOMEM;
+        }
     }
 
 private:
@@ -109,8 +125,8 @@ const char Usage[] =
     "ignored and runs on when its terminal closes.\n"
     "\n"
     "Exit status: 0 after a stop, 1 when the start fails (a parameter file that cannot be\n"
-    "read or does not parse, a console another agent serves), 2 for a bad argument or a\n"
-    "shut-down that overran $ZEV_SHUTDOWN_LIMIT.\n"
+    "read or does not parse, a console another agent serves, a task the system gave no\n"
+    "thread), 2 for a bad argument or a shut-down that overran $ZEV_SHUTDOWN_LIMIT.\n"
     "\n"
     "Environment:\n"
     "  ZEV_PARM_FILE              the parameter file when none is given\n"
@@ -185,8 +201,19 @@ int ZEVAgentMain(int argc, char** argv) {
     ZEVAgent* agent = new ZEVAgent(path);
     if (agent && agent->isInitializationOK()) {
         SignalThread signals(*agent, set);
-        if (agent->Process(argc, argv) != 0) status = 1;
-        ZEV_TRACE_ALWAYS("Agent shutdown occurred");
+        if (const int refused = signals.start()) {
+            // With nobody to take them the stop signals would stay blocked: the agent could be
+            // stopped by SIGKILL alone. It does not start, as when a task of its own got no thread.
+            agent->getLog()->LogError(__FILE__, "ZEVAgentMain", __LINE__, 3, 1,
+                                      ZEVThread::refusedThreadName("thread that takes the stop signals").c_str(),
+                                      refused);
+            ZEV_TRACE_ERROR("No thread to take the stop signals: %s; the agent does not start",
+                            ZEVThread::refusalCause(refused).c_str());
+            status = 1;
+        } else {
+            if (agent->Process(argc, argv) != 0) status = 1;
+            ZEV_TRACE_ALWAYS("Agent shutdown occurred");
+        }
     } else {
         ZEV_TRACE_ALWAYS("Agent initialization failed");
         status = 1;

@@ -1,10 +1,10 @@
 #include "agent/runtime/ZEVLeftoverOutput.h"
 
+#include "agent/runtime/ZEVThread.h"
 #include "agent/runtime/ZEVTrace.h"
 
 #include <fcntl.h>
 #include <poll.h>
-#include <pthread.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -84,12 +84,7 @@ void ZEVLeftoverOutput::take(int readEnd) {
         if (r.wake[0] < 0 && pipe2(r.wake, O_CLOEXEC | O_NONBLOCK) != 0) {
             refused = errno;
         } else {
-            pthread_attr_t attributes;
-            pthread_attr_init(&attributes);
-            pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
-            pthread_t thread;
-            refused = pthread_create(&thread, &attributes, &readerThread, nullptr);
-            pthread_attr_destroy(&attributes);
+            refused = ZEVThread::startDetached(&readerThread, nullptr);
             r.running = refused == 0;
         }
     }

@@ -1,16 +1,34 @@
 #include "agent/runtime/ZEVShutdownWatchdog.h"
 
+#include "agent/runtime/ZEVThread.h"
 #include "agent/runtime/ZEVTrace.h"
 #include "platform/services/MOK6.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <new>
+#include <system_error>
 #include <unistd.h>
 
 ZEV_TRACE_UNIT("ZEVCSHUT");
 
-ZEVShutdownWatchdog::ZEVShutdownWatchdog(int limitSeconds)
-    : watcher(&ZEVShutdownWatchdog::watch, this, limitSeconds) {}
+ZEVShutdownWatchdog::ZEVShutdownWatchdog(int limitSeconds) {
+    ZEV_ENTRY("ZEVShutdownWatchdog::ZEVShutdownWatchdog", ZEV_PRIVATE);
+    // Made in a destructor (the agent's): a refusal that left it would end the process by abort.
+    int refused = 0;
+    try {
+        watcher = std::thread(&ZEVShutdownWatchdog::watch, this, limitSeconds);
+    } catch (const std::system_error& error) {
+        refused = error.code().value();
+    } catch (const std::bad_alloc&) {
+        refused = ENOMEM;
+    }
+    if (refused != 0)
+        ZEV_TRACE_ERROR("The shut-down runs without its watchdog (no thread for it: %s): nothing ends it should it "
+                        "last beyond %d seconds",
+                        ZEVThread::refusalCause(refused).c_str(), limitSeconds);
+}
 
 ZEVShutdownWatchdog::~ZEVShutdownWatchdog() {
     {
@@ -18,7 +36,7 @@ ZEVShutdownWatchdog::~ZEVShutdownWatchdog() {
         done = true;
     }
     ended.notify_all();
-    watcher.join();
+    if (watcher.joinable()) watcher.join();
 }
 
 void ZEVShutdownWatchdog::step(const char* description) {

@@ -1,7 +1,9 @@
 // The last resort of the agent's ordered shut-down: service managers expect a stop to end.
 // While a watchdog lives, a thread of its own waits for the limit; when the shut-down has
 // not ended by then it traces the step it is in and ends the process with status 2.
-// Destroying the watchdog (the shut-down ended) stops that thread at once.
+// Destroying the watchdog (the shut-down ended) stops that thread at once. A watchdog the
+// system gives no thread (at its thread limit) traces that the shut-down runs without it and
+// guards nothing: its construction never throws.
 //
 // The limit is 60 seconds; ZEV_SHUTDOWN_LIMIT (whole seconds, above 0) overrides it for
 // tests. step() may be called from the shut-down's thread while the watchdog waits; the

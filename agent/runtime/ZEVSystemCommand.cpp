@@ -5,6 +5,7 @@
 #include "agent/runtime/ZEVJavaProperty.h"
 #include "agent/runtime/ZEVLeftoverOutput.h"
 #include "agent/runtime/ZEVReturnCode.h"
+#include "agent/runtime/ZEVThread.h"
 #include "agent/runtime/ZEVTrace.h"
 
 #include <cerrno>
@@ -512,12 +513,7 @@ unsigned ZEVSystemCommand::runWatched(const char* dir, const char* prog, const s
     auto* watch = new Watch;
     watch->command = command;
     watch->watcher = watcher;
-    pthread_attr_t attributes;
-    pthread_attr_init(&attributes);
-    pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
-    pthread_t thread;
-    const int threadError = pthread_create(&thread, &attributes, &watchChild, watch);
-    pthread_attr_destroy(&attributes);
+    const int threadError = ZEVThread::startDetached(&watchChild, watch);
     if (threadError != 0) {
         ZEVPipe::logSystemCallFailure(__FILE__, "ZEVSystemCommand::runWatched", __LINE__, "pthread_create",
                                       threadError);

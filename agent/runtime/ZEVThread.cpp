@@ -8,6 +8,7 @@
 #include "agent/runtime/ZEVTrace.h"
 #include "agent/runtime/ZEV_Log.h"
 
+#include <cerrno>
 #include <cstring>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -19,6 +20,30 @@ const char* const StTable[] = {"Waiting to run",    "Running",   "Paused",   "Wa
                                "Waiting for event", "Suspended", "Completed"};
 const int NumStateTableEntries = sizeof(StTable) / sizeof(StTable[0]);
 }  // namespace
+
+int ZEVThread::startDetached(void* (*routine)(void*), void* argument) {
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+    pthread_t thread;
+    const int error = pthread_create(&thread, &attributes, routine, argument);
+    pthread_attr_destroy(&attributes);
+    return error;
+}
+
+std::string ZEVThread::refusalCause(int error) {
+    char buffer[128];
+    std::string cause = strerror_r(error, buffer, sizeof buffer);
+    // The same number stands for the user's and the system's limits alike.
+    if (error == EAGAIN) cause += ": the system's thread or process limit";
+    return cause;
+}
+
+std::string ZEVThread::refusedThreadName(const char* thread, const char* server) {
+    std::string name = std::string("the ") + (thread ? thread : "");
+    if (server) name.append(" of application server ").append(server);
+    return name;
+}
 
 unsigned long ZEVThread::callerPrintableId() {
     thread_local unsigned long id = static_cast<unsigned long>(::syscall(SYS_gettid));

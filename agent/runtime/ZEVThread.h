@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <pthread.h>
+#include <string>
 
 class ZEVEvent;
 class ZEVLock;
@@ -112,6 +113,16 @@ public:
 
     // The text of a state value, "Unknown" beyond the table.
     static const char* stateText(int value);
+    // Starts a detached system thread outside the agent's thread objects, for a helper that
+    // registers nowhere and that nobody waits for: 0, or the error number the system refused
+    // it with.
+    static int startDetached(void* (*routine)(void*), void* argument);
+    // Why the system refused a thread with `error`, as an operator reads it: the system's text,
+    // and for EAGAIN the limit that is reached.
+    static std::string refusalCause(int error);
+    // What message 3 says a refused thread is in: "the <thread>", and for a thread of an
+    // application server " of application server <server>" after it.
+    static std::string refusedThreadName(const char* thread, const char* server = nullptr);
 
     // The locks a thread holds in one mode: 50 placeholders. Nested holds of one lock take one
     // placeholder. A shared table's placeholder is the thread's SharedHold of its lock, and so

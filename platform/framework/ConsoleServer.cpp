@@ -404,7 +404,9 @@ void ConsoleServer::AcceptOne() {
                              : startCounted([this, fd] { serve(fd); });
     if (refused != 0) {
         // The client learns why, as a busy one does, rather than reading a connection that
-        // closes without a word.
+        // closes without a word; the operator reads it in the trace.
+        if (!busy)
+            traceError("no thread to serve a request, its client is told so and closed", std::strerror(refused));
         refuseAtOnce(fd, busy ? std::string("the console is busy")
                               : std::string("no thread to serve the request: ") + std::strerror(refused));
         if (busy) {

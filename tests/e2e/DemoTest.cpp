@@ -242,6 +242,30 @@ TEST(EndToEndDemo, AServerWhoseProcessIsKilledShowsNotRunningWithinAStatusRound)
     expectCleanStop(agent);
 }
 
+// At the system's thread limit, once server1 runs and its data collector is admitted, the agent
+// serves on as far as it can: its console tells a client it has no thread for it, and SIGTERM
+// ends it as it ends an agent that has threads (status 0, every agent thread ended), its
+// shut-down run without its watchdog, never by an exception that aborts the process.
+TEST(EndToEndDemo, AtTheThreadLimitTheConsoleSaysSoAndSigtermEndsTheAgentAsEver) {
+    SimAgentProcess agent;
+    agent.preloadThreadRefusals();
+    ASSERT_TRUE(agent.startServer("server1"));
+    ASSERT_TRUE(agent.start());
+    ASSERT_TRUE(SimAgentProcess::waitFor([&] { return collectorAvailable(agent); }, std::chrono::seconds(120)))
+        << agent.output();
+    agent.refuseThreads(true);
+    const CtlAnswer refused = agent.ctl({"TABLES"});
+    EXPECT_EQ(refused.status, 1) << refused.text();
+    EXPECT_EQ(refused.last().rfind("ERROR no thread to serve the request: ", 0), 0u) << refused.text();
+    expectCleanStop(agent);
+    const std::string out = agent.output();
+    EXPECT_NE(out.find("console: no thread to serve a request, its client is told so and closed"), std::string::npos)
+        << out;
+    EXPECT_NE(out.find("The shut-down runs without its watchdog"), std::string::npos) << out;
+    EXPECT_EQ(out.find("terminate called"), std::string::npos) << out;
+    agent.refuseThreads(false);
+}
+
 // The first line of the output that holds `part`; npos when none does.
 std::size_t firstLineWith(const std::vector<std::string>& lines, const std::string& part) {
     for (std::size_t i = 0; i < lines.size(); ++i)

@@ -281,7 +281,17 @@ namespace {
 fs::path readFailureTrigger(const fs::path& root) { return root / "fail-next-answer-read"; }
 // The file that holds the preloaded step of the time of day (StepTimeOfDay.cpp).
 fs::path timeOfDayStep(const fs::path& root) { return root / "time-of-day-step"; }
+// The file whose existence has the preloaded library refuse every thread (RefuseThreads.cpp).
+fs::path threadRefusalTrigger(const fs::path& root) { return root / "refuse-threads"; }
 }  // namespace
+
+void SimAgentProcess::refuseThreads(bool refuse) const {
+    std::error_code ignored;
+    if (refuse)
+        std::ofstream(threadRefusalTrigger(root)) << "armed\n";
+    else
+        fs::remove(threadRefusalTrigger(root), ignored);
+}
 
 void SimAgentProcess::failNextAnswerRead() const {
     std::ofstream(readFailureTrigger(root)) << "armed\n";
@@ -317,6 +327,10 @@ std::vector<std::string> SimAgentProcess::environment() const {
     if (timeOfDaySteps) {
         libraries += (libraries.empty() ? "" : ":") + std::string(ZEV_E2E_STEP_TIME_OF_DAY);
         preload.push_back("ZEV_TEST_TIME_OF_DAY_STEP=" + timeOfDayStep(root).string());
+    }
+    if (threadRefusals) {
+        libraries += (libraries.empty() ? "" : ":") + std::string(ZEV_E2E_REFUSE_THREADS);
+        preload.push_back("ZEV_TEST_REFUSE_THREADS_TRIGGER=" + threadRefusalTrigger(root).string());
     }
     if (!libraries.empty()) preload.push_back("LD_PRELOAD=" + libraries);
     std::vector<std::string> all = {

@@ -152,6 +152,11 @@ public:
     // stepTimeOfDay sets its time of day `seconds` off the system's (negative: behind), as a
     // step of the system clock would, within a tenth of a second; its steady clock goes on.
     void preloadTimeOfDaySteps() { timeOfDaySteps = true; }
+    // Before start: the agent runs with the test library RefuseThreads.cpp preloaded. Then
+    // refuseThreads(true) has the system refuse it every thread (EAGAIN, as at its thread
+    // limit) until refuseThreads(false).
+    void preloadThreadRefusals() { threadRefusals = true; }
+    void refuseThreads(bool refuse) const;
     // Before start: the agent leads a process group of its own, as a job of an interactive shell
     // does, so that the test can signal the group (kill(-pid(), ...)) and not itself.
     void leadOwnProcessGroup() { ownProcessGroup = true; }
@@ -179,6 +184,7 @@ private:
     std::vector<std::string> startedServers;
     bool readFailures = false;
     bool timeOfDaySteps = false;
+    bool threadRefusals = false;
     bool ownProcessGroup = false;
     unsigned short port = 0;
     pid_t child = -1;

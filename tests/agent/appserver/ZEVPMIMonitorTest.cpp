@@ -209,6 +209,41 @@ TEST_F(PMIMonitor, MonitorThreadsRefusedAtTheFirstFilingAreMadeAgainAtTheNextRou
     EXPECT_EQ(capture.count("ZEV0003E"), 2u);
 }
 
+// A server whose shut-down has begun makes no monitor thread again, whatever files it running
+// after: neither a round that finds it running anew (which makes its profiler monitor) nor one
+// that finds it running still while its monitors were refused (which makes them again). The
+// shut-down stopped them; one made after it would run on a server on its way out.
+TEST_F(PMIMonitor, AServerShutDownMakesNoMonitorThreadAgain) {
+    start("<MonitorAppServer Name=\"server1\" StatisticInterval=\"3600\"/>\n");
+    const unsigned pid = static_cast<unsigned>(getpid());
+    struct Case {
+        const char* name;
+        Server::_AppServerStatus first;
+        bool refusedAtFirst;
+    } cases[] = {
+        {"filed running anew", Server::Stopped, false},
+        {"filed running still, its monitors refused", Server::Running, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<ProbeServer> server;
+        {
+            std::unique_ptr<zevtest::RefusedThreads> refused;
+            if (c.refusedAtFirst) refused = std::make_unique<zevtest::RefusedThreads>();
+            server = makeProbe("server1", c.first, pid);
+        }
+        server->shutdown();
+        EXPECT_EQ(server->runningBackgroundEPMCollection(), 0);
+        EXPECT_FALSE(server->profilerMonitorRuns());
+        const ZEVEPMServer::StatusRow running{"server1", pid, Server::Running, "", "", "", -1, 1, ""};
+        agent->lock(ZEVExclusive);
+        server->fileStatusRow(running);
+        agent->release(ZEVExclusive);
+        EXPECT_EQ(server->runningBackgroundEPMCollection(), 0);
+        EXPECT_FALSE(server->profilerMonitorRuns());
+    }
+}
+
 TEST_F(PMIMonitor, CollectionsRepeatEveryIntervalOnlyWhileRunningAndRetireWhatWentMissing) {
     Counter collections;
     serving = [&](Request& request) {

@@ -503,32 +503,58 @@ int runAgentMain(const std::string& dir, void (*before)()) {
 }
 
 // The process's exit status says how the framework's loop ended: 0 after a stop, 1 when an
-// exception ended it (a failure, not a stop). Each case runs main's road in a process of its
-// own (which reruns the test up to its case, in a folder of its own); the console socket is
-// gone either way.
+// exception ended it (a failure, not a stop) or the start failed. At the system's thread limit
+// (every thread refused, std::thread included) the agent ends the same way, never by an
+// exception that leaves a destructor or main: a failed start exits 1 naming each task that got
+// no thread and why, a stop exits 0 with every agent thread ended, the shut-down running
+// without its watchdog. Each case runs main's road in a process of its own (which reruns the
+// test up to its case, in a folder of its own); the console socket is gone either way.
 TEST(AgentExitStatusDeathTest, AnExceptionThatEndsTheFrameworkLoopExits1AndAStopExits0) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     struct Case {
         const char* name;
         void (*before)();
         int status;
+        const char* said;  // on standard error, a regular expression
     } cases[] = {
-        {"a stop", [] { AXO_Shutdown(1); }, 0},
-        {"an exception in the loop", [] { FrameworkTest::FailLoop(); }, 1},
+        {"a stop", [] { AXO_Shutdown(1); }, 0, ""},
+        {"an exception in the loop", [] { FrameworkTest::FailLoop(); }, 1, ""},
         // Stopped at once should it start all the same.
         {"a task refused its thread",
          [] {
              FakeAgentTasks::refuseThread(ZEVAgentTasks::LogFileCollector);
              AXO_Shutdown(1);
          },
-         1},
+         1, ""},
+        {"every thread refused after the PMI data collector's",
+         [] {
+             FakeAgentTasks::refuseThreadsFrom(ZEVAgentTasks::LogFileCollector);
+             AXO_Shutdown(1);
+         },
+         1,
+         "ZEV0003E .*the log-file collector; error code 11.*"
+         "The log-file collector got no thread: Resource temporarily unavailable: the system's thread or process "
+         "limit; the agent does not start.*"
+         "ZEV0003E .*the collector listener; error code 11.*ZEV0003E .*the housekeeper; error code 11.*"
+         "without its watchdog.*Every agent thread has ended"},
+        {"the signal thread refused",
+         [] {
+             FakeAgentTasks::refuseTheThreadAfterTheTasks();
+             AXO_Shutdown(1);
+         },
+         1,
+         "ZEV0003E .*the thread that takes the stop signals; error code 11.*"
+         "No thread to take the stop signals: Resource temporarily unavailable: the system's thread or process "
+         "limit; the agent does not start.*Every agent thread has ended"},
+        {"every thread refused once it serves, then a stop", [] { FakeAgentTasks::refuseThreadsOnceServing(true); },
+         0, "Agent shutdown occurred.*without its watchdog.*Every agent thread has ended"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         char pattern[] = "/tmp/zev-agent-XXXXXX";
         const std::string dir = mkdtemp(pattern);
         std::ofstream(dir + "/zev.xml") << "<ZEVAgentConfiguration WASInstanceRoot=\"/p\"/>\n";
-        EXPECT_EXIT(std::_Exit(runAgentMain(dir, c.before)), ::testing::ExitedWithCode(c.status), "");
+        EXPECT_EXIT(std::_Exit(runAgentMain(dir, c.before)), ::testing::ExitedWithCode(c.status), c.said);
         std::filesystem::remove_all(dir);
     }
 }

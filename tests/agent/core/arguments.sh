@@ -31,6 +31,9 @@ for word in ZEV_PARM_FILE ZEV_CONSOLE_SOCKET VUAXO_LOG_PATH TELVORHOME BinPath Z
     ZEV_SHUTDOWN_LIMIT zevagent.sock zevctl SIGTERM SIGINT SIGQUIT SIGHUP "Exit status"; do
     grep -q "$word" out || fail "--help does not mention $word"
 done
+# Each way a start fails is among the causes of status 1, the lines joined as a reader joins them.
+tr '\n' ' ' < out | grep -q "1 when the start fails (a parameter file that cannot be read or does not parse, a console another agent serves, a task the system gave no thread)" ||
+    fail "--help does not list every cause of status 1: $(cat out)"
 
 help=$(cat out)
 run 0 -h

@@ -6,6 +6,10 @@
 # With "hangup-ignored" as fifth argument the agent starts with SIGHUP ignored, as nohup starts
 # it: a SIGHUP (the terminal closing) must find it serving its console still, and the stop
 # signal must be the only one it took.
+#
+# With "threads-refused" the system refuses the agent every thread once it serves, as at its
+# thread limit: its console tells zevctl so, the agent traces each refusal, and the stop signal
+# still ends it as it ends an agent that has threads, every agent thread ended, no abort.
 set -u
 agent=$1
 zevctl=$2
@@ -21,10 +25,14 @@ fail() { echo "FAIL: $*"; cat "$dir/out"; kill -KILL "$pid" 2>/dev/null; exit 1;
 # Otherwise SIGHUP at its default, whatever this test inherited: an agent that inherits it
 # ignored keeps it so. env execs the agent, so the process id is the agent's.
 if [ "$mode" = hangup-ignored ]; then hangup=--ignore-signal=HUP; else hangup=--default-signal=HUP; fi
-env "$hangup" "$agent" "$parms" > "$dir/out" 2>&1 &
+if [ "$mode" = threads-refused ]; then refuse=ZEV_FAKE_REFUSE_THREADS=serving; else refuse=ZEV_FAKE_REFUSE_THREADS=; fi
+env "$hangup" "$refuse" "$agent" "$parms" > "$dir/out" 2>&1 &
 pid=$!
 tries=0
 until "$zevctl" TABLES > "$dir/tables" 2>&1; do
+    if [ "$mode" = threads-refused ] && grep -q "^ERROR no thread to serve the request: " "$dir/tables"; then
+        break
+    fi
     tries=$((tries + 1))
     if [ "$tries" -gt 200 ] || ! kill -0 "$pid" 2>/dev/null; then
         fail "zevagent did not answer its console: $(cat "$dir/tables")"
@@ -45,6 +53,13 @@ if [ "$mode" = hangup-ignored ]; then
     grep -Eq "Receive Signal = 1([^0-9]|$)" "$dir/out" && fail "the agent took SIGHUP"
 fi
 grep -q "Agent shutdown occurred" "$dir/out" || fail "no shut-down line"
+if [ "$mode" = threads-refused ]; then
+    grep -q "console: no thread to serve a request, its client is told so and closed" "$dir/out" ||
+        fail "the refused request is not traced"
+    grep -q "The shut-down runs without its watchdog" "$dir/out" || fail "no line of the watchdog's absence"
+    grep -q "Every agent thread has ended" "$dir/out" || fail "the shut-down did not end"
+    grep -q "terminate called" "$dir/out" && fail "the agent aborted"
+fi
 [ -e "$ZEV_CONSOLE_SOCKET" ] && fail "the console socket is left behind"
 cat "$dir/out"
 exit 0

@@ -1193,9 +1193,11 @@ TEST_F(ConsoleServerTest, ABurstOfClientsEachGetsAnAnswerOrTheBusyLine) {
 
 // A connection that gets no thread is told why in one ERROR line before the console closes it,
 // as a client the console is too busy for is: every time, whether or not the client's request
-// has come yet; once threads are back the console serves as before.
+// has come yet, and the trace says so each time; once threads are back the console serves as
+// before.
 TEST_F(ConsoleServerTest, AClientThatGetsNoThreadReadsWhyInOneLine) {
     const std::string refusal = "ERROR no thread to serve the request: " + std::string(std::strerror(EAGAIN)) + "\n";
+    TAV6_Capture capture;
     {
         zevtest::RefusedThreads refused;
         for (int i = 0; i < 8; ++i) {
@@ -1209,6 +1211,9 @@ TEST_F(ConsoleServerTest, AClientThatGetsNoThreadReadsWhyInOneLine) {
             ::close(fd);
         }
     }
+    EXPECT_EQ(capture.count("console: no thread to serve a request, its client is told so and closed: " +
+                            std::string(std::strerror(EAGAIN))),
+              8u);
     const int fd = zevtest::sendRequestLine(console_->path(), "SUBNODES");
     ASSERT_GE(fd, 0);
     const std::string answer = zevtest::readUntilClosed(fd, std::chrono::seconds(30));
