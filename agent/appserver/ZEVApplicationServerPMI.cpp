@@ -265,9 +265,10 @@ void ZEVApplicationServerBase::collectAllPMIData(ZEVEPMDataCollector* collector)
             saveSample(sample, ZEVResourceAnchor::NormalSample, intervalId);
     }
     reportTextsCut("a PMI collection", request.getSamplesWithTextsCut(), request.getTextBytesCut());
-    // Only a complete collection tells which resources are gone: one that failed delivered
-    // some or none, and what it left out keeps its last samples.
-    if (request.getReturnCode() == 0) removeObsoleteResourceAnchors(ZEVSample::PMIDataSource, intervalId);
+    // Only a collection that told the server's whole PMI data (complete, or "PMI not enabled")
+    // tells which resources are gone: one that failed delivered some or none, and what it left
+    // out keeps its last samples.
+    if (request.toldWhatIsThere()) removeObsoleteResourceAnchors(ZEVSample::PMIDataSource, intervalId);
     if (serverSample) {
         completeServerSample(serverSample.get());
         saveSample(serverSample.release(), ZEVResourceAnchor::NormalSample, intervalId);
@@ -360,7 +361,7 @@ unsigned ZEVApplicationServerBase::takeSampleFromEPM(const ZEVResourceAnchor* qu
     }
     const unsigned result = request->getReturnCode();
     // As for the monitor's collections: a failed one marks nothing gone.
-    if (result == 0) removeObsoleteResourceAnchors(query, intervalId);
+    if (request->toldWhatIsThere()) removeObsoleteResourceAnchors(query, intervalId);
     finishPoll(ResourceAnchorTable::OtherSourcesBudget);
     ZEV_RETURN(result);
 }

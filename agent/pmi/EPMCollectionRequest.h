@@ -5,7 +5,7 @@
 //
 // Ownership and locking are the result queue's (EPMAsynchronousCollectionRequest.h); the
 // names never change after construction and are read without a lock, the counts of cut texts
-// are atomic.
+// and the PMI-not-enabled mark are atomic.
 #pragma once
 
 #include "agent/pmi/EPMAsynchronousCollectionRequest.h"
@@ -60,6 +60,18 @@ public:
     unsigned long getSamplesWithTextsCut() const { return samplesWithTextsCut.load(std::memory_order_relaxed); }
     unsigned long long getTextBytesCut() const { return textBytesCut.load(std::memory_order_relaxed); }
 
+    // The cell answered that the server's PMI is not enabled (the client's message 115): its
+    // whole answer for the server, though the request ends with 61 (or 31) as a Java exception
+    // does. Set by the collector thread before the request completes.
+    void setPMINotEnabled() { pmiNotEnabled.store(true, std::memory_order_relaxed); }
+    // Whether the collection tells every resource of its kind that the server has, so that what
+    // it did not deliver is gone: it completed (0), or the cell said the server has no PMI data.
+    // A collection that failed (61, 31, 32, 5, 34, ...) delivered some or none. Meaningful once
+    // get() has answered null.
+    bool toldWhatIsThere() const {
+        return getReturnCode() == 0 || pmiNotEnabled.load(std::memory_order_relaxed);
+    }
+
 protected:
     // Subclasses that refine their base's kind of data replace its type.
     void setType(long long value) { type = value; }
@@ -70,6 +82,7 @@ private:
     RWCString resourceName;
     std::atomic<unsigned long> samplesWithTextsCut{0};
     std::atomic<unsigned long long> textBytesCut{0};
+    std::atomic<bool> pmiNotEnabled{false};
 };
 
 // Takes a name that may be null as text.

@@ -112,6 +112,26 @@ void ZEVEPMDataCollector::drainQueueWithNotActive() {
     EPMAsynchronousCollectionRequest::completeQueued(requestQueue, *this, ZEVReturnCode::ThePMICollectorNotActive);
 }
 
+void ZEVEPMDataCollector::waitServingNone(long seconds) {
+    waitForWork(seconds);
+    if (shutdownFlag.load(std::memory_order_acquire)) return;
+    lock(ZEVExclusive, ZEVWait);
+    wakeupEvent.reset();
+    drainQueueWithNotActive();
+    release(ZEVExclusive);
+}
+
+void ZEVEPMDataCollector::pauseServingNone(long seconds) {
+    const unsigned long until = currentSeconds() + static_cast<unsigned long>(seconds);
+    for (unsigned long now = currentSeconds(); now < until && !shutdownFlag.load(std::memory_order_acquire);
+         now = currentSeconds())
+        waitServingNone(static_cast<long>(until - now));
+}
+
+long ZEVEPMDataCollector::nextFailureBackoff(long backoff, long longest) {
+    return std::min({backoff == 0 ? 1L : 2 * backoff, MaxFailureBackoff, std::max(longest, 1L)});
+}
+
 unsigned long ZEVEPMDataCollector::currentSeconds() {
     return ZEVSteadyClock::seconds();
 }
@@ -160,12 +180,7 @@ void ZEVEPMDataCollector::backgroundProcessing() {
             ZEVLogNumberedMessage(1, __FILE__, "ZEVEPMDataCollector::backgroundProcessing", __LINE__, 101,
                                   getJavaErrorMessage());
         setAdminServerStatus(StatusStopped, false);
-        waitForWork(ClientRetrySeconds);
-        if (shutdownFlag.load(std::memory_order_acquire)) break;
-        lock(ZEVExclusive, ZEVWait);
-        wakeupEvent.reset();
-        drainQueueWithNotActive();
-        release(ZEVExclusive);
+        waitServingNone(ClientRetrySeconds);
     }
 
     while (!shutdownFlag.load(std::memory_order_acquire)) {
@@ -189,7 +204,18 @@ void ZEVEPMDataCollector::backgroundProcessing() {
 
 bool ZEVEPMDataCollector::mainLoop() {
     ZEV_ENTRY("ZEVEPMDataCollector::mainLoop", ZEV_PRIVATE);
+    // A frame whose start failed (the client refused the row delimiter) ended before any job
+    // could wait its pause, and the recovery after it does not stop the next start failing
+    // too: the start waits a pause of its own, or the two would take turns without rest.
+    long& startBackoff = failureBackoff[FrameStartJob];
+    if (startBackoff != 0) {
+        pauseServingNone(startBackoff);
+        if (shutdownFlag.load(std::memory_order_acquire)) ZEV_RETURN(true);
+    }
+    // Counted as failed until it has worked: its failure raises out of this frame.
+    startBackoff = nextFailureBackoff(startBackoff, MaxFailureBackoff);
     setDelimiter('\n');
+    startBackoff = 0;
     const LoopIntervals intervals = readIntervals();
     // When each job is next due: discovery and the name refresh at once, the first ping one
     // interval on; a job whose call ended an earlier frame not before its backoff, so that a
@@ -201,14 +227,18 @@ bool ZEVEPMDataCollector::mainLoop() {
     unsigned long discoveryDue = dueAfter(DiscoveryJob, 0);
     unsigned long pingDue = dueAfter(PingJob, intervals.ping);
     unsigned long refreshDue = dueAfter(RefreshJob, 0);
-    auto failed = [this](PeriodicJob job, unsigned rc) {
+    // The longest pause of each job: a ping already comes once an interval, so its pause never
+    // outlasts that (a failing ping would otherwise hold back the news of the servers' statuses
+    // after the failure has passed); the rest back off up to a minute.
+    const long longestPause[] = {MaxFailureBackoff, intervals.ping, MaxFailureBackoff};
+    auto failed = [&](PeriodicJob job, unsigned rc) {
         long& backoff = failureBackoff[job];
         if (rc == 0) {
             // The call works again: its rounds are back.
             backoff = 0;
             return false;
         }
-        backoff = backoff == 0 ? 1 : std::min(2 * backoff, MaxFailureBackoff);
+        backoff = nextFailureBackoff(backoff, longestPause[job]);
         ZEVAgentEnvironment::raiseException(ZEVException(ZEVReturnCode(rc)));
         // Nothing to raise through: leave the loop all the same.
         return true;

@@ -4,7 +4,9 @@
 // submission order, and between them runs discovery, pings and the client's name-cache
 // refresh on three timers. A timer's call that fails ends the loop's frame (the recovery
 // follows); the new frame makes that call again only after a pause that doubles with every
-// failure in a row, up to a minute, so a call that keeps failing does not spin the thread.
+// failure in a row, up to a minute (a ping's never longer than its interval), so a call that
+// keeps failing does not spin the thread. A frame whose start fails (the row delimiter)
+// waits such a pause before the next start, completing what is queued meanwhile with 34.
 //
 // Variants: one subclass per WebSphere family (3.5, 4.0, 5.x, 6.0, 6.1) answers the class
 // path, the JVM library and the Java names (getClientNames); the family's names table also
@@ -105,8 +107,10 @@ public:
     virtual int isFatalException(jthrowable exception);
     // After a fatal exception: server statuses from the administrative status when the cell
     // reported it (not the Stopped the collector takes after a failure of its own), then the
-    // client's getRemoteReferences until it answers or shut-down is asked; requests waiting
-    // meanwhile complete with 34.
+    // client's getRemoteReferences until it answers or shut-down is asked, each failed call
+    // followed by a wait of up to a minute that a submission ends; requests waiting meanwhile
+    // complete with 34. Once the references answer, the administrative status is asked once,
+    // and the recovery ends whatever that answers.
     virtual void handleFatalEPMException();
     // Asks the client for the administrative server's row: 0, 31, 61, 32, or 5.
     virtual unsigned determineAdminServerStatus();
@@ -377,6 +381,12 @@ protected:
     // Completes every queued request with 34, releasing the task lock around each
     // completion. The caller holds the task lock and keeps it.
     void drainQueueWithNotActive();
+    // Waits on the work event at most `seconds` (a submission or shut-down ends it early), then,
+    // unless shut-down is asked, completes what is queued with 34. Collector thread only.
+    void waitServingNone(long seconds);
+    // The same until `seconds` have passed on the loop's clock or shut-down is asked: what is
+    // submitted meanwhile is completed with 34 at once, and the pause goes on.
+    void pauseServingNone(long seconds);
 
     // JNI state of the collector thread (null before the JVM and after destroyJavaVM). The
     // JVM pointer is atomic: attaching threads read it, and the thread publishes it before
@@ -435,12 +445,16 @@ protected:
         adminServerStatus.store(status, std::memory_order_release);
     }
 
-    // The periodic jobs of the main loop, and how long each waits at the start of a frame
-    // because its call ended an earlier one: 0 while it works, then 1 s doubling up to
-    // MaxFailureBackoff with every failure in a row. Collector thread only.
-    enum PeriodicJob { DiscoveryJob, PingJob, RefreshJob, PeriodicJobCount };
+    // The periodic jobs of the main loop and the start of its frame, and how long each waits
+    // at the start of a frame because its call ended an earlier one: 0 while it works, then 1 s
+    // doubling with every failure in a row, up to MaxFailureBackoff (a ping's up to its own
+    // interval). Collector thread only.
+    enum PeriodicJob { DiscoveryJob, PingJob, RefreshJob, FrameStartJob, PeriodicJobCount };
     static constexpr long MaxFailureBackoff = 60;
-    long failureBackoff[PeriodicJobCount] = {0, 0, 0};
+    long failureBackoff[PeriodicJobCount] = {0, 0, 0, 0};
+    // The pause after one more failure in a row, at most `longest` seconds (and at most
+    // MaxFailureBackoff).
+    static long nextFailureBackoff(long backoff, long longest);
 
 private:
     // The main loop of one recovery frame: true when it ended for shut-down, false when a

@@ -432,16 +432,15 @@ void ZEVEPMDataCollector::handleFatalEPMException() {
             if (!answered) env->ExceptionClear();
         }
         if (answered) {
-            if (determineAdminServerStatus() != 0) continue;
+            // The references answer: the recovery has done its work. A status call that fails
+            // (an administrative server that is down answers so for as long as it is) is asked
+            // again by the main loop after each ping, not here at once, round after round.
+            determineAdminServerStatus();
             ZEV_TRACE_DETAIL("call to getRemoteReferences() was successful");
             break;
         }
         ZEV_TRACE_DETAIL("call to getRemoteReferences() has thrown exception");
-        waitForWork(60);
-        lock(ZEVExclusive, ZEVWait);
-        wakeupEvent.reset();
-        drainQueueWithNotActive();
-        release(ZEVExclusive);
+        waitServingNone(60);
     }
 }
 

@@ -15,6 +15,9 @@ ZEV_TRACE_UNIT("ZEVEPMDC");
 namespace {
 typedef ZEVEPMDataCollector::EPMCollectionRequest Request;
 
+// The client's message number for a server whose PMI is not enabled.
+constexpr int PMINotEnabledMessage = 115;
+
 // The Java strings of one request: an empty name is a null string.
 struct RequestNames {
     jstring server;
@@ -172,8 +175,12 @@ unsigned ZEVEPMDataCollector::process(EPMCollectionRequest* request, _ShouldMark
         jobject result = row->call(*this, names);
         if (jthrowable exception = takePendingException()) {
             // Once a server's PMI is known to be off, its 115 is no news.
-            bool report = !(!pmiEnabled && getJavaExceptionCode(exception) == 115);
-            if (report && printJavaException(exception, self) == 115 && server) server->setEPMDisabled();
+            const bool known = !pmiEnabled && getJavaExceptionCode(exception) == PMINotEnabledMessage;
+            if (known || printJavaException(exception, self) == PMINotEnabledMessage) {
+                if (!known && server) server->setEPMDisabled();
+                // The cell's whole answer: the server has no PMI data.
+                request->setPMINotEnabled();
+            }
             raiseJavaFailure(isFatalException(exception) ? FatalJava : RecoverableJava);
         }
         if (!result) return;

@@ -438,6 +438,9 @@ private:
     void freeSlots();
     void deriveKey(unsigned key, _NumericValue& slot, const _KeyTable& entry,
                    const ZEVSample* previous, int interval);
+    // Clears the derived-valid flag of every carried key of value types 2 to 6; the derived
+    // values keep their contents.
+    void clearDerivedValues();
 
     ZEVTime sampleTime;
     unsigned interval;

@@ -26,12 +26,17 @@ void ZEVSample::calculateRates(const ZEVSample* previous) {
     ZEV_ENTRY("ZEVSample::calculateRates", ZEV_RESTRICTED);
     if (ratesCalculated) return;
     const int snapshot = !isIntervalSample();
+    if (snapshot && previous != nullptr && sampleTime.seconds() < previous->sampleTime.seconds()) {
+        // The previous sample is later (the wall clock stepped back): there is no interval to
+        // measure growth over, and a first sample's values (a counter from zero's whole total)
+        // would read as growth. Nothing is derived.
+        interval = 0;
+        clearDerivedValues();
+        ratesCalculated = 1;
+        return;
+    }
     if (snapshot) {
-        // A previous sample that is not older (the wall clock stepped back, or both fell
-        // in one second) gives no interval to measure growth over: derive as a first
-        // sample does rather than from a wrapped or empty difference.
-        if (previous != nullptr && sampleTime.seconds() <= previous->sampleTime.seconds())
-            previous = nullptr;
+        // A previous sample of the same second gives interval 0: deltas and percents, no rate.
         interval = previous != nullptr
                        ? static_cast<unsigned>(sampleTime.seconds() - previous->sampleTime.seconds())
                        : 0;
@@ -48,6 +53,15 @@ void ZEVSample::calculateRates(const ZEVSample* previous) {
         }
     }
     ratesCalculated = 1;
+}
+
+void ZEVSample::clearDerivedValues() {
+    if (keyList == nullptr || values == nullptr) return;
+    for (int i = 0; i < keyCount; ++i) {
+        const int type = getKeyTableEntry(keyList[i])->valueType;
+        // The derived-valid flag is one field in every derived layout.
+        if (type >= CounterValue && type <= StatisticValue2) values[i].area.count.derivedValid = 0;
+    }
 }
 
 void ZEVSample::deriveKey(unsigned key, _NumericValue& slot, const _KeyTable& entry,
@@ -113,13 +127,7 @@ void ZEVSample::deriveKey(unsigned key, _NumericValue& slot, const _KeyTable& en
 void ZEVSample::resetRates() {
     if (!ratesCalculated) return;
     if (!isIntervalSample()) interval = 0;
-    if (keyList != nullptr && values != nullptr) {
-        for (int i = 0; i < keyCount; ++i) {
-            const int type = getKeyTableEntry(keyList[i])->valueType;
-            // The derived-valid flag is one field in every derived layout.
-            if (type >= CounterValue && type <= StatisticValue2) values[i].area.count.derivedValid = 0;
-        }
-    }
+    clearDerivedValues();
     ratesCalculated = 0;
 }
 

@@ -25,8 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::unique_ptr<ZEVSample> sample(ZEVSample::buildFromSampleString(type, row.c_str()));
     std::unique_ptr<ZEVSample> earlier(ZEVSample::buildFromSampleString(type, earlierRow.c_str()));
     if (!sample || !earlier) return 0;
-    // Rates are derived only over a sample that is older.
-    earlier->getTimeOfSample() = ZEVTime(sample->getTimeOfSample().seconds() - 60);
+    // Of the same second, as two collections of one moment are: deltas, no rates.
+    earlier->getTimeOfSample() = sample->getTimeOfSample();
     std::unique_ptr<ZEVTransportableData> copy(sample->clone());
     std::unique_ptr<RWCollectable> anchor(sample->getResourceAnchor());
     sample->calculateRates(earlier.get());

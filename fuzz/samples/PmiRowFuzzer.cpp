@@ -60,8 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::unique_ptr<ZEVSample> sample(ZEVSample::buildFromSampleString(type, row.c_str()));
     std::unique_ptr<ZEVSample> previous(ZEVSample::buildFromSampleString(type, row.c_str()));
     if (!sample) return 0;
-    // Rates are derived only over a sample that is older.
-    if (previous) previous->getTimeOfSample() = ZEVTime(sample->getTimeOfSample().seconds() - 60);
+    // Of the same second, as two collections of one moment are: deltas, no rates.
+    if (previous) previous->getTimeOfSample() = sample->getTimeOfSample();
     sample->calculateRates(previous.get());
     for (unsigned key : Keys) {
         (void)sample->getNumericData(static_cast<int>(key));

@@ -10,8 +10,12 @@
 #include <regex>
 #include <filesystem>
 #include <set>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 #include "SimAgentProcess.h"
 #include "tests/support/CollectorStandIn.h"
@@ -225,6 +229,150 @@ TEST(EndToEndCell, AnOnDemandPmiQueryWhoseCallFailsEndsWithAnError) {
     const CtlAnswer unserved = agent.ctl(Server1ThreadPools);
     EXPECT_EQ(unserved.status, 1) << unserved.text();
     EXPECT_EQ(unserved.last(), PmiNotCollected) << unserved.text();
+    agent.scenario("");
+    EXPECT_EQ(threadPoolsOnceTheyCome(agent).last(), whole.last()) << agent.output();
+    expectCleanStop(agent);
+}
+
+// How often the part occurs in the text.
+std::size_t occurrences(const std::string& text, const std::string& part) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+    return n;
+}
+
+// PMI taken on demand, and every query answered at once: a collection per query.
+const SimAgentProcess::Attributes OnDemand{{"DefaultStatisticInterval", "0"}, {"DefaultMinimumSamplingInterval", "0"}};
+
+// The CPU time a process has used so far (user and system), in milliseconds; -1 when it
+// cannot be read.
+long long cpuMilliseconds(const std::string& pid) {
+    std::ifstream stat("/proc/" + pid + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::size_t end = text.rfind(')');
+    if (end == std::string::npos) return -1;
+    std::istringstream fields(text.substr(end + 2));
+    std::vector<std::string> field((std::istream_iterator<std::string>(fields)), std::istream_iterator<std::string>());
+    // Fields 14 and 15 of the line; the state (field 3) comes first after the name.
+    if (field.size() < 13) return -1;
+    const long long ticks = std::stoll(field[11]) + std::stoll(field[12]);
+    return ticks * 1000 / sysconf(_SC_CLK_TCK);
+}
+
+// With PMI taken on demand, two queries of ZEVAPPSRV at once sample server1 twice, as often as
+// not within one second: each answer's as_cpu is the CPU time of its own interval, never the
+// whole CPU time the server's process has used since it started (server1 of the cell runs in
+// the agent's process, whose JVM's start alone takes more than a second of it).
+TEST(EndToEndCell, TwoServerQueriesAtOnceShowTheCpuOfTheirIntervalsNotOfTheServersLife) {
+    SimAgentProcess agent(OnDemand);
+    ASSERT_TRUE(agent.start());
+    std::string pid;
+    ASSERT_TRUE(SimAgentProcess::waitFor([&] {
+        pid = serverRow(agent, "server1")["pid"];
+        return !pid.empty() && pid != "-1" && cpuMilliseconds(pid) > 1000;
+    })) << agent.ctl({"QUERY", "ZEVAPPSRV"}).text() << agent.output();
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        CtlAnswer answers[2];
+        std::thread other([&] { answers[1] = agent.ctl({"QUERY", "ZEVAPPSRV"}); });
+        answers[0] = agent.ctl({"QUERY", "ZEVAPPSRV"});
+        other.join();
+        const long long whole = cpuMilliseconds(pid);
+        for (const CtlAnswer& answer : answers) {
+            const auto rows = parseQuery(answer).where("server_nam", "server1");
+            ASSERT_EQ(rows.size(), 1u) << answer.text();
+            const long long cpu = std::stoll(rows.front().at("as_cpu"));
+            EXPECT_LT(cpu, whole / 2) << "int_time " << rows.front().at("int_time") << ", the process's whole CPU "
+                                      << whole << " ms\n" << answer.text();
+        }
+    }
+    expectCleanStop(agent);
+}
+
+// With server1's PMI collected in the background, the cell's "PMI is not enabled" (its message
+// 115) for server1's collections is its whole answer: server1 has no PMI data, so its thread
+// pools answer no rows, right after the message and in every round after it, not the rows of
+// before. Once the cell answers the collections again, they come back.
+TEST(EndToEndCell, AServerWhosePmiIsFoundNotEnabledAnswersNoPmiRows) {
+    SimAgentProcess agent;
+    ASSERT_NO_FATAL_FAILURE(startAndSettle(agent));
+    ASSERT_TRUE(SimAgentProcess::waitFor([&] { return rowsOf(agent, "ZEVTHRDP", "server1") > 0; }))
+        << agent.ctl({"QUERY", "ZEVTHRDP"}).text();
+    const std::string collection = "takeSamples(\"server1\")";
+    agent.scenario("on takeSamples server1\n  throw 115 1 server1 \"PMI is not enabled\"\nend\n");
+    ASSERT_TRUE(SimAgentProcess::waitFor([&] { return agent.output().find("ZEV0115W") != std::string::npos; }))
+        << agent.output();
+    // The collection after the one answered so has begun: the server's monitor, which makes
+    // both, has filed that one.
+    const std::size_t told = countLines(agent.journal(), collection);
+    ASSERT_TRUE(SimAgentProcess::waitFor([&] { return countLines(agent.journal(), collection) > told; }));
+    const CtlAnswer first = agent.ctl(Server1ThreadPools);
+    EXPECT_EQ(first.status, 0) << first.text();
+    EXPECT_EQ(first.last(), "OK 0 rows") << first.text();
+    // Six rounds on (30 s at the rounds of 5 s).
+    ASSERT_TRUE(SimAgentProcess::waitFor([&] { return countLines(agent.journal(), collection) > told + 6; }));
+    const CtlAnswer later = agent.ctl(Server1ThreadPools);
+    EXPECT_EQ(later.status, 0) << later.text();
+    EXPECT_EQ(later.last(), "OK 0 rows") << later.text();
+    // Told once: while the server's PMI is known to be off, its 115 is no news.
+    EXPECT_EQ(occurrences(agent.output(), "ZEV0115W"), 1u) << agent.output();
+    agent.scenario("");
+    EXPECT_TRUE(SimAgentProcess::waitFor([&] { return rowsOf(agent, "ZEVTHRDP", "server1") > 0; }))
+        << agent.ctl({"QUERY", "ZEVTHRDP"}).text();
+    expectCleanStop(agent);
+}
+
+// After one failed ping the PMI collector renews its client's references. With the cell's
+// administrative server down, its status call failing for as long as it is, the renewal has
+// done its work once the references answer: it is made once, the status is asked once and then
+// once after each ping, and a PMI query asked meanwhile is served.
+TEST(EndToEndCell, AnAdministrativeServerThatIsDownCostsTheRecoveryNoCallsOfItsOwn) {
+    SimAgentProcess agent(OnDemand);
+    ASSERT_TRUE(agent.start());
+    const CtlAnswer whole = threadPoolsOnceTheyCome(agent);
+    ASSERT_NE(whole.last(), "OK 0 rows") << whole.text() << agent.output();
+    const std::size_t renewals = countLines(agent.journal(), "getRemoteReferences(");
+    agent.scenario("on getAdminServer\n  throw 101 0 cellmanager\nend\n"
+                   "on pingWASInstances\n  times 1\n  throw 120 1 cell\nend\n");
+    ASSERT_TRUE(SimAgentProcess::waitFor([&] { return countLines(agent.journal(), "getRemoteReferences(") > renewals; }))
+        << agent.output();
+    const std::size_t pings = countLines(agent.journal(), "pingWASInstances(");
+    const std::size_t statusCalls = countLines(agent.journal(), "getAdminServer(");
+    const CtlAnswer served = agent.ctl(Server1ThreadPools, std::chrono::seconds(20));
+    EXPECT_EQ(served.status, 0) << served.text();
+    EXPECT_EQ(served.last(), whole.last()) << served.text();
+    // A few pings on (every 2 s): each asks the status once, nothing else does.
+    ASSERT_TRUE(SimAgentProcess::waitFor([&] { return countLines(agent.journal(), "pingWASInstances(") >= pings + 3; }))
+        << agent.output();
+    const std::vector<std::string> journal = agent.journal();
+    EXPECT_EQ(countLines(journal, "getRemoteReferences("), renewals + 1);
+    EXPECT_LE(countLines(journal, "getAdminServer("), statusCalls + (countLines(journal, "pingWASInstances(") - pings) + 1);
+    EXPECT_EQ(occurrences(agent.output(), "ZEV0101E"), 1u) << agent.output();
+    expectCleanStop(agent);
+}
+
+// After one failed ping the row delimiter is refused at the start of every new frame of the PMI
+// collector, before any of its jobs runs: the frames start no faster than the pause a failing
+// job waits (1 s doubling), so a window of a dozen seconds holds a handful of starts, and a
+// query asked meanwhile is answered at once, told that the data could not be collected. Once
+// the delimiter is taken again, the queries are served.
+TEST(EndToEndCell, ARefusedDelimiterStartsTheCollectorsFramesNoFasterThanItsPause) {
+    SimAgentProcess agent(OnDemand);
+    ASSERT_TRUE(agent.start());
+    const CtlAnswer whole = threadPoolsOnceTheyCome(agent);
+    ASSERT_NE(whole.last(), "OK 0 rows") << whole.text() << agent.output();
+    const std::size_t starts = countLines(agent.journal(), "setDelimiter(");
+    agent.scenario("on setDelimiter\n  throw 120 1 cell\nend\n"
+                   "on pingWASInstances\n  times 1\n  throw 120 1 cell\nend\n");
+    ASSERT_TRUE(SimAgentProcess::waitFor([&] { return countLines(agent.journal(), "setDelimiter(") > starts; }))
+        << agent.output();
+    const auto refused = std::chrono::steady_clock::now();
+    const CtlAnswer unserved = agent.ctl(Server1ThreadPools, std::chrono::seconds(20));
+    EXPECT_EQ(unserved.status, 1) << unserved.text();
+    EXPECT_EQ(unserved.last(), PmiNotCollected) << unserved.text();
+    // A window the test measures: more time only lets the pause grow.
+    SimAgentProcess::waitFor([&] { return std::chrono::steady_clock::now() - refused >= std::chrono::seconds(12); });
+    EXPECT_LE(countLines(agent.journal(), "setDelimiter("), starts + 8) << agent.output();
     agent.scenario("");
     EXPECT_EQ(threadPoolsOnceTheyCome(agent).last(), whole.last()) << agent.output();
     expectCleanStop(agent);

@@ -518,6 +518,56 @@ TEST_F(PMIMonitor, AFailedBackgroundCollectionMarksNothingGone) {
     EXPECT_TRUE(waitUntil(*server, [&] { return filed(*server, c2)->isPendingLogicallyDeleted() != 0; }));
 }
 
+// A collection whose answer is the cell's "PMI is not enabled" (the client's message 115) is no
+// failure: it tells that the server has no PMI data, so what it did not deliver is gone, as
+// after a complete collection, on demand and in the background alike, whether the exception
+// was recoverable (61) or fatal (31).
+TEST_F(PMIMonitor, ACollectionAnsweredPmiNotEnabledMarksWhatItDidNotDeliverGone) {
+    // What the cell answers, changed by the test while the monitor of server2 collects.
+    struct Answer {
+        std::vector<std::string> delivered;
+        unsigned code = 0;
+        bool notEnabled = false;
+    };
+    std::mutex mutex;
+    Answer answer;
+    auto answerWith = [&](Answer next) {
+        std::lock_guard<std::mutex> hold(mutex);
+        answer = std::move(next);
+    };
+    serving = [&](Request& request) {
+        std::lock_guard<std::mutex> hold(mutex);
+        if (request.getType() == Request::EPMAllPMIData) request.insert(row(1, AppServerRow));
+        for (const std::string& name : answer.delivered) request.insert(row(2, ContainerRow, name.c_str()));
+        if (answer.notEnabled) request.setPMINotEnabled();
+        return answer.code;
+    };
+    start("<MonitorAppServer Name=\"server1\" StatisticInterval=\"0\"/>\n"
+          "<MonitorAppServer Name=\"server2\" StatisticInterval=\"1\"/>\n");
+    auto server = makeProbe("server1", Server::Running);
+    const ZEVContainerAnchor allContainers("", -1);
+    for (unsigned failure : {61u, 31u}) {
+        SCOPED_TRACE(failure);
+        const std::string gone = "gone" + std::to_string(failure);
+        answerWith({{"c1", gone}, 0, false});
+        ASSERT_EQ(server->takeSampleFromEPM(&allContainers), 0u);
+        answerWith({{}, failure, true});
+        EXPECT_EQ(server->takeSampleFromEPM(&allContainers), failure);
+        server->lock(ZEVShared);
+        EXPECT_NE(filed(*server, ZEVContainerAnchor(gone.c_str(), 0))->isPendingLogicallyDeleted(), 0);
+        EXPECT_NE(filed(*server, ZEVContainerAnchor("c1", 0))->isPendingLogicallyDeleted(), 0);
+        server->release(ZEVShared);
+    }
+
+    // The monitor's collections of all the server's PMI data.
+    answerWith({{"c1"}, 0, false});
+    auto monitored = makeProbe("server2", Server::Running);
+    const ZEVContainerAnchor c1("c1", 0);
+    ASSERT_TRUE(waitUntil(*monitored, [&] { return filed(*monitored, c1) != nullptr; }));
+    answerWith({{}, 61, true});
+    EXPECT_TRUE(waitUntil(*monitored, [&] { return filed(*monitored, c1)->isPendingLogicallyDeleted() != 0; }));
+}
+
 TEST_F(PMIMonitor, WithoutAPMICollectorNothingIsAskedFor) {
     // Fake tasks only: the agent's PMI task is no PMI data collector.
     startAgent("<MonitorAppServer Name=\"server1\" StatisticInterval=\"0\"/>\n");

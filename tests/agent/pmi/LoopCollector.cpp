@@ -80,6 +80,10 @@ unsigned LoopCollector::periodicCall(const std::string& slot) {
     return f.code;
 }
 
+void LoopCollector::setDelimiter(char) {
+    if (unsigned rc = periodicCall("setDelimiter")) raiseJavaFailure(rc);
+}
+
 unsigned LoopCollector::process(EPMCollectionRequest* request, _ShouldMarkRequestComplete mark) {
     note(std::string("process ") + request->getApplicationServerName());
     if (onProcess) onProcess(request);

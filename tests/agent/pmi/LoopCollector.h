@@ -32,7 +32,7 @@ public:
     void allowAdvances(int n);
     bool realTime = false;
     // Code of createJavaVM; codes of the next client creations (then 0); code of the next n
-    // calls of a periodic job's slot ("discover", "ping", "refresh"), then 0.
+    // calls of a periodic job's slot ("discover", "ping", "refresh") or of "setDelimiter", then 0.
     int createJavaVMResult = 0;
     void failClientCreations(int n);
     void failCalls(const std::string& slot, int n, unsigned code);
@@ -53,7 +53,8 @@ public:
     unsigned destroyJavaVM() override { note("destroyJavaVM"); return 0; }
     unsigned startAsyncProcessHandler() override { note("startAsyncProcessHandler"); return 0; }
     unsigned createCollectorObject() override;
-    void setDelimiter(char) override { note("setDelimiter"); }
+    // Fails (raises its code into the loop's frame) as failCalls("setDelimiter", ...) says.
+    void setDelimiter(char) override;
     unsigned enumerateApplicationServers() override { return periodicCall("discover"); }
     unsigned pingApplicationServers(const char*) override { return periodicCall("ping"); }
     unsigned refreshNameCache(const char*) override { return periodicCall("refresh"); }

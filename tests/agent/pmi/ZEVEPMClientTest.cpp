@@ -354,6 +354,28 @@ TEST_F(ZEVEPMClientTest, AFatalThrowCompletesItsRequestWith31AndTheClientRecover
     EXPECT_EQ(3, countCalls("getRemoteReferences()"));
 }
 
+// Once the references answer, the recovery has done its work: an administrative server that is
+// down (its status call failing for as long as it is) sends it round again neither at once nor
+// later, and the request waiting behind the fatal one is served by the new frame.
+TEST_F(ZEVEPMClientTest, AStatusCallThatFailsAfterTheReferencesAnswerEndsTheRecovery) {
+    start();
+    writeScenario(
+        "on takeSamples\n  times 1\n  throw 100 0 \"lost the cell\"\nend\n"
+        "on getAdminServer\n  times 50\n  throw 101 0 cellmanager\nend\n");
+    const int renewals = countCalls("getRemoteReferences()");
+    const int statusCalls = countCalls("getAdminServer()");
+    Request failing(Request::EPMAllPMIData, "server1");
+    EXPECT_EQ(31u, run(*collector, failing).code);
+    Request next(Request::EPMAppServerData, "server1");
+    EXPECT_EQ(0u, run(*collector, next).code) << journalText();
+    EXPECT_EQ(renewals + 1, countCalls("getRemoteReferences()")) << journalText();
+    EXPECT_EQ(statusCalls + 1, countCalls("getAdminServer()")) << journalText();
+    // Reported once; the cell's offline administrative server is no news after that.
+    EXPECT_EQ(1, world.count("ZEV0101E"));
+    EXPECT_EQ(1, collector->isAdminServerOffline());
+    EXPECT_EQ(5, collector->getAdminServerStatus());
+}
+
 TEST_F(ZEVEPMClientTest, TheAdministrativeStatusFollowsTheClientsAnswers) {
     collector.reset(new Probe());
     EXPECT_EQ(-1, collector->getAdminServerStatus());

@@ -344,6 +344,34 @@ TEST_F(ZEVEPMDiscoveryTest, PmiNotEnabledStopsOnlyTheDependentKindsOfData) {
     EXPECT_EQ(1, countLogged("ZEV0115W"));
 }
 
+// A collection the cell answers "PMI is not enabled" (115) ends as a Java exception does, and
+// yet tells what the server has (nothing), the first time and while the answer is no news; a
+// collection another exception ended tells nothing, one that completed tells all.
+TEST_F(ZEVEPMDiscoveryTest, APmiNotEnabledAnswerTellsThatTheServerHasNoPmiData) {
+    startAgent("");
+    ASSERT_TRUE(eventually([&] { return agent->appServerCount() == 2; }));
+    const struct {
+        const char* name;
+        const char* scenario;
+        unsigned code;
+        bool told;
+        int messages115;
+    } cases[] = {
+        {"another client exception", "on takeSamples server1\n  throw 120 1 server1\nend\n", 61, false, 0},
+        {"PMI not enabled", "on takeSamples server1\n  throw 115 1 server1\nend\n", 61, true, 1},
+        {"PMI not enabled, known", "on takeSamples server1\n  throw 115 1 server1\nend\n", 61, true, 1},
+        {"complete", "", 0, true, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeScenario(c.scenario);
+        Request request(Request::EPMAllPMIData, "server1");
+        EXPECT_EQ(c.code, submit(request));
+        EXPECT_EQ(c.told, request.toldWhatIsThere());
+        EXPECT_EQ(c.messages115, countLogged("ZEV0115W"));
+    }
+}
+
 TEST_F(ZEVEPMDiscoveryTest, AWaiterHoldingTheAgentLockSharedIsServedWhileAnotherWaitsToHoldItAlone) {
     startAgent("");
     ASSERT_TRUE(eventually([&] { return agent->appServerCount() == 2; }));

@@ -194,7 +194,9 @@ TEST_F(ZEVEPMLoopTest, AFailureInTheMainLoopRecoversWithFreshTimersAndTheFailedC
 
 // A periodic call that fails every time ends frame after frame; each new frame makes that call
 // again only after a pause that doubles up to a minute, so a failure that lasts costs a call a
-// minute, not a spinning thread. The first call that works brings the job's rounds back.
+// minute, not a spinning thread. A ping already comes once an interval: its pause is never
+// longer, so the first ping after an outage comes an interval after the last failed one. The
+// first call that works brings the job's rounds back.
 TEST_F(ZEVEPMLoopTest, ACallThatKeepsFailingBacksOffUntilItWorksAgain) {
     struct Case {
         const char* slot;
@@ -202,9 +204,8 @@ TEST_F(ZEVEPMLoopTest, ACallThatKeepsFailingBacksOffUntilItWorksAgain) {
     } cases[] = {
         {"refresh", {0, 1, 3, 7, 15, 31, 63, 123, 183, 193, 203}},
         {"discover", {0, 1, 3, 7, 15, 31, 63, 123, 183, 243, 303}},
-        // A ping is due an interval after the frame's discovery, or after its pause once that
-        // is longer; a discovery that comes due with it postpones it by an interval.
-        {"ping", {5, 10, 15, 20, 28, 44, 76, 141, 206, 211, 216}},
+        // A ping is due an interval after the frame's discovery, whatever its pause.
+        {"ping", {5, 10, 15, 20, 25, 30, 35, 40, 45, 50, 55}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.slot);
@@ -224,6 +225,46 @@ TEST_F(ZEVEPMLoopTest, ACallThatKeepsFailingBacksOffUntilItWorksAgain) {
         // Every failure still takes the recovery road, and nothing else does.
         EXPECT_EQ(8u, collector.callTimes("handleFatal").size());
     }
+}
+
+// The row delimiter refused at the start of a frame ends it before any job runs, and the
+// recovery after it does nothing that would stop the next start failing too: each new frame
+// starts only after the pause a failing job waits, doubling up to a minute, and a request
+// submitted meanwhile is completed with 34 at once while the pause goes on. The first start
+// that works runs the jobs as a fresh frame does.
+TEST_F(ZEVEPMLoopTest, AFrameWhoseStartFailsStartsAgainOnlyAfterItsPause) {
+    world.parms().setDiscoverInterval(1);
+    world.parms().setTimeBetweenPings(5);
+    world.parms().setTimeRefreshNameCache(10);
+    {
+        LoopCollector collector;
+        collector.failCalls("setDelimiter", 8, 31);
+        collector.allowAdvances(400);
+        ASSERT_EQ(1, collector.startBackgroundThread());
+        ASSERT_TRUE(collector.waitForEntry("discover@183"));
+        collector.shutdown();
+        // The loop may have run on before the shut-down: only the failures' rounds are compared.
+        const std::vector<unsigned long> starts = {0, 1, 3, 7, 15, 31, 63, 123, 183};
+        std::vector<unsigned long> times = collector.callTimes("setDelimiter");
+        ASSERT_GE(times.size(), starts.size());
+        times.resize(starts.size());
+        EXPECT_EQ(starts, times);
+        EXPECT_EQ(8u, collector.callTimes("handleFatal").size());
+        EXPECT_EQ(183u, collector.callTimes("discover").front());
+    }
+    LoopCollector collector;
+    collector.failCalls("setDelimiter", 2, 31);
+    ASSERT_EQ(1, collector.startBackgroundThread());
+    ASSERT_TRUE(collector.waitForEntry("wait 1"));
+    Request request(Request::EPMAppServerData, "server1");
+    collector.startProcessing(request);
+    EXPECT_EQ(nullptr, request.get());
+    EXPECT_EQ(34u, request.getReturnCode());
+    // The pause goes on for the second it has left: no new start meanwhile.
+    EXPECT_TRUE(collector.waitForEntry("wait 1", 2));
+    collector.shutdown();
+    EXPECT_EQ(std::vector<unsigned long>{0}, collector.callTimes("setDelimiter"));
+    EXPECT_EQ(0, collector.countOf("process server1@0"));
 }
 
 TEST_F(ZEVEPMLoopTest, ShutdownCompletesEveryQueuedRequestWithNotActive) {

@@ -41,7 +41,7 @@ TEST(ZEVSampleKeyTableVersion, KeysSwitchByCollectorVersion) {
     FakeSample previous(fakeClass(5));
     previous.saveNumericData(373, 4);
     previous.saveStatInfoData(373, 2.0, 2.0);
-    previous.getTimeOfSample() = ZEVTime(sample.getTimeOfSample().seconds() - 10);
+    previous.getTimeOfSample() = sample.getTimeOfSample();  // of the same second: no rate, a delta
     sample.calculateRates(&previous);
     if (expectedType == 2) {
         EXPECT_EQ(sample.getNumericData(373), 6);

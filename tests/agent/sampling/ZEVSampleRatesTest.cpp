@@ -126,40 +126,46 @@ TEST(ZEVSampleRates, CalculatedOnceUntilReset) {
     EXPECT_EQ(now.getRate(129), 25000);
 }
 
-// A previous sample stamped at or after this one (the wall clock stepped back) gives no
-// interval: the sample derives exactly what a first sample would, never a rate over a
-// wrapped difference.
-TEST(ZEVSampleRates, APreviousSampleNotOlderCountsAsNone) {
+// A previous sample of the same second gives interval 0: deltas, percents and averages
+// against it, no rate. One stamped after this one (the wall clock stepped back) gives no
+// interval at all: nothing is derived, not even what a first sample derives (a counter from
+// zero's whole total), so nothing reads the resource's lifetime as one interval's growth.
+TEST(ZEVSampleRates, APreviousSampleOfTheSameSecondOrLater) {
+    constexpr long long None = -1;
     const struct {
         const char* name;
         long long previousOffset;  // seconds after this sample's time
+        // getNumericData, then getRate of the counters 129, 372, 310 and getPercent of 311
+        long long data129, data372, data310, data311, data133;
+        long long rate129, rate372, rate310, percent311;
     } cases[] = {
-        {"clock stepped back an hour", 3600}, {"clock stepped back a second", 1}, {"same second", 0}};
-    const auto fillNow = [](FakeSample& s) {
-        s.saveNumericData(20, TenOClock);
-        fill(s, {{129, 1500}, {372, 7}, {310, 400}, {311, 25}}, {{133, 160.0, 7}});
+        {"same second", 0, 300, 6, 300, 20, 20000, 0, 0, 0, 20 * 1000 / 300},
+        {"clock stepped back a second", 1, None, None, None, None, None, None, None, None, None},
+        {"clock stepped back an hour", 3600, None, None, None, None, None, None, None, None, None},
     };
-    FakeSample first(snapshotClass());
-    fillNow(first);
-    first.calculateRates(nullptr);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         FakeSample now(snapshotClass());
         FakeSample before(snapshotClass());
-        fillNow(now);
+        now.saveNumericData(20, TenOClock);
+        fill(now, {{129, 1500}, {372, 7}, {310, 400}, {311, 25}}, {{133, 160.0, 7}});
         before.saveNumericData(20, TenOClock + c.previousOffset);
         fill(before, {{129, 1200}, {372, 1}, {310, 100}, {311, 5}}, {{133, 100.0, 4}});
         now.calculateRates(&before);
         EXPECT_EQ(now.wereRatesCalculated(), 1);
         EXPECT_EQ(now.getInterval(), 0u);
-        for (const int key : {129, 372, 310, 311, 133}) {
-            SCOPED_TRACE(key);
-            EXPECT_EQ(now.getNumericData(key), first.getNumericData(key));
-            EXPECT_EQ(now.getRate(key), first.getRate(key));
-            EXPECT_EQ(now.getPercent(key), first.getPercent(key));
-        }
-        EXPECT_EQ(now.getRate(129), -1);
-        EXPECT_EQ(now.getNumericData(133), -1);
+        EXPECT_EQ(now.getNumericData(129), c.data129);
+        EXPECT_EQ(now.getNumericData(372), c.data372);
+        EXPECT_EQ(now.getNumericData(310), c.data310);
+        EXPECT_EQ(now.getNumericData(311), c.data311);
+        EXPECT_EQ(now.getNumericData(133), c.data133);
+        EXPECT_EQ(now.getRate(129), c.rate129);
+        EXPECT_EQ(now.getRate(372), c.rate372);
+        EXPECT_EQ(now.getRate(310), c.rate310);
+        EXPECT_EQ(now.getPercent(311), c.percent311);
+        // Totals are the sample's own whatever was derived.
+        EXPECT_EQ(now.getTotalCount(310), 400);
+        EXPECT_EQ(now.getTotalCount(311), 25);
     }
 }
 
