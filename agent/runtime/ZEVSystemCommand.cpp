@@ -4,6 +4,7 @@
 #include "agent/runtime/ZEVJavaProperty.h"
 #include "agent/runtime/ZEVLeftoverOutput.h"
 #include "agent/runtime/ZEVReturnCode.h"
+#include "agent/runtime/ZEVTextCut.h"
 #include "agent/runtime/ZEVTrace.h"
 
 #include <cerrno>
@@ -90,9 +91,10 @@ RWCString errorWords(int errorNumber) {
 // 43, the cause "<path> could not <verb>: <words>" told to the command and traced.
 unsigned refused(const RWCString& path, const char* verb, const RWCString& words) {
     ZEV_ENTRY("ZEVSystemCommand::refused", ZEV_RESTRICTED);
-    const RWCString cause = path + " could not " + verb + ": " + words;
-    ZEV_TRACE_ERROR("%s", cause.data());
-    ZEVCommandCause::tell(cause.data());
+    const std::string why = std::string(" could not ") + verb + ": " + words.data();
+    ZEV_TRACE_ERROR("%s%s", path.data(), why.c_str());
+    // The path comes from the configuration: where message 72 has no room, it is what is cut.
+    ZEVCommandCause::tell("", std::string(path.data(), path.length()), why);
     ZEV_RETURN(CannotRun);
 }
 
@@ -109,7 +111,7 @@ void trim(RWCString& text) {
 }
 
 // The last line of the text that holds more than blanks, control characters made blanks, cut
-// to `most` characters; "" when there is none.
+// to `most` bytes (ZEVTextCut: its start and end kept); "" when there is none.
 std::string lastLine(const RWCString& text, std::size_t most) {
     const char* data = text.data();
     std::size_t end = text.length();
@@ -117,15 +119,15 @@ std::string lastLine(const RWCString& text, std::size_t most) {
         std::size_t begin = end;
         while (begin > 0 && data[begin - 1] != '\n') --begin;
         std::string line;
-        for (std::size_t i = begin; i < end; ++i) {
+        // Only the last bytes of a stream are kept: its first line may begin inside a character.
+        for (std::size_t i = begin == 0 ? ZEVTextCut::characterStart(data, end, 0) : begin; i < end; ++i) {
             const unsigned char c = static_cast<unsigned char>(data[i]);
             line.push_back(c < 0x20 || c == 0x7F ? ' ' : static_cast<char>(c));
         }
         const std::size_t first = line.find_first_not_of(' ');
         if (first != std::string::npos) {
             line = line.substr(first, line.find_last_not_of(' ') - first + 1);
-            if (line.size() > most) line = line.substr(0, most - 3) + "...";
-            return line;
+            return ZEVTextCut::shortened(line, most);
         }
         if (begin == 0) return std::string();
         end = begin - 1;

@@ -35,7 +35,7 @@ public:
     static const int MaxArguments = 19;
     // What is kept of each stream: its last bytes, as many as the trace and message 72 show.
     static constexpr unsigned KeptBytes = 4096;
-    // The longest text lastWords answers.
+    // The longest text lastWords answers, in bytes.
     static constexpr unsigned MaxLastWords = 200;
 
     // `directory` holds the program and becomes the child's working directory (a relative one is
@@ -67,8 +67,9 @@ public:
     unsigned getOutput(RWCString* text);
     unsigned getError(RWCString* text);
     // What the child last said, on one line: the last line of its standard error that holds
-    // more than blanks, else that of its standard output, control characters made blanks, at
-    // most MaxLastWords characters; "" when it said nothing.
+    // more than blanks, else that of its standard output, control characters made blanks; a
+    // line over MaxLastWords bytes keeps its start and its end with "..." between them, cut
+    // between characters (ZEVTextCut); "" when it said nothing.
     RWCString lastWords() const;
 
     int getProcessId() const { return processId; }

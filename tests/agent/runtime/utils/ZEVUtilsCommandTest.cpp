@@ -299,9 +299,19 @@ TEST(ZEVSystemCommand, AWatchedChildIsReapedAndItsWatcherToldHowItEnded) {
 }
 
 // What a script last said, for message 72: the last line of its standard error that holds more
-// than blanks, else its standard output's, on one line and bounded.
+// than blanks, else its standard output's, on one line and bounded: a longer line keeps its start
+// and its end, cut between characters.
 TEST(ZEVSystemCommand, TheLastWordsAreOneBoundedLine) {
-    const std::string longLine(300, 'x');
+    const std::string longLine(150, 'x');
+    std::string twoByteLine;
+    for (int i = 0; i < 150; ++i) twoByteLine += "\xC3\xA9";
+    std::string twoByteWords;
+    for (int i = 0; i < 49; ++i) twoByteWords += "\xC3\xA9";
+    twoByteWords += "..." + twoByteWords;
+    static_assert(ZEVSystemCommand::KeptBytes == 4096, "the line below is longer than what is kept by an odd count");
+    std::string keptLine;
+    for (int i = 0; i < 2100; ++i) keptLine += "\xC3\xA9";
+    const std::string keptWords = twoByteWords.substr(0, twoByteWords.size() - 2) + "y";
     const struct {
         const char* name;
         std::string script;
@@ -311,7 +321,11 @@ TEST(ZEVSystemCommand, TheLastWordsAreOneBoundedLine) {
         {"else standard output", "echo 'one'; printf 'two\\tparts\\n'", "two parts"},
         {"nothing", "exit 1", ""},
         {"a line without its end", "printf 'no newline' >&2", "no newline"},
-        {"too long", "echo " + longLine + " >&2", std::string(ZEVSystemCommand::MaxLastWords - 3, 'x') + "..."},
+        {"too long", "echo " + longLine + "-" + longLine + " >&2", std::string(99, 'x') + "..." + std::string(98, 'x')},
+        {"too long in two-byte characters", "printf '" + twoByteLine + "' >&2", twoByteWords},
+        // Only the last KeptBytes of a stream are kept: what is kept of this line begins inside a
+        // character, which is left out.
+        {"longer than what is kept", "printf 'x" + keptLine + "y' >&2", keptWords},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
