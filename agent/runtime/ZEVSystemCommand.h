@@ -108,8 +108,8 @@ public:
     };
     static std::vector<Watched> watched();
     // The shut-down's first step: the watchers of the children running now are never told (their
-    // threads reap them and end), and each such child is traced and left running, as is the count
-    // of outputs that processes of ended children still hold (ZEVLeftoverOutput).
+    // threads reap them and end), and each such child is traced and left running, as is each ended
+    // child whose output processes it started still hold (ZEVLeftoverOutput), with those processes.
     static void endWatching();
 
     // The argument vector of an argument string: split at each single blank; a text that
@@ -126,8 +126,12 @@ private:
     // Reads what the open pipes offer, waiting at most timeoutMs (-1 without limit) and also
     // for the child's end when its process descriptor is open; a pipe at its end is closed.
     void pump(int timeoutMs);
-    // Reaps the child when it has ended: true once it is reaped (or cannot be waited for).
-    bool reaped();
+    // Reaps the child when it has ended, or once it ends when `wait`: true once it is reaped (or
+    // cannot be waited for); then waitStatus holds how it ended.
+    bool reaped(bool wait = false);
+    // Logs a failed system call (message 30) of the wait for the child; for a watched child, only
+    // while the watching it began in lasts.
+    void tellFailure(int line, const char* call, int error) const;
     // Once the child has ended: what the pipes hold now is read, then each pipe is closed at
     // its end or handed to the leftover reader.
     void release();
@@ -147,4 +151,9 @@ private:
     RWCString errorText;
     int started;
     int waitStatus;
+    // The child's process id, kept once it is reaped.
+    int childId;
+    // Run by runWatched, in the watching's generation watchedGeneration.
+    bool watchedRun;
+    unsigned watchedGeneration;
 };
