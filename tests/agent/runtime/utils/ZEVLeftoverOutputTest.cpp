@@ -103,6 +103,10 @@ public:
         if (rc == 0) command.finish();
         return rc;
     }
+    // Runs the script without waiting for it, as a server's start is run; runWatched's answer.
+    unsigned runWatched() const {
+        return ZEVSystemCommand::runWatched(dir.c_str(), Script, std::vector<RWCString>{Script}, nullptr);
+    }
     void go() {
         if (lock >= 0) close(lock);
         lock = -1;
@@ -117,9 +121,10 @@ private:
     bool ready = false;
 };
 
-// 160 scripts each leave a writer on both outputs, as a start script leaves a server: every
-// output is held, and every writer writes once all the scripts have ended, none ended by a
-// closed pipe. The process has room for them under the limit it starts with here.
+// 160 scripts run as a server's start is, each leaving a writer on both outputs as a start script
+// leaves a server: every output is held, and every writer writes once all the scripts have
+// ended, none ended by a closed pipe. The process has room for them under the limit it starts
+// with here.
 TEST(ZEVLeftoverOutput, TheOutputsOfManyScriptsAreAllHeldWhileDescriptorsLast) {
     DescriptorLimit limit(4096);
     ASSERT_GE(limit.limit(), 1024u) << "the test needs room for 320 outputs and a reserve";
@@ -127,7 +132,8 @@ TEST(ZEVLeftoverOutput, TheOutputsOfManyScriptsAreAllHeldWhileDescriptorsLast) {
     ASSERT_TRUE(scripts.made());
     constexpr int Scripts = 160;
     TAV6_Capture capture;
-    for (int i = 0; i < Scripts; ++i) ASSERT_EQ(scripts.run(), 0u) << "script " << i;
+    for (int i = 0; i < Scripts; ++i) ASSERT_EQ(scripts.runWatched(), 0u) << "script " << i;
+    EXPECT_TRUE(within(60, [] { return ZEVSystemCommand::watched().empty(); }));
     EXPECT_EQ(ZEVLeftoverOutput::held(), 2 * Scripts);
     EXPECT_EQ(capture.count("is closed"), 0u);
     scripts.go();
