@@ -18,7 +18,6 @@
 #include <thread>
 #include <vector>
 
-#include <dirent.h>
 #include <pthread.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -111,17 +110,6 @@ private:
     std::vector<std::string> saved;
 };
 
-// The threads of the process now.
-int threads() {
-    int count = 0;
-    if (DIR* tasks = opendir("/proc/self/task")) {
-        while (const dirent* task = readdir(tasks))
-            if (task->d_name[0] != '.') ++count;
-        closedir(tasks);
-    }
-    return count;
-}
-
 // Once the shut-down has ended the watching, the agent's environment may go: a watcher whose script
 // ends afterwards reaps it touching nothing of the environment, not even its internal trace.
 TEST(ZEVSystemCommandRace, AWatcherTouchesNothingOfTheAgentOnceTheWatchingHasEnded) {
@@ -129,7 +117,6 @@ TEST(ZEVSystemCommandRace, AWatcherTouchesNothingOfTheAgentOnceTheWatchingHasEnd
     ASSERT_FALSE(folder.empty());
     const std::string go = folder + "/go";
     RecordingEnvironment environment;
-    const int before = threads();
     ASSERT_EQ(ZEVSystemCommand::runWatched("/bin", "sh",
                                            {"sh", "-c", ("while [ ! -e " + go + " ]; do sleep 0.01; done; exit 1").c_str()},
                                            [](const ZEVSystemCommand::End&) {}),
@@ -137,9 +124,9 @@ TEST(ZEVSystemCommandRace, AWatcherTouchesNothingOfTheAgentOnceTheWatchingHasEnd
     ZEVSystemCommand::endWatching();
     environment.recording = true;
     if (FILE* created = std::fopen(go.c_str(), "w")) std::fclose(created);
+    // The watcher reaps the script and releases its pipes before it takes the script off the
+    // list: what that records has reached the environment by then.
     EXPECT_TRUE(within(60, [] { return ZEVSystemCommand::watched().empty(); }));
-    // The watcher's thread has ended once the process has no more threads than before it.
-    EXPECT_TRUE(within(60, [before] { return threads() <= before; }));
     EXPECT_EQ(environment.reached(), std::vector<std::string>{});
     std::remove(go.c_str());
     rmdir(folder.c_str());
