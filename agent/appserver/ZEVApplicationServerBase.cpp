@@ -245,13 +245,16 @@ void ZEVApplicationServerBase::tellFailedScript(const char* command, const char*
         before += " and said \"";
         after = "\"";
         // The message ends its own sentence: a line's closing full stop (not an ellipsis) goes.
-        if (words.size() > 1 && words.back() == '.' && words[words.size() - 2] != '.') words.pop_back();
+        if (words.size() > 1 && words.back() == '.' && words[words.size() - 2] != '.')
+            words.pop_back();
     }
-    if (then && *then) after += std::string("; ") + then;
+    if (then && *then)
+        after += std::string("; ") + then;
     // Only the script's words are cut where the message has no room for all of them: its
     // quote and its last clause stay.
     const std::string parms[] = {command, before + words + after, server};
-    const std::string cause = ZEV_Agent_Log::fitted(72, parms, 1, before.size(), before.size() + words.size());
+    const std::string cause =
+        ZEV_Agent_Log::fitted(72, parms, 1, before.size(), before.size() + words.size());
     ZEVLogNumberedMessage(1, __FILE__, "ZEVApplicationServerBase::tellFailedScript", __LINE__, 72, command,
                           cause.c_str(), server);
 }

@@ -288,10 +288,11 @@ long ZEVAgent::handleVUCommand(VuaxoAutomationCapsule* capsule) {
         // The operation's own words where it told them: its code may be one unlike failures share.
         // What it took from outside is shortened where the message has no room for all of it.
         const std::string parms[] = {std::string(text.data(), text.length()),
-                                     cause.words.empty() ? ZEVReturnCode::getDescription(rc) : cause.words, serverName};
+                                     cause.words.empty() ? ZEVReturnCode::getDescription(rc) : cause.words,
+                                     serverName};
         const std::string told = ZEV_Agent_Log::fitted(72, parms, 1, cause.outsideBegin, cause.outsideEnd);
-        ZEVLogNumberedMessage(1, __FILE__, "ZEVAgent::handleVUCommand", __LINE__, 72, parms[0].c_str(), told.c_str(),
-                              serverName);
+        ZEVLogNumberedMessage(1, __FILE__, "ZEVAgent::handleVUCommand", __LINE__, 72, parms[0].c_str(),
+                              told.c_str(), serverName);
     }
     ZEV_RETURN(static_cast<long>(rc));
 }

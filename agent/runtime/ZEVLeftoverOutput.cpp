@@ -55,7 +55,8 @@ struct Reader {
             fds.push_back({wake[0], POLLIN, 0});
             {
                 std::lock_guard<std::mutex> hold(mutex);
-                for (const Pipe& pipe : pipes) fds.push_back({pipe.fd, POLLIN, 0});
+                for (const Pipe& pipe : pipes)
+                    fds.push_back({pipe.fd, POLLIN, 0});
             }
             if (poll(fds.data(), fds.size(), -1) < 0) {
                 // Short of memory, say: try again shortly rather than at once, for ever.
@@ -76,8 +77,10 @@ struct Reader {
             if (ended.empty()) continue;
             std::lock_guard<std::mutex> hold(mutex);
             for (int fd : ended) {
-                auto at = std::find_if(pipes.begin(), pipes.end(), [fd](const Pipe& pipe) { return pipe.fd == fd; });
-                if (at == pipes.end()) continue;
+                auto at = std::find_if(pipes.begin(), pipes.end(),
+                                       [fd](const Pipe& pipe) { return pipe.fd == fd; });
+                if (at == pipes.end())
+                    continue;
                 pipes.erase(at);
                 close(fd);
             }
@@ -104,7 +107,8 @@ std::string Reader::start() {
     pthread_t thread;
     const int refused = pthread_create(&thread, &attributes, &readerThread, nullptr);
     pthread_attr_destroy(&attributes);
-    if (refused != 0) return "no thread could be made to read it: " + errorWords(refused);
+    if (refused != 0)
+        return "no thread could be made to read it: " + errorWords(refused);
     running = true;
     return std::string();
 }
@@ -112,10 +116,12 @@ std::string Reader::start() {
 // The descriptors the process has open, or -1 (errno set) when they cannot be counted.
 long descriptorsOpen() {
     DIR* folder = opendir("/proc/self/fd");
-    if (!folder) return -1;
+    if (!folder)
+        return -1;
     long count = 0;
     while (const dirent* entry = readdir(folder))
-        if (entry->d_name[0] != '.') ++count;
+        if (entry->d_name[0] != '.')
+            ++count;
     closedir(folder);
     // The folder's own descriptor is not the agent's.
     return count - 1;
@@ -125,23 +131,28 @@ long descriptorsOpen() {
 // keeps for its own work. "" when it may be held. `held` counts the pipes held now.
 std::string shortOfDescriptors(std::size_t held) {
     struct rlimit limit {};
-    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return std::string();
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return std::string();
     const long most = static_cast<long>(std::min<rlim_t>(limit.rlim_cur, 1L << 30));
     long open = descriptorsOpen();
     if (open < 0) {
-        if (errno == EMFILE || errno == ENFILE) return "the agent has no descriptor left";
+        if (errno == EMFILE || errno == ENFILE)
+            return "the agent has no descriptor left";
         // Without the count the pipes held stand for it (the one handed over among them).
         open = static_cast<long>(held) + 1;
     }
     const int reserve = ZEVLeftoverOutput::reserve(most);
-    if (most - open >= reserve) return std::string();
-    return "the agent has " + std::to_string(most > open ? most - open : 0) + " free descriptors of its limit of " +
-           std::to_string(most) + ", fewer than the " + std::to_string(reserve) + " it keeps for its own work";
+    if (most - open >= reserve)
+        return std::string();
+    return "the agent has " + std::to_string(most > open ? most - open : 0) +
+           " free descriptors of its limit of " + std::to_string(most) + ", fewer than the " +
+           std::to_string(reserve) + " it keeps for its own work";
 }
 
 // The inode of a pipe named by a descriptor's link ("pipe:[123]"), or 0.
 ino_t pipeInode(const char* link) {
-    if (std::strncmp(link, "pipe:[", 6) != 0) return 0;
+    if (std::strncmp(link, "pipe:[", 6) != 0)
+        return 0;
     char* end = nullptr;
     const unsigned long long inode = std::strtoull(link + 6, &end, 10);
     return end && *end == ']' ? static_cast<ino_t>(inode) : 0;
@@ -152,30 +163,37 @@ ino_t pipeInode(const char* link) {
 void findHolders(const std::vector<std::pair<ino_t, std::size_t>>& inodes,
                  std::vector<ZEVLeftoverOutput::Held>& held) {
     DIR* processes = opendir("/proc");
-    if (!processes) return;
+    if (!processes)
+        return;
     const int self = static_cast<int>(getpid());
     long looked = 0;
     while (const dirent* process = readdir(processes)) {
-        if (looked >= MostLinksLookedAt) break;
+        if (looked >= MostLinksLookedAt)
+            break;
         char* end = nullptr;
         const long id = std::strtol(process->d_name, &end, 10);
-        if (id <= 0 || *end != '\0' || id == self) continue;
+        if (id <= 0 || *end != '\0' || id == self)
+            continue;
         const std::string fdFolder = std::string("/proc/") + process->d_name + "/fd";
         const int folderFd = open(fdFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (folderFd < 0) continue;
+        if (folderFd < 0)
+            continue;
         DIR* descriptors = fdopendir(folderFd);
         if (!descriptors) {
             close(folderFd);
             continue;
         }
         while (const dirent* descriptor = readdir(descriptors)) {
-            if (descriptor->d_name[0] == '.' || ++looked > MostLinksLookedAt) continue;
+            if (descriptor->d_name[0] == '.' || ++looked > MostLinksLookedAt)
+                continue;
             char link[64];
             const ssize_t length = readlinkat(folderFd, descriptor->d_name, link, sizeof link - 1);
-            if (length <= 0) continue;
+            if (length <= 0)
+                continue;
             link[length] = '\0';
             const ino_t inode = pipeInode(link);
-            if (inode == 0) continue;
+            if (inode == 0)
+                continue;
             for (const auto& pipe : inodes) {
                 std::vector<int>& holders = held[pipe.second].holders;
                 if (pipe.first == inode && std::find(holders.begin(), holders.end(), id) == holders.end())
@@ -189,7 +207,9 @@ void findHolders(const std::vector<std::pair<ino_t, std::size_t>>& inodes,
 
 }  // namespace
 
-int ZEVLeftoverOutput::reserve(long limit) { return static_cast<int>(std::clamp<long>(limit / 8, MinReserve, MaxReserve)); }
+int ZEVLeftoverOutput::reserve(long limit) {
+    return static_cast<int>(std::clamp<long>(limit / 8, MinReserve, MaxReserve));
+}
 
 void ZEVLeftoverOutput::take(int readEnd, const char* program, int processId) {
     ZEV_ENTRY_TRACE_ONLY("ZEVLeftoverOutput::take", ZEV_PUBLIC);
@@ -197,14 +217,16 @@ void ZEVLeftoverOutput::take(int readEnd, const char* program, int processId) {
     Reader& r = reader();
     std::unique_lock<std::mutex> hold(r.mutex);
     std::string refusal = r.running ? std::string() : r.start();
-    if (refusal.empty()) refusal = shortOfDescriptors(r.pipes.size());
+    if (refusal.empty())
+        refusal = shortOfDescriptors(r.pipes.size());
     if (!refusal.empty()) {
         hold.unlock();
         // The writers left now meet a closed pipe: the lesser harm than an agent with no
         // descriptor for its own work, or a thread per pipe.
-        ZEV_TRACE_ERROR("The output of %s (process %i) is closed while processes it started may still write to it, "
-                        "which then end: %s",
-                        program ? program : "", processId, refusal.c_str());
+        ZEV_TRACE_ERROR(
+            "The output of %s (process %i) is closed while processes it started may still write to it, "
+            "which then end: %s",
+            program ? program : "", processId, refusal.c_str());
         close(readEnd);
         return;
     }
@@ -232,13 +254,16 @@ std::vector<ZEVLeftoverOutput::Held> ZEVLeftoverOutput::heldOutputs() {
             auto at = std::find_if(held.begin(), held.end(), [&pipe](const Held& one) {
                 return one.processId == pipe.processId && one.program == pipe.program;
             });
-            if (at == held.end()) at = held.insert(held.end(), Held{pipe.program, pipe.processId, {}});
+            if (at == held.end())
+                at = held.insert(held.end(), Held{pipe.program, pipe.processId, {}});
             struct stat status;
             if (fstat(pipe.fd, &status) == 0)
                 inodes.emplace_back(status.st_ino, static_cast<std::size_t>(at - held.begin()));
         }
     }
-    if (!inodes.empty()) findHolders(inodes, held);
-    for (Held& one : held) std::sort(one.holders.begin(), one.holders.end());
+    if (!inodes.empty())
+        findHolders(inodes, held);
+    for (Held& one : held)
+        std::sort(one.holders.begin(), one.holders.end());
     return held;
 }

@@ -205,7 +205,8 @@ void* watchChild(void* argument) {
 // none could be seen, that they are processes the agent may not look at.
 std::string holdersText(const std::vector<int>& holders) {
     const std::size_t MostHoldersNamed = 16;
-    if (holders.empty()) return "processes the agent may not look at";
+    if (holders.empty())
+        return "processes the agent may not look at";
     std::string text = holders.size() == 1 ? "process " : "processes ";
     for (std::size_t i = 0; i < holders.size() && i < MostHoldersNamed; ++i)
         text += (i ? ", " : "") + std::to_string(holders[i]);
@@ -218,8 +219,8 @@ std::string holdersText(const std::vector<int>& holders) {
 
 ZEVSystemCommand::ZEVSystemCommand(const char* dir, const char* prog, const char* args)
     : processId(0), directory(absoluteFolder(dir)), program(prog ? prog : ""),
-      path(directory + "/" + program), arguments(args ? args : ""), vectorGiven(false),
-      processDescriptor(-1), started(0), waitStatus(-1), childId(0), watchedRun(false), watchedGeneration(0) {
+      path(directory + "/" + program), arguments(args ? args : ""), vectorGiven(false), processDescriptor(-1),
+      started(0), waitStatus(-1), childId(0), watchedRun(false), watchedGeneration(0) {
     ZEV_ENTRY("ZEVSystemCommand::ZEVSystemCommand", ZEV_MINOR);
 }
 
@@ -370,7 +371,8 @@ void ZEVSystemCommand::pump(int timeoutMs) {
     if (ready <= 0) {
         // The caller loops: after a timeout or EINTR at once, after a failure (short of memory,
         // say) shortly, as the leftover reader does, rather than at once for as long as it lasts.
-        if (ready < 0 && errno != EINTR) usleep(100 * 1000);
+        if (ready < 0 && errno != EINTR)
+            usleep(100 * 1000);
         return;
     }
     for (nfds_t i = 0; i < count; ++i) {
@@ -577,7 +579,8 @@ void ZEVSystemCommand::endWatching() {
         ZEV_TRACE_ALWAYS("%s (process %i) still runs at the shut-down: it is left running, and its end is not told",
                          child.path.data(), child.processId);
     for (const ZEVLeftoverOutput::Held& output : ZEVLeftoverOutput::heldOutputs())
-        ZEV_TRACE_ALWAYS("%s (process %i) has ended, but processes it started still hold its output: %s; they are left "
-                         "running",
-                         output.program.c_str(), output.processId, holdersText(output.holders).c_str());
+        ZEV_TRACE_ALWAYS(
+            "%s (process %i) has ended, but processes it started still hold its output: %s; they are left "
+            "running",
+            output.program.c_str(), output.processId, holdersText(output.holders).c_str());
 }

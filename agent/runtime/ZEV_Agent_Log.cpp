@@ -208,21 +208,23 @@ std::string ZEV_Agent_Log::fitted(int messageNumber, const std::string* parms, i
                                   std::size_t end) {
     const ZEVMsgTableEntry* row = findMessage(messageNumber);
     const std::string& parameter = parms[which];
-    if (!row || which < 0 || which >= row->numParms || begin >= end || end > parameter.size()) return parameter;
+    if (!row || which < 0 || which >= row->numParms || begin >= end || end > parameter.size())
+        return parameter;
     char identifier[16];
     buildIdentifier(*row, identifier);
     // The text without the part: what is left of the capacity is the part's room.
     std::string without[10];
-    for (int i = 0; i < row->numParms && i < 10; ++i) without[i] = parms[i];
+    for (int i = 0; i < row->numParms && i < 10; ++i)
+        without[i] = parms[i];
     without[which] = parameter.substr(0, begin) + parameter.substr(end);
     static const std::uint16_t Room = 65535;
     std::string buffer(Room, '\0');
     char workBuffer[TextCapacity + 1] = {};
     PUX_Desc text = {&buffer[0], Room, 0};
     PUX_Desc work = {workBuffer, TextCapacity, 0};
-    puxmsrm(identifier, &text, &work, row->numParms, without[0].c_str(), without[1].c_str(), without[2].c_str(),
-            without[3].c_str(), without[4].c_str(), without[5].c_str(), without[6].c_str(), without[7].c_str(),
-            without[8].c_str(), without[9].c_str());
+    puxmsrm(identifier, &text, &work, row->numParms, without[0].c_str(), without[1].c_str(),
+            without[2].c_str(), without[3].c_str(), without[4].c_str(), without[5].c_str(),
+            without[6].c_str(), without[7].c_str(), without[8].c_str(), without[9].c_str());
     if (static_cast<std::size_t>(text.length) + (end - begin) <= static_cast<std::size_t>(TextCapacity))
         return parameter;
     const std::size_t room = text.length < TextCapacity ? TextCapacity - text.length : 0;
@@ -341,7 +343,8 @@ void ZEV_Agent_Log::emit(const char* file, const char* function, const int line,
             parms[6].c_str(), parms[7].c_str(), parms[8].c_str(), parms[9].c_str());
     std::size_t length = text.length > TextCapacity ? TextCapacity : text.length;
     // A text the capacity cut ends with whole characters.
-    if (length == static_cast<std::size_t>(TextCapacity)) length = ZEVTextCut::wholeCharacters(textBuffer, length);
+    if (length == static_cast<std::size_t>(TextCapacity))
+        length = ZEVTextCut::wholeCharacters(textBuffer, length);
     RWCString message(textBuffer, length);
 
     ZEVTime now;

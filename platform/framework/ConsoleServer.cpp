@@ -47,12 +47,14 @@ const int kAcceptPauseMaxMs = 1000;
 // descriptors or memory for the connection, which stays queued. What is short, in the words of
 // the trace, or null for any other failure.
 const ConsoleServer::Shortage* shortage(int error) {
-    static const ConsoleServer::Shortage Descriptor{"no descriptor for a waiting connection, accepting again once one is back",
-                                                    "a descriptor is back"};
-    static const ConsoleServer::Shortage Memory{"no memory for a waiting connection, accepting again once there is",
-                                                "there is memory again"};
-    if (error == EMFILE || error == ENFILE) return &Descriptor;
-    if (error == ENOBUFS || error == ENOMEM) return &Memory;
+    static const ConsoleServer::Shortage Descriptor{
+        "no descriptor for a waiting connection, accepting again once one is back", "a descriptor is back"};
+    static const ConsoleServer::Shortage Memory{
+        "no memory for a waiting connection, accepting again once there is", "there is memory again"};
+    if (error == EMFILE || error == ENFILE)
+        return &Descriptor;
+    if (error == ENOBUFS || error == ENOMEM)
+        return &Memory;
     return nullptr;
 }
 

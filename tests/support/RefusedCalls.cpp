@@ -105,7 +105,8 @@ extern "C" pid_t fork() {
 
 extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*start)(void*),
                               void* argument) {
-    if (refusing(zevtest::RefusedCalls::ThreadCreate)) return armedError.load();
+    if (refusing(zevtest::RefusedCalls::ThreadCreate))
+        return armedError.load();
     if (everyCreation.load() > 0 || takeOneThread()) {
         ++threadRefusals;
         return EAGAIN;

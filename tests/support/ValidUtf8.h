@@ -29,16 +29,19 @@ inline bool validUtf8(const std::string& text) {
         } else {
             return false;
         }
-        if (i + more >= length) return false;
+        if (i + more >= length)
+            return false;
         for (std::size_t k = 1; k <= more; ++k) {
-            if ((bytes[i + k] & 0xC0) != 0x80) return false;
+            if ((bytes[i + k] & 0xC0) != 0x80)
+                return false;
             point = (point << 6) | (bytes[i + k] & 0x3F);
         }
         static const unsigned long Least[] = {0, 0x80, 0x800, 0x10000};
-        if (point < Least[more] || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) return false;
+        if (point < Least[more] || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF))
+            return false;
         i += more + 1;
     }
     return true;
 }
 
-}  // namespace zevtest
+} // namespace zevtest

@@ -294,13 +294,14 @@ TEST_P(TreeProcessControl, AStartScriptThatFailsIsToldWithMessage72) {
 // message's.
 TEST_P(TreeProcessControl, AScriptsLongLineIsCutNotMessage72) {
     std::string twoByte;
-    for (int i = 0; i < 150; ++i) twoByte += "\xC3\xA9";
+    for (int i = 0; i < 150; ++i)
+        twoByte += "\xC3\xA9";
     const std::string longLine = "BEGIN" + std::string(9990, 'x') + "END.";
     const struct {
         const char* name;
         bool recycle;
-        std::string line;  // what the failing script says last
-        std::string ends;  // how message 72 ends
+        std::string line; // what the failing script says last
+        std::string ends; // how message 72 ends
     } cases[] = {
         {"a line of 10 000 characters", false, longLine, "xxxEND\"."},
         {"a line of 150 two-byte characters", false, twoByte, "\xC3\xA9\"."},
@@ -312,7 +313,8 @@ TEST_P(TreeProcessControl, AScriptsLongLineIsCutNotMessage72) {
         SCOPED_TRACE(c.name);
         const std::string failing = "#!/bin/sh\nprintf '%s\\n' '" + c.line + "' >&2\nexit 1\n";
         replaceScript(c.recycle ? "stopServer.sh" : "startServer.sh", failing);
-        if (c.recycle) replaceScript("startServer.sh", "#!/bin/sh\nexit 0\n");
+        if (c.recycle)
+            replaceScript("startServer.sh", "#!/bin/sh\nexit 0\n");
         auto server = makeProbe("server1", ZEVApplicationServerBase::Running, 4242);
         std::vector<std::string> said;
         {
@@ -321,7 +323,8 @@ TEST_P(TreeProcessControl, AScriptsLongLineIsCutNotMessage72) {
             ASSERT_TRUE(eventually([&] { return ZEVSystemCommand::watched().empty(); }));
             for (const TAV6_CapturedLine& line : capture.lines()) {
                 const std::size_t at = line.text.find("ZEV0072E ");
-                if (at != std::string::npos) said.push_back(line.text.substr(at));
+                if (at != std::string::npos)
+                    said.push_back(line.text.substr(at));
             }
         }
         ASSERT_EQ(said.size(), 1u);
@@ -334,7 +337,8 @@ TEST_P(TreeProcessControl, AScriptsLongLineIsCutNotMessage72) {
         if (c.line.size() > ZEVSystemCommand::MaxLastWords) {
             // Cut from the middle: the line's start stays (of a line longer than what is kept of
             // the output, what is kept), and the line fills what room there is.
-            const std::string start = c.line.size() < ZEVSystemCommand::KeptBytes ? c.line.substr(0, 4) : "xxxx";
+            const std::string start =
+                c.line.size() < ZEVSystemCommand::KeptBytes ? c.line.substr(0, 4) : "xxxx";
             EXPECT_NE(message.find("said \"" + start), std::string::npos) << message;
             EXPECT_GE(message.size(), static_cast<std::size_t>(ZEV_Agent_Log::TextCapacity) - 1) << message;
         }

@@ -102,7 +102,8 @@ public:
     unsigned startAppServer() override {
         // As an operation whose code unlike failures share tells its own cause.
         if (startCause) ZEVCommandCause::tell(startCause);
-        if (!startCauseOutside.empty()) ZEVCommandCause::tell("", startCauseOutside, startCauseAfter);
+        if (!startCauseOutside.empty())
+            ZEVCommandCause::tell("", startCauseOutside, startCauseAfter);
         record("startAppServer()");
         return startRc;
     }
@@ -488,7 +489,8 @@ TEST_F(TakeAction, Message72NamesTheCauseTheOperationToldForItsOwnCommandOnly) {
 TEST_F(TakeAction, Message72CutsOnlyWhatTheCauseTookFromOutside) {
     start();
     const std::string folder = "/opt/" + std::string(300, 'w') + "/profiles/AppSrv01/bin/startServer.sh";
-    const std::string why = " could not be watched: no thread could be made for it: Resource temporarily unavailable";
+    const std::string why =
+        " could not be watched: no thread could be made for it: Resource temporarily unavailable";
     server->startCauseOutside = folder;
     server->startCauseAfter = why;
     server->startRc = 43;
@@ -497,12 +499,15 @@ TEST_F(TakeAction, Message72CutsOnlyWhatTheCauseTookFromOutside) {
     ASSERT_EQ(capture.count("ZEV0072E"), 1u);
     for (const TAV6_CapturedLine& line : capture.lines()) {
         const std::size_t at = line.text.find("ZEV0072E ");
-        if (at == std::string::npos) continue;
+        if (at == std::string::npos)
+            continue;
         const std::string message = line.text.substr(at);
         EXPECT_LE(message.size(), static_cast<std::size_t>(ZEV_Agent_Log::TextCapacity));
-        EXPECT_EQ(message.rfind("ZEV0072E Take Action command StartAppSvr failed for application server server1: /opt/www",
-                                0),
-                  0u)
+        EXPECT_EQ(
+            message.rfind(
+                "ZEV0072E Take Action command StartAppSvr failed for application server server1: /opt/www",
+                0),
+            0u)
             << message;
         const std::string end = "w/profiles/AppSrv01/bin/startServer.sh" + why + ".";
         ASSERT_GE(message.size(), end.size());

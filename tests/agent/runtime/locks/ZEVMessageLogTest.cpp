@@ -327,7 +327,8 @@ TEST_F(ZEVAgentLogTest, ATextTheCapacityCutsEndsWithAWholeCharacter) {
     ZEV_Agent_Log log;
     EventRecorder recorder(environment.getProductEventCollector());
     std::string twoByte;
-    for (int i = 0; i < 200; ++i) twoByte += "\xC3\xA9";
+    for (int i = 0; i < 200; ++i)
+        twoByte += "\xC3\xA9";
     TAV6_Capture capture;
     // "ZEV0007I first " leaves an odd count of bytes for the parameter.
     log.LogMessage("zevtest", "f", 1, 7, twoByte.c_str(), "second");
@@ -345,18 +346,21 @@ TEST_F(ZEVAgentLogTest, ATextTheCapacityCutsEndsWithAWholeCharacter) {
 // as the whole message needs to fit the capacity; the message's own words and the rest of the
 // parameter stay whole. A message that fits, or a parameter with no such part, is left as it is.
 TEST_F(ZEVAgentLogTest, APartFromOutsideIsShortenedForTheWholeMessageToFit) {
-    TempCatalogue catalogue(std::string(TestTexts) + "ZEV0072E Take Action command %1 failed for application server %3: %2.\n");
+    TempCatalogue catalogue(std::string(TestTexts) +
+                            "ZEV0072E Take Action command %1 failed for application server %3: %2.\n");
     MessagePath path(catalogue.dir);
     ZEV_Agent_Log log;
-    const std::string lead = "ZEV0072E Take Action command StartAppSvr failed for application server server1: ";
+    const std::string lead =
+        "ZEV0072E Take Action command StartAppSvr failed for application server server1: ";
     const std::string before = "the start script ended with exit status 1 and said \"";
     const std::string after = "\"; the start script is run all the same";
     std::string twoByte;
-    for (int i = 0; i < 150; ++i) twoByte += "\xC3\xA9";
+    for (int i = 0; i < 150; ++i)
+        twoByte += "\xC3\xA9";
     const struct {
         const char* name;
         std::string outside;
-        std::size_t begin, end;  // of the part in the parameter, or both 0 for its whole length
+        std::size_t begin, end; // of the part in the parameter, or both 0 for its whole length
         bool cut;
     } cases[] = {
         {"fits", "Server server1 is already running", 0, 0, false},

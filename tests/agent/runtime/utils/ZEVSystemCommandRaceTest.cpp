@@ -67,7 +67,8 @@ TEST(ZEVSystemCommandRace, TheEndOfTheWatchingMeetsWatchersThatTell) {
     auto ended = std::make_shared<std::atomic<bool>>(false);
     auto watcher = [told, late, ended](int i) {
         return [told, late, ended, i](const ZEVSystemCommand::End& end) {
-            if (ended->load()) *late = true;
+            if (ended->load())
+                *late = true;
             told->status[i] = end.waitStatus;
             ++told->times[i];
         };
@@ -76,13 +77,15 @@ TEST(ZEVSystemCommandRace, TheEndOfTheWatchingMeetsWatchersThatTell) {
     ASSERT_EQ(ZEVSystemCommand::runWatched("/bin", "sh", {"sh", "-c", "exit 3"}, watcher(Scripts)), 0u);
     ASSERT_TRUE(within(60, [] { return ZEVSystemCommand::watched().empty(); }));
     for (int i = 0; i < Scripts; ++i)
-        ASSERT_EQ(ZEVSystemCommand::runWatched("/bin", "sh", {"sh", "-c", i % 2 ? "exit 1" : "sleep 0.05"}, watcher(i)),
+        ASSERT_EQ(ZEVSystemCommand::runWatched("/bin", "sh", {"sh", "-c", i % 2 ? "exit 1" : "sleep 0.05"},
+                                               watcher(i)),
                   0u);
     ZEVSystemCommand::endWatching();
     *ended = true;
     EXPECT_TRUE(within(60, [] { return ZEVSystemCommand::watched().empty(); }));
     EXPECT_FALSE(late->load()) << "a watcher was told after the end of the watching";
-    for (int i = 0; i < Scripts; ++i) EXPECT_LE(told->times[i].load(), 1) << "watcher " << i;
+    for (int i = 0; i < Scripts; ++i)
+        EXPECT_LE(told->times[i].load(), 1) << "watcher " << i;
     EXPECT_EQ(told->times[Scripts].load(), 1);
     EXPECT_TRUE(WIFEXITED(told->status[Scripts].load()) && WEXITSTATUS(told->status[Scripts].load()) == 3);
 }
@@ -94,7 +97,8 @@ public:
     RecordingEnvironment() { setInternalTraceLevel(internalTraceLevelFor("YES")); }
     ~RecordingEnvironment() override { setInternalTraceLevel(0); }
     void saveTraceEntry(const char*, const char* function, _ZEVInternalTraceType, unsigned long) override {
-        if (!recording.load() || pthread_equal(pthread_self(), testThread)) return;
+        if (!recording.load() || pthread_equal(pthread_self(), testThread))
+            return;
         std::lock_guard<std::mutex> hold(mutex);
         saved.emplace_back(function);
     }
@@ -117,13 +121,15 @@ TEST(ZEVSystemCommandRace, AWatcherTouchesNothingOfTheAgentOnceTheWatchingHasEnd
     ASSERT_FALSE(folder.empty());
     const std::string go = folder + "/go";
     RecordingEnvironment environment;
-    ASSERT_EQ(ZEVSystemCommand::runWatched("/bin", "sh",
-                                           {"sh", "-c", ("while [ ! -e " + go + " ]; do sleep 0.01; done; exit 1").c_str()},
-                                           [](const ZEVSystemCommand::End&) {}),
+    ASSERT_EQ(ZEVSystemCommand::runWatched(
+                  "/bin", "sh",
+                  {"sh", "-c", ("while [ ! -e " + go + " ]; do sleep 0.01; done; exit 1").c_str()},
+                  [](const ZEVSystemCommand::End&) {}),
               0u);
     ZEVSystemCommand::endWatching();
     environment.recording = true;
-    if (FILE* created = std::fopen(go.c_str(), "w")) std::fclose(created);
+    if (FILE* created = std::fopen(go.c_str(), "w"))
+        std::fclose(created);
     // The watcher reaps the script and releases its pipes before it takes the script off the
     // list: what that records has reached the environment by then.
     EXPECT_TRUE(within(60, [] { return ZEVSystemCommand::watched().empty(); }));

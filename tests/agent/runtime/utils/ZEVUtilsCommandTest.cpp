@@ -307,13 +307,17 @@ TEST(ZEVSystemCommand, AWatchedChildIsReapedAndItsWatcherToldHowItEnded) {
 TEST(ZEVSystemCommand, TheLastWordsAreOneBoundedLine) {
     const std::string longLine(150, 'x');
     std::string twoByteLine;
-    for (int i = 0; i < 150; ++i) twoByteLine += "\xC3\xA9";
+    for (int i = 0; i < 150; ++i)
+        twoByteLine += "\xC3\xA9";
     std::string twoByteWords;
-    for (int i = 0; i < 49; ++i) twoByteWords += "\xC3\xA9";
+    for (int i = 0; i < 49; ++i)
+        twoByteWords += "\xC3\xA9";
     twoByteWords += "..." + twoByteWords;
-    static_assert(ZEVSystemCommand::KeptBytes == 4096, "the line below is longer than what is kept by an odd count");
+    static_assert(ZEVSystemCommand::KeptBytes == 4096,
+                  "the line below is longer than what is kept by an odd count");
     std::string keptLine;
-    for (int i = 0; i < 2100; ++i) keptLine += "\xC3\xA9";
+    for (int i = 0; i < 2100; ++i)
+        keptLine += "\xC3\xA9";
     const std::string keptWords = twoByteWords.substr(0, twoByteWords.size() - 2) + "y";
     const struct {
         const char* name;
@@ -324,7 +328,8 @@ TEST(ZEVSystemCommand, TheLastWordsAreOneBoundedLine) {
         {"else standard output", "echo 'one'; printf 'two\\tparts\\n'", "two parts"},
         {"nothing", "exit 1", ""},
         {"a line without its end", "printf 'no newline' >&2", "no newline"},
-        {"too long", "echo " + longLine + "-" + longLine + " >&2", std::string(99, 'x') + "..." + std::string(98, 'x')},
+        {"too long", "echo " + longLine + "-" + longLine + " >&2",
+         std::string(99, 'x') + "..." + std::string(98, 'x')},
         {"too long in two-byte characters", "printf '" + twoByteLine + "' >&2", twoByteWords},
         // Only the last KeptBytes of a stream are kept: what is kept of this line begins inside a
         // character, which is left out.
@@ -345,8 +350,9 @@ TEST(ZEVSystemCommand, AFailedPollIsTriedAgainAfterAPause) {
     const std::string dir = zevtest::makeTemporaryFolder("zev-poll-");
     ASSERT_FALSE(dir.empty());
     const std::string go = dir + "/go";
-    ZEVSystemCommand command("/bin", "sh",
-                             std::vector<RWCString>{"sh", "-c", ("while [ ! -e " + go + " ]; do sleep 0.01; done").c_str()});
+    ZEVSystemCommand command(
+        "/bin", "sh",
+        std::vector<RWCString>{"sh", "-c", ("while [ ! -e " + go + " ]; do sleep 0.01; done").c_str()});
     ASSERT_EQ(command.start(), 0u);
     {
         zevtest::RefusedCalls refused(zevtest::RefusedCalls::Poll, ENOMEM);
@@ -355,11 +361,13 @@ TEST(ZEVSystemCommand, AFailedPollIsTriedAgainAfterAPause) {
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         const int polls = refused.refused();
         const auto spent =
-            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began).count();
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began)
+                .count();
         // One poll each 100 ms at most, and one at once (the leftover reader's among them).
         EXPECT_LE(polls, spent / 100 + 2) << polls << " polls in " << spent << " ms";
         EXPECT_GE(polls, 1);
-        if (FILE* created = std::fopen(go.c_str(), "w")) std::fclose(created);
+        if (FILE* created = std::fopen(go.c_str(), "w"))
+            std::fclose(created);
         waiter.join();
     }
     EXPECT_EQ(command.finish(), 0);
@@ -520,9 +528,10 @@ TEST(ZEVSystemCommand, AtTheShutDownNoWatcherIsToldAndTheTraceSaysWhichScriptsRu
     // A script that has ended, leaving two processes on its output, which it started.
     const std::string held = dir + "/held";
     ZEVSystemCommand ended("/bin", "sh",
-                           std::vector<RWCString>{"sh", "-c", ("sleep 300 & a=$!; sleep 300 & echo \"$a $!\" > " + held +
-                                                               ".part; mv " + held + ".part " + held)
-                                                                  .c_str()});
+                           std::vector<RWCString>{"sh", "-c",
+                                                  ("sleep 300 & a=$!; sleep 300 & echo \"$a $!\" > " + held +
+                                                   ".part; mv " + held + ".part " + held)
+                                                      .c_str()});
     ASSERT_EQ(ended.start(), 0u);
     const int endedId = ended.getProcessId();
     EXPECT_EQ(ended.finish(), 0);
@@ -536,8 +545,8 @@ TEST(ZEVSystemCommand, AtTheShutDownNoWatcherIsToldAndTheTraceSaysWhichScriptsRu
                   1u);
         EXPECT_EQ(capture.count("/bin/sh (process " + std::to_string(endedId) +
                                 ") has ended, but processes it started still hold its output: processes " +
-                                std::to_string(std::min(first, second)) + ", " + std::to_string(std::max(first, second)) +
-                                "; they are left running"),
+                                std::to_string(std::min(first, second)) + ", " +
+                                std::to_string(std::max(first, second)) + "; they are left running"),
                   1u);
     }
     EXPECT_EQ(kill(running[0].processId, 0), 0);

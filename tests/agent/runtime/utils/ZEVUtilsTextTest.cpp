@@ -284,8 +284,8 @@ TEST(ZEVQuotedStringParser, BlankAloneAsDelimiter) {
 // A text cut to a width keeps its start and its end with "..." between them, never cutting a
 // UTF-8 sequence: a character that does not fit whole is left out whole.
 TEST(ZEVTextCut, ShortensBetweenCharactersKeepingStartAndEnd) {
-    const std::string e = "\xC3\xA9";          // two bytes
-    const std::string euro = "\xE2\x82\xAC";  // three bytes
+    const std::string e = "\xC3\xA9";        // two bytes
+    const std::string euro = "\xE2\x82\xAC"; // three bytes
     const struct {
         std::string text;
         std::size_t most;
