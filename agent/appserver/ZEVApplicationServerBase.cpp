@@ -10,6 +10,7 @@
 #include "agent/runtime/ZEVRecoverableThread.h"
 #include "agent/runtime/ZEVRecovery.h"
 #include "agent/runtime/ZEVSystemCommand.h"
+#include "agent/runtime/ZEV_Agent_Log.h"
 #include "agent/runtime/ZEV_Log.h"
 #include "agent/runtime/ZEVSteadyClock.h"
 #include "agent/runtime/ZEVTrace.h"
@@ -242,11 +243,26 @@ std::function<void()> ZEVApplicationServerBase::OperatorStop::endRecordLater() c
 
 void ZEVApplicationServerBase::tellFailedScript(const char* command, const char* server, const char* script,
                                                 const ZEVSystemCommand::End& end, const char* then) {
-    RWCString cause = ZEVSystemCommand::describeEnd(script, end.waitStatus);
-    if (end.lastWords.length() > 0) cause += RWCString(" and said \"") + end.lastWords + "\"";
-    if (then && *then) cause += RWCString("; ") + then;
+    const RWCString ended = ZEVSystemCommand::describeEnd(script, end.waitStatus);
+    std::string before(ended.data(), ended.length());
+    std::string words(end.lastWords.data(), end.lastWords.length());
+    std::string after;
+    if (!words.empty()) {
+        before += " and said \"";
+        after = "\"";
+        // The message ends its own sentence: a line's closing full stop (not an ellipsis) goes.
+        if (words.size() > 1 && words.back() == '.' && words[words.size() - 2] != '.')
+            words.pop_back();
+    }
+    if (then && *then)
+        after += std::string("; ") + then;
+    // Only the script's words are cut where the message has no room for all of them: its
+    // quote and its last clause stay.
+    const std::string parms[] = {command, before + words + after, server};
+    const std::string cause =
+        ZEV_Agent_Log::fitted(72, parms, 1, before.size(), before.size() + words.size());
     ZEVLogNumberedMessage(1, __FILE__, "ZEVApplicationServerBase::tellFailedScript", __LINE__, 72, command,
-                          cause.data(), server);
+                          cause.c_str(), server);
 }
 
 ZEVSystemCommand::Watcher ZEVApplicationServerBase::scriptWatcher(const char* command, const char* script,

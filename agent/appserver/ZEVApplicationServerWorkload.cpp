@@ -289,7 +289,7 @@ unsigned ZEVApplicationServerBase::processDeleteAppTrace(int traceId) {
         ZEV_TRACE_ERROR("Unable to delete %s, errno %i", path.data(), error);
         const std::string words = ZEVTraceFileError::words(error);
         ZEV_SERVER_MESSAGE(1, function, 70, path.data(), words.c_str());
-        ZEVCommandCause::tell(("the trace file " + std::string(path.data()) + " could not be removed: " + words).c_str());
+        ZEVCommandCause::tell("the trace file ", std::string(path.data()), " could not be removed: " + words);
         ZEV_RETURN(NotDeleted);
     }
     ZEV_SERVER_MESSAGE(0, function, 69, path.data());

@@ -14,6 +14,7 @@
 #include "agent/runtime/ZEVRecovery.h"
 #include "agent/runtime/ZEVReturnCode.h"
 #include "agent/runtime/ZEVTrace.h"
+#include "agent/runtime/ZEV_Agent_Log.h"
 #include "platform/framework/ColumnInfo.h"
 #include "platform/framework/VuaxoAutomationCapsule.h"
 #include "platform/framework/vuaxo.h"
@@ -245,7 +246,7 @@ long ZEVAgent::handleVUCommand(VuaxoAutomationCapsule* capsule) {
     const int dataRow = capsule->DataRowNum();
     unsigned rc = 0;
     ZEVApplicationServerBase* server = nullptr;
-    std::string cause;
+    ZEVCommandCause::Told cause;
     const bool completed = ZEV_PROTECT([&] {
         ZEVQuotedStringParser parser(text, '\'');
         int atEnd = 0;
@@ -268,7 +269,7 @@ long ZEVAgent::handleVUCommand(VuaxoAutomationCapsule* capsule) {
         // A cause told before this command is not this command's.
         ZEVCommandCause::take();
         if (rc == 0) rc = dispatchCommand(word, parser, server);
-        cause = ZEVCommandCause::take();
+        cause = ZEVCommandCause::takeTold();
     });
     if (!completed) rc = static_cast<unsigned>(ZEVReturnCode::ExceptionCaught);
 
@@ -285,8 +286,13 @@ long ZEVAgent::handleVUCommand(VuaxoAutomationCapsule* capsule) {
         ZEVLogNumberedMessage(0, __FILE__, "ZEVAgent::handleVUCommand", __LINE__, 71, text.data(), target.data());
     } else {
         // The operation's own words where it told them: its code may be one unlike failures share.
-        ZEVLogNumberedMessage(1, __FILE__, "ZEVAgent::handleVUCommand", __LINE__, 72, text.data(),
-                              cause.empty() ? ZEVReturnCode::getDescription(rc) : cause.c_str(), serverName);
+        // What it took from outside is shortened where the message has no room for all of it.
+        const std::string parms[] = {std::string(text.data(), text.length()),
+                                     cause.words.empty() ? ZEVReturnCode::getDescription(rc) : cause.words,
+                                     serverName};
+        const std::string told = ZEV_Agent_Log::fitted(72, parms, 1, cause.outsideBegin, cause.outsideEnd);
+        ZEVLogNumberedMessage(1, __FILE__, "ZEVAgent::handleVUCommand", __LINE__, 72, parms[0].c_str(),
+                              told.c_str(), serverName);
     }
     ZEV_RETURN(static_cast<long>(rc));
 }

@@ -5,6 +5,7 @@
 #include "agent/runtime/ZEVJavaProperty.h"
 #include "agent/runtime/ZEVLeftoverOutput.h"
 #include "agent/runtime/ZEVReturnCode.h"
+#include "agent/runtime/ZEVTextCut.h"
 #include "agent/runtime/ZEVThread.h"
 #include "agent/runtime/ZEVTrace.h"
 
@@ -114,9 +115,10 @@ RWCString errorWords(int errorNumber) {
 // 43, the cause "<path> could not <verb>: <words>" told to the command and traced.
 unsigned refused(const RWCString& path, const char* verb, const RWCString& words) {
     ZEV_ENTRY("ZEVSystemCommand::refused", ZEV_RESTRICTED);
-    const RWCString cause = path + " could not " + verb + ": " + words;
-    ZEV_TRACE_ERROR("%s", cause.data());
-    ZEVCommandCause::tell(cause.data());
+    const std::string why = std::string(" could not ") + verb + ": " + words.data();
+    ZEV_TRACE_ERROR("%s%s", path.data(), why.c_str());
+    // The path comes from the configuration: where message 72 has no room, it is what is cut.
+    ZEVCommandCause::tell("", std::string(path.data(), path.length()), why);
     ZEV_RETURN(CannotRun);
 }
 
@@ -133,7 +135,7 @@ void trim(RWCString& text) {
 }
 
 // The last line of the text that holds more than blanks, control characters made blanks, cut
-// to `most` characters; "" when there is none.
+// to `most` bytes (ZEVTextCut: its start and end kept); "" when there is none.
 std::string lastLine(const RWCString& text, std::size_t most) {
     const char* data = text.data();
     std::size_t end = text.length();
@@ -141,15 +143,15 @@ std::string lastLine(const RWCString& text, std::size_t most) {
         std::size_t begin = end;
         while (begin > 0 && data[begin - 1] != '\n') --begin;
         std::string line;
-        for (std::size_t i = begin; i < end; ++i) {
+        // Only the last bytes of a stream are kept: its first line may begin inside a character.
+        for (std::size_t i = begin == 0 ? ZEVTextCut::characterStart(data, end, 0) : begin; i < end; ++i) {
             const unsigned char c = static_cast<unsigned char>(data[i]);
             line.push_back(c < 0x20 || c == 0x7F ? ' ' : static_cast<char>(c));
         }
         const std::size_t first = line.find_first_not_of(' ');
         if (first != std::string::npos) {
             line = line.substr(first, line.find_last_not_of(' ') - first + 1);
-            if (line.size() > most) line = line.substr(0, most - 3) + "...";
-            return line;
+            return ZEVTextCut::shortened(line, most);
         }
         if (begin == 0) return std::string();
         end = begin - 1;
@@ -194,7 +196,13 @@ void* watchChild(void* argument) {
         watch->changed.wait(hold, [watch] { return watch->state != Watch::Waiting; });
     }
     if (watch->state == Watch::Watching) {
-        watch->command->stop();
+        {
+            // The shut-down may begin while the child runs: until the generation is looked at
+            // under the lock, nothing of the agent's environment is touched (a failure the wait
+            // meets is told only while the watching lasts, ZEVSystemCommand::tellFailure).
+            ZEVNoInternalTrace quiet;
+            watch->command->stop();
+        }
         WatchedChildren& children = watchedChildren();
         std::lock_guard<std::mutex> hold(children.mutex);
         for (auto at = children.running.begin(); at != children.running.end(); ++at) {
@@ -209,24 +217,41 @@ void* watchChild(void* argument) {
             if (watch->watcher) watch->watcher(ZEVSystemCommand::End{waitStatus, watch->command->lastWords()});
         }
     }
-    delete watch->command;
+    {
+        ZEVNoInternalTrace quiet;
+        delete watch->command;
+    }
     delete watch;
     return nullptr;
+}
+
+// "process 12", "processes 12, 14", at most MostHoldersNamed of them and how many more; or, when
+// none could be seen, that they are processes the agent may not look at.
+std::string holdersText(const std::vector<int>& holders) {
+    const std::size_t MostHoldersNamed = 16;
+    if (holders.empty())
+        return "processes the agent may not look at";
+    std::string text = holders.size() == 1 ? "process " : "processes ";
+    for (std::size_t i = 0; i < holders.size() && i < MostHoldersNamed; ++i)
+        text += (i ? ", " : "") + std::to_string(holders[i]);
+    if (holders.size() > MostHoldersNamed)
+        text += " and " + std::to_string(holders.size() - MostHoldersNamed) + " more";
+    return text;
 }
 
 }  // namespace
 
 ZEVSystemCommand::ZEVSystemCommand(const char* dir, const char* prog, const char* args)
     : processId(0), directory(absoluteFolder(dir)), program(prog ? prog : ""),
-      path(directory + "/" + program), arguments(args ? args : ""), vectorGiven(false),
-      processDescriptor(-1), started(0), waitStatus(-1) {
+      path(directory + "/" + program), arguments(args ? args : ""), vectorGiven(false), processDescriptor(-1),
+      started(0), waitStatus(-1), childId(0), watchedRun(false), watchedGeneration(0) {
     ZEV_ENTRY("ZEVSystemCommand::ZEVSystemCommand", ZEV_MINOR);
 }
 
 ZEVSystemCommand::ZEVSystemCommand(const char* dir, const char* prog, const std::vector<RWCString>& args)
     : processId(0), directory(absoluteFolder(dir)), program(prog ? prog : ""),
       path(directory + "/" + program), argumentVector(args), vectorGiven(true), processDescriptor(-1),
-      started(0), waitStatus(-1) {
+      started(0), waitStatus(-1), childId(0), watchedRun(false), watchedGeneration(0) {
     ZEV_ENTRY("ZEVSystemCommand::ZEVSystemCommand", ZEV_MINOR);
 }
 
@@ -349,6 +374,7 @@ unsigned ZEVSystemCommand::start() {
         ZEV_RETURN(refused(path, "be run", errorWords(error)));
     }
     processId = static_cast<int>(pid);
+    childId = processId;
     // A descriptor that polls readable once the child has ended; without one (an older system, or
     // no descriptor to spare) the end is looked for between reads.
     processDescriptor = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
@@ -370,8 +396,14 @@ void ZEVSystemCommand::pump(int timeoutMs) {
         owners[count++] = &stream;
     }
     if (processDescriptor >= 0) fds[count++] = {processDescriptor, POLLIN, 0};
-    if (poll(fds, count, timeoutMs) <= 0)
-        return;  // timeout, or EINTR: the caller loops
+    const int ready = poll(fds, count, timeoutMs);
+    if (ready <= 0) {
+        // The caller loops: after a timeout or EINTR at once, after a failure (short of memory,
+        // say) shortly, as the leftover reader does, rather than at once for as long as it lasts.
+        if (ready < 0 && errno != EINTR)
+            usleep(100 * 1000);
+        return;
+    }
     for (nfds_t i = 0; i < count; ++i) {
         if (fds[i].revents == 0 || !owners[i]) continue;
         Stream& stream = *owners[i];
@@ -382,15 +414,28 @@ void ZEVSystemCommand::pump(int timeoutMs) {
         } else if (got == 0) {
             stream.pipe->closeReadEnd();
         } else if (errno != EINTR && errno != EAGAIN) {
-            ZEVPipe::logSystemCallFailure(__FILE__, "ZEVSystemCommand::pump", __LINE__, "read", errno);
+            tellFailure(__LINE__, "read", errno);
             stream.pipe->closeReadEnd();
         }
     }
 }
 
-bool ZEVSystemCommand::reaped() {
+void ZEVSystemCommand::tellFailure(int line, const char* call, int error) const {
+    if (!watchedRun) {
+        ZEVPipe::logSystemCallFailure(__FILE__, "ZEVSystemCommand::pump", line, call, error);
+        return;
+    }
+    // Once the shut-down has begun the agent's log may be going: nothing is told. Held while it
+    // is told, as a watcher telling is.
+    WatchedChildren& children = watchedChildren();
+    std::lock_guard<std::mutex> hold(children.mutex);
+    if (children.generation == watchedGeneration)
+        ZEVPipe::logSystemCallFailure(__FILE__, "ZEVSystemCommand::pump", line, call, error);
+}
+
+bool ZEVSystemCommand::reaped(bool wait) {
     int status = 0;
-    const pid_t done = waitpid(processId, &status, WNOHANG);
+    const pid_t done = waitpid(processId, &status, wait ? 0 : WNOHANG);
     if (done == 0 || (done < 0 && errno == EINTR)) return false;
     // Else ended, or no such child any more (reaped elsewhere).
     waitStatus = done == processId ? status : -1;
@@ -422,7 +467,7 @@ void ZEVSystemCommand::release() {
             pipe->closeReadEnd();
         } else {
             ZEV_TRACE_DETAIL("A process %s started still holds its output", path.data());
-            ZEVLeftoverOutput::take(pipe->releaseReadEnd());
+            ZEVLeftoverOutput::take(pipe->releaseReadEnd(), path.data(), childId);
         }
     }
     trim(outputText);
@@ -441,14 +486,8 @@ unsigned ZEVSystemCommand::stop() {
             } else if (standardOutput.getReadEnd() != 0 || standardError.getReadEnd() != 0) {
                 // No descriptor tells the end: it is looked for between reads.
                 pump(50);
-            } else {
-                int status = 0;
-                const pid_t done = waitpid(processId, &status, 0);
-                if (done == processId || (done < 0 && errno != EINTR)) {
-                    waitStatus = done == processId ? status : -1;
-                    processId = 0;
-                    break;
-                }
+            } else if (reaped(true)) {
+                break;
             }
         }
         release();
@@ -532,6 +571,8 @@ unsigned ZEVSystemCommand::runWatched(const char* dir, const char* prog, const s
         WatchedChildren& children = watchedChildren();
         std::lock_guard<std::mutex> hold(children.mutex);
         watch->generation = children.generation;
+        command->watchedRun = true;
+        command->watchedGeneration = children.generation;
         children.running.push_back({watch->processId, command->path});
     }
     // The watcher is told only after `started` has run, even when the child ends first.
@@ -561,6 +602,9 @@ void ZEVSystemCommand::endWatching() {
     for (const Watched& child : watched())
         ZEV_TRACE_ALWAYS("%s (process %i) still runs at the shut-down: it is left running, and its end is not told",
                          child.path.data(), child.processId);
-    if (const int held = ZEVLeftoverOutput::held())
-        ZEV_TRACE_ALWAYS("%i outputs of ended scripts are still held by processes they started", held);
+    for (const ZEVLeftoverOutput::Held& output : ZEVLeftoverOutput::heldOutputs())
+        ZEV_TRACE_ALWAYS(
+            "%s (process %i) has ended, but processes it started still hold its output: %s; they are left "
+            "running",
+            output.program.c_str(), output.processId, holdersText(output.holders).c_str());
 }

@@ -35,7 +35,7 @@ public:
     static const int MaxArguments = 19;
     // What is kept of each stream: its last bytes, as many as the trace and message 72 show.
     static constexpr unsigned KeptBytes = 4096;
-    // The longest text lastWords answers.
+    // The longest text lastWords answers, in bytes.
     static constexpr unsigned MaxLastWords = 200;
 
     // `directory` holds the program and becomes the child's working directory (a relative one is
@@ -67,8 +67,9 @@ public:
     unsigned getOutput(RWCString* text);
     unsigned getError(RWCString* text);
     // What the child last said, on one line: the last line of its standard error that holds
-    // more than blanks, else that of its standard output, control characters made blanks, at
-    // most MaxLastWords characters; "" when it said nothing.
+    // more than blanks, else that of its standard output, control characters made blanks; a
+    // line over MaxLastWords bytes keeps its start and its end with "..." between them, cut
+    // between characters (ZEVTextCut); "" when it said nothing.
     RWCString lastWords() const;
 
     int getProcessId() const { return processId; }
@@ -107,8 +108,8 @@ public:
     };
     static std::vector<Watched> watched();
     // The shut-down's first step: the watchers of the children running now are never told (their
-    // threads reap them and end), and each such child is traced and left running, as is the count
-    // of outputs that processes of ended children still hold (ZEVLeftoverOutput).
+    // threads reap them and end), and each such child is traced and left running, as is each ended
+    // child whose output processes it started still hold (ZEVLeftoverOutput), with those processes.
     static void endWatching();
 
     // The argument vector of an argument string: split at each single blank; a text that
@@ -125,8 +126,12 @@ private:
     // Reads what the open pipes offer, waiting at most timeoutMs (-1 without limit) and also
     // for the child's end when its process descriptor is open; a pipe at its end is closed.
     void pump(int timeoutMs);
-    // Reaps the child when it has ended: true once it is reaped (or cannot be waited for).
-    bool reaped();
+    // Reaps the child when it has ended, or once it ends when `wait`: true once it is reaped (or
+    // cannot be waited for); then waitStatus holds how it ended.
+    bool reaped(bool wait = false);
+    // Logs a failed system call (message 30) of the wait for the child; for a watched child, only
+    // while the watching it began in lasts.
+    void tellFailure(int line, const char* call, int error) const;
     // Once the child has ended: what the pipes hold now is read, then each pipe is closed at
     // its end or handed to the leftover reader.
     void release();
@@ -146,4 +151,9 @@ private:
     RWCString errorText;
     int started;
     int waitStatus;
+    // The child's process id, kept once it is reaped.
+    int childId;
+    // Run by runWatched, in the watching's generation watchedGeneration.
+    bool watchedRun;
+    unsigned watchedGeneration;
 };

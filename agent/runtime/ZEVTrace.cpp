@@ -5,7 +5,17 @@
 namespace {
 // The watch bits of the internal trace: the function classes.
 constexpr unsigned InternalClassBits = ZEV_PUBLIC | ZEV_RESTRICTED | ZEV_PRIVATE | ZEV_MINOR;
+// The ZEVNoInternalTrace scopes the thread is in.
+thread_local int noInternalTrace = 0;
 }  // namespace
+
+ZEVNoInternalTrace::ZEVNoInternalTrace() {
+    ++noInternalTrace;
+}
+
+ZEVNoInternalTrace::~ZEVNoInternalTrace() {
+    --noInternalTrace;
+}
 
 void ZEVSetInternalTraceClasses(int classes) {
     TAV6_SetEntryWatchBits(InternalClassBits, static_cast<unsigned>(classes));
@@ -13,7 +23,8 @@ void ZEVSetInternalTraceClasses(int classes) {
 
 void ZEVFunctionTrace::recordEntry(unsigned watch, int line, bool internalTrace) {
     flagWord = TAV6_Flags(traceBlock);
-    internal = internalTrace && (watch & InternalClassBits & traceBlock->functionClass) != 0;
+    internal =
+        internalTrace && noInternalTrace == 0 && (watch & InternalClassBits & traceBlock->functionClass) != 0;
     recording = (flagWord & TAV6_ENTRY_EXIT) != 0 || internal;
     if (flagWord & TAV6_ENTRY_EXIT)
         TAV6_Event(traceBlock, line, TAV6_EVENT_ENTRY);

@@ -51,6 +51,17 @@ void ZEVSetInternalTraceClasses(int classes);
 // trace and the internal trace record for the same settings stays the same.
 inline bool ZEVEntryTraceQuiet() { return TAV6_EntryWatch.load(std::memory_order_relaxed) == 0; }
 
+// While one lives, the functions its thread runs record nothing to the internal trace (the trace
+// facility still gets their lines): for a thread of no agent's own that may run on while the
+// agent's environment goes, and whose records the environment would keep nowhere. They nest.
+class ZEVNoInternalTrace {
+public:
+    ZEVNoInternalTrace();
+    ~ZEVNoInternalTrace();
+    ZEVNoInternalTrace(const ZEVNoInternalTrace&) = delete;
+    ZEVNoInternalTrace& operator=(const ZEVNoInternalTrace&) = delete;
+};
+
 // Records one function's entry and exit; declared by ZEV_ENTRY. Nearly every call has
 // nothing to record: with the entry watch word at zero, entry and exit cost one load and
 // one branch each, with no call.

@@ -2,6 +2,7 @@
 
 #include "agent/runtime/ZEVAgentEnvironment.h"
 #include "agent/runtime/ZEVProductEventCollector.h"
+#include "agent/runtime/ZEVTextCut.h"
 #include "agent/runtime/ZEVTime.h"
 #include "agent/runtime/ZEVTrace.h"
 #include "platform/rw/RWCString.h"
@@ -169,8 +170,6 @@ const int ZEV_Agent_Log::AgentMessageTableSize =
 
 namespace {
 
-const int TextCapacity = 256;
-
 // The directory of the running executable, with a trailing "/"; empty when unknown.
 std::string executableDirectory() {
     char path[PATH_MAX];
@@ -203,6 +202,34 @@ void ZEV_Agent_Log::buildIdentifier(const ZEVMsgTableEntry& row, char* buffer) {
     static const char* const Letters[] = {"I", "W", "E", "S"};
     const char* letter = row.severity >= 0 && row.severity <= 3 ? Letters[row.severity] : " ";
     std::snprintf(buffer, 16, "ZEV%04i%s", row.msgNumber, letter);
+}
+
+std::string ZEV_Agent_Log::fitted(int messageNumber, const std::string* parms, int which, std::size_t begin,
+                                  std::size_t end) {
+    const ZEVMsgTableEntry* row = findMessage(messageNumber);
+    const std::string& parameter = parms[which];
+    if (!row || which < 0 || which >= row->numParms || begin >= end || end > parameter.size())
+        return parameter;
+    char identifier[16];
+    buildIdentifier(*row, identifier);
+    // The text without the part: what is left of the capacity is the part's room.
+    std::string without[10];
+    for (int i = 0; i < row->numParms && i < 10; ++i)
+        without[i] = parms[i];
+    without[which] = parameter.substr(0, begin) + parameter.substr(end);
+    static const std::uint16_t Room = 65535;
+    std::string buffer(Room, '\0');
+    char workBuffer[TextCapacity + 1] = {};
+    PUX_Desc text = {&buffer[0], Room, 0};
+    PUX_Desc work = {workBuffer, TextCapacity, 0};
+    puxmsrm(identifier, &text, &work, row->numParms, without[0].c_str(), without[1].c_str(),
+            without[2].c_str(), without[3].c_str(), without[4].c_str(), without[5].c_str(),
+            without[6].c_str(), without[7].c_str(), without[8].c_str(), without[9].c_str());
+    if (static_cast<std::size_t>(text.length) + (end - begin) <= static_cast<std::size_t>(TextCapacity))
+        return parameter;
+    const std::size_t room = text.length < TextCapacity ? TextCapacity - text.length : 0;
+    return parameter.substr(0, begin) + ZEVTextCut::shortened(parameter.substr(begin, end - begin), room) +
+           parameter.substr(end);
 }
 
 ZEV_Agent_Log::ZEV_Agent_Log() : ZEV_Log(nullptr, 0), catalogHandle(), catalogOpened(0) {
@@ -315,6 +342,9 @@ void ZEV_Agent_Log::emit(const char* file, const char* function, const int line,
             parms[2].c_str(), parms[3].c_str(), parms[4].c_str(), parms[5].c_str(),
             parms[6].c_str(), parms[7].c_str(), parms[8].c_str(), parms[9].c_str());
     std::size_t length = text.length > TextCapacity ? TextCapacity : text.length;
+    // A text the capacity cut ends with whole characters.
+    if (length == static_cast<std::size_t>(TextCapacity))
+        length = ZEVTextCut::wholeCharacters(textBuffer, length);
     RWCString message(textBuffer, length);
 
     ZEVTime now;

@@ -44,6 +44,17 @@ public:
     int SendMessageTexts(const char* file, const char* function, const int line, int messageNumber,
                          const char* const* texts, int count, int errorFlag) const;
 
+    // The most characters (bytes) of a message's text; a longer one is cut between characters.
+    static const int TextCapacity = 256;
+
+    // Parameter `which` of message `messageNumber` (the others given in `parms`, texts) with its
+    // part [begin, end), taken from outside (a path, what a program said), shortened as
+    // ZEVTextCut::shortened does, as far as needed for the whole text, as the catalogue
+    // formats it, to fit TextCapacity; unchanged when it fits or the part is empty. The rest of
+    // the message, its own words, is kept whole.
+    static std::string fitted(int messageNumber, const std::string* parms, int which, std::size_t begin,
+                              std::size_t end);
+
     // The row of a message number, or null.
     static const ZEVMsgTableEntry* findMessage(int messageNumber);
     // "ZEV%04i%s" with the number and the row's severity letter; `buffer` holds 16 bytes.

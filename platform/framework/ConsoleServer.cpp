@@ -37,16 +37,25 @@ const int kMaxRefusing = 32;
 const int kPollMs = 200;
 // How long a refused client may go on sending before the console closes on it.
 const int kDrainMs = 2000;
-// While the system has no descriptor for a waiting connection, accepting pauses this long at
-// first, twice as long after each failure, at most kAcceptPauseMaxMs: the connection stays
+// While the system has no descriptor (or memory) for a waiting connection, accepting pauses this
+// long at first, twice as long after each failure, at most kAcceptPauseMaxMs: the connection stays
 // queued and is served once a descriptor is back, the loop meanwhile costing next to nothing.
 const int kAcceptPauseFirstMs = 50;
 const int kAcceptPauseMaxMs = 1000;
 
 // The failures of accept that a later accept may not meet: the process or the system is out of
-// descriptors or memory for the connection, which stays queued.
-bool shortOfResources(int error) {
-    return error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM;
+// descriptors or memory for the connection, which stays queued. What is short, in the words of
+// the trace, or null for any other failure.
+const ConsoleServer::Shortage* shortage(int error) {
+    static const ConsoleServer::Shortage Descriptor{
+        "no descriptor for a waiting connection, accepting again once one is back", "a descriptor is back"};
+    static const ConsoleServer::Shortage Memory{
+        "no memory for a waiting connection, accepting again once there is", "there is memory again"};
+    if (error == EMFILE || error == ENFILE)
+        return &Descriptor;
+    if (error == ENOBUFS || error == ENOMEM)
+        return &Memory;
+    return nullptr;
 }
 
 // Tells a client the console cannot serve why, at once: a fresh connection's buffer takes the
@@ -369,12 +378,13 @@ void ConsoleServer::AcceptOne() {
     int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0) {
         const int error = errno;
-        if (shortOfResources(error)) {
+        if (const Shortage* short_ = shortage(error)) {
             // The socket stays readable while the connection waits: polled again at once, it
             // would take a core for as long as the shortage lasts.
-            if (acceptPauseMs_ == 0)
-                traceError("no descriptor for a waiting connection, accepting again once one is back",
-                           std::strerror(error));
+            if (acceptPauseMs_ == 0) {
+                shortage_ = short_;
+                traceError(short_->begins, std::strerror(error));
+            }
             acceptPauseMs_ = acceptPauseMs_ == 0 ? kAcceptPauseFirstMs : std::min(acceptPauseMs_ * 2, kAcceptPauseMaxMs);
             acceptResumes_ = Clock::now() + std::chrono::milliseconds(acceptPauseMs_);
         }
@@ -382,7 +392,7 @@ void ConsoleServer::AcceptOne() {
     }
     if (acceptPauseMs_ != 0) {
         acceptPauseMs_ = 0;
-        traceError("accepting again", "a descriptor is back");
+        traceError("accepting again", shortage_ ? shortage_->ends : "");
     }
     bool busy;
     {

@@ -40,6 +40,11 @@
 // reason.
 class ConsoleServer {
 public:
+    // A shortage of the system's that pauses accepting, as the trace tells its beginning and end.
+    struct Shortage {
+        const char* begins;
+        const char* ends;
+    };
     // The client limit of the console dovmain serves.
     static const int DefaultClientTimeoutMs = 30000;
 
@@ -107,6 +112,8 @@ private:
     std::atomic<bool> stopping_{false};
     // The accept pause (AcceptOne's thread alone): its length, 0 while accepting, and its end.
     int acceptPauseMs_ = 0;
+    // What the system had none of when the pause began, or null.
+    const Shortage* shortage_ = nullptr;
     std::chrono::steady_clock::time_point acceptResumes_{};
     std::mutex mutex_;
     std::condition_variable idle_;

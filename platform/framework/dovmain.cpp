@@ -80,8 +80,8 @@ int dovmain(int argc, char** argv) {
     while (!FrameworkState::shutdownRequested()) {
         if (state.takeLoopFault())
             throw std::runtime_error("dovmain: a fault asked for by a test");
-        // While the console pauses its accepting (no descriptor for a waiting connection), its
-        // socket stays readable: it is left out of the poll until the pause ends.
+        // While the console pauses its accepting (no descriptor or memory for a waiting
+        // connection), its socket stays readable: it is left out of the poll until the pause ends.
         const int pause = console.AcceptPauseMs();
         pollfd fds[2] = {{wake[0], POLLIN, 0}, {console.ListenFd(), POLLIN, 0}};
         int count = console.ListenFd() >= 0 && pause == 0 ? 2 : 1;

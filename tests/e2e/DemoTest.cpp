@@ -621,7 +621,8 @@ TEST(EndToEndDemo, AStartTheCellRefusesWhileTheStoppedProcessStillRunsIsTold) {
               std::string::npos)
         << since;
     // The script's own words are in message 72.
-    EXPECT_NE(since.find(StartRefused + std::to_string(running) + "; it is not started again.\"."), std::string::npos)
+    EXPECT_NE(since.find(StartRefused + std::to_string(running) + "; it is not started again\"."),
+              std::string::npos)
         << since;
     EXPECT_TRUE(SimAgentProcess::waitFor([&] { return !processRuns(running); }, std::chrono::seconds(60)));
     EXPECT_TRUE(SimAgentProcess::waitFor([&] { return serverRow(agent, "server1")["status"] == "5"; },

@@ -1,4 +1,4 @@
-// The program's own fork and pthread_create (RefusedCalls.h).
+// The program's own fork, pthread_create, accept4 and poll (RefusedCalls.h).
 
 // These definitions replace the C library's functions: no header may make them inline.
 #undef _FORTIFY_SOURCE
@@ -8,7 +8,9 @@
 #include "tests/support/Interposed.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
+#include <sys/socket.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -19,6 +21,8 @@ namespace {
 
 // The refused call plus one, or 0.
 std::atomic<int> armed{0};
+// The error the armed call fails with.
+std::atomic<int> armedError{EAGAIN};
 std::atomic<int> refusals{0};
 
 bool refusing(zevtest::RefusedCalls::Call call) {
@@ -29,8 +33,12 @@ bool refusing(zevtest::RefusedCalls::Call call) {
 
 using Fork = pid_t (*)();
 using ThreadCreate = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
+using Accept = int (*)(int, sockaddr*, socklen_t*, int);
+using Poll = int (*)(pollfd*, nfds_t, int);
 std::atomic<Fork> realFork{nullptr};
 std::atomic<ThreadCreate> realThreadCreate{nullptr};
+std::atomic<Accept> realAccept{nullptr};
+std::atomic<Poll> realPoll{nullptr};
 
 // RefusedThreads standing, and single thread refusals still to come.
 std::atomic<int> everyCreation{0};
@@ -49,8 +57,9 @@ bool takeOneThread() {
 
 namespace zevtest {
 
-RefusedCalls::RefusedCalls(Call call) {
+RefusedCalls::RefusedCalls(Call call, int error) {
     refusals.store(0);
+    armedError.store(error);
     armed.store(call + 1, std::memory_order_release);
 }
 
@@ -83,7 +92,7 @@ NoDescriptors::~NoDescriptors() {
 
 extern "C" pid_t fork() {
     if (refusing(zevtest::RefusedCalls::Fork)) {
-        errno = EAGAIN;
+        errno = armedError.load();
         return -1;
     }
     Fork real = zevtest::nextDefinition(realFork, "fork");
@@ -96,7 +105,8 @@ extern "C" pid_t fork() {
 
 extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*start)(void*),
                               void* argument) {
-    if (refusing(zevtest::RefusedCalls::ThreadCreate)) return EAGAIN;
+    if (refusing(zevtest::RefusedCalls::ThreadCreate))
+        return armedError.load();
     if (everyCreation.load() > 0 || takeOneThread()) {
         ++threadRefusals;
         return EAGAIN;
@@ -104,4 +114,30 @@ extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attribute
     ThreadCreate real = zevtest::nextDefinition(realThreadCreate, "pthread_create");
     if (!real) return ENOSYS;
     return real(thread, attributes, start, argument);
+}
+
+extern "C" int accept4(int fd, sockaddr* address, socklen_t* length, int flags) {
+    if (refusing(zevtest::RefusedCalls::Accept)) {
+        errno = armedError.load();
+        return -1;
+    }
+    Accept real = zevtest::nextDefinition(realAccept, "accept4");
+    if (!real) {
+        errno = ENOSYS;
+        return -1;
+    }
+    return real(fd, address, length, flags);
+}
+
+extern "C" int poll(pollfd* fds, nfds_t count, int timeoutMs) {
+    if (refusing(zevtest::RefusedCalls::Poll)) {
+        errno = armedError.load();
+        return -1;
+    }
+    Poll real = zevtest::nextDefinition(realPoll, "poll");
+    if (!real) {
+        errno = ENOSYS;
+        return -1;
+    }
+    return real(fds, count, timeoutMs);
 }

@@ -1,5 +1,6 @@
-// A test's own fork and pthread_create, standing in front of the C library's so that a test can
-// have the system refuse the agent a child or a thread (EAGAIN, as at the process limit), as
+// A test's own fork, pthread_create, accept4 and poll, standing in front of the C library's so
+// that a test can have the system refuse the agent a child or a thread (EAGAIN, as at the process
+// limit), a connection or a poll (with the error the test names, as short of memory), as
 // FullTemporaryFolder does for writes. Link RefusedCalls.cpp into the test executable; every
 // other call goes to the next definition (the sanitizer's, else the C library's) unchanged.
 // NoDescriptors leaves the process no descriptor to open, for real.
@@ -12,6 +13,8 @@
 #pragma once
 
 #include <sys/resource.h>
+
+#include <cerrno>
 
 #include <vector>
 
@@ -36,8 +39,9 @@ private:
 
 class RefusedCalls {
 public:
-    enum Call { Fork, ThreadCreate };
-    explicit RefusedCalls(Call call);
+    enum Call { Fork, ThreadCreate, Accept, Poll };
+    // Every `call` of any thread is refused with `error` while the object lives.
+    explicit RefusedCalls(Call call, int error = EAGAIN);
     ~RefusedCalls();
     RefusedCalls(const RefusedCalls&) = delete;
     RefusedCalls& operator=(const RefusedCalls&) = delete;

@@ -17,6 +17,7 @@
 #include "agent/pmi/ZEVEPMConfigServices.h"
 #include "agent/runtime/ZEVCommandCause.h"
 #include "agent/runtime/ZEVSystemCommand.h"
+#include "agent/runtime/ZEV_Agent_Log.h"
 #include "agent/websphere/ZEVWAS5ConfigServices.h"
 #include "agent/websphere/ZEVWASConfigServices.h"
 #include "agent/websphere/ZEVWSCP.h"
@@ -28,6 +29,7 @@
 #include "tests/support/FullTemporaryFolder.h"
 #include "tests/support/RefusedCalls.h"
 #include "tests/support/SimulatedTree.h"
+#include "tests/support/ValidUtf8.h"
 
 #include <gtest/gtest.h>
 
@@ -296,6 +298,63 @@ TEST_P(TreeProcessControl, AStartScriptThatFailsIsToldWithMessage72) {
         EXPECT_EQ(said, c.said);
         // The server is left to the status rounds: the recycle's stop is as it always is.
         EXPECT_EQ(server->getStatus(), c.recycle ? Server::StopRequested : Server::Running);
+    }
+}
+
+// A script's last line too long for message 72 is cut, not the message: it keeps its quote, its
+// full stop and the recycle's last clause, fits the log's capacity, and is well-formed UTF-8,
+// the cut falling between characters. A line's own closing full stop gives way to the
+// message's.
+TEST_P(TreeProcessControl, AScriptsLongLineIsCutNotMessage72) {
+    std::string twoByte;
+    for (int i = 0; i < 150; ++i)
+        twoByte += "\xC3\xA9";
+    const std::string longLine = "BEGIN" + std::string(9990, 'x') + "END.";
+    const struct {
+        const char* name;
+        bool recycle;
+        std::string line; // what the failing script says last
+        std::string ends; // how message 72 ends
+    } cases[] = {
+        {"a line of 10 000 characters", false, longLine, "xxxEND\"."},
+        {"a line of 150 two-byte characters", false, twoByte, "\xC3\xA9\"."},
+        {"a line ending in a full stop", false, "Server server1 is already running.",
+         "the start script ended with exit status 1 and said \"Server server1 is already running\"."},
+        {"the recycle's stop script", true, longLine, "xxxEND\"; the start script is run all the same."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string failing = "#!/bin/sh\nprintf '%s\\n' '" + c.line + "' >&2\nexit 1\n";
+        replaceScript(c.recycle ? "stopServer.sh" : "startServer.sh", failing);
+        if (c.recycle)
+            replaceScript("startServer.sh", "#!/bin/sh\nexit 0\n");
+        auto server = makeProbe("server1", ZEVApplicationServerBase::Running, 4242);
+        std::vector<std::string> said;
+        {
+            TAV6_Capture capture;
+            EXPECT_EQ(c.recycle ? server->recycleAppServer() : server->startAppServer(), 0u);
+            ASSERT_TRUE(eventually([&] { return ZEVSystemCommand::watched().empty(); }));
+            for (const TAV6_CapturedLine& line : capture.lines()) {
+                const std::size_t at = line.text.find("ZEV0072E ");
+                if (at != std::string::npos)
+                    said.push_back(line.text.substr(at));
+            }
+        }
+        ASSERT_EQ(said.size(), 1u);
+        const std::string& message = said[0];
+        EXPECT_LE(message.size(), static_cast<std::size_t>(ZEV_Agent_Log::TextCapacity)) << message;
+        EXPECT_TRUE(zevtest::validUtf8(message)) << message;
+        ASSERT_GE(message.size(), c.ends.size());
+        EXPECT_EQ(message.substr(message.size() - c.ends.size()), c.ends) << message;
+        EXPECT_EQ(message.find(".\"."), std::string::npos) << message;
+        if (c.line.size() > ZEVSystemCommand::MaxLastWords) {
+            // Cut from the middle: the line's start stays (of a line longer than what is kept of
+            // the output, what is kept), and the line fills what room there is.
+            const std::string start =
+                c.line.size() < ZEVSystemCommand::KeptBytes ? c.line.substr(0, 4) : "xxxx";
+            EXPECT_NE(message.find("said \"" + start), std::string::npos) << message;
+            EXPECT_GE(message.size(), static_cast<std::size_t>(ZEV_Agent_Log::TextCapacity) - 1) << message;
+        }
     }
 }
 

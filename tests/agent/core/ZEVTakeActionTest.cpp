@@ -15,6 +15,7 @@
 #include "agent/protocol/ZEVKillThreadRequest.h"
 #include "agent/protocol/ZEVProtocol.h"
 #include "agent/runtime/ZEVCommandCause.h"
+#include "agent/runtime/ZEV_Agent_Log.h"
 #include "agent/runtime/ZEVReturnCode.h"
 #include "platform/framework/FrameworkTest.h"
 #include "platform/framework/RequestDetail.h"
@@ -101,6 +102,8 @@ public:
     unsigned startAppServer() override {
         // As an operation whose code unlike failures share tells its own cause.
         if (startCause) ZEVCommandCause::tell(startCause);
+        if (!startCauseOutside.empty())
+            ZEVCommandCause::tell("", startCauseOutside, startCauseAfter);
         record("startAppServer()");
         return startRc;
     }
@@ -125,6 +128,9 @@ public:
     bool raise = false;
     unsigned startRc = 0;
     const char* startCause = nullptr;
+    // A cause whose first part, taken from outside, may be shortened.
+    std::string startCauseOutside;
+    std::string startCauseAfter;
 
 private:
     unsigned record(const std::string& call) {
@@ -475,6 +481,38 @@ TEST_F(TakeAction, Message72NamesTheCauseTheOperationToldForItsOwnCommandOnly) {
         EXPECT_EQ(FrameworkTest::Command("StartAppSvr", "admin", subnode).result, static_cast<long>(c.rc));
         EXPECT_EQ(capture.count(c.rc == 0 ? "ZEV0071I" : "ZEV0072E"), 1u);
         EXPECT_EQ(capture.count(c.message), 1u) << c.message;
+    }
+}
+
+// A cause too long for message 72 loses only what its operation took from outside (a script's
+// path), from the middle: its own words, its why, end the message whole.
+TEST_F(TakeAction, Message72CutsOnlyWhatTheCauseTookFromOutside) {
+    start();
+    const std::string folder = "/opt/" + std::string(300, 'w') + "/profiles/AppSrv01/bin/startServer.sh";
+    const std::string why =
+        " could not be watched: no thread could be made for it: Resource temporarily unavailable";
+    server->startCauseOutside = folder;
+    server->startCauseAfter = why;
+    server->startRc = 43;
+    TAV6_Capture capture;
+    EXPECT_EQ(FrameworkTest::Command("StartAppSvr", "admin", subnode).result, 43L);
+    ASSERT_EQ(capture.count("ZEV0072E"), 1u);
+    for (const TAV6_CapturedLine& line : capture.lines()) {
+        const std::size_t at = line.text.find("ZEV0072E ");
+        if (at == std::string::npos)
+            continue;
+        const std::string message = line.text.substr(at);
+        EXPECT_LE(message.size(), static_cast<std::size_t>(ZEV_Agent_Log::TextCapacity));
+        EXPECT_EQ(
+            message.rfind(
+                "ZEV0072E Take Action command StartAppSvr failed for application server server1: /opt/www",
+                0),
+            0u)
+            << message;
+        const std::string end = "w/profiles/AppSrv01/bin/startServer.sh" + why + ".";
+        ASSERT_GE(message.size(), end.size());
+        EXPECT_EQ(message.substr(message.size() - end.size()), end) << message;
+        EXPECT_NE(message.find("www...www"), std::string::npos) << message;
     }
 }
 

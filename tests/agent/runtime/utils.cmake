@@ -1,7 +1,7 @@
 # Key/value sets, masks, the quoted-string parser, files and properties files, pipes and
 # child processes, and the thread manager. Once-per-process settings get executables of
 # their own. RefusedCalls.cpp gives the utilities' program a fork and a pthread_create of its
-# own, to refuse a child or a thread on demand.
+# own, and a poll, to refuse a child, a thread or a poll on demand.
 set(ZEV_UTILS_TEST_DIR ${CMAKE_CURRENT_LIST_DIR}/utils)
 
 zev_test(zev_utils_test
@@ -20,6 +20,13 @@ if(TARGET zev_utils_test)
     ZEV_UTILS_CHILD_DIR="$<TARGET_FILE_DIR:zev_utils_child>"
     ZEV_UTILS_CHILD_NAME="$<TARGET_FILE_NAME:zev_utils_child>")
 endif()
+
+# The leftover reader, made once per process, under the descriptor limits its tests set; with a
+# pthread_create of its own to refuse its thread.
+zev_test(zev_leftover_output_test
+  SOURCES ${ZEV_UTILS_TEST_DIR}/ZEVLeftoverOutputTest.cpp
+          ${CMAKE_SOURCE_DIR}/tests/support/RefusedCalls.cpp
+  DEPS zev_runtime)
 
 # Scripts watched from many threads, and the shut-down's end of the watching.
 zev_test(zev_system_command_race_test

@@ -1221,6 +1221,48 @@ TEST_F(ConsoleServerTest, AClientThatGetsNoThreadReadsWhyInOneLine) {
     EXPECT_EQ(zevtest::lastLine(answer).rfind("OK ", 0), 0u) << answer;
 }
 
+// While the system has no descriptor, or no memory, for a waiting connection, accepting pauses:
+// the trace says which of them the system lacked, and that the console accepts again once there
+// is one; the waiting client is then served, each time.
+TEST_F(ConsoleServerTest, AShortageThatPausesAcceptingIsToldForWhatItIs) {
+    const struct {
+        const char* name;
+        int error;
+        std::string begins;
+        std::string ends;
+    } cases[] = {
+        {"descriptors", EMFILE,
+         "console: no descriptor for a waiting connection, accepting again once one is back: " +
+             std::string(std::strerror(EMFILE)),
+         "console: accepting again: a descriptor is back"},
+        {"memory", ENOMEM,
+         "console: no memory for a waiting connection, accepting again once there is: " +
+             std::string(std::strerror(ENOMEM)),
+         "console: accepting again: there is memory again"},
+    };
+    for (const auto& c : cases) {
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            SCOPED_TRACE(std::string(c.name) + (attempt ? ", again" : ""));
+            TAV6_Capture capture;
+            int fd = -1;
+            {
+                zevtest::RefusedCalls refused(zevtest::RefusedCalls::Accept, c.error);
+                fd = zevtest::sendRequestLine(console_->path(), "SUBNODES");
+                ASSERT_GE(fd, 0);
+                for (int i = 0; i < 3000 && refused.refused() == 0; ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                ASSERT_GE(refused.refused(), 1);
+            }
+            const std::string answer = zevtest::readUntilClosed(fd, std::chrono::seconds(30));
+            ::close(fd);
+            EXPECT_EQ(zevtest::lastLine(answer).rfind("OK ", 0), 0u) << answer;
+            EXPECT_EQ(capture.count(c.begins), 1u);
+            EXPECT_EQ(capture.count(c.ends), 1u);
+            EXPECT_EQ(capture.count(c.error == EMFILE ? "no memory" : "no descriptor"), 0u);
+        }
+    }
+}
+
 TEST_F(ConsoleServerTest, OneDeadlineCoversTheWholeRequestLine) {
     int fd = connectClient();
     // A byte every 100 ms, never a line end: each gap is short, the whole is not.

@@ -7,6 +7,7 @@
 #include "agent/runtime/ZEVRecovery.h"
 #include "agent/runtime/ZEV_Agent_Log.h"
 #include "platform/services/TAV6.h"
+#include "tests/support/ValidUtf8.h"
 
 #include <gtest/gtest.h>
 
@@ -316,6 +317,82 @@ TEST_F(ZEVAgentLogTest, ShippedCatalogueTextsCarryTheirIdentifier) {
     EXPECT_EQ("ZEV0007I", events[0].identifier);
     EXPECT_EQ("ZEV0005E", events[1].identifier);
     EXPECT_NE(std::string::npos, events[1].description.find("FF")) << events[1].description;
+}
+
+// A text longer than the capacity is cut there, but between characters: the line and the event
+// are well-formed UTF-8, a character that does not fit left out whole.
+TEST_F(ZEVAgentLogTest, ATextTheCapacityCutsEndsWithAWholeCharacter) {
+    TempCatalogue catalogue(TestTexts);
+    MessagePath path(catalogue.dir);
+    ZEV_Agent_Log log;
+    EventRecorder recorder(environment.getProductEventCollector());
+    std::string twoByte;
+    for (int i = 0; i < 200; ++i)
+        twoByte += "\xC3\xA9";
+    TAV6_Capture capture;
+    // "ZEV0007I first " leaves an odd count of bytes for the parameter.
+    log.LogMessage("zevtest", "f", 1, 7, twoByte.c_str(), "second");
+    std::vector<PostedEvent> events = recorder.events();
+    ASSERT_EQ(1u, events.size());
+    const std::string text = events[0].identifier + " " + events[0].description;
+    EXPECT_EQ(text.size(), static_cast<std::size_t>(ZEV_Agent_Log::TextCapacity) - 1);
+    EXPECT_EQ(text, "ZEV0007I first " + twoByte.substr(0, 240));
+    EXPECT_TRUE(zevtest::validUtf8(text));
+    ASSERT_EQ(capture.lines().size(), 1u);
+    EXPECT_TRUE(zevtest::validUtf8(capture.lines()[0].text));
+}
+
+// A part of a parameter taken from outside is shortened, keeping its start and end, just as far
+// as the whole message needs to fit the capacity; the message's own words and the rest of the
+// parameter stay whole. A message that fits, or a parameter with no such part, is left as it is.
+TEST_F(ZEVAgentLogTest, APartFromOutsideIsShortenedForTheWholeMessageToFit) {
+    TempCatalogue catalogue(std::string(TestTexts) +
+                            "ZEV0072E Take Action command %1 failed for application server %3: %2.\n");
+    MessagePath path(catalogue.dir);
+    ZEV_Agent_Log log;
+    const std::string lead =
+        "ZEV0072E Take Action command StartAppSvr failed for application server server1: ";
+    const std::string before = "the start script ended with exit status 1 and said \"";
+    const std::string after = "\"; the start script is run all the same";
+    std::string twoByte;
+    for (int i = 0; i < 150; ++i)
+        twoByte += "\xC3\xA9";
+    const struct {
+        const char* name;
+        std::string outside;
+        std::size_t begin, end; // of the part in the parameter, or both 0 for its whole length
+        bool cut;
+    } cases[] = {
+        {"fits", "Server server1 is already running", 0, 0, false},
+        {"too long", std::string(10000, 'x'), 0, 0, true},
+        {"too long in two-byte characters", twoByte, 0, 0, true},
+        {"no part marked", std::string(300, 'x'), 1, 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string parms[] = {"StartAppSvr", before + c.outside + after, "server1"};
+        const std::size_t begin = c.begin || c.end ? c.begin : before.size();
+        const std::size_t end = c.begin || c.end ? c.end : before.size() + c.outside.size();
+        const std::string fitted = ZEV_Agent_Log::fitted(72, parms, 1, begin, end);
+        if (!c.cut) {
+            EXPECT_EQ(fitted, parms[1]);
+            continue;
+        }
+        const std::string text = lead + fitted + ".";
+        EXPECT_GE(text.size(), static_cast<std::size_t>(ZEV_Agent_Log::TextCapacity) - 1);
+        EXPECT_LE(text.size(), static_cast<std::size_t>(ZEV_Agent_Log::TextCapacity));
+        EXPECT_TRUE(zevtest::validUtf8(text));
+        EXPECT_EQ(fitted.rfind(before + c.outside.substr(0, 20), 0), 0u) << fitted;
+        const std::string tail = c.outside.substr(c.outside.size() - 20) + after;
+        EXPECT_EQ(fitted.substr(fitted.size() - tail.size()), tail) << fitted;
+        EXPECT_NE(fitted.find("..."), std::string::npos) << fitted;
+        // Logged, the message is the same, whole.
+        EventRecorder recorder(environment.getProductEventCollector());
+        log.LogMessage("zevtest", "f", 1, 72, "StartAppSvr", fitted.c_str(), "server1");
+        const std::vector<PostedEvent> events = recorder.events();
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(events[0].identifier + " " + events[0].description, text);
+    }
 }
 
 // A message names the agent's source file that logged it from the project's root, the same

@@ -13,6 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <algorithm>
+#include <thread>
+#include <chrono>
 #include <fcntl.h>
 #include <functional>
 #include <future>
@@ -301,9 +304,23 @@ TEST(ZEVSystemCommand, AWatchedChildIsReapedAndItsWatcherToldHowItEnded) {
 }
 
 // What a script last said, for message 72: the last line of its standard error that holds more
-// than blanks, else its standard output's, on one line and bounded.
+// than blanks, else its standard output's, on one line and bounded: a longer line keeps its start
+// and its end, cut between characters.
 TEST(ZEVSystemCommand, TheLastWordsAreOneBoundedLine) {
-    const std::string longLine(300, 'x');
+    const std::string longLine(150, 'x');
+    std::string twoByteLine;
+    for (int i = 0; i < 150; ++i)
+        twoByteLine += "\xC3\xA9";
+    std::string twoByteWords;
+    for (int i = 0; i < 49; ++i)
+        twoByteWords += "\xC3\xA9";
+    twoByteWords += "..." + twoByteWords;
+    static_assert(ZEVSystemCommand::KeptBytes == 4096,
+                  "the line below is longer than what is kept by an odd count");
+    std::string keptLine;
+    for (int i = 0; i < 2100; ++i)
+        keptLine += "\xC3\xA9";
+    const std::string keptWords = twoByteWords.substr(0, twoByteWords.size() - 2) + "y";
     const struct {
         const char* name;
         std::string script;
@@ -313,7 +330,12 @@ TEST(ZEVSystemCommand, TheLastWordsAreOneBoundedLine) {
         {"else standard output", "echo 'one'; printf 'two\\tparts\\n'", "two parts"},
         {"nothing", "exit 1", ""},
         {"a line without its end", "printf 'no newline' >&2", "no newline"},
-        {"too long", "echo " + longLine + " >&2", std::string(ZEVSystemCommand::MaxLastWords - 3, 'x') + "..."},
+        {"too long", "echo " + longLine + "-" + longLine + " >&2",
+         std::string(99, 'x') + "..." + std::string(98, 'x')},
+        {"too long in two-byte characters", "printf '" + twoByteLine + "' >&2", twoByteWords},
+        // Only the last KeptBytes of a stream are kept: what is kept of this line begins inside a
+        // character, which is left out.
+        {"longer than what is kept", "printf 'x" + keptLine + "y' >&2", keptWords},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -322,6 +344,36 @@ TEST(ZEVSystemCommand, TheLastWordsAreOneBoundedLine) {
         command.finish();
         EXPECT_EQ(std::string(command.lastWords().data()), c.said);
     }
+}
+
+// A poll the system fails (short of memory) while a command waits for its child is tried again
+// after a pause, not at once for as long as the failure lasts; the child's end is still seen.
+TEST(ZEVSystemCommand, AFailedPollIsTriedAgainAfterAPause) {
+    const std::string dir = zevtest::makeTemporaryFolder("zev-poll-");
+    ASSERT_FALSE(dir.empty());
+    const std::string go = dir + "/go";
+    ZEVSystemCommand command(
+        "/bin", "sh",
+        std::vector<RWCString>{"sh", "-c", ("while [ ! -e " + go + " ]; do sleep 0.01; done").c_str()});
+    ASSERT_EQ(command.start(), 0u);
+    {
+        zevtest::RefusedCalls refused(zevtest::RefusedCalls::Poll, ENOMEM);
+        const auto began = std::chrono::steady_clock::now();
+        std::thread waiter([&command] { command.stop(); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const int polls = refused.refused();
+        const auto spent =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began)
+                .count();
+        // One poll each 100 ms at most, and one at once (the leftover reader's among them).
+        EXPECT_LE(polls, spent / 100 + 2) << polls << " polls in " << spent << " ms";
+        EXPECT_GE(polls, 1);
+        if (FILE* created = std::fopen(go.c_str(), "w"))
+            std::fclose(created);
+        waiter.join();
+    }
+    EXPECT_EQ(command.finish(), 0);
+    std::system(("rm -rf " + dir).c_str());
 }
 
 // A script that leaves a child holding its output ends when it ends: told at once, watched or
@@ -501,7 +553,8 @@ TEST(ZEVSystemCommand, AThreadAForkOrDescriptorsRefusedStartNothing) {
 }
 
 // The agent's shut-down ends the watching: a script that ends afterwards is told to nobody,
-// and the trace names each one still running, which is left to run.
+// and the trace names each one still running, which is left to run, and each ended one whose
+// output processes it started still hold, with those processes, which are left running too.
 TEST(ZEVSystemCommand, AtTheShutDownNoWatcherIsToldAndTheTraceSaysWhichScriptsRun) {
     const std::string dir = zevtest::makeTemporaryFolder("zev-shutdown-");
     ASSERT_FALSE(dir.empty());
@@ -514,14 +567,34 @@ TEST(ZEVSystemCommand, AtTheShutDownNoWatcherIsToldAndTheTraceSaysWhichScriptsRu
               0u);
     const std::vector<ZEVSystemCommand::Watched> running = ZEVSystemCommand::watched();
     ASSERT_EQ(running.size(), 1u);
+    // A script that has ended, leaving two processes on its output, which it started.
+    const std::string held = dir + "/held";
+    ZEVSystemCommand ended("/bin", "sh",
+                           std::vector<RWCString>{"sh", "-c",
+                                                  ("sleep 300 & a=$!; sleep 300 & echo \"$a $!\" > " + held +
+                                                   ".part; mv " + held + ".part " + held)
+                                                      .c_str()});
+    ASSERT_EQ(ended.start(), 0u);
+    const int endedId = ended.getProcessId();
+    EXPECT_EQ(ended.finish(), 0);
+    int first = 0, second = 0;
+    ASSERT_EQ(std::sscanf(awaitLine(held).c_str(), "%d %d", &first, &second), 2);
     {
         TAV6_Capture capture;
         ZEVSystemCommand::endWatching();
         EXPECT_EQ(capture.count("/bin/sh (process " + std::to_string(running[0].processId) +
                                 ") still runs at the shut-down: it is left running"),
                   1u);
+        EXPECT_EQ(capture.count("/bin/sh (process " + std::to_string(endedId) +
+                                ") has ended, but processes it started still hold its output: processes " +
+                                std::to_string(std::min(first, second)) + ", " +
+                                std::to_string(std::max(first, second)) + "; they are left running"),
+                  1u);
     }
     EXPECT_EQ(kill(running[0].processId, 0), 0);
+    EXPECT_EQ(kill(first, 0), 0);
+    kill(first, SIGKILL);
+    kill(second, SIGKILL);
     FILE* created = std::fopen(go.c_str(), "w");
     ASSERT_NE(created, nullptr);
     std::fclose(created);

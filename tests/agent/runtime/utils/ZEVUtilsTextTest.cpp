@@ -2,7 +2,9 @@
 #include "agent/runtime/ZEVKeyValueSet.h"
 #include "agent/runtime/ZEVQuotedStringParser.h"
 #include "agent/runtime/ZEVStringMask.h"
+#include "agent/runtime/ZEVTextCut.h"
 #include "platform/rw/RWIterator.h"
+#include "tests/support/ValidUtf8.h"
 
 #include <gtest/gtest.h>
 
@@ -277,6 +279,47 @@ TEST(ZEVQuotedStringParser, BlankAloneAsDelimiter) {
     EXPECT_EQ(got[0].text, std::string("a\0b", 3));
     EXPECT_EQ(got[1], (Token{"c", 0}));
     EXPECT_EQ(got[2], (Token{"", 1}));
+}
+
+// A text cut to a width keeps its start and its end with "..." between them, never cutting a
+// UTF-8 sequence: a character that does not fit whole is left out whole.
+TEST(ZEVTextCut, ShortensBetweenCharactersKeepingStartAndEnd) {
+    const std::string e = "\xC3\xA9";        // two bytes
+    const std::string euro = "\xE2\x82\xAC"; // three bytes
+    const struct {
+        std::string text;
+        std::size_t most;
+        std::string shortened;
+    } cases[] = {
+        {"abcdefghij", 10, "abcdefghij"},
+        {"abcdefghij", 9, "abc...hij"},
+        {"abcdefghij", 8, "abc...ij"},
+        {"abcdefghij", 3, "..."},
+        {"abcdefghij", 2, "ab"},
+        {"", 0, ""},
+        // The start's half would end inside the second é, the end's begin inside one.
+        {e + e + e + e + e, 8, e + "..." + e},
+        {e + e + e + e + e + e, 11, e + e + "..." + e + e},
+        {euro + euro + euro, 8, euro + "..."},
+        {"x" + euro + euro + "y", 7, "x...y"},
+        {e + e, 1, ""},
+        // Bytes of no UTF-8 stand one a character.
+        {"\xFF\xFE\xFD\xFC\xFB", 4, "\xFF..."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text + " to " + std::to_string(c.most));
+        const std::string cut = ZEVTextCut::shortened(c.text, c.most);
+        EXPECT_EQ(cut, c.shortened);
+        EXPECT_LE(cut.size(), c.most);
+        if (zevtest::validUtf8(c.text)) {
+            EXPECT_TRUE(zevtest::validUtf8(cut));
+        }
+    }
+    // The length of a text whose end a buffer cut.
+    EXPECT_EQ(ZEVTextCut::wholeCharacters((e + e).data(), 3), 2u);
+    EXPECT_EQ(ZEVTextCut::wholeCharacters((euro + "a").data(), 4), 4u);
+    EXPECT_EQ(ZEVTextCut::wholeCharacters(euro.data(), 2), 0u);
+    EXPECT_EQ(ZEVTextCut::characterStart((e + "a").data(), 3, 1), 2u);
 }
 
 }  // namespace
